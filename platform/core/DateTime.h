@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// The toolkit's date-time value: days since 1899-12-30, the fraction being the time of day.
+using TDateTime = double;
+
+// Converts a calendar date; nullopt when the date does not exist.
+std::optional<TDateTime> TryEncodeDate(int year, int month, int day);
+// Converts a time of day; nullopt outside 0:00:00.000 .. 23:59:59.999.
+std::optional<TDateTime> TryEncodeTime(int hour, int min, int sec, int msec);
+TDateTime EncodeDate(int year, int month, int day);              // 0 when invalid
+TDateTime EncodeTime(int hour, int min, int sec, int msec);      // 0 when invalid
+TDateTime EncodeDateTime(int year, int month, int day, int hour, int min, int sec, int msec = 0);
+
+void DecodeDate(TDateTime dt, int &year, int &month, int &day);
+void DecodeTime(TDateTime dt, int &hour, int &min, int &sec, int &msec);
+
+TDateTime DatePart(TDateTime dt);
+TDateTime TimePart(TDateTime dt);
+
+// Local date and time now.
+TDateTime Now();
+TDateTime Date();
+
+// Fixed texts used by files and the database, independent of the locale.
+QString FormatDateTimeISO(TDateTime dt);   // "yyyy-mm-dd hh:nn:ss"
+QString FormatDateISO(TDateTime dt);       // "yyyy-mm-dd"
+// Reads "yyyy-mm-dd", "yyyy-mm-dd hh:nn" or "yyyy-mm-dd hh:nn:ss" (also with 'T' or fractional seconds).
+std::optional<TDateTime> ParseDateTimeISO(const QString &text);

@@ -1,0 +1,31 @@
+#include "ProgramFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace {
+QString &overrideFolder()
+{
+    static QString folder;
+    return folder;
+}
+}
+
+QString ProgramFolder()
+{
+    if (!overrideFolder().isEmpty())
+        return overrideFolder();
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QDir::currentPath();
+}
+
+void SetProgramFolder(const QString &folder)
+{
+    overrideFolder() = folder;
+}
+
+QString ProgramFilePath(const QString &name)
+{
+    return QDir(ProgramFolder()).filePath(name);
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// The folder the program keeps its database and files in ("beside the program").
+// By default the executable's folder; tests and benchmarks point it elsewhere.
+QString ProgramFolder();
+void SetProgramFolder(const QString &folder);
+
+// A file name inside the program folder.
+QString ProgramFilePath(const QString &name);

@@ -1,0 +1,71 @@
+#include "Prompts.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+class TMessageBoxPrompter : public TPrompter
+{
+public:
+    int Ask(QWidget *parent, PromptKind kind, const QString &caption, const QString &text, int buttons) override
+    {
+        QMessageBox::Icon icon = QMessageBox::Information;
+        switch (kind) {
+        case PromptKind::Information: icon = QMessageBox::Information; break;
+        case PromptKind::Warning: icon = QMessageBox::Warning; break;
+        case PromptKind::Error: icon = QMessageBox::Critical; break;
+        case PromptKind::Confirmation: icon = QMessageBox::Question; break;
+        }
+        QMessageBox::StandardButtons std;
+        if (buttons & PromptOk) std |= QMessageBox::Ok;
+        if (buttons & PromptCancel) std |= QMessageBox::Cancel;
+        if (buttons & PromptYes) std |= QMessageBox::Yes;
+        if (buttons & PromptNo) std |= QMessageBox::No;
+        const QString title = caption.isEmpty() ? QApplication::applicationDisplayName() : caption;
+        QMessageBox box(icon, title, text, std, parent);
+        switch (box.exec()) {
+        case QMessageBox::Yes: return PromptYes;
+        case QMessageBox::No: return PromptNo;
+        case QMessageBox::Cancel: return PromptCancel;
+        default: return PromptOk;
+        }
+    }
+};
+
+TPrompter *&installed()
+{
+    static TPrompter *p = nullptr;
+    return p;
+}
+}
+
+TPrompter &Prompter()
+{
+    static TMessageBoxPrompter real;
+    return installed() ? *installed() : real;
+}
+
+void SetPrompter(TPrompter *prompter)
+{
+    installed() = prompter;
+}
+
+void ShowInformation(QWidget *parent, const QString &text, const QString &caption)
+{
+    Prompter().Ask(parent, PromptKind::Information, caption, text, PromptOk);
+}
+
+void ShowError(QWidget *parent, const QString &text, const QString &caption)
+{
+    Prompter().Ask(parent, PromptKind::Error, caption, text, PromptOk);
+}
+
+bool AskYesNo(QWidget *parent, const QString &text, const QString &caption)
+{
+    return Prompter().Ask(parent, PromptKind::Confirmation, caption, text, PromptYes | PromptNo) == PromptYes;
+}
+
+int AskYesNoCancel(QWidget *parent, const QString &text, const QString &caption)
+{
+    return Prompter().Ask(parent, PromptKind::Confirmation, caption, text, PromptYes | PromptNo | PromptCancel);
+}

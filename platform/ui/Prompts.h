@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// The one way the program asks the user something or tells them something modally.
+// Tests install a scripted prompter so no box ever blocks them.
+enum class PromptKind { Information, Warning, Error, Confirmation };
+
+enum PromptButton : int {
+    PromptOk = 0x1,
+    PromptCancel = 0x2,
+    PromptYes = 0x4,
+    PromptNo = 0x8,
+};
+
+class TPrompter
+{
+public:
+    virtual ~TPrompter() = default;
+    // Shows a message box with the given buttons (a PromptButton mask); returns the button chosen.
+    virtual int Ask(QWidget *parent, PromptKind kind, const QString &caption, const QString &text, int buttons) = 0;
+};
+
+// The prompter in use: real message boxes unless a test installed its own.
+TPrompter &Prompter();
+// Installs a prompter (nullptr restores the real message boxes); the caller keeps ownership.
+void SetPrompter(TPrompter *prompter);
+
+// Short forms for the usual boxes.
+void ShowInformation(QWidget *parent, const QString &text, const QString &caption = QString());
+void ShowError(QWidget *parent, const QString &text, const QString &caption = QString());
+// Yes/No question; true for Yes.
+bool AskYesNo(QWidget *parent, const QString &text, const QString &caption = QString());
+// Yes/No/Cancel question; returns PromptYes, PromptNo or PromptCancel.
+int AskYesNoCancel(QWidget *parent, const QString &text, const QString &caption = QString());
+
+// A prompter that answers from a script and records what it was asked (for tests).
+class TScriptedPrompter : public TPrompter
+{
+public:
+    struct Asked {
+        PromptKind kind;
+        QString caption;
+        QString text;
+        int buttons;
+    };
+    QList<int> answers;          // taken from the front; when empty, the default answer
+    int defaultAnswer = PromptOk;
+    QList<Asked> asked;
+
+    int Ask(QWidget *, PromptKind kind, const QString &caption, const QString &text, int buttons) override
+    {
+        asked.append({kind, caption, text, buttons});
+        if (!answers.isEmpty())
+            return answers.takeFirst();
+        if (defaultAnswer & buttons)
+            return defaultAnswer;
+        for (int b : {PromptOk, PromptYes, PromptNo, PromptCancel})
+            if (b & buttons)
+                return b;
+        return PromptOk;
+    }
+};

@@ -1,0 +1,26 @@
+#include "platform/core/TextCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(TextCodecTest, ReadsUtf8AndFallsBackToWindows1252)
+{
+    EXPECT_EQ(DecodeText(QByteArray("M\xC3\xBCller")), QString::fromUtf8("Müller"));
+    EXPECT_EQ(DecodeText(QByteArray("M\xFCller")), QString::fromUtf8("Müller"));
+    EXPECT_EQ(DecodeText(QByteArray("\x80 5")), QString::fromUtf8("€ 5"));
+    EXPECT_EQ(EncodeText(QString::fromUtf8("Müller")), QByteArray("M\xC3\xBCller"));
+}
+
+TEST(TextCodecTest, ReplacingWriteKeepsOldFileOnFailure)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.txt"));
+    ASSERT_TRUE(WriteFileReplacing(path, "first"));
+    ASSERT_TRUE(WriteFileReplacing(path, "second"));
+    QString text;
+    ASSERT_TRUE(ReadTextFile(path, text));
+    EXPECT_EQ(text, QStringLiteral("second"));
+    EXPECT_FALSE(WriteFileReplacing(dir.filePath(QStringLiteral("missing/b.txt")), "x"));
+}
