@@ -1,0 +1,176 @@
+#pragma once
+
+#include "platform/core/DateTime.h"
+
+#include <QString>
+#include <cstdint>
+
+// The workload of a sample or a protocol step, and the equipment's set-point and reading.
+struct TWorkLoad {
+    float Watts = 0.0f;
+    float Speed = 0.0f;   // the ergometers keep cadence in rpm here
+    float Grade = 0.0f;
+    int32_t Time = 0;     // seconds of a protocol step
+    QString Desc;
+};
+
+// One 15-second sample; sample i starts at i × 15 s.
+struct T15SecDataSample {
+    int16_t VO2 = 0;      // ml/min
+    int16_t VCO2 = 0;     // ml/min; 0 throughout without CO2
+    int16_t VeVO2 = 0;    // 0.01
+    int16_t VeVCO2 = 0;   // 0.01
+    int16_t FeO2 = 0;     // 0.01 %
+    int16_t FeCO2 = 0;    // 0.01 %
+    uint16_t VE = 0;      // 0.04 L/min
+    int16_t HR = 0;       // bpm
+    int16_t Delta = 0;
+    uint8_t Mode = 0;     // 2 exercise, 3 recovery; 3 and above end the exercise part
+    uint8_t State = 0;
+    uint8_t Error = 0;
+    TWorkLoad WorkLoad;
+};
+
+struct TNameSpace {
+    QString First;
+    QString Last;
+    char MI = 0;          // middle initial; 0 or a blank means none
+};
+
+enum TestTypeCode : uint16_t {
+    ttNone = 0,
+    ttStep = 1,
+    ttTreadmill = 2,
+    ttCycle = 3,
+    ttRMR = 4,
+    ttOther = 5,
+};
+
+enum GenderCode : int16_t {
+    gdNone = 0,
+    gdMale = 1,
+    gdFemale = 2,
+};
+
+struct TZoneBounds {
+    int16_t Low = 0;
+    int16_t High = 0;
+};
+
+struct TMetabolicLevel {
+    int16_t Heart_Rate = 0;
+    int16_t Calories = 0;   // kcal per hour
+    int16_t pCarbs = 0;     // percent of energy from carbohydrate
+};
+
+constexpr int kMaxSamples = 100;
+constexpr int kZoneCount = 4;
+constexpr int kMetabolicLevels = 21;
+
+// The values of one test as the device stores them.
+struct TPulsavoTestRecord {
+    uint16_t Test_ID = 0;
+    uint16_t Serial_Num = 0;
+    uint16_t Test_Type = 0;
+    uint16_t Age = 0;
+    uint16_t Gender = 0;
+    uint16_t Weight_Kg = 0;        // 0.1 kg; 0 = no weight entered
+    uint16_t Height_Cm = 0;
+    uint16_t Activity_Fact = 0;
+    uint8_t MetricUnits = 0;
+    float BMI = 0.0f;
+    uint16_t Durration = 0;
+    uint16_t BaroPress = 0;
+    uint16_t RelHum = 0;
+    uint16_t Temp = 0;
+    uint16_t FitnessLevel = 0;
+    uint16_t AT_Index = 0;
+    uint16_t VT_Index = 0;
+    uint16_t Rest_Index = 0;
+    uint16_t Peak_Index = 0;
+    int16_t AT_HeartRate = 0, AT_VO2 = 0, AT_VCO2 = 0, AT_Calories = 0;
+    int16_t MAX_HeartRate = 0, MAX_VO2 = 0, MAX_VCO2 = 0, MAX_Calories = 0;
+    int16_t MIN_HeartRate = 0, MIN_VO2 = 0, MIN_VCO2 = 0, MIN_Calories = 0;
+    int16_t VT_HeartRate = 0, VT_VO2 = 0, VT_VCO2 = 0, VT_Calories = 0;
+    int16_t Rec_1_HR = 0, Rec_1_VO2 = 0, Rec_2_HR = 0, Rec_2_VO2 = 0;
+    TZoneBounds HR_Zone[kZoneCount];
+    TZoneBounds Cal_Zone[kZoneCount];
+    TMetabolicLevel Metabolic_Level_Table[kMetabolicLevels];
+    int32_t Slope = 0;
+    int32_t Y_Intercept = 0;
+    uint16_t Usr_AT_Index = 0;     // 0 = not set
+    uint16_t Usr_VT_Index = 0;     // 0 = not set
+    uint16_t Usr_Peak_Index = 0;   // 0 = not set
+    uint16_t Goal_Weight_Kg = 0;
+    int16_t Weight_To_Lose_Kg = 0;
+    uint16_t RMR = 0;
+    uint16_t Pred_RMR = 0;
+    uint16_t Percent_Pred_RMR = 0;
+    uint16_t Total_MR = 0;
+    uint16_t Activity_Cals = 0;
+    uint16_t Exercise_Cals = 0;
+    uint16_t Starvation_Cals = 0;
+    uint16_t Maintenance_Cals = 0;
+    uint16_t Total_Cals = 0;
+    uint16_t Time_To_Goal = 0;      // days; 32767 = never
+    uint16_t Time_To_Goal_Ex = 0;   // days; 32767 = never
+    uint16_t FFM = 0;
+    uint16_t FM = 0;
+    uint16_t Body_Fat = 0;
+    uint16_t VO2 = 0;
+    uint16_t VCO2 = 0;
+    uint16_t RQ = 0;
+    uint16_t FeO2 = 0;
+    uint16_t FeCO2 = 0;
+    uint16_t Samples = 0;           // valid entries in both arrays, 0..100
+    uint16_t WasPrinted = 0;
+    uint8_t ConvertVeVO2 = 0;
+    T15SecDataSample Timed_15_Second_Data[kMaxSamples];
+    T15SecDataSample Filtered_15_Second_Data[kMaxSamples];
+};
+
+// One test in memory: who, by whom, when, with which device, and the device's record.
+// Copied by value wherever a copy is passed.
+class TPatientInformation
+{
+public:
+    TPatientInformation();
+
+    void Clear();
+
+    float FilteredHR(int index) const;
+    float WeightKg() const;
+    float WeightLb() const;
+    float GoalWeightKg() const;
+    float GoalWeightLb() const;
+    int HeightCm() const;
+    int HeightIn() const;
+    bool HasCO2Data() const;
+    bool HasWattsData() const;
+    bool HasSpeedData() const;
+    bool HasGradeData() const;
+    void SetTestTimeNow();
+
+    // Number of samples that may be read, whatever the stored count claims.
+    int ValidSamples() const;
+
+    int32_t TESTKEY = -1;
+    QString WinVer;
+    QString RZVer;
+    TDateTime DateTime = 0.0;
+    TNameSpace Patient;
+    TNameSpace Trainer;
+    QString Category;
+    int32_t T_KEY = -1;
+    int32_t P_KEY = -1;
+    int32_t T_CATEGORY = -1;
+    int32_t WATTS_UNIT = 0;
+    int32_t SPEED_UNIT = 0;
+    int32_t GRADE_UNIT = 0;
+    uint8_t TRASHED = 0;
+    uint8_t T_UPLOADED = 0;
+    QString APP_ID;
+    QString APP_PIN;
+    int32_t VO2_Max_Type = -1;
+    TPulsavoTestRecord TestRecord;
+};
