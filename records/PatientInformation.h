@@ -154,6 +154,16 @@ public:
     // Number of samples that may be read, whatever the stored count claims.
     int ValidSamples() const;
 
+    // Training zones and RMR budget.
+
+
+    // Test files and the results upload file.
+
+
+    // Storage in the database.
+
+
+
     int32_t TESTKEY = -1;
     QString WinVer;
     QString RZVer;
