@@ -5,6 +5,7 @@
 #include "platform/core/NumberFormat.h"
 #include "platform/core/ProgramFolder.h"
 
+#include <algorithm>
 #include <cctype>
 
 int16_t LbToKgTenths(int16_t lb)
@@ -301,4 +302,193 @@ uint16_t DaysToWeeks(uint16_t days)
 void DelayWithMessages(int milliseconds)
 {
     WaitProcessingEvents(milliseconds);
+}
+
+namespace {
+// VO2 limits T0..T4 in 0.1 ml/kg/min, by sex (male, female) and age group.
+const int16_t kFitnessLimits[2][6][5] = {
+    {
+        {350, 383, 451, 509, 559}, // up to 19
+        {330, 364, 424, 464, 524}, // 20-29
+        {315, 354, 409, 449, 494}, // 30-39
+        {302, 335, 389, 437, 480}, // 40-49
+        {261, 309, 357, 409, 453}, // 50-59
+        {205, 260, 322, 364, 442}, // 60 and older
+    },
+    {
+        {250, 309, 349, 389, 419},
+        {236, 289, 329, 369, 410},
+        {228, 269, 314, 356, 400},
+        {210, 244, 289, 328, 369},
+        {202, 227, 269, 314, 357},
+        {175, 201, 244, 302, 314},
+    },
+};
+
+const QString kNoValue = QStringLiteral("*****");
+
+int fitnessAgeGroup(int age)
+{
+    return std::clamp(age / 10 - 1, 0, 5);
+}
+}
+
+int CalcFitnessLevel(int sex, int age, int vo2)
+{
+    if (vo2 <= 0)
+        return 0;
+    const int16_t *t = kFitnessLimits[sex == 1 ? 0 : 1][fitnessAgeGroup(age)];
+    if (vo2 < t[0])
+        return 1;
+    for (int i = 1; i < 5; ++i) {
+        if (vo2 <= t[i])
+            return i + 1;
+    }
+    return 6;
+}
+
+QString FitnessLevelName(int level)
+{
+    switch (level) {
+    case 1: return QStringLiteral("Very Low");
+    case 2: return QStringLiteral("Low");
+    case 3: return QStringLiteral("Fair");
+    case 4: return QStringLiteral("Good");
+    case 5: return QStringLiteral("Excellent");
+    case 6: return QStringLiteral("Superior");
+    default: return kNoValue;
+    }
+}
+
+QString FitnessLevelRangeText(int sex, int age, int level)
+{
+    // Here only code 2 reads the female rows; an unknown sex shows the male ranges.
+    const int16_t *t = kFitnessLimits[sex == 2 ? 1 : 0][fitnessAgeGroup(age)];
+    const auto ml = [&](int i) { return static_cast<float>(t[i]) * 0.1f; };
+    if (level == 1)
+        return FormatC("<%0.1f", ml(0));
+    if (level == 2)
+        return FormatC("%0.1f-%0.1f", ml(0), ml(1));
+    if (level >= 3 && level <= 5)
+        return FormatC("%0.1f-%0.1f", ml(level - 2) + 0.1f, ml(level - 1));
+    if (level == 6)
+        return FormatC(">%0.1f", ml(4));
+    return kNoValue;
+}
+
+QString AgeGroupText(int age)
+{
+    if (age < 20)
+        return QStringLiteral("<20");
+    if (age < 60) {
+        const int decade = age / 10 * 10;
+        return FormatC("%d-%d", decade, decade + 9);
+    }
+    return QStringLiteral(">60");
+}
+
+QString GenderName(int sex)
+{
+    switch (sex) {
+    case 1: return QStringLiteral("Male");
+    case 2: return QStringLiteral("Female");
+    default: return kNoValue;
+    }
+}
+
+QString TestTypeName(int testType)
+{
+    switch (testType) {
+    case 1: return QStringLiteral("Step");
+    case 2: return QStringLiteral("Treadmill");
+    case 3: return QStringLiteral("Cycle");
+    case 4: return QStringLiteral("RMR");
+    case 5: return QStringLiteral("Other");
+    default: return kNoValue;
+    }
+}
+
+float CalcRecoveryPercent(uint16_t recoveryHR, uint16_t maxHR, uint16_t minHR)
+{
+    if (recoveryHR == 0 || maxHR == 0 || minHR == 0)
+        return 0.0f;
+    const int drop = (static_cast<int>(maxHR) - recoveryHR) * 100;
+    if (maxHR == minHR)
+        return static_cast<float>(drop) + 0.5f;
+    return static_cast<float>(drop) / static_cast<float>(static_cast<int>(maxHR) - minHR) + 0.5f;
+}
+
+uint16_t CalcDaysToGoal(int poundsToLose, int maintenanceKcal, int floorKcal, int exerciseKcal)
+{
+    const int deficit = maintenanceKcal + exerciseKcal - floorKcal;
+    if (deficit == 0)
+        return 0;
+    const int64_t days = static_cast<int64_t>(poundsToLose) * 3500 / deficit;
+    // Negative means the goal is never reached; so does anything past 32767 days,
+    // which would otherwise wrap into a short, wrong figure.
+    if (days < 0 || days > 32767)
+        return 32767;
+    return static_cast<uint16_t>(days);
+}
+
+QString FormatFixedPoint(uint16_t value, int decimals)
+{
+    if (value == 0)
+        return kNoValue;
+    switch (decimals) {
+    case 1: return FormatC("%0.1f", static_cast<float>(value) * 0.1f);
+    case 2: return FormatC("%0.2f", static_cast<float>(value) * 0.01f);
+    case 3: return FormatC("%0.3f", static_cast<float>(value) * 0.001f);
+    default: return FormatC("%0.0f", static_cast<float>(value));
+    }
+}
+
+QString FormatFloatPadded(float value, int decimals, int width)
+{
+    static const char *const kPatterns[] = {"0", "0.0", "0.00", "0.000"};
+    const bool withDecimals = decimals >= 1 && decimals <= 3;
+    QString text = FormatFloat(QLatin1String(withDecimals ? kPatterns[decimals] : kPatterns[0]), value);
+    // The decimal point takes no digit place on the read-outs.
+    const int point = withDecimals ? 1 : 0;
+    while (text.size() - point < width)
+        text.prepend(QLatin1Char(' '));
+    return text;
+}
+
+float CarbPercentFromRQ(float rq)
+{
+    const float carb = static_cast<float>(-87.325 * rq * rq + 490.16 * rq - 302.88);
+    return std::clamp(carb, 0.0f, 100.0f);
+}
+
+float FatPercentFromRQ(float rq)
+{
+    return 100.0f - CarbPercentFromRQ(rq);
+}
+
+float CarbGramsPerLiterO2(float rq)
+{
+    const float g = static_cast<float>(1.0287 * rq * rq + 2.4444 * rq - 2.2422);
+    return std::max(g, 0.0f);
+}
+
+float FatGramsPerLiterO2(float rq)
+{
+    const float g = static_cast<float>(-0.4347 * rq * rq - 0.9505 * rq + 1.3854);
+    return std::max(g, 0.0f);
+}
+
+float KcalPerLiterO2(float rq)
+{
+    return static_cast<float>(-0.0008 * rq * rq + 1.2331 * rq + 3.8147);
+}
+
+float FatGramsPerDay(float rq, float vo2MlPerMin)
+{
+    return static_cast<float>(vo2MlPerMin * 0.001 * FatGramsPerLiterO2(rq) * 1440);
+}
+
+float CarbGramsPerDay(float rq, float vo2MlPerMin)
+{
+    return static_cast<float>(vo2MlPerMin * 0.001 * CarbGramsPerLiterO2(rq) * 1440);
 }

@@ -59,3 +59,31 @@ uint16_t DaysToWeeks(uint16_t days);
 
 // Waits while the event loop keeps running; any event handler may run meanwhile.
 void DelayWithMessages(int milliseconds);
+
+// Fitness level 1..6 from sex, age and VO2 in 0.1 ml/kg/min; 0 without a VO2.
+int CalcFitnessLevel(int sex, int age, int vo2);
+QString FitnessLevelName(int level);
+// The VO2 range of a level in ml/kg/min, e.g. "36.5-42.4"; "*****" outside 1..6.
+QString FitnessLevelRangeText(int sex, int age, int level);
+QString AgeGroupText(int age);
+QString GenderName(int sex);
+QString TestTypeName(int testType);
+
+// Heart-rate recovery in percent, already rounded up by 0.5 for callers that truncate.
+float CalcRecoveryPercent(uint16_t recoveryHR, uint16_t maxHR, uint16_t minHR);
+// Days to lose the pounds at the daily deficit; 32767 means never.
+uint16_t CalcDaysToGoal(int poundsToLose, int maintenanceKcal, int floorKcal, int exerciseKcal);
+
+// Scaled integer as text with 1 to 3 decimals (other values: none); 0 shows as "*****".
+QString FormatFixedPoint(uint16_t value, int decimals);
+// Rounded half away from zero with 0..3 decimals, blanks in front up to width digits.
+QString FormatFloatPadded(float value, int decimals, int width);
+
+// Substrate use at a respiratory quotient (a ratio: 0.85, not 85).
+float CarbPercentFromRQ(float rq);
+float FatPercentFromRQ(float rq);
+float CarbGramsPerLiterO2(float rq);
+float FatGramsPerLiterO2(float rq);
+float KcalPerLiterO2(float rq);
+float FatGramsPerDay(float rq, float vo2MlPerMin);
+float CarbGramsPerDay(float rq, float vo2MlPerMin);

@@ -269,4 +269,187 @@ TEST(GeneralFunctionsTest, DelayKeepsEventsFlowing)
     EXPECT_GE(clock.elapsed(), 55);
 }
 
+// Fitness level, recovery and substrate.
+
+struct FitnessRow {
+    int sex;
+    int age;           // an age inside the group
+    int limits[5];     // T0..T4
+};
+
+// The published limits, one age per group, including the group edges.
+const FitnessRow kFitnessRows[] = {
+    {1, 19, {350, 383, 451, 509, 559}},
+    {1, 20, {330, 364, 424, 464, 524}},
+    {1, 39, {315, 354, 409, 449, 494}},
+    {1, 45, {302, 335, 389, 437, 480}},
+    {1, 50, {261, 309, 357, 409, 453}},
+    {1, 60, {205, 260, 322, 364, 442}},
+    {2, 12, {250, 309, 349, 389, 419}},
+    {2, 29, {236, 289, 329, 369, 410}},
+    {2, 30, {228, 269, 314, 356, 400}},
+    {2, 49, {210, 244, 289, 328, 369}},
+    {2, 55, {202, 227, 269, 314, 357}},
+    {2, 90, {175, 201, 244, 302, 314}},
+};
+
+class FitnessTableTest : public ::testing::TestWithParam<FitnessRow> {};
+
+TEST_P(FitnessTableTest, LevelsChangeAtTheLimits)
+{
+    const FitnessRow &r = GetParam();
+    const int *t = r.limits;
+    EXPECT_EQ(CalcFitnessLevel(r.sex, r.age, 1), 1);
+    EXPECT_EQ(CalcFitnessLevel(r.sex, r.age, t[0] - 1), 1);
+    EXPECT_EQ(CalcFitnessLevel(r.sex, r.age, t[0]), 2);
+    for (int i = 1; i < 5; ++i) {
+        EXPECT_EQ(CalcFitnessLevel(r.sex, r.age, t[i]), i + 1) << "T" << i;
+        EXPECT_EQ(CalcFitnessLevel(r.sex, r.age, t[i] + 1), i + 2) << "T" << i;
+    }
+}
+
+TEST_P(FitnessTableTest, RangeTextsFollowTheLimits)
+{
+    const FitnessRow &r = GetParam();
+    const int *t = r.limits;
+    const auto ml = [](int v) { return QString::number(v / 10) + QLatin1Char('.') + QString::number(v % 10); };
+    EXPECT_EQ(FitnessLevelRangeText(r.sex, r.age, 1), QLatin1Char('<') + ml(t[0]));
+    EXPECT_EQ(FitnessLevelRangeText(r.sex, r.age, 2), ml(t[0]) + QLatin1Char('-') + ml(t[1]));
+    for (int level = 3; level <= 5; ++level)
+        EXPECT_EQ(FitnessLevelRangeText(r.sex, r.age, level),
+                  ml(t[level - 2] + 1) + QLatin1Char('-') + ml(t[level - 1]));
+    EXPECT_EQ(FitnessLevelRangeText(r.sex, r.age, 6), QLatin1Char('>') + ml(t[4]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FitnessTableTest, ::testing::ValuesIn(kFitnessRows));
+
+TEST(FitnessFunctionsTest, FitnessLevelWorkedExamples)
+{
+    struct Row { int sex, age, vo2, level; };
+    const Row rows[] = {
+        {1, 25, 329, 1}, {1, 25, 330, 2}, {1, 25, 364, 2}, {1, 25, 365, 3}, {1, 25, 525, 6},
+        {2, 65, 315, 6}, {1, 19, 350, 2}, {1, 20, 350, 2},
+        {1, 25, 0, 0}, {2, 25, -5, 0},
+        // Any sex other than 1 reads the female rows.
+        {0, 25, 330, 4}, {-1, 25, 330, 4},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(CalcFitnessLevel(r.sex, r.age, r.vo2), r.level) << r.sex << " " << r.age << " " << r.vo2;
+}
+
+TEST(FitnessFunctionsTest, RangeTextWorkedExamples)
+{
+    const char *const expected[] = {"<33.0", "33.0-36.4", "36.5-42.4", "42.5-46.4", "46.5-52.4", ">52.4"};
+    for (int level = 1; level <= 6; ++level)
+        EXPECT_EQ(FitnessLevelRangeText(1, 25, level), QLatin1String(expected[level - 1]));
+    // Here an unknown sex reads the male rows.
+    EXPECT_EQ(FitnessLevelRangeText(0, 25, 1), QStringLiteral("<33.0"));
+    EXPECT_EQ(FitnessLevelRangeText(-1, 25, 6), QStringLiteral(">52.4"));
+    EXPECT_EQ(FitnessLevelRangeText(1, 75, 6), QStringLiteral(">44.2"));
+    EXPECT_EQ(FitnessLevelRangeText(1, 3, 1), QStringLiteral("<35.0"));
+    // No level (or a stray one) has no range.
+    EXPECT_EQ(FitnessLevelRangeText(1, 25, 0), QStringLiteral("*****"));
+    EXPECT_EQ(FitnessLevelRangeText(1, 25, 7), QStringLiteral("*****"));
+}
+
+TEST(FitnessFunctionsTest, NameTexts)
+{
+    const char *const levels[] = {"*****", "Very Low", "Low", "Fair", "Good", "Excellent", "Superior", "*****"};
+    for (int level = 0; level <= 7; ++level)
+        EXPECT_EQ(FitnessLevelName(level), QLatin1String(levels[level]));
+    EXPECT_EQ(FitnessLevelName(-1), QStringLiteral("*****"));
+
+    const char *const types[] = {"*****", "Step", "Treadmill", "Cycle", "RMR", "Other", "*****"};
+    for (int type = 0; type <= 6; ++type)
+        EXPECT_EQ(TestTypeName(type), QLatin1String(types[type]));
+
+    EXPECT_EQ(GenderName(1), QStringLiteral("Male"));
+    EXPECT_EQ(GenderName(2), QStringLiteral("Female"));
+    EXPECT_EQ(GenderName(0), QStringLiteral("*****"));
+    EXPECT_EQ(GenderName(-1), QStringLiteral("*****"));
+
+    const std::pair<int, const char *> ages[] = {
+        {0, "<20"}, {19, "<20"}, {20, "20-29"}, {29, "20-29"}, {45, "40-49"}, {59, "50-59"}, {60, ">60"}, {99, ">60"},
+    };
+    for (const auto &[age, text] : ages)
+        EXPECT_EQ(AgeGroupText(age), QLatin1String(text)) << age;
+}
+
+TEST(FitnessFunctionsTest, RecoveryPercent)
+{
+    struct Row { int rec, max, min; float expected; };
+    const Row rows[] = {
+        {150, 180, 60, 25.5f},
+        {150, 180, 180, 3000.5f},
+        {0, 180, 60, 0.0f}, {150, 0, 60, 0.0f}, {150, 180, 0, 0.0f},
+        {170, 180, 60, 8.833333f},   // callers truncate to 8
+        {190, 180, 60, -7.833333f},  // recovery above the peak
+    };
+    for (const Row &r : rows)
+        EXPECT_NEAR(CalcRecoveryPercent(r.rec, r.max, r.min), r.expected, 1e-4) << r.rec << " " << r.max << " " << r.min;
+}
+
+TEST(FitnessFunctionsTest, DaysToGoal)
+{
+    struct Row { int pounds, maintenance, floor, exercise; int days; };
+    const Row rows[] = {
+        {10, 2000, 1500, 0, 70},
+        {10, 1500, 1500, 0, 0},
+        {-10, 2000, 1500, 0, 32767},
+        {10, 1500, 1500, 300, 116},
+        {0, 2000, 1500, 0, 0},
+        {10, 1400, 1500, 0, 32767},      // below the floor the goal is never reached
+        {200, 1510, 1500, 0, 32767},     // 70000 days: never, not a wrapped figure
+        {93, 1510, 1500, 0, 32550},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(CalcDaysToGoal(r.pounds, r.maintenance, r.floor, r.exercise), r.days) << r.pounds << " " << r.maintenance;
+}
+
+TEST(FitnessFunctionsTest, ReadOutNumberTexts)
+{
+    struct Fixed { int value, decimals; const char *text; };
+    const Fixed fixed[] = {
+        {0, 1, "*****"}, {0, 0, "*****"}, {1234, 2, "12.34"}, {1234, 1, "123.4"}, {1234, 3, "1.234"},
+        {1234, 0, "1234"}, {1234, 4, "1234"}, {65535, 2, "655.35"}, {5, 2, "0.05"}, {7, 3, "0.007"},
+    };
+    for (const Fixed &f : fixed)
+        EXPECT_EQ(FormatFixedPoint(static_cast<uint16_t>(f.value), f.decimals), QLatin1String(f.text)) << f.value;
+
+    struct Padded { float value; int decimals, width; const char *text; };
+    const Padded padded[] = {
+        {5.2f, 1, 3, " 5.2"}, {35.2f, 1, 3, "35.2"}, {135.2f, 1, 3, "135.2"},
+        {72.0f, 0, 3, " 72"}, {7.0f, 0, 3, "  7"}, {172.0f, 0, 3, "172"},
+        {35.25f, 1, 3, "35.3"},   // half away from zero, unlike printf
+        {0.5f, 0, 1, "1"}, {-2.5f, 0, 3, " -3"},
+        {1.2345f, 3, 3, "1.235"}, {1.5f, 2, 4, " 1.50"}, {3.7f, 9, 3, "  4"},
+    };
+    for (const Padded &p : padded)
+        EXPECT_EQ(FormatFloatPadded(p.value, p.decimals, p.width), QLatin1String(p.text)) << p.value << " " << p.decimals;
+}
+
+TEST(FitnessFunctionsTest, SubstrateFromRQ)
+{
+    struct Row { float rq, carbPercent, carbGrams, fatGrams, kcal; };
+    const Row rows[] = {
+        {0.70f, 0.0f, 0.0f, 0.5070f, 4.6775f},
+        {0.85f, 50.664f, 0.5788f, 0.2634f, 4.8623f},
+        {1.00f, 99.955f, 1.2309f, 0.0002f, 5.0470f},
+        {1.10f, 100.0f, 1.6914f, 0.0f, 5.1701f},
+    };
+    for (const Row &r : rows) {
+        EXPECT_NEAR(CarbPercentFromRQ(r.rq), r.carbPercent, 1e-3) << r.rq;
+        EXPECT_NEAR(FatPercentFromRQ(r.rq), 100.0f - r.carbPercent, 1e-3) << r.rq;
+        EXPECT_NEAR(CarbGramsPerLiterO2(r.rq), r.carbGrams, 1e-4) << r.rq;
+        EXPECT_NEAR(FatGramsPerLiterO2(r.rq), r.fatGrams, 1e-4) << r.rq;
+        EXPECT_NEAR(KcalPerLiterO2(r.rq), r.kcal, 1e-4) << r.rq;
+        EXPECT_NEAR(FatGramsPerDay(r.rq, 250.0f), 250 * 0.001 * r.fatGrams * 1440, 0.05f) << r.rq;
+        EXPECT_NEAR(CarbGramsPerDay(r.rq, 250.0f), 250 * 0.001 * r.carbGrams * 1440, 0.05) << r.rq;
+    }
+    EXPECT_EQ(CarbPercentFromRQ(0.70f), 0.0f);
+    EXPECT_EQ(CarbPercentFromRQ(1.10f), 100.0f);
+    EXPECT_EQ(CarbGramsPerLiterO2(0.70f), 0.0f);
+    EXPECT_EQ(FatGramsPerDay(1.10f, 300.0f), 0.0f);
+}
+
 } // namespace
