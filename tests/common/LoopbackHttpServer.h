@@ -4,8 +4,11 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <functional>
+#include <memory>
 
 // A tiny HTTP/1.1 server on 127.0.0.1 for tests. It runs on the test's own thread and answers
 // while the client under test waits in its event loop. Every request is recorded.
@@ -34,12 +37,14 @@ public:
         QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
     };
 
-    LoopbackHttpServer();
+    // With tls the server speaks https with a self-signed certificate for 127.0.0.1,
+    // which clients trust only inside a TrustTestCertificate scope.
+    explicit LoopbackHttpServer(bool tls = false);
     ~LoopbackHttpServer();
 
-    bool isListening() const { return m_server.isListening(); }
-    quint16 port() const { return m_server.serverPort(); }
-    // "http://127.0.0.1:<port>"
+    bool isListening() const { return m_server->isListening(); }
+    quint16 port() const { return m_server->serverPort(); }
+    // "http://127.0.0.1:<port>" or "https://127.0.0.1:<port>"
     QString baseUrl() const;
 
     // The reply to every request, unless a handler is set.
@@ -55,5 +60,18 @@ public:
 
 private:
     void onConnection();
-    QTcpServer m_server;
+    bool m_tls = false;
+    std::unique_ptr<QTcpServer> m_server;
+};
+
+// Adds the test server's certificate to the trusted authorities for its lifetime.
+class TrustTestCertificate
+{
+public:
+    TrustTestCertificate();
+    ~TrustTestCertificate();
+    static QSslCertificate certificate();
+
+private:
+    QSslConfiguration m_previous;
 };

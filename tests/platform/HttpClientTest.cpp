@@ -176,3 +176,24 @@ TEST(HttpClient, PostMultipartSendsPartsInOrder)
     EXPECT_EQ(parts[1].header("Content-Type"), "text/plain");
     EXPECT_EQ(parts[1].body, fileBytes);
 }
+
+TEST(HttpClient, HttpsVerifiesTheServerCertificate)
+{
+    LoopbackHttpServer server(true);
+    ASSERT_TRUE(server.isListening());
+    server.reply.body = "secret";
+    QByteArray body;
+    {
+        THttpClient untrusting;
+        untrusting.RequireTls12 = true;
+        EXPECT_FALSE(untrusting.Get(server.baseUrl() + "/f", body));
+        EXPECT_EQ(untrusting.ResponseCode(), -1);
+        EXPECT_TRUE(body.isEmpty());
+        EXPECT_TRUE(server.requests.isEmpty());
+    }
+    TrustTestCertificate trust;
+    THttpClient client;
+    client.RequireTls12 = true;
+    EXPECT_TRUE(client.Get(server.baseUrl() + "/f", body));
+    EXPECT_EQ(body, QByteArray("secret"));
+}
