@@ -46,7 +46,6 @@ public:
     bool FieldExists(const QString &column) const { return m_query.FieldIndex(column) >= 0; }
 
     int Exec(const QString &sql, bool scalar = false, const TSqlParams &params = {});
-    int Exec(const QString &sql, const TSqlParams &params) { return Exec(sql, false, params); }
     bool Query(const QString &sql, const TSqlParams &params = {});
     void CloseQuery() { m_query.CloseQuery(); }
     bool Next() { return m_query.NextRow(); }

@@ -286,7 +286,7 @@ TEST_F(DatabaseTest, DateTimesKeepTheirSecondsAndBadDatesReadAsTheDefault)
 {
     DBase->Exec(QStringLiteral("INSERT INTO EVENT_LOG VALUES (1, 'a', ?), (2, 'b', '2023-02-30 10:00:00'),"
                                " (3, 'c', 'yesterday'), (4, 'd', '2021-07-04');"),
-                {FormatDateTimeISO(EncodeDateTime(2024, 3, 9, 13, 45, 59))});
+                false, {FormatDateTimeISO(EncodeDateTime(2024, 3, 9, 13, 45, 59))});
     DBase->Query(QStringLiteral("SELECT * FROM EVENT_LOG ORDER BY EVENTKEY;"));
     QList<TDateTime> read;
     while (!DBase->Eof()) {
