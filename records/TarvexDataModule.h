@@ -56,6 +56,8 @@ public:
     TDateTime FieldAsDateTime(const QString &column, TDateTime def) const { return m_query.FieldAsDateTime(column, def); }
     double FieldAsFloat(const QString &column, double def) const { return m_query.FieldAsFloat(column, def); }
     bool FieldAsBool(const QString &column, bool def) const { return FieldAsInteger(column, def ? 1 : 0) != 0; }
+    // True also when there is no current row or no such column.
+    bool FieldIsNull(const QString &column) const { return m_query.FieldIsNull(m_query.FieldIndex(column)); }
 
     // Sets one column of the rows whose key column holds the key value. Unless forced, the
     // stored value of the first such row is read first and nothing is written when it

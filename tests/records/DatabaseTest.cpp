@@ -1,43 +1,12 @@
 #include "records/TarvexDataModule.h"
 
+#include "RawDb.h"
 #include "common/TempProgramFolder.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 namespace {
-
-// Runs statements on a file without the program's layer, to build old files and look inside.
-class RawDb
-{
-public:
-    explicit RawDb(const QString &path) { sqlite3_open(path.toUtf8().constData(), &m_db); }
-    ~RawDb() { sqlite3_close(m_db); }
-    bool exec(const char *sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
-    // Rows of a query, each as "a|b|c" with NULL shown as "<null>".
-    QStringList rows(const QString &sql)
-    {
-        QStringList out;
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
-            return {QStringLiteral("<error>")};
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            QStringList cells;
-            for (int i = 0; i < sqlite3_column_count(st); ++i)
-                cells << (sqlite3_column_type(st, i) == SQLITE_NULL
-                              ? QStringLiteral("<null>")
-                              : QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i))));
-            out << cells.join(QLatin1Char('|'));
-        }
-        sqlite3_finalize(st);
-        return out;
-    }
-    QStringList columns(const char *table) { return rows(QStringLiteral("select name from pragma_table_info('%1')").arg(QLatin1String(table))); }
-
-private:
-    sqlite3 *m_db = nullptr;
-};
 
 class DatabaseTest : public ::testing::Test
 {
