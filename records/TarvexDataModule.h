@@ -56,6 +56,8 @@ public:
     TDateTime FieldAsDateTime(const QString &column, TDateTime def) const { return m_query.FieldAsDateTime(column, def); }
     double FieldAsFloat(const QString &column, double def) const { return m_query.FieldAsFloat(column, def); }
     bool FieldAsBool(const QString &column, bool def) const { return FieldAsInteger(column, def ? 1 : 0) != 0; }
+    // The open query, for readers that look their columns up once rather than per row.
+    const TSQLite3Query &Cursor() const { return m_query; }
     // True also when there is no current row or no such column.
     bool FieldIsNull(const QString &column) const { return m_query.FieldIsNull(m_query.FieldIndex(column)); }
 
