@@ -209,7 +209,7 @@ void SmoothingPass(TPulsavoTestRecord &r, int start, int end)
 
 int FindLowestVeVO2Index(const TPulsavoTestRecord &r, int count, TSampleArray which)
 {
-    // The first four samples are the settling-in of the mask and never count.
+    // The low point is never one of the first four samples, and 12.00 or below is no reading.
     count = std::min(count, ValidSampleCount(r));
     int candidate = 4;
     int best = SampleAt(r, which, candidate).VeVO2;
@@ -239,7 +239,7 @@ int FindPeakIndex(const TPulsavoTestRecord &r, int start, int count, TSampleArra
         return candidate;
     };
     int candidate = search(start);
-    // Nothing after the start beat it: the peak lies before, so look at the whole test.
+    // When nothing after the start beats it, the whole test is searched.
     if (candidate == start)
         candidate = search(0);
     return candidate;
@@ -262,7 +262,7 @@ int FindRestIndex(const TPulsavoTestRecord &r, int start, int count, TSampleArra
 
 int MaxVeVO2Between(const TPulsavoTestRecord &r, int from, int to)
 {
-    // Values of 100.00 and above are the device's overflow marks, not readings.
+    // VE/VO2 of 100.00 and above is no reading.
     int result = SampleAt(r, TSampleArray::Filtered, from).VeVO2;
     to = std::min(to, ValidSampleCount(r) - 1);
     for (int i = std::max(from, 0); i <= to; ++i) {
