@@ -189,6 +189,23 @@ public:
     static TDateTime DateTimeFromText(const QString &text);
 
     // Storage in the database.
+    // The test's identity across devices and files: serial number and test id, "%d-%06d".
+    QString TestIdKey() const;
+    // wantKey: the newest stored key of this test's identity, -1 when none; otherwise the
+    // number of stored tests with that identity (-1 when the count fails).
+    int FindInDataBase(bool wantKey) const;
+    // Stores the test with its samples and metabolic levels in one transaction: a new row
+    // when TESTKEY is 0 or below, else the stored row rewritten where it differs. False
+    // (and the database and TESTKEY as before) when any statement fails.
+    bool SaveToDataBase();
+    void LoadFromDataBase(int testKey);
+    bool SetTrashed(bool trashed);
+    bool DeleteFromDataBase(int testKey);
+    // Purges every trashed test with its sample and level rows.
+    bool EmptyTrash();
+    // Key of this customer's newest test whose type is (or, sameType false, is not)
+    // testType; -1 when there is none or the test has no customer.
+    int LatestTestKey(int testType, bool sameType) const;
 
 
 
