@@ -25,26 +25,30 @@ int main(int argc, char *argv[])
     }
 
     QApplication::setApplicationName(QStringLiteral("Pulsavo Monitor 3"));
+    QObject::connect(&guard, &TSingleInstance::RestoreRequested, &app, [] {
+        qInfo("Pulsavo Monitor: restoring the main window for a second start");
+        if (MainForm)
+            MainForm->RestoreFromSecondInstance();
+    });
     int result = 0;
+    TMainForm *form = nullptr;
     try {
-        MainForm = new TMainForm;
-        AboutDlg = new TAboutDlg(MainForm);
-        dlgShowInfo = new TdlgShowInfo(MainForm);
+        form = new TMainForm;
+        AboutDlg = new TAboutDlg(form);
+        dlgShowInfo = new TdlgShowInfo(form);
         // The dialogs of the device link, the records, the reports and the workouts are
         // created here, after the main window, as those parts are built.
-        QObject::connect(&guard, &TSingleInstance::RestoreRequested, MainForm, [] {
-            qInfo("Pulsavo Monitor: restoring the main window for a second start");
-            if (MainForm)
-                MainForm->RestoreFromSecondInstance();
-        });
-        MainForm->show();
+        form->show();
         result = app.exec();
     } catch (const std::exception &e) {
+        // A window that failed half-way through its construction is gone already.
+        if (!form)
+            MainForm = nullptr;
         ShowError(nullptr, QString::fromUtf8(e.what()));
     }
-    delete MainForm;
+    delete form;
     AboutDlg = nullptr;
     dlgShowInfo = nullptr;
     guard.Release();
-    return result == 0 ? 0 : result;
+    return result;
 }
