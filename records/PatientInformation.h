@@ -158,7 +158,14 @@ public:
 
 
     // Test files and the results upload file.
-
+    // Writes the test file at the path with its extension changed to ".rz3"; false when it
+    // could not be written completely (an existing file is then left as it was).
+    bool SaveToFile(const QString &path) const;
+    // Reads a test file into a cleared record. False when the file is missing or unreadable
+    // (the record is then untouched); otherwise whether some sample carries CO2 data.
+    bool LoadFromFile(const QString &path);
+    // The date text of a test file; 0 for the empty text, now for a text that is no date.
+    static TDateTime DateTimeFromText(const QString &text);
 
     // Storage in the database.
 
