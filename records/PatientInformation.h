@@ -155,10 +155,38 @@ public:
     int ValidSamples() const;
 
     // Training zones and RMR budget.
+    // Sample quantities (SampleQuantityCode) and key values (ThresholdValueCode), in
+    // SampleQuantities.cpp; zone methods and activity levels in TrainingZones.h.
+    float CalcSampleQuantity(const T15SecDataSample &sample, int quantity) const;
+    float GetSampleValue(int index, int quantity, bool filtered) const;
+    float SampleMaximum(int quantity, bool filtered, bool wholeTest) const;
+    float SampleMinimum(int quantity, bool filtered, bool wholeTest) const;
+    float FilteredVO2PerKg(int index) const;
+    float FilteredVCO2PerKg(int index) const;
+    float FilteredCal(int index) const;
+    int GetThresholdValue(int code);   // codes 24 and 35 store FitnessLevel
+    QString ThresholdValueText(int code, const QString &fallback);
+    int VO2AtHeartRate(int heartRate) const;
+    int VCO2AtHeartRate(int heartRate) const;
+    int CalAtHeartRate(int heartRate) const;
+    float RERAtHeartRate(int heartRate) const;
+    int HeartRateAtVO2(int vo2) const;
+    void RecalcKeyPoints();
+    void CalcHeartRateZones(int method, float p0, float p1, float p2, float p3, float p4,
+                            bool useEstimatedMax);
+    bool CalcRMRBudget(const TPatientInformation *vo2Test);
+    float ActivityFactor() const;
 
 
     // Test files and the results upload file.
-
+    // Writes the test file at the path with its extension changed to ".rz3"; false when it
+    // could not be written completely (an existing file is then left as it was).
+    bool SaveToFile(const QString &path) const;
+    // Reads a test file into a cleared record. False when the file is missing or unreadable
+    // (the record is then untouched); otherwise whether some sample carries CO2 data.
+    bool LoadFromFile(const QString &path);
+    // The date text of a test file; 0 for the empty text, now for a text that is no date.
+    static TDateTime DateTimeFromText(const QString &text);
 
     // Storage in the database.
     // The test's identity across devices and files: serial number and test id, "%d-%06d".

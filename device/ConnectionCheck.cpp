@@ -1,0 +1,42 @@
+#include "ConnectionCheck.h"
+
+#include "DeviceLinkHost.h"
+#include "SerComm.h"
+#include "platform/core/NumberFormat.h"
+
+TConnectionCheck::TConnectionCheck(TSerialCommunications &link, TDeviceLinkHost &host)
+    : m_link(link)
+    , m_host(host)
+{
+}
+
+void TConnectionCheck::Tick(bool closing)
+{
+    // Writing the request runs the event loop; a second tick must not start meanwhile.
+    if (m_inTick)
+        return;
+    m_inTick = true;
+    if (!closing && !m_host.TestRunning()) {
+        if (PingSent) {
+            m_host.SetStatusText(1, QStringLiteral("Disconnected"));
+            DisconnectedShown = true;
+        }
+        if (m_link.IsPortOpen()) {
+            m_link.SendConnectionCheck();
+            PingSent = true;
+        } else {
+            m_host.SetStatusText(1, QStringLiteral("Disconnected"));
+            DisconnectedShown = true;
+        }
+    }
+    m_inTick = false;
+}
+
+void TConnectionCheck::OnDeviceConnected()
+{
+    if (DisconnectedShown)
+        m_host.SetStatusText(1, QStringLiteral("Connected (") + FormatC("%d", m_link.GetDeviceSerialNumber())
+                                    + QStringLiteral(")"));
+    PingSent = false;
+    DisconnectedShown = false;
+}

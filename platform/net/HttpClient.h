@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// One part of a multipart form: a text field, or a file part when FileName is set.
+struct THttpFormPart {
+    QString Name;
+    QString ContentType;
+    QByteArray Data;
+    QString FileName;
+};
+
+// A small blocking HTTP client over Qt Network. Each request waits in a local event loop
+// (user input held back) until the reply ends, fails or stays silent longer than the
+// read time-out. Certificates are always verified.
+class THttpClient
+{
+public:
+    int ReadTimeout = 60000;        // ms without any data before the request is given up
+    QString UserAgent;
+    QString ContentType;            // Content-Type header of a request without a body of ours
+    bool FollowRedirects = false;   // only towards an equally safe address (never https to http)
+    bool RequireTls12 = false;      // TLS 1.2 or later
+
+    // GET; the reply body in body. True on a 2xx status.
+    bool Get(const QString &url, QByteArray &body);
+    // GET into a file. The file is replaced only by a complete 2xx reply; an existing file
+    // stays untouched otherwise. True on success.
+    bool GetToFile(const QString &url, const QString &path);
+    // POST of a multipart form ("multipart/form-data" with a boundary of its own). True on a 2xx status.
+    bool PostMultipart(const QString &url, const QList<THttpFormPart> &parts, QByteArray &body);
+
+    // HTTP status of the last request; -1 when no reply arrived.
+    int ResponseCode() const { return m_code; }
+    // The status text of the reply, or what went wrong when none arrived.
+    QString ResponseText() const { return m_text; }
+    // The last GetToFile failed on the file itself (not on the network).
+    bool FileFailed() const { return m_fileFailed; }
+
+private:
+    int m_code = -1;
+    QString m_text;
+    bool m_fileFailed = false;
+};

@@ -1,0 +1,105 @@
+#include "SerialPort.h"
+
+#include <QSerialPort>
+#include <QSerialPortInfo>
+
+#include <algorithm>
+
+TSerialPort::TSerialPort(QObject *parent)
+    : TSerialTransport(parent)
+    , m_port(new QSerialPort(this))
+{
+    connect(m_port, &QSerialPort::readyRead, this, &TSerialTransport::DataAvailable);
+}
+
+TSerialPort::~TSerialPort()
+{
+    Close();
+}
+
+int TSerialPort::Open(const QString &name, int baud)
+{
+    if (m_port->isOpen()) {
+        m_port->clear();
+        m_port->close();
+    }
+    if (name.trimmed().isEmpty())
+        return OpenNoSuchPort;
+    m_port->setPortName(name);
+    m_port->setBaudRate(baud);
+    m_port->setDataBits(QSerialPort::Data8);
+    m_port->setParity(QSerialPort::NoParity);
+    m_port->setStopBits(QSerialPort::OneStop);
+    m_port->setFlowControl(QSerialPort::NoFlowControl);
+    if (m_port->open(QIODevice::ReadWrite)) {
+        // Modem lines cannot be set on a pseudo-terminal; the link works without them.
+        m_port->clearError();
+        return OpenOk;
+    }
+    const QSerialPort::SerialPortError error = m_port->error();
+    m_port->close();
+    m_port->clearError();
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+        return OpenNoSuchPort;
+    case QSerialPort::PermissionError:
+    case QSerialPort::OpenError:
+    case QSerialPort::ResourceError:
+        return OpenInUse;
+    default:
+        return OpenFailed;
+    }
+}
+
+void TSerialPort::Close()
+{
+    if (m_port->isOpen())
+        m_port->close();
+}
+
+bool TSerialPort::IsOpen() const
+{
+    return m_port->isOpen();
+}
+
+QString TSerialPort::PortName() const
+{
+    return m_port->portName();
+}
+
+void TSerialPort::FlushBuffers()
+{
+    if (m_port->isOpen())
+        m_port->clear();
+}
+
+void TSerialPort::Write(const QByteArray &bytes)
+{
+    if (m_port->isOpen())
+        m_port->write(bytes);
+}
+
+qint64 TSerialPort::OutputBufferUsed()
+{
+    return m_port->isOpen() ? m_port->bytesToWrite() : 0;
+}
+
+void TSerialPort::DrainOutput(int ms)
+{
+    if (m_port->isOpen() && m_port->bytesToWrite() > 0)
+        m_port->waitForBytesWritten(ms);
+}
+
+QByteArray TSerialPort::ReadAll()
+{
+    return m_port->isOpen() ? m_port->readAll() : QByteArray();
+}
+
+QStringList AvailableSerialPorts()
+{
+    QStringList names;
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+        names.append(info.systemLocation());
+    std::sort(names.begin(), names.end());
+    return names;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+
+// Read-only reader of the INI-style text files the program writes (test files, protocol and
+// workout files). The whole file is read once; a section is split into keys and values when a
+// look-up first asks for it and kept until a look-up asks for another one, so callers read
+// their keys section by section. Every look-up returns the caller's default when the section,
+// the key or a usable value is missing.
+class TQuickIniReader
+{
+public:
+    explicit TQuickIniReader(const QString &path);
+    ~TQuickIniReader() = default;
+
+    TQuickIniReader(const TQuickIniReader &) = delete;
+    TQuickIniReader &operator=(const TQuickIniReader &) = delete;
+
+    // Reads the file when it exists; false when it is missing or cannot be read.
+    bool LoadIniFile(const QString &path);
+    bool IsFileLoaded() const { return FileLoaded; }
+
+    // Whether the file holds the header line "[section]"; leaves that section selected.
+    bool SectionExists(const QString &section);
+
+    int32_t ReadIniInteger(const QString &section, const QString &key, int32_t def);
+    float ReadIniFloat(const QString &section, const QString &key, float def);
+    bool ReadIniBool(const QString &section, const QString &key, bool def);
+    QString ReadIniString(const QString &section, const QString &key, const QString &def);
+
+    // Room for 199 header lines and the end mark.
+    static constexpr int kMaxSectionEntries = 200;
+
+private:
+    void Clear();
+    void IndexSections();
+    void SelectSection(const QString &section);
+    static QString LineKey(const QString &line);
+    static QString LineValue(const QString &line);
+    // Position of the key in the current section, or -1.
+    int FindKey(const QString &key) const;
+    // The value of the key in the section, or nullptr when the section or key is missing.
+    const QString *FindValue(const QString &section, const QString &key);
+
+    bool FileLoaded = false;
+    QStringList Lines;
+    std::array<int32_t, kMaxSectionEntries> SectionStart{};
+    int32_t SectionCount = 0;
+    QStringList Keys;
+    QStringList Values;
+    QString CurrentSection;
+    // Case-folded key -> first position in Keys; a big samples section has some 1500 keys.
+    QHash<QString, int> KeyIndex;
+};

@@ -1,0 +1,408 @@
+#include "records/PatientInformation.h"
+
+#include "common/TempProgramFolder.h"
+#include "platform/core/DateTime.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// An exercise test with every field set, extremes of the 16-bit fields included.
+TPatientInformation makeFullTest()
+{
+    TPatientInformation p;
+    p.TESTKEY = 77;
+    p.WinVer = QStringLiteral("3.05.36");
+    p.RZVer = QStringLiteral("3.03.00");
+    p.DateTime = EncodeDateTime(2024, 3, 5, 14, 7, 9, 400);
+    p.Patient = {QStringLiteral("Anna"), QStringLiteral("M\u00fcller"), 'K'};
+    p.Trainer = {QStringLiteral("Tom"), QStringLiteral("Berg"), static_cast<char>(-56)};
+    p.Category = QStringLiteral("Club A");
+    p.T_KEY = 4;
+    p.P_KEY = 5;
+    p.T_CATEGORY = 6;
+    p.WATTS_UNIT = -1;
+    p.SPEED_UNIT = 1;
+    p.GRADE_UNIT = 2;
+    p.T_UPLOADED = 1;
+    p.APP_ID = QStringLiteral("anna@example.org");
+    p.APP_PIN = QStringLiteral("4711");
+    p.VO2_Max_Type = 3;
+
+    TPulsavoTestRecord &r = p.TestRecord;
+    r.Test_ID = 65535;
+    r.Serial_Num = 40001;
+    r.Test_Type = ttCycle;
+    r.Age = 42;
+    r.Gender = gdFemale;
+    r.Weight_Kg = 754;
+    r.Height_Cm = 180;
+    r.Activity_Fact = 3;
+    r.MetricUnits = 1;
+    r.BMI = 23.27f;
+    r.Durration = 1500;
+    r.BaroPress = 1013;
+    r.RelHum = 45;
+    r.Temp = 65531;
+    r.FitnessLevel = 4;
+    r.AT_Index = 30;
+    r.VT_Index = 22;
+    r.MAX_HeartRate = 187, r.MAX_VO2 = 452, r.MAX_VCO2 = 498, r.MAX_Calories = 1020;
+    r.AT_HeartRate = 165, r.AT_VO2 = 380, r.AT_VCO2 = 385, r.AT_Calories = 860;
+    r.VT_HeartRate = 150, r.VT_VO2 = 310, r.VT_VCO2 = 290, r.VT_Calories = 700;
+    r.MIN_HeartRate = 62, r.MIN_VO2 = 41, r.MIN_VCO2 = 35, r.MIN_Calories = 90;
+    r.Rec_1_HR = 150, r.Rec_1_VO2 = -32768, r.Rec_2_HR = 32767, r.Rec_2_VO2 = -1;
+    for (int z = 0; z < kZoneCount; ++z) {
+        r.HR_Zone[z] = {static_cast<int16_t>(100 + 20 * z), static_cast<int16_t>(119 + 20 * z)};
+        r.Cal_Zone[z] = {static_cast<int16_t>(300 + 100 * z), static_cast<int16_t>(-399 - 100 * z)};
+    }
+    for (int l = 0; l < kMetabolicLevels; ++l)
+        r.Metabolic_Level_Table[l] = {static_cast<int16_t>(90 + 5 * l), static_cast<int16_t>(200 + 40 * l),
+                                      static_cast<int16_t>(5 * l - 3)};
+    r.Slope = -2000000000;
+    r.Y_Intercept = 123456789;
+    r.Usr_AT_Index = 31;
+    r.Usr_VT_Index = 23;
+    r.Usr_Peak_Index = 65535;
+    r.Goal_Weight_Kg = 700;
+    r.Weight_To_Lose_Kg = -54;
+    r.RMR = 1650, r.Pred_RMR = 1600, r.Percent_Pred_RMR = 103, r.Total_MR = 2400;
+    r.Activity_Cals = 500, r.Exercise_Cals = 250, r.Starvation_Cals = 1320, r.Maintenance_Cals = 2150;
+    r.Total_Cals = 2400, r.Time_To_Goal = 32767, r.Time_To_Goal_Ex = 120;
+    r.FFM = 560, r.FM = 194, r.Body_Fat = 26;
+    r.VO2 = 240, r.VCO2 = 200, r.RQ = 83, r.FeO2 = 1650, r.FeCO2 = 420;
+    r.Samples = kMaxSamples;
+    r.WasPrinted = 1;
+    r.ConvertVeVO2 = 255;
+    for (int i = 0; i < kMaxSamples; ++i) {
+        T15SecDataSample &s = r.Timed_15_Second_Data[i];
+        s.VO2 = static_cast<int16_t>(300 + 25 * i);
+        s.VCO2 = static_cast<int16_t>(250 + 27 * i);
+        s.VeVO2 = static_cast<int16_t>(2500 + i);
+        s.VeVCO2 = static_cast<int16_t>(2800 - i);
+        s.FeO2 = static_cast<int16_t>(1700 - i);
+        s.FeCO2 = static_cast<int16_t>(350 + i);
+        s.VE = static_cast<uint16_t>(i == 99 ? 65535 : 200 + 10 * i);
+        s.HR = static_cast<int16_t>(70 + i);
+        s.Delta = static_cast<int16_t>(i % 2 ? -i : i);
+        s.Mode = static_cast<uint8_t>(i < 80 ? 2 : 3);
+        s.State = static_cast<uint8_t>(i % 7);
+        s.Error = static_cast<uint8_t>(i == 50 ? 255 : 0);
+        s.WorkLoad.Watts = 25.0f * static_cast<float>(i / 8);
+        s.WorkLoad.Speed = 60.0f + 0.25f * static_cast<float>(i);
+        s.WorkLoad.Grade = -1.5f + 0.01f * static_cast<float>(i);
+    }
+    return p;
+}
+
+class TestFileTest : public ::testing::Test
+{
+protected:
+    QString path(const char *name) const { return folder.filePath(QString::fromLatin1(name)); }
+    TempProgramFolder folder;
+};
+}
+
+TEST_F(TestFileTest, WritesKnownHeaderSectionsExactly)
+{
+    const TPatientInformation p = makeFullTest();
+    ASSERT_TRUE(p.SaveToFile(path("known.rz3")));
+    const QByteArray bytes = readBytes(path("known.rz3"));
+
+    const QByteArray expectedStart =
+        "[VERSION]\r\nWinVer=3.05.36\r\nRZVer=3.03.00\r\nDateTime=2024-03-05 14:07:09\r\n\r\n"
+        "[NAMES]\r\nPatient_First=Anna\r\nPatient_Last=M\xC3\xBCller\r\nPatient_MI=75\r\n"
+        "Trainer_First=Tom\r\nTrainer_Last=Berg\r\nTrainer_MI=-56\r\n\r\n"
+        "[PATIENT_INFO]\r\nSerial_Num=40001\r\nMetricUnits=1\r\nTest_ID=65535\r\nTest_Type=3\r\n"
+        "Gender=2\r\nAge=42\r\nHeight_Cm=180\r\nWeight_Kg=754\r\nBMI=23.3\r\nCATEGORY=Club A\r\n"
+        "TUPLOADED=1\r\nAPP_ID=anna@example.org\r\nAPP_PIN=4711\r\nActivity_Fact=3\r\n\r\n"
+        "[TEST_RESULTS]\r\nSPEED_UNIT=1\r\nWATTS_UNIT=-1\r\nGRADE_UNIT=2\r\nDurration=1500\r\n"
+        "BaroPress=1013\r\nRelHum=45\r\nTemp=65531\r\n";
+    EXPECT_EQ(bytes.left(expectedStart.size()), expectedStart);
+
+    // Sections in order, each followed by one empty line; every line ends with CR LF.
+    const char *sections[] = {"[VERSION]", "[NAMES]", "[PATIENT_INFO]", "[TEST_RESULTS]", "[MANUAL_SELECTION]",
+                              "[Timed_15_Second_Data]", "[Heart_Rate_Zones_Table]", "[Metabolic_Level_Table]",
+                              "[RMR_Test_Data]"};
+    EXPECT_TRUE(bytes.startsWith(QByteArray(sections[0]) + "\r\n"));
+    qsizetype from = 0;
+    for (std::size_t k = 1; k < std::size(sections); ++k) {
+        const qsizetype at = bytes.indexOf("\r\n\r\n" + QByteArray(sections[k]) + "\r\n", from);
+        EXPECT_GT(at, from) << sections[k];
+        from = at;
+    }
+    EXPECT_EQ(bytes.count("\r\n["), 8);
+    EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
+    EXPECT_EQ(bytes.count('\r'), bytes.count("\r\n"));
+    EXPECT_TRUE(bytes.endsWith("FeO2=1650\r\nFeCO2=420\r\n\r\n"));
+
+    for (const char *line : {
+             "\r\n[MANUAL_SELECTION]\r\nAT_Index=31\r\nVT_Index=23\r\nPeak_Index=65535\r\n\r\n",
+             "\r\nWasPrinted=1\r\nConvertVeVO2=255\r\nVO2_Max_Type=3\r\n\r\n",
+             "\r\nRec_1_HR=150\r\nRec_1_VO2=-32768\r\nRec_2_HR=32767\r\nRec_2_VO2=-1\r\n",
+             "\r\nSlope=-2000000000\r\nY_Intercept=123456789\r\n",
+             "\r\n[Timed_15_Second_Data]\r\nSamples=100\r\nVO2_0=300\r\nHR_0=70\r\nDelta_0=0\r\nVeVO2_0=2500\r\n"
+             "VE_0=200\r\nFeO2_0=1700\r\nMode_0=2\r\nState_0=0\r\nError_0=0\r\nVCO2_0=250\r\nFeCO2_0=350\r\n"
+             "VeVCO2_0=2800\r\nWatts_0=0.00\r\nSpeed_0=60.00\r\nGrade_0=-1.50\r\nVO2_1=325\r\n",
+             "\r\nVE_99=65535\r\n",
+             "\r\nGrade_99=-0.51\r\n\r\n[Heart_Rate_Zones_Table]\r\nHR_Zone_Low_0=100\r\nCal_Zone_Low_0=300\r\n"
+             "HR_Zone_High_0=119\r\nCal_Zone_High_0=-399\r\nHR_Zone_Low_1=120\r\n",
+             "\r\nHeart_Rate_20=190\r\nCalories_20=1000\r\npCarbs_20=97\r\n\r\n[RMR_Test_Data]\r\nRMR=1650\r\n",
+             "\r\nGoal_Weight_Kg=700\r\nWeight_To_Lose_Kg=-54\r\nTime_To_Goal=32767\r\n",
+         })
+        EXPECT_TRUE(bytes.contains(line)) << line;
+}
+
+TEST_F(TestFileTest, RoundTripGivesBackEveryField)
+{
+    const TPatientInformation original = makeFullTest();
+    ASSERT_TRUE(original.SaveToFile(path("trip.rz3")));
+
+    TPatientInformation p;
+    p.Clear();
+    EXPECT_TRUE(p.LoadFromFile(path("trip.rz3")));
+
+    EXPECT_EQ(p.TESTKEY, -1);
+    EXPECT_EQ(p.T_KEY, -1);
+    EXPECT_EQ(p.P_KEY, -1);
+    EXPECT_EQ(p.T_CATEGORY, -1);
+    EXPECT_EQ(p.VO2_Max_Type, -1);
+    EXPECT_EQ(FormatDateTimeISO(p.DateTime), QStringLiteral("2024-03-05 14:07:09"));
+    EXPECT_NEAR(p.DateTime, EncodeDateTime(2024, 3, 5, 14, 7, 9), 1e-9);
+    EXPECT_EQ(p.WinVer, original.WinVer);
+    EXPECT_EQ(p.RZVer, original.RZVer);
+    EXPECT_EQ(p.Patient.First, original.Patient.First);
+    EXPECT_EQ(p.Patient.Last, original.Patient.Last);
+    EXPECT_EQ(p.Patient.MI, 'K');
+    EXPECT_EQ(p.Trainer.MI, static_cast<char>(-56));
+    EXPECT_EQ(p.Category, original.Category);
+    EXPECT_EQ(p.APP_ID, original.APP_ID);
+    EXPECT_EQ(p.APP_PIN, original.APP_PIN);
+    EXPECT_EQ(p.T_UPLOADED, 1);
+    EXPECT_EQ(p.WATTS_UNIT, -1);
+    EXPECT_EQ(p.SPEED_UNIT, 1);
+    EXPECT_EQ(p.GRADE_UNIT, 2);
+
+    const TPulsavoTestRecord &a = original.TestRecord, &b = p.TestRecord;
+    EXPECT_EQ(b.MetricUnits, 1);
+    EXPECT_EQ(b.Test_ID, 65535);
+    EXPECT_EQ(b.Temp, 65531);
+    EXPECT_EQ(b.Usr_Peak_Index, 65535);
+    EXPECT_EQ(b.Rec_1_VO2, -32768);
+    EXPECT_EQ(b.Rec_2_HR, 32767);
+    EXPECT_EQ(b.Slope, -2000000000);
+    EXPECT_EQ(b.ConvertVeVO2, 255);
+    EXPECT_EQ(b.Weight_To_Lose_Kg, -54);
+    EXPECT_FLOAT_EQ(b.BMI, 23.3f);
+    ASSERT_EQ(b.Samples, kMaxSamples);
+    for (int i = 0; i < kMaxSamples; ++i) {
+        SCOPED_TRACE(i);
+        const T15SecDataSample &x = a.Timed_15_Second_Data[i], &y = b.Timed_15_Second_Data[i];
+        EXPECT_EQ(y.VO2, x.VO2);
+        EXPECT_EQ(y.VCO2, x.VCO2);
+        EXPECT_EQ(y.VeVO2, x.VeVO2);
+        EXPECT_EQ(y.VeVCO2, x.VeVCO2);
+        EXPECT_EQ(y.FeO2, x.FeO2);
+        EXPECT_EQ(y.FeCO2, x.FeCO2);
+        EXPECT_EQ(y.VE, x.VE);
+        EXPECT_EQ(y.HR, x.HR);
+        EXPECT_EQ(y.Delta, x.Delta);
+        EXPECT_EQ(y.Mode, x.Mode);
+        EXPECT_EQ(y.State, x.State);
+        EXPECT_EQ(y.Error, x.Error);
+        EXPECT_NEAR(y.WorkLoad.Watts, x.WorkLoad.Watts, 0.005);
+        EXPECT_NEAR(y.WorkLoad.Speed, x.WorkLoad.Speed, 0.005);
+        EXPECT_NEAR(y.WorkLoad.Grade, x.WorkLoad.Grade, 0.005);
+    }
+    for (int z = 0; z < kZoneCount; ++z) {
+        EXPECT_EQ(b.HR_Zone[z].Low, a.HR_Zone[z].Low);
+        EXPECT_EQ(b.HR_Zone[z].High, a.HR_Zone[z].High);
+        EXPECT_EQ(b.Cal_Zone[z].Low, a.Cal_Zone[z].Low);
+        EXPECT_EQ(b.Cal_Zone[z].High, a.Cal_Zone[z].High);
+    }
+    for (int l = 0; l < kMetabolicLevels; ++l) {
+        EXPECT_EQ(b.Metabolic_Level_Table[l].Heart_Rate, a.Metabolic_Level_Table[l].Heart_Rate);
+        EXPECT_EQ(b.Metabolic_Level_Table[l].Calories, a.Metabolic_Level_Table[l].Calories);
+        EXPECT_EQ(b.Metabolic_Level_Table[l].pCarbs, a.Metabolic_Level_Table[l].pCarbs);
+    }
+
+    // Whatever the checks above miss: writing the loaded test gives the same file, apart from
+    // the one line the reader does not take back.
+    ASSERT_TRUE(p.SaveToFile(path("again.rz3")));
+    QByteArray first = readBytes(path("trip.rz3"));
+    first.replace("VO2_Max_Type=3\r\n", "VO2_Max_Type=-1\r\n");
+    EXPECT_EQ(readBytes(path("again.rz3")), first);
+}
+
+TEST_F(TestFileTest, TextsCannotBreakTheFile)
+{
+    TPatientInformation p = makeFullTest();
+    p.Patient.First = QStringLiteral("Ann\r\nMarie");
+    p.Patient.Last = QStringLiteral("Smith [Jr]");
+    p.Category = QStringLiteral("  a\rb\n[VERSION]  ");
+    p.Trainer.MI = 0;
+    ASSERT_TRUE(p.SaveToFile(path("texts.rz3")));
+
+    TPatientInformation q;
+    q.LoadFromFile(path("texts.rz3"));
+    EXPECT_EQ(q.Patient.First, QStringLiteral("Ann  Marie"));
+    EXPECT_EQ(q.Patient.Last, QStringLiteral("Smith [Jr]"));
+    EXPECT_EQ(q.Patient.MI, 'K');                 // the keys after the bracketed name still read
+    EXPECT_EQ(q.Trainer.First, QStringLiteral("Tom"));
+    EXPECT_EQ(q.Trainer.MI, 0);
+    EXPECT_EQ(q.Category, QStringLiteral("a b [VERSION]"));
+    EXPECT_EQ(q.APP_PIN, QStringLiteral("4711"));
+    EXPECT_EQ(q.WinVer, QStringLiteral("3.05.36"));
+}
+
+TEST_F(TestFileTest, ExtensionBecomesRz3)
+{
+    QDir(folder.path()).mkdir(QStringLiteral("v1.2"));
+    const struct {
+        const char *given;
+        const char *written;
+    } rows[] = {
+        {"a.txt", "a.rz3"},
+        {"b", "b.rz3"},
+        {"c.d.rz3", "c.d.rz3"},
+        {"v1.2/e", "v1.2/e.rz3"},
+    };
+    const TPatientInformation p = makeFullTest();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.given);
+        EXPECT_TRUE(p.SaveToFile(path(row.given)));
+        EXPECT_TRUE(QFile::exists(path(row.written)));
+    }
+    EXPECT_FALSE(QFile::exists(path("a.txt")));
+}
+
+TEST_F(TestFileTest, FailedWriteKeepsTheOldFileAndSaysSo)
+{
+    const TPatientInformation p = makeFullTest();
+    EXPECT_FALSE(p.SaveToFile(path("no/such/folder/t.rz3")));
+
+    // A name so long that no temporary file fits beside it: the write cannot even start.
+    const QString longName = QString(251, QLatin1Char('x')) + QStringLiteral(".rz3");
+    const QString old = folder.filePath(longName);
+    writeBytes(old, "old contents");
+    EXPECT_FALSE(p.SaveToFile(old));
+    EXPECT_EQ(readBytes(old), QByteArray("old contents"));
+
+    // A successful write replaces the old file whole.
+    writeBytes(path("t.rz3"), QByteArray(100000, 'z'));
+    EXPECT_TRUE(p.SaveToFile(path("t.rz3")));
+    EXPECT_TRUE(readBytes(path("t.rz3")).startsWith("[VERSION]\r\n"));
+    EXPECT_FALSE(readBytes(path("t.rz3")).contains('z' + QByteArray("zz")));
+}
+
+TEST_F(TestFileTest, ImperialFilesConvertToMetric)
+{
+    const QByteArray body =
+        "[PATIENT_INFO]\r\n%METRIC%Height_In=70\r\nWeight_Lbs=150\r\nHeight_Cm=999\r\nWeight_Kg=999\r\n\r\n"
+        "[RMR_Test_Data]\r\nGoal_Weight=140\r\nPounds_To_Lose=10\r\nGoal_Weight_Kg=999\r\nWeight_To_Lose_Kg=999\r\n";
+    for (const char *metricLine : {"", "MetricUnits=0\r\n", "MetricUnits=-1\r\n"}) {
+        SCOPED_TRACE(metricLine);
+        writeBytes(path("old.rz3"), QByteArray(body).replace("%METRIC%", metricLine));
+        TPatientInformation p;
+        p.TestRecord.MetricUnits = 1;
+        p.LoadFromFile(path("old.rz3"));
+        EXPECT_EQ(p.TestRecord.MetricUnits, 0);
+        EXPECT_EQ(p.TestRecord.Height_Cm, 178);
+        EXPECT_EQ(p.TestRecord.Weight_Kg, 680);
+        EXPECT_EQ(p.TestRecord.Goal_Weight_Kg, 635);
+        EXPECT_EQ(p.TestRecord.Weight_To_Lose_Kg, 45);
+    }
+}
+
+TEST_F(TestFileTest, MissingKeysTakeTheirDefaults)
+{
+    writeBytes(path("sparse.rz3"), "[VERSION]\r\nWinVer=3.0\r\n\r\n[PATIENT_INFO]\r\nMetricUnits=1\r\nAge=\r\n"
+                                   "BMI=abc\r\n\r\n[Timed_15_Second_Data]\r\nSamples=2\r\nVO2_0=500\r\n");
+    TPatientInformation p;
+    p.TestRecord.Timed_15_Second_Data[2].VO2 = 11;   // beyond Samples: left alone
+    const TDateTime before = Now();
+    EXPECT_FALSE(p.LoadFromFile(path("sparse.rz3")));
+    const TDateTime after = Now();
+
+    EXPECT_EQ(p.WinVer, QStringLiteral("3.0"));
+    EXPECT_EQ(p.RZVer, QStringLiteral("9999"));
+    EXPECT_GE(p.DateTime, before - 1.0 / 86400);
+    EXPECT_LE(p.DateTime, after + 1.0 / 86400);
+    EXPECT_EQ(p.Patient.First, QStringLiteral(" "));
+    EXPECT_EQ(p.Patient.Last, QStringLiteral(" "));
+    EXPECT_EQ(p.Trainer.First, QStringLiteral(" "));
+    EXPECT_EQ(p.Trainer.Last, QStringLiteral(" "));
+    EXPECT_EQ(p.Patient.MI, ' ');
+    EXPECT_EQ(p.Trainer.MI, ' ');
+    EXPECT_EQ(p.TestRecord.MetricUnits, 1);
+    EXPECT_EQ(p.TestRecord.Age, 0);
+    EXPECT_EQ(p.TestRecord.BMI, 0.0f);
+    EXPECT_EQ(p.TestRecord.Activity_Fact, 1);
+    EXPECT_TRUE(p.Category.isEmpty());
+    EXPECT_EQ(p.TestRecord.Samples, 2);
+    EXPECT_EQ(p.TestRecord.Timed_15_Second_Data[0].VO2, 500);
+    EXPECT_EQ(p.TestRecord.Timed_15_Second_Data[1].VO2, 0);
+    EXPECT_EQ(p.TestRecord.Timed_15_Second_Data[2].VO2, 11);
+    EXPECT_EQ(p.TestRecord.HR_Zone[3].High, 0);
+    EXPECT_EQ(p.TestRecord.RMR, 0);
+}
+
+TEST_F(TestFileTest, SampleCountNeverExceedsTheRecord)
+{
+    const struct {
+        const char *count;
+        int samples;
+    } rows[] = {{"0", 0}, {"100", 100}, {"101", 100}, {"65535", 100}, {"-1", 100}, {"65637", 100}, {"65537", 1}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.count);
+        QByteArray text = "[Timed_15_Second_Data]\r\nSamples=" + QByteArray(row.count) + "\r\n";
+        for (int i = 0; i < 120; ++i)
+            text += "VCO2_" + QByteArray::number(i) + "=" + QByteArray::number(i < 100 ? 0 : 9) + "\r\n";
+        text += "VCO2_0=5\r\n";   // a duplicate key: the first one counts
+        writeBytes(path("many.rz3"), text);
+        TPatientInformation p;
+        EXPECT_FALSE(p.LoadFromFile(path("many.rz3")));   // no sample read has CO2
+        EXPECT_EQ(p.TestRecord.Samples, row.samples);
+    }
+}
+
+TEST_F(TestFileTest, MissingFileLeavesTheRecordAlone)
+{
+    TPatientInformation p = makeFullTest();
+    EXPECT_FALSE(p.LoadFromFile(path("absent.rz3")));
+    EXPECT_FALSE(p.LoadFromFile(folder.path()));
+    EXPECT_EQ(p.TESTKEY, 77);
+    EXPECT_EQ(p.Patient.First, QStringLiteral("Anna"));
+    EXPECT_EQ(p.TestRecord.Samples, kMaxSamples);
+}
+
+TEST(TestFileDateTest, DateTextConvertsInTheFilesFixedForm)
+{
+    EXPECT_EQ(TPatientInformation::DateTimeFromText(QString()), 0.0);
+    EXPECT_NEAR(TPatientInformation::DateTimeFromText(QStringLiteral("2024-03-05 14:07:09")),
+                EncodeDateTime(2024, 3, 5, 14, 7, 9), 1e-9);
+    EXPECT_EQ(TPatientInformation::DateTimeFromText(QStringLiteral("1899-12-30 00:00:00")), 0.0);
+    for (const char *notADate : {" ", "garbage", "2024-02-30 10:00:00", "05.03.2024 14:07:09", "2024-03-05 25:00:00"}) {
+        SCOPED_TRACE(notADate);
+        const TDateTime before = Now();
+        const TDateTime got = TPatientInformation::DateTimeFromText(QString::fromLatin1(notADate));
+        EXPECT_GE(got, before - 1.0 / 86400);
+        EXPECT_LE(got, Now() + 1.0 / 86400);
+    }
+}
