@@ -48,6 +48,7 @@ bool TMainForm::SetDefaultSettings()
 void TMainForm::ReadSettings() {}
 void TMainForm::WriteSettings() {}
 void TMainForm::OpenSettingsDatabase() { DataBaseOpen = false; }
+void TMainForm::CloseSettingsDatabase() {}
 QString TMainForm::ReadLogoFileSetting(const QString &def) { return def; }
 void TMainForm::ReadDevicePortSetting() {}
 void TMainForm::SetCO2Mode(bool mode, bool) { CO2Mode = mode; }

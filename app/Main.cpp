@@ -926,6 +926,7 @@ void TMainForm::FormClose()
     tmrUpdateEquipementReadings->stop();
     HtmlHelpUnload();
     WriteSettings();
+    CloseSettingsDatabase();
     CloseDataModules();
     for (TVO2Plotter &p : Plotters)
         p.Unbind();

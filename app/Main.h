@@ -268,6 +268,7 @@ private:
 
     // The database and the settings kept in it (AppSettings.cpp).
     void OpenSettingsDatabase();
+    void CloseSettingsDatabase();
     QString ReadLogoFileSetting(const QString &def);
 
     int SidePanelWidth() const;
