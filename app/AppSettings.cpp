@@ -189,6 +189,9 @@ void TMainForm::WriteSettings()
     if (!DataBaseOpen)
         return;
     TDBase &db = *DBase;
+    // One transaction: a first run writes some 150 rows, which one by one take seconds.
+    // A write that fails is not reported, so what did get written is always committed.
+    const bool inTransaction = !db.InTransaction() && db.BeginTransaction();
     if (windowState() & Qt::WindowMaximized) {
         // The normal placement keeps what the last close in normal state wrote.
         db.WriteSettingBool(sForm, QStringLiteral("Maximized"), true);
@@ -242,6 +245,8 @@ void TMainForm::WriteSettings()
     LastWorkoutFiles.Save(sWorkoutList);
 
     db.WriteSettingInteger(sWorkout, QStringLiteral("Report Style"), WorkoutReportKind);
+    if (inTransaction && !db.Commit())
+        db.Rollback();
 }
 
 void TMainForm::SetCO2Mode(bool mode, bool store)
