@@ -278,6 +278,7 @@ void TMainForm::CreateActions()
     actnShowHide->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12));
     actnShowHide->setShortcutContext(Qt::ApplicationShortcut);
     addAction(actnShowHide);
+    // F1 anywhere in the window opens the help file, as the Help command does.
     actnHelp->setShortcut(QKeySequence(Qt::Key_F1));
     actnHelp->setShortcutContext(Qt::ApplicationShortcut);
 
@@ -926,6 +927,7 @@ void TMainForm::FormClose()
     tmrUpdateEquipementReadings->stop();
     HtmlHelpUnload();
     WriteSettings();
+    CloseSettingsDatabase();
     CloseDataModules();
     for (TVO2Plotter &p : Plotters)
         p.Unbind();
@@ -966,16 +968,6 @@ void TMainForm::RestoreFromSecondInstance()
     show();
     raise();
     activateWindow();
-}
-
-bool TMainForm::event(QEvent *event)
-{
-    // F1 anywhere in the window opens the help file rather than the toolkit's own help.
-    if (event->type() == QEvent::WhatsThis || event->type() == QEvent::QueryWhatsThis) {
-        actnHelpExecute();
-        return true;
-    }
-    return QMainWindow::event(event);
 }
 
 void TMainForm::ExitExecute()
