@@ -134,7 +134,8 @@ bool TSerialCommunications::PushByte(uint8_t b)
     if (m_count >= RingSize - 1)
         return false;
     ++m_count;
-    m_writePos = (m_writePos + 1) % RingSize;
+    // Starts at RingSize, so the first byte lands in slot 0.
+    m_writePos = m_writePos + 1 >= RingSize ? 0 : m_writePos + 1;
     m_ring[m_writePos] = b;
     return true;
 }
@@ -580,7 +581,8 @@ bool TSerialCommunications::ReadDeviceMemory(uint32_t address, int count, uint8_
         m_replyCount = -1;
         std::memset(m_replyData, 0, sizeof m_replyData);
         SendFrame(CmdReadMemory, 11, payload, true);
-        WaitUntil(ReplyWaitMs, matched);
+        if (IsPortOpen())
+            WaitUntil(ReplyWaitMs, matched);
         if (matched() || attempt == Tries - 1 || !IsPortOpen())
             break;
         WriteBlanks();

@@ -1,0 +1,8 @@
+#include "MemoryTransport.h"
+
+#include <QCoreApplication>
+
+void TFakeLinkClock::ProcessPending()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
