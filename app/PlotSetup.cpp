@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -500,4 +501,12 @@ bool EditPlotSettings(TdlgPlotSetup &dialog, TSignalColors &colors, TAxisScale (
         scales[i] = dialog.AxisScales[i];
     options = dialog.Options;
     return true;
+}
+
+TdlgPlotSetup &PlotSetupDialog(QWidget *parent)
+{
+    static QPointer<TdlgPlotSetup> dialog;
+    if (!dialog)
+        dialog = new TdlgPlotSetup(parent);
+    return *dialog;
 }
