@@ -155,6 +155,27 @@ public:
     int ValidSamples() const;
 
     // Training zones and RMR budget.
+    // Sample quantities (SampleQuantityCode) and key values (ThresholdValueCode), in
+    // SampleQuantities.cpp; zone methods and activity levels in TrainingZones.h.
+    float CalcSampleQuantity(const T15SecDataSample &sample, int quantity) const;
+    float GetSampleValue(int index, int quantity, bool filtered) const;
+    float SampleMaximum(int quantity, bool filtered, bool wholeTest) const;
+    float SampleMinimum(int quantity, bool filtered, bool wholeTest) const;
+    float FilteredVO2PerKg(int index) const;
+    float FilteredVCO2PerKg(int index) const;
+    float FilteredCal(int index) const;
+    int GetThresholdValue(int code);   // codes 24 and 35 store FitnessLevel
+    QString ThresholdValueText(int code, const QString &fallback);
+    int VO2AtHeartRate(int heartRate) const;
+    int VCO2AtHeartRate(int heartRate) const;
+    int CalAtHeartRate(int heartRate) const;
+    float RERAtHeartRate(int heartRate) const;
+    int HeartRateAtVO2(int vo2) const;
+    void RecalcKeyPoints();
+    void CalcHeartRateZones(int method, float p0, float p1, float p2, float p3, float p4,
+                            bool useEstimatedMax);
+    bool CalcRMRBudget(const TPatientInformation *vo2Test);
+    float ActivityFactor() const;
 
 
     // Test files and the results upload file.
@@ -168,6 +189,23 @@ public:
     static TDateTime DateTimeFromText(const QString &text);
 
     // Storage in the database.
+    // The test's identity across devices and files: serial number and test id, "%d-%06d".
+    QString TestIdKey() const;
+    // wantKey: the newest stored key of this test's identity, -1 when none; otherwise the
+    // number of stored tests with that identity (-1 when the count fails).
+    int FindInDataBase(bool wantKey) const;
+    // Stores the test with its samples and metabolic levels in one transaction: a new row
+    // when TESTKEY is 0 or below, else the stored row rewritten where it differs. False
+    // (and the database and TESTKEY as before) when any statement fails.
+    bool SaveToDataBase();
+    void LoadFromDataBase(int testKey);
+    bool SetTrashed(bool trashed);
+    bool DeleteFromDataBase(int testKey);
+    // Purges every trashed test with its sample and level rows.
+    bool EmptyTrash();
+    // Key of this customer's newest test whose type is (or, sameType false, is not)
+    // testType; -1 when there is none or the test has no customer.
+    int LatestTestKey(int testType, bool sameType) const;
 
 
 

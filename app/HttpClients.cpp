@@ -1,0 +1,201 @@
+#include "HttpClients.h"
+
+#include "platform/core/TextCodec.h"
+#include "platform/net/HttpClient.h"
+#include "records/TarvexDataModule.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+QString ResultsServiceUrl(const QString &stored)
+{
+    QString url = stored.trimmed();
+    if (url.isEmpty())
+        url = kDefaultResultsService;
+    while (url.endsWith(QLatin1Char('/')))
+        url.chop(1);
+    return url;
+}
+
+QString StoredResultsServiceUrl()
+{
+    return ResultsServiceUrl(DBase->ReadSettingString(kResultsServiceSection, kResultsServiceKey, kDefaultResultsService));
+}
+
+// ---------------------------------------------------------------------------------------
+
+namespace {
+
+void AddJsonObject(const QJsonObject &object, QStringList &keys, QStringList &values)
+{
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const QJsonValue v = it.value();
+        if (v.isObject()) {
+            AddJsonObject(v.toObject(), keys, values);
+            continue;
+        }
+        QString text;
+        if (v.isString())
+            text = v.toString();
+        else if (v.isArray())
+            text = QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+        else if (v.isNull())
+            text = QStringLiteral("null");
+        else
+            text = v.toVariant().toString();
+        keys.append(it.key());
+        values.append(text);
+    }
+}
+
+} // namespace
+
+void TBasicJsonParse::Clear()
+{
+    Keys.clear();
+    Values.clear();
+}
+
+void TBasicJsonParse::Parse(const QString &text)
+{
+    Clear();
+    // A well-formed reply goes through the real parser, which resolves escapes and blanks.
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error == QJsonParseError::NoError && doc.isObject()) {
+        AddJsonObject(doc.object(), Keys, Values);
+        return;
+    }
+    // Anything else is read leniently, pair by pair.
+    QString key, value;
+    bool inValue = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"'))
+            continue;
+        if (c == QLatin1Char(',') || c == QLatin1Char('{') || c == QLatin1Char('}')) {
+            if (!key.isEmpty()) {
+                Keys.append(key);
+                Values.append(value);
+            }
+            key.clear();
+            value.clear();
+            inValue = false;
+        } else if (c == QLatin1Char(':')) {
+            if (inValue)
+                value += c;   // the scheme of an address
+            inValue = true;
+        } else if (inValue) {
+            value += c;
+        } else {
+            key += c;
+        }
+    }
+}
+
+QString TBasicJsonParse::Value(const QString &key) const
+{
+    for (int i = 0; i < Keys.size(); ++i)
+        if (Keys[i].compare(key, Qt::CaseInsensitive) == 0)
+            return Values.value(i);
+    return QString();
+}
+
+// ---------------------------------------------------------------------------------------
+
+THTTPVersionCheck::THTTPVersionCheck(const QString &baseUrl)
+    : BaseUrl(baseUrl)
+{
+}
+
+void THTTPVersionCheck::CheckVersion(const QString &code)
+{
+    ResponseCode = 0;
+    THttpClient http;
+    // The product code goes as "title" after an empty first parameter.
+    const QString address = BaseUrl + QStringLiteral("?&title=") + code;
+    http.ReadTimeout = 60000;
+    http.ContentType = QStringLiteral("multipart/form-data; boundary=---BOUNDARY123");
+    http.UserAgent = kUserAgent;
+    RequestUrl = address;
+    QByteArray body;
+    Json.Clear();
+    if (http.Get(address, body)) {
+        ReplyText = DecodeText(body);
+        Json.Parse(ReplyText);
+    } else {
+        ReplyText = http.ResponseText();
+    }
+    ResponseCode = http.ResponseCode();
+}
+
+QString THTTPVersionCheck::LatestVersion() const
+{
+    return ResponseCode == 200 ? Json.Value(QStringLiteral("version")) : QString();
+}
+
+QString THTTPVersionCheck::UpdateUrl() const
+{
+    return ResponseCode == 200 ? Json.Value(QStringLiteral("url")) : QString();
+}
+
+// ---------------------------------------------------------------------------------------
+
+THTTPPostFile::THTTPPostFile(const QString &url)
+    : Url(url)
+{
+}
+
+void THTTPPostFile::PostTestFile(const QString &path, const QString &email, bool isRMR)
+{
+    ReplyEmail.clear();
+    ReplyPin.clear();
+    ResponseStream.clear();
+    ResponseCode = -1;
+    FileFailed = false;
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        FileFailed = true;
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        FileFailed = true;
+        return;
+    }
+
+    THttpClient http;
+    http.ReadTimeout = 60000;
+    http.UserAgent = kUserAgent;
+    const QString partName = isRMR ? QStringLiteral("rmr") : QStringLiteral("vo2max");
+    const QList<THttpFormPart> form{
+        {QStringLiteral("email"), QStringLiteral("text/plain"), email.toUtf8(), QString()},
+        {partName, QStringLiteral("text/plain"), bytes, QFileInfo(path).fileName()},
+    };
+    http.PostMultipart(Url, form, ResponseStream);
+    ResponseCode = http.ResponseCode();
+    if (ResponseCode == 200)
+        ParseUploadReply();
+}
+
+void THTTPPostFile::ParseUploadReply()
+{
+    // The service sends the e-mail as the first and the PIN as the second value of a flat
+    // object; the key names are not looked at.
+    const QString text = DecodeText(ResponseStream);
+    QStringList tokens;
+    QString token;
+    for (const QChar c : text) {
+        if (c == QLatin1Char(',') || c == QLatin1Char(':') || c == QLatin1Char('}')) {
+            tokens.append(token.trimmed());
+            token.clear();
+        } else if (c != QLatin1Char('"') && c != QLatin1Char('{')) {
+            token += c;
+        }
+    }
+    ReplyEmail = tokens.size() > 1 ? tokens[1] : QString();
+    ReplyPin = tokens.size() > 3 ? tokens[3] : QString();
+}

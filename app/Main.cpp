@@ -1,0 +1,1055 @@
+#include "Main.h"
+
+#include "app/AboutBox.h"
+#include "app/HelpFile.h"
+#include "platform/core/EventLoopWait.h"
+#include "platform/core/ProgramFolder.h"
+#include "platform/ui/Chart.h"
+#include "platform/ui/Prompts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLCDNumber>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TMainForm *MainForm = nullptr;
+const char *const kProgramVersion = "3.05.36";
+
+namespace {
+const char *const kFileFilter = "Pulsavo Files (*.rz3);;Text Files (*.txt);;All Files (*)";
+const char *const kPlanFilter = "Workout Plans (*.rzw)";
+const char *const kProtocolFilter = "Test Protocols (*.ptcl)";
+const char *const kEndModeHint = "End the current exercise mode.";
+
+// The zone percents each zone method starts with; column 0 (fixed zones) stays 0.
+constexpr float kMethodZoneStart[5][kZoneMethods] = {
+    {0, 0, 0, 50, 50, 78},
+    {0, 40, 40, 60, 60, 85},
+    {0, 60, 60, 70, 70, 91},
+    {0, 80, 80, 80, 80, 96},
+    {0, 85, 85, 90, 90, 100},
+};
+
+QString PlainCaption(QString caption)
+{
+    return caption.remove(QLatin1Char('&'));
+}
+}
+
+TMainForm::TMainForm(QWidget *parent)
+    : QMainWindow(parent)
+{
+    MainForm = this;
+    setObjectName(QStringLiteral("TMainForm"));
+    setWindowTitle(QStringLiteral("Pulsavo Monitor"));
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSize(8);
+    setFont(f);
+    resize(1277, 711);
+
+    CreateActions();
+    CreatePages();
+    CreateMenus();
+    CreateToolBar();
+    CreateStatusBar();
+
+    tmrConnectionStatus = new QTimer(this);
+    tmrConnectionStatus->setInterval(5000);
+    connect(tmrConnectionStatus, &QTimer::timeout, this, &TMainForm::tmrConnectionStatusTimer);
+    tmrUpdateEquipementReadings = new QTimer(this);
+    tmrUpdateEquipementReadings->setInterval(250);
+    connect(tmrUpdateEquipementReadings, &QTimer::timeout, this, &TMainForm::tmrUpdateEquipementReadingsTimer);
+    tmrProtocolUpdate = new QTimer(this);
+
+    // The device link, the database and the equipment port come first; the equipment
+    // drivers and the protocol table join here as the device link grows.
+    CreateDataModules();
+    InCommandNew = false;
+
+    actnSetupHPCosmos->setVisible(false);
+    actnSetupMonarkMEC3V11->setVisible(false);
+    actnSetupTrackmaster->setVisible(true);
+
+    if (!HtmlHelpLoad())
+        ShowInformation(this, QStringLiteral("Error Loading HTML Help..."));
+
+    IsClosing = false;
+    ShowSerialOnReply = true;
+    PingSent = false;
+
+    for (QAction *a : actnLastWorkout)
+        LastWorkoutFiles.AddAction(a);
+    LastWorkoutFiles.UpdateActions();
+
+    TChart *charts[kPlotterCount] = {chartTrend, chartAT, chartRQ_2, chartVO2HR_2, chtVe,
+                                     chtHRvsVO2, chartVeVsTime, chtEffort, chtVO2Effort, chtVCO2vsVO2};
+    for (int i = 0; i < kPlotterCount; ++i) {
+        Plotters[i].Bind(charts[i]);
+        Plotters[i].ThumbIndex = i + 1;
+    }
+
+    BindThumbnails();
+
+    for (int p = 0; p < 5; ++p)
+        for (int m = 0; m < kZoneMethods; ++m)
+            MethodZonePercents[p][m] = kMethodZoneStart[p][m];
+
+    SetDefaultSettings();
+
+    DataBaseFileName = ProgramFilePath(QStringLiteral("pulsavo-monitor.db"));
+    DataBaseOpen = true;
+    OpenSettingsDatabase();
+
+    DraggingAT = DraggingVT = false;
+    TestLoaded = 0;
+    TestModified = 0;
+    TestFileName.clear();
+    TestRunning = 0;
+
+    ProtocolsFolder = ProgramFilePath(QStringLiteral("Protocols")) + QLatin1Char('/');
+    QDir().mkpath(ProtocolsFolder);
+    HelpFilePath = ProgramFilePath(QStringLiteral("pulsavo-monitor.CHM"));
+    SignatureFile = ProgramFilePath(QStringLiteral("Signature.rtf"));
+    LogoFile = ReadLogoFileSetting(ProgramFilePath(QStringLiteral("Logo.jpg")));
+
+    const QString folder = ProgramFolder();
+    OpenDialog1 = {QString::fromLatin1(kFileFilter), folder, true};
+    SaveDialog1 = {QString::fromLatin1(kFileFilter), folder, false};
+    dlgOpenPlan = {QString::fromLatin1(kPlanFilter), folder, false};
+    dlgSavePlan = {QString::fromLatin1(kPlanFilter), folder, false};
+    dlgOpenProtocol = {QString::fromLatin1(kProtocolFilter), QString(), false};
+    dlgExportFile = {QString(), QString(), false};
+
+    PageControl1->setCurrentWidget(tsPlots);
+    PageControl2->setCurrentWidget(tsPatientInfo);
+
+    CurrentTest.Clear();
+    RefreshPatientInformation->trigger();
+    DrawATTable->trigger();
+    RefreshMenus->trigger();
+
+    SelectedPlot = -1;
+    SetDisplayMode(0);
+
+    LoadProtocolFiles();
+
+    tmrConnectionStatus->start();
+}
+
+TMainForm::~TMainForm()
+{
+    if (!m_closed)
+        FormClose();
+    if (MainForm == this)
+        MainForm = nullptr;
+}
+
+QAction *TMainForm::ActionByName(const QString &name) const
+{
+    return findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
+}
+
+void TMainForm::CreateActions()
+{
+    auto make = [this](QAction *&member, const char *name, const char *caption, const char *hint = nullptr) {
+        member = new QAction(QString::fromLatin1(caption), this);
+        member->setObjectName(QString::fromLatin1(name));
+        const QString h = hint ? QString::fromLatin1(hint) : PlainCaption(member->text());
+        member->setToolTip(h);
+        member->setStatusTip(hint ? h : QString());
+    };
+    make(actnOpenDataBase, "actnOpenDataBase", "Open");
+    make(FileOpen, "FileOpen", "&Open RZ3 File");
+    make(actnSaveDataBase, "actnSaveDataBase", "Save");
+    make(actnCloseDataBase, "actnCloseDataBase", "Close");
+    make(actnImportToDataBase, "actnImportToDataBase", "Import");
+    make(actnExportFromDataBase, "actnExportFromDataBase", "Export");
+    make(actnUserListDatabase, "actnUserListDatabase", "List Users");
+    make(FileClose, "FileClose", "&Close");
+    make(FileSave, "FileSave", "&Save");
+    make(FileSaveAs, "FileSaveAs", "Save &As");
+    make(InfoPatientInfo, "InfoPatientInfo", "&Patient Informaiton");
+    make(actnEditTimeDate, "actnEditTimeDate", "Change Time/Date");
+    make(FilePrintResults, "FilePrintResults", "Print &Test Results", "Print Test Results.");
+    make(actnPrint5RW1163, "actnPrint5RW1163", "5RW1163-US Rev A");
+    make(actnPrint5RW1187, "actnPrint5RW1187", "5RW1187-US Rev A");
+    make(actnPrint5RW1188, "actnPrint5RW1188", "5RW1188-US Rev A");
+    make(actnPrint5RW1140, "actnPrint5RW1140", "5RW1140-US Rev A");
+    make(FilePrintFitness, "FilePrintFitness", "VO2 Text Report", "Print Fitness Report");
+    make(actnPrint5RW1152, "actnPrint5RW1152", "5RW1152-US Rev A");
+    make(actnPrintRMRTestResults, "actnPrintRMRTestResults", "Print RMR Test Results.", "Print RMR Test Results.");
+    make(actnPrintRMRFatResults, "actnPrintRMRFatResults", "Print RMR Test Results With Grams Fat");
+    make(actnPrintLastReportStyle, "actnPrintLastReportStyle", "Print Report");
+    make(actnConsent, "actnConsent", "Consent Forms");
+    make(actnReportSignature, "actnReportSignature", "Report Signature");
+    make(Exit, "Exit", "E&xit");
+    make(actnCopy, "actnCopy", "Copy");
+    make(actnExportTrend, "actnExportTrend", "Export Trend Spreadsheet");
+    make(actnZoomOut, "actnZoomOut", "Zoom Out");
+    make(actnResetATVT, "actnResetATVT", "Reset AT Values");
+    make(CommandNew, "CommandNew", "&New Test");
+    make(CommandEndCurrentMode, "CommandEndCurrentMode", "&End Current Mode", kEndModeHint);
+    make(actnRetrieveTest, "actnRetrieveTest", "R&etrieve Test");
+    make(actnRetrieveAllTests, "actnRetrieveAllTests", "Retrieve All Tests");
+    make(CommSelect, "CommSelect", "&Comm Port");
+    make(actnSetThreshold, "actnSetThreshold", "AT Detection Level");
+    make(actnATDetectionModeThreshold, "actnATDetectionModeThreshold", "AT Detection Mode Threshold");
+    make(actnATDetectionModeRQ, "actnATDetectionModeRQ", "AT Detection Mode RER");
+    make(actnPlotSettings, "actnPlotSettings", "Plot Settings");
+    make(actnWorkoutZones, "actnWorkoutZones", "Workout Zones");
+    make(actnVO2MaxExtrap, "actnVO2MaxExtrap", "VO2 Max Extrapolation");
+    make(actnNewPlan, "actnNewPlan", "New Plan");
+    make(actnNewCopyPlan, "actnNewCopyPlan", "New Copy");
+    make(actnEditPlan, "actnEditPlan", "Edit Plan");
+    make(actnDesignWorkout, "actnDesignWorkout", "Design Workouts");
+    make(actnSelectPlan, "actnSelectPlan", "Select Plan");
+    make(actnSetWorkoutReportLong, "actnSetWorkoutReportLong", "Detailed Report");
+    make(actnSetWorkoutReportCalendar, "actnSetWorkoutReportCalendar", "Weekly Report");
+    make(actnNewProtocol, "actnNewProtocol", "New Protocol");
+    make(actnEditProtocol, "actnEditProtocol", "Edit Protocol");
+    make(actnOverrideProtocol, "actnOverrideProtocol", "Manual Control");
+    make(actnSetupLode, "actnSetupLode", "Lode Ergometer Setup");
+    make(actnSetupVelotron, "actnSetupVelotron", "Velotron Setup");
+    make(actnSetupErgoSana, "actnSetupErgoSana", "ErgoSana Ergometer Setup");
+    make(actnSetupTrackmaster, "actnSetupTrackmaster", "Trackmaster Treadmill Setup");
+    make(actnSetupHPCosmos, "actnSetupHPCosmos", "h/p/cosmos Treadmill Setup");
+    make(actnSetupMonarkMEC3V11, "actnSetupMonarkMEC3V11", "Monark MEC3V11 Setup");
+    make(actnPC_ECG, "actnPC_ECG", "PC ECG Setup");
+    make(actnUpload, "actnUpload", "Upload");
+    make(actnHelp, "actnHelp", "&Help");
+    make(actnUpdate, "actnUpdate", "Check For Updates Now");
+    make(actnAutoUpdate, "actnAutoUpdate", "Automatically Check for Updates");
+    make(actnShowHide, "actnShowHide", "actnShowHide");
+    make(actnAbout, "actnAbout", "&About");
+    // Screen updates: run by other code as steps, never from a menu.
+    make(RefreshPatientInformation, "RefreshPatientInformation", "RefreshPatientInformation");
+    make(DrawATTable, "DrawATTable", "DrawATTable");
+    make(actnUpdateFilters, "actnUpdateFilters", "actnUpdateFilters");
+    make(actnUpdateATVTLabels, "actnUpdateATVTLabels", "actnUpdateATVTLabels");
+    make(actnDrawPlotsVO2, "actnDrawPlotsVO2", "actnDrawPlotsVO2");
+    make(actnDrawPlotsRMR, "actnDrawPlotsRMR", "actnDrawPlotsRMR");
+    make(actnResizePlots, "actnResizePlots", "actnResizePlots");
+    make(actnSplitterBevelSize, "actnSplitterBevelSize", "actnSplitterBevelSize");
+    make(actnUpdateColors, "actnUpdateColors", "actnUpdateColors");
+    make(actnUpdateThumbnails, "actnUpdateThumbnails", "actnUpdateThumbnails");
+    make(actnUpdateWorkoutZones, "actnUpdateWorkoutZones", "actnUpdateWorkoutZones");
+    make(actnUpdateWorkoutReportSelection, "actnUpdateWorkoutReportSelection", "actnUpdateWorkoutReportSelection");
+    make(RefreshMenus, "RefreshMenus", "RefreshMenus");
+
+    for (int i = 0; i < TLastFiles::kMaxActions; ++i) {
+        const QByteArray name = QByteArray("actnLastWorkout") + QByteArray::number(i + 1).rightJustified(2, '0');
+        make(actnLastWorkout[i], name.constData(), name.constData());
+        actnLastWorkout[i]->setVisible(false);
+    }
+
+    for (QAction *a : {FilePrintResults, actnPrint5RW1163, actnPrint5RW1187, actnPrint5RW1188, actnPrint5RW1140,
+                       FilePrintFitness, actnPrint5RW1152, actnPrintRMRTestResults, actnPrintRMRFatResults,
+                       actnATDetectionModeThreshold, actnATDetectionModeRQ, actnAutoUpdate, actnShowHide,
+                       actnSetWorkoutReportLong, actnSetWorkoutReportCalendar})
+        a->setCheckable(true);
+    actnATDetectionModeThreshold->setChecked(true);
+    actnAutoUpdate->setChecked(true);
+    actnShowHide->setChecked(false);
+    actnRetrieveAllTests->setVisible(false);
+    actnPC_ECG->setEnabled(false);
+    actnPC_ECG->setVisible(false);
+
+    actnShowHide->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12));
+    actnShowHide->setShortcutContext(Qt::ApplicationShortcut);
+    addAction(actnShowHide);
+    // F1 anywhere in the window opens the help file, as the Help command does.
+    actnHelp->setShortcut(QKeySequence(Qt::Key_F1));
+    actnHelp->setShortcutContext(Qt::ApplicationShortcut);
+
+    // Every action runs its handler; the recent workout actions share one.
+#define PULSAVO_CONNECT_ACTION(name) connect(name, &QAction::triggered, this, [this]() { name##Execute(); });
+    PULSAVO_MAIN_ACTIONS(PULSAVO_CONNECT_ACTION)
+#undef PULSAVO_CONNECT_ACTION
+    for (QAction *a : actnLastWorkout)
+        connect(a, &QAction::triggered, this, [this, a]() { actnLastWorkout01Execute(a->data().toInt()); });
+}
+
+void TMainForm::CreateMenus()
+{
+    QMenuBar *bar = menuBar();
+
+    QMenu *file = bar->addMenu(QStringLiteral("&File"));
+    file->addActions({actnOpenDataBase, FileOpen, actnSaveDataBase, actnCloseDataBase});
+    file->addSeparator();
+    file->addActions({actnImportToDataBase, actnExportFromDataBase, actnUserListDatabase});
+    file->addSeparator();
+    Print1 = file->addMenu(QStringLiteral("&Print"));
+    const QList<QAction *> prints = {FilePrintResults, actnPrint5RW1163, actnPrint5RW1187, actnPrint5RW1188,
+                                     actnPrint5RW1140, FilePrintFitness, actnPrint5RW1152,
+                                     actnPrintRMRTestResults, actnPrintRMRFatResults};
+    Print1->addActions(prints);
+    file->addAction(actnConsent);
+    file->addSeparator();
+    file->addAction(Exit);
+
+    QMenu *edit = bar->addMenu(QStringLiteral("&Edit"));
+    edit->addActions({actnCopy, actnExportTrend});
+    edit->addSeparator();
+    edit->addActions({InfoPatientInfo, actnEditTimeDate});
+    edit->addSeparator();
+    edit->addActions({actnZoomOut, actnResetATVT});
+
+    QMenu *commands = bar->addMenu(QStringLiteral("&Commands"));
+    commands->addActions({CommandNew, CommandEndCurrentMode});
+    commands->addSeparator();
+    commands->addActions({actnRetrieveTest, actnRetrieveAllTests});
+
+    QMenu *settings = bar->addMenu(QStringLiteral("&Settings"));
+    settings->addAction(CommSelect);
+    menuAnaerobicThreshold = settings->addMenu(QStringLiteral("Anaerobic Threshold Detection"));
+    menuAnaerobicThreshold->addActions({actnSetThreshold, actnATDetectionModeThreshold, actnATDetectionModeRQ});
+    settings->addActions({actnPlotSettings, actnWorkoutZones, actnReportSignature});
+
+    QMenu *tools = bar->addMenu(QStringLiteral("T&ools"));
+    tools->addAction(actnVO2MaxExtrap);
+
+    QMenu *plans = bar->addMenu(QStringLiteral("Workout &Plans"));
+    plans->addActions({actnNewPlan, actnNewCopyPlan, actnEditPlan, actnDesignWorkout});
+    plans->addSeparator();
+    menuPrintWO = plans->addMenu(QStringLiteral("Print Workout Plan"));
+    menuPrintWO->addAction(actnSelectPlan);
+    menuPrintWO->addSeparator();
+    for (QAction *a : actnLastWorkout)
+        menuPrintWO->addAction(a);
+    QMenu *style = plans->addMenu(QStringLiteral("Report Style"));
+    style->addActions({actnSetWorkoutReportLong, actnSetWorkoutReportCalendar});
+
+    QMenu *protocols = bar->addMenu(QStringLiteral("&Test Protocols"));
+    protocols->addActions({actnNewProtocol, actnEditProtocol});
+
+    QMenu *equipment = bar->addMenu(QStringLiteral("E&quipment"));
+    equipment->addActions({actnSetupLode, actnSetupVelotron, actnSetupErgoSana, actnSetupTrackmaster,
+                           actnSetupHPCosmos, actnSetupMonarkMEC3V11, actnPC_ECG});
+
+    QMenu *app = bar->addMenu(QStringLiteral("Pulsavo &App"));
+    app->addAction(actnUpload);
+
+    QMenu *help = bar->addMenu(QStringLiteral("Help"));
+    help->addAction(actnHelp);
+    QMenu *updates = help->addMenu(QStringLiteral("Updates"));
+    updates->addActions({actnUpdate, actnAutoUpdate});
+    help->addSeparator();
+    help->addAction(actnAbout);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->addActions(prints);
+}
+
+void TMainForm::CreateToolBar()
+{
+    ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->setIconSize(QSize(32, 32));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    QStyle *s = style();
+    CommandNew->setIcon(s->standardIcon(QStyle::SP_MediaPlay));
+    CommandEndCurrentMode->setIcon(s->standardIcon(QStyle::SP_MediaStop));
+    actnOpenDataBase->setIcon(s->standardIcon(QStyle::SP_DialogOpenButton));
+    actnSaveDataBase->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
+    actnUpload->setIcon(s->standardIcon(QStyle::SP_ArrowUp));
+    ToolBar1->addAction(CommandNew);
+    ToolBar1->addAction(CommandEndCurrentMode);
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(actnOpenDataBase);
+    ToolBar1->addAction(actnSaveDataBase);
+    ToolBar1->addSeparator();
+    PrintButton = new QToolButton(ToolBar1);
+    PrintButton->setObjectName(QStringLiteral("PrintButton"));
+    PrintButton->setText(QStringLiteral("&Print"));
+    PrintButton->setToolTip(QStringLiteral("Print Report"));
+    PrintButton->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
+    PrintButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    PrintButton->setMenu(PopupMenu1);
+    PrintButton->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(PrintButton, &QToolButton::clicked, this, [this]() { actnPrintLastReportStyleExecute(); });
+    ToolBar1->addWidget(PrintButton);
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(actnUpload);
+}
+
+void TMainForm::CreateStatusBar()
+{
+    const int widths[3] = {350, 125, 100};
+    for (int i = 0; i < 3; ++i) {
+        StatusPanels[i] = new QLabel(this);
+        StatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        StatusPanels[i]->setFixedWidth(widths[i]);
+        StatusPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        statusBar()->addWidget(StatusPanels[i]);
+    }
+    statusBar()->setSizeGripEnabled(true);
+}
+
+void TMainForm::SetStatusText(int panel, const QString &text)
+{
+    if (panel >= 0 && panel < 3)
+        StatusPanels[panel]->setText(text);
+}
+
+QString TMainForm::StatusText(int panel) const
+{
+    return panel >= 0 && panel < 3 ? StatusPanels[panel]->text() : QString();
+}
+
+QWidget *TMainForm::CreatePatientInfoSheet()
+{
+    auto *sheet = new QWidget;
+    auto *box = new QVBoxLayout(sheet);
+    box->setContentsMargins(8, 8, 8, 8);
+    auto *form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignLeft);
+    form->setHorizontalSpacing(10);
+    form->setVerticalSpacing(6);
+    const char *captions[] = {" Patient Name:", " Gender:", " Age:", " Height:", " Weight:",
+                              " Test ID:", " Test Type:", " Trainer Name:", "Test Recorded On:"};
+    const char *names[] = {"lblPatientName", "lblGender", "lblAge", "lblHeightFt", "lblWeight",
+                           "lblTestID", "lblTestType", "lblTrainerName", "lblRecordDate"};
+    int bevel = 0;
+    for (int i = 0; i < 9; ++i) {
+        auto *value = new QLabel(QStringLiteral("*****"));
+        value->setObjectName(QString::fromLatin1(names[i]));
+        QFont bold = value->font();
+        bold.setBold(true);
+        value->setFont(bold);
+        form->addRow(QString::fromLatin1(captions[i]), value);
+        if (i == 2 || i == 4 || i == 7) {
+            Bevels[bevel] = new QFrame;
+            Bevels[bevel]->setObjectName(QStringLiteral("Bevel%1").arg(bevel + 1));
+            Bevels[bevel]->setFrameShape(QFrame::HLine);
+            Bevels[bevel]->setFrameShadow(QFrame::Sunken);
+            form->addRow(Bevels[bevel]);
+            ++bevel;
+        }
+    }
+    box->addLayout(form);
+    box->addStretch();
+    return sheet;
+}
+
+QWidget *TMainForm::CreateLiveDataSheet()
+{
+    auto *sheet = new QWidget;
+    auto *box = new QVBoxLayout(sheet);
+    box->setContentsMargins(8, 8, 8, 8);
+    auto readout = [sheet](const char *name) {
+        auto *lcd = new QLCDNumber(3, sheet);
+        lcd->setObjectName(QString::fromLatin1(name));
+        lcd->setSegmentStyle(QLCDNumber::Flat);
+        lcd->setMinimumHeight(48);
+        return lcd;
+    };
+    segHeartRate = readout("segHeartRate");
+    segVO2 = readout("segVO2");
+    lblTime = new QLabel(QStringLiteral(" 0:00"), sheet);
+    lblTime->setObjectName(QStringLiteral("lblTime"));
+    box->addWidget(new QLabel(QStringLiteral("Heart Rate")));
+    box->addWidget(segHeartRate);
+    box->addWidget(new QLabel(QStringLiteral("VO2")));
+    box->addWidget(segVO2);
+    box->addWidget(lblTime);
+    pnlProtocol = new QGroupBox(sheet);
+    pnlProtocol->setObjectName(QStringLiteral("pnlProtocol"));
+    pnlEquipmentReadings = new QGroupBox(QStringLiteral("Equipment "), sheet);
+    pnlEquipmentReadings->setObjectName(QStringLiteral("pnlEquipmentReadings"));
+    pnlOverride = new QGroupBox(QStringLiteral("Equipment Control"), sheet);
+    pnlOverride->setObjectName(QStringLiteral("pnlOverride"));
+    auto *overrideBox = new QVBoxLayout(pnlOverride);
+    auto *overrideButton = new QToolButton;
+    overrideButton->setDefaultAction(actnOverrideProtocol);
+    overrideBox->addWidget(overrideButton);
+    box->addWidget(pnlProtocol);
+    box->addWidget(pnlEquipmentReadings);
+    box->addWidget(pnlOverride);
+    box->addStretch();
+    return sheet;
+}
+
+QWidget *TMainForm::CreateThumbnailStrip()
+{
+    auto *strip = new QWidget;
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(4);
+    // Slot order puts "Trend Table" last although its panel is number 7.
+    const int panelNumbers[kThumbnailCount] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 7};
+    const int plotIndex[kThumbnailCount] = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, -2};
+    for (int slot = 0; slot < kThumbnailCount; ++slot) {
+        const int n = panelNumbers[slot];
+        auto *panel = new QFrame;
+        panel->setObjectName(QStringLiteral("pnlThumb%1").arg(n));
+        panel->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+        auto *col = new QVBoxLayout(panel);
+        col->setContentsMargins(2, 2, 2, 2);
+        col->setSpacing(1);
+        auto *button = new QToolButton;
+        button->setObjectName(QStringLiteral("btnThumb%1").arg(n));
+        button->setAutoRaise(true);
+        button->setIconSize(QSize(88, 58));
+        auto *image = new QLabel;
+        image->setObjectName(n == 0 ? QStringLiteral("imgThumb0a") : QStringLiteral("imgThumb%1").arg(n));
+        image->setFixedSize(88, 58);
+        image->setAlignment(Qt::AlignCenter);
+        image->setStyleSheet(QStringLiteral("background: white; border: 1px solid #c8c8c8;"));
+        auto *label = new QLabel;
+        label->setObjectName(QStringLiteral("lblThumb%1").arg(n));
+        label->setAlignment(Qt::AlignCenter);
+        if (plotIndex[slot] == -1)
+            label->setText(QStringLiteral("All Plots"));
+        else if (plotIndex[slot] == -2)
+            label->setText(QStringLiteral("Trend Table"));
+        col->addWidget(image);
+        col->addWidget(label);
+        row->addWidget(panel);
+        // The picture is the button's face: clicking anywhere on it chooses the plot.
+        button->setParent(panel);
+        button->setGeometry(0, 0, 0, 0);
+        Thumbnails[slot] = {label, panel, image, button, plotIndex[slot]};
+    }
+    row->addStretch();
+    return strip;
+}
+
+void TMainForm::CreatePages()
+{
+    Splitter1 = new QSplitter(Qt::Horizontal, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setChildrenCollapsible(false);
+
+    Panel3 = new QWidget;
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3->setMinimumWidth(20);
+    auto *leftBox = new QVBoxLayout(Panel3);
+    leftBox->setContentsMargins(0, 0, 0, 0);
+    PageControl2 = new QTabWidget;
+    PageControl2->setObjectName(QStringLiteral("PageControl2"));
+    tsPatientInfo = CreatePatientInfoSheet();
+    tsVO2Results = new QWidget;
+    tsMetabolicResults = new QWidget;
+    tsCO2MetabolicResults = new QWidget;
+    tsLiveData = CreateLiveDataSheet();
+    tsWorkoutZones = new QWidget;
+    // The remaining separators sit on the results sheets, which the results panel fills.
+    QWidget *resultSheets[3] = {tsVO2Results, tsMetabolicResults, tsCO2MetabolicResults};
+    for (int b = 3; b < 13; ++b) {
+        QWidget *sheet = resultSheets[(b - 3) % 3];
+        Bevels[b] = new QFrame(sheet);
+        Bevels[b]->setObjectName(QStringLiteral("Bevel%1").arg(b + 1));
+        Bevels[b]->setFrameShape(QFrame::HLine);
+        Bevels[b]->setFrameShadow(QFrame::Sunken);
+        Bevels[b]->setGeometry(8, 30 + 40 * ((b - 3) / 3), 180, 2);
+    }
+    struct Sheet { QWidget *w; const char *name; const char *caption; };
+    for (const Sheet &s : {Sheet{tsPatientInfo, "tsPatientInfo", "Patient Information"},
+                           Sheet{tsVO2Results, "tsVO2Results", "Test Results"},
+                           Sheet{tsMetabolicResults, "tsMetabolicResults", "Test Results"},
+                           Sheet{tsCO2MetabolicResults, "tsCO2MetabolicResults", "Test Results"},
+                           Sheet{tsLiveData, "tsLiveData", "Live Data"},
+                           Sheet{tsWorkoutZones, "tsWorkoutZones", "Workout Zones"}}) {
+        s.w->setObjectName(QString::fromLatin1(s.name));
+        PageControl2->addTab(s.w, QString::fromLatin1(s.caption));
+    }
+    leftBox->addWidget(PageControl2);
+
+    Panel1 = new QWidget;
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto *rightBox = new QVBoxLayout(Panel1);
+    rightBox->setContentsMargins(0, 0, 0, 0);
+    rightBox->setSpacing(2);
+    PageControl1 = new QTabWidget;
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setDocumentMode(true);
+    tsPlots = new QWidget;
+    tsPlots->setObjectName(QStringLiteral("tsPlots"));
+    auto *plotsBox = new QVBoxLayout(tsPlots);
+    plotsBox->setContentsMargins(0, 0, 0, 0);
+    pnlPlots = new QWidget;
+    pnlPlots->setObjectName(QStringLiteral("pnlPlots"));
+    pnlPlots->setAutoFillBackground(true);
+    QPalette pal = pnlPlots->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    pnlPlots->setPalette(pal);
+    plotsBox->addWidget(pnlPlots);
+    struct ChartDef { TChart **member; const char *name; const char *title; };
+    const ChartDef defs[kPlotterCount] = {
+        {&chartTrend, "chartTrend", "VO2 vs Time"},       {&chartAT, "chartAT", "Ve/VO2 vs Time"},
+        {&chartRQ_2, "chartRQ_2", "RER vs Time"},         {&chartVO2HR_2, "chartVO2HR_2", "Heart Rate"},
+        {&chtVe, "chtVe", "Ve vs VO2"},                   {&chtHRvsVO2, "chtHRvsVO2", "HR vs VO2"},
+        {&chartVeVsTime, "chartVeVsTime", "Ve vs Time"},  {&chtEffort, "chtEffort", "Workload vs Time"},
+        {&chtVO2Effort, "chtVO2Effort", "VO2 vs Workload"}, {&chtVCO2vsVO2, "chtVCO2vsVO2", "VCO2 vs VO2"},
+    };
+    for (const ChartDef &d : defs) {
+        *d.member = new TChart(pnlPlots);
+        (*d.member)->setObjectName(QString::fromLatin1(d.name));
+        (*d.member)->SetTitle(QString::fromLatin1(d.title));
+        (*d.member)->hide();
+    }
+    tsTable = new QWidget;
+    tsTable->setObjectName(QStringLiteral("tsTable"));
+    auto *tableBox = new QVBoxLayout(tsTable);
+    tableBox->setContentsMargins(0, 0, 0, 0);
+    reTable = new QTextEdit;
+    reTable->setObjectName(QStringLiteral("reTable"));
+    reTable->setReadOnly(true);
+    reTable->setLineWrapMode(QTextEdit::NoWrap);
+    reTable->setFont(QFont(QStringLiteral("Courier New"), 8));
+    tableBox->addWidget(reTable);
+    PageControl1->addTab(tsPlots, QStringLiteral("Plots"));
+    PageControl1->addTab(tsTable, QStringLiteral("Trend Table"));
+    // The thumbnails switch between plots and table; the tabs themselves stay hidden.
+    PageControl1->tabBar()->hide();
+
+    tsHidden = new QWidget(Panel1);
+    tsHidden->setObjectName(QStringLiteral("tsHidden"));
+    tsHidden->hide();
+    chtThumb1 = new TChart(tsHidden);
+    chtThumb1->setObjectName(QStringLiteral("chtThumb1"));
+    chtThumb1->resize(176, 116);
+    TabSheet1 = new QWidget(Panel1);
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    TabSheet1->hide();
+    Button1 = new QPushButton(QStringLiteral("Button1"), TabSheet1);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Memo1 = new QPlainTextEdit(TabSheet1);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+
+    pnlThumbnails = new QScrollArea;
+    pnlThumbnails->setObjectName(QStringLiteral("pnlThumbnails"));
+    pnlThumbnails->setWidgetResizable(true);
+    pnlThumbnails->setFrameShape(QFrame::StyledPanel);
+    pnlThumbnails->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pnlThumbnails->setWidget(CreateThumbnailStrip());
+    pnlThumbnails->setFixedHeight(104);
+
+    rightBox->addWidget(PageControl1, 1);
+    rightBox->addWidget(pnlThumbnails);
+
+    Splitter1->addWidget(Panel3);
+    Splitter1->addWidget(Panel1);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    connect(Splitter1, &QSplitter::splitterMoved, this, [this]() { actnSplitterBevelSizeExecute(); });
+    setCentralWidget(Splitter1);
+}
+
+int TMainForm::SidePanelWidth() const
+{
+    const QList<int> sizes = Splitter1->sizes();
+    if (m_sidePanelWidth < 0 && !sizes.isEmpty() && sizes[0] > 0)
+        return sizes[0];
+    return m_sidePanelWidth >= 0 ? m_sidePanelWidth : Panel3->width();
+}
+
+void TMainForm::SetSidePanelWidth(int width)
+{
+    m_sidePanelWidth = width;
+    ApplySidePanelWidth();
+}
+
+void TMainForm::ApplySidePanelWidth()
+{
+    if (m_sidePanelWidth < 0)
+        return;
+    const int total = qMax(Splitter1->width(), m_sidePanelWidth + 200);
+    Splitter1->setSizes({m_sidePanelWidth, total - m_sidePanelWidth});
+    // Once laid out, the splitter itself knows the width.
+    if (isVisible() && Splitter1->sizes().value(0) == m_sidePanelWidth)
+        m_sidePanelWidth = -1;
+}
+
+void TMainForm::BindThumbnails()
+{
+    for (int slot = 0; slot < kThumbnailCount; ++slot) {
+        ThumbnailSlot &t = Thumbnails[slot];
+        for (QObject *o : {static_cast<QObject *>(t.Button), static_cast<QObject *>(t.Panel),
+                           static_cast<QObject *>(t.Label), static_cast<QObject *>(t.Image)})
+            if (o)
+                o->setProperty("Tag", slot);
+        if (t.Button) {
+            disconnect(t.Button, &QToolButton::clicked, nullptr, nullptr);
+            connect(t.Button, &QToolButton::clicked, this, [this, b = t.Button]() { ThumbnailClick(b); });
+        }
+        if (t.Panel)
+            t.Panel->installEventFilter(this);
+    }
+}
+
+void TMainForm::ThumbnailClick(QObject *sender)
+{
+    if (sender) {
+        const int slot = sender->property("Tag").toInt();
+        if (slot >= 0 && slot < kThumbnailCount)
+            SelectedPlot = Thumbnails[slot].PlotIndex;
+    }
+    actnResizePlots->trigger();
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && watched->property("Tag").isValid()) {
+        ThumbnailClick(watched);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::LayoutPlots(int height, int width)
+{
+    int n = 0;
+    for (const TVO2Plotter &p : Plotters)
+        if (p.Shown)
+            ++n;
+    int columns = 1, rows = 1;
+    if (n == 2) { columns = 1; rows = 2; }
+    else if (n == 3 || n == 4) { columns = 2; rows = 2; }
+    else if (n == 5 || n == 6) { columns = 2; rows = 3; }
+    else if (n >= 7 && n <= 10) { columns = 3; rows = 3; }
+    const int cellWidth = width / columns;
+    const int cellHeight = height / rows;
+
+    PageControl1->setCurrentWidget(SelectedPlot == -2 ? tsTable : tsPlots);
+    int j = 0;
+    for (TVO2Plotter &p : Plotters) {
+        if (!p.Chart)
+            continue;
+        if (!p.Shown) {
+            p.Chart->hide();
+            continue;
+        }
+        if (SelectedPlot == -1 || SelectedPlot == -2) {
+            p.Chart->SetLegendVisible(!AllPlotsHideLegend);
+            p.Chart->setGeometry((j % columns) * cellWidth, (j / columns) * cellHeight, cellWidth, cellHeight);
+            p.Chart->show();
+            ++j;
+        } else {
+            p.Chart->hide();
+        }
+    }
+    if (SelectedPlot >= 0 && SelectedPlot < kPlotterCount && n > 0 && Plotters[SelectedPlot].Chart) {
+        TChart *c = Plotters[SelectedPlot].Chart;
+        c->SetLegendVisible(true);
+        c->setGeometry(0, 0, width, height);
+        c->show();
+    }
+    for (const TVO2Plotter &p : Plotters) {
+        if (p.ThumbIndex < 0 || p.ThumbIndex >= kThumbnailCount)
+            continue;
+        ThumbnailSlot &t = Thumbnails[p.ThumbIndex];
+        t.Panel->setVisible(p.Shown);
+        if (p.Chart)
+            t.Label->setText(p.Chart->Title().section(QLatin1Char('\n'), 0, 0));
+    }
+    Thumbnails[0].Panel->setVisible(n > 1);
+    Thumbnails[kThumbnailCount - 1].Panel->setVisible(n > 0);
+}
+
+void TMainForm::SetDisplayMode(int mode)
+{
+    if (mode == 10) {
+        PageControl2->setTabVisible(PageControl2->indexOf(tsLiveData), true);
+        PageControl2->setCurrentWidget(tsLiveData);
+        segHeartRate->display(QStringLiteral("   "));
+        segVO2->display(QStringLiteral("   "));
+        lblTime->setText(QStringLiteral(" 0:00"));
+        return;
+    }
+    if (mode == 11 || mode == 0) {
+        PageControl2->setTabVisible(PageControl2->indexOf(tsLiveData), false);
+        PageControl2->setCurrentWidget(tsPatientInfo);
+        if (mode == 11)
+            return;
+    }
+    DisplayMode = mode;
+    for (TVO2Plotter &p : Plotters)
+        p.Shown = false;
+    const bool rmr = mode == 1 || mode == 3;
+    const bool exercise = mode == 2 || mode == 4;
+    // Which charts a test of each kind shows; the series and axis titles come with the plots.
+    if (rmr || exercise)
+        Plotters[0].Shown = true;
+    if (exercise) {
+        for (int i : {1, 3, 4, 5, 6})
+            Plotters[i].Shown = true;
+        if (mode == 4)
+            Plotters[2].Shown = Plotters[9].Shown = true;
+        const bool workload = CurrentTest.HasWattsData() || CurrentTest.HasSpeedData() || CurrentTest.HasGradeData();
+        Plotters[7].Shown = workload || (mode == 4 && RunningEquipment);
+        Plotters[8].Shown = CurrentTest.HasWattsData() || (RunningEquipment && RunningEquipmentReportsWatts());
+    }
+    auto keep = [this](std::initializer_list<int> allowed, int fallback) {
+        for (int v : allowed)
+            if (SelectedPlot == v)
+                return;
+        SelectedPlot = fallback;
+    };
+    if (rmr)
+        keep({-2, 0}, 0);
+    else if (mode == 2)
+        keep({-2, -1, 0, 1, 3, 4, 6}, -1);
+    else if (mode == 4)
+        keep({-2, -1, 0, 1, 2, 3, 4, 6, 9}, -1);
+    actnResizePlots->trigger();
+
+    for (QAction *a : {FilePrintResults, FilePrintFitness, actnPrint5RW1163, actnPrint5RW1140, actnPrint5RW1187,
+                       actnPrint5RW1188, actnPrint5RW1152, actnPrintRMRTestResults, actnPrintRMRFatResults})
+        a->setVisible(false);
+    for (QWidget *w : {tsMetabolicResults, tsCO2MetabolicResults, tsVO2Results, tsWorkoutZones})
+        PageControl2->setTabVisible(PageControl2->indexOf(w), false);
+    if (rmr) {
+        actnPrint5RW1152->setVisible(true);
+        actnPrintRMRTestResults->setVisible(true);
+        actnPrintRMRFatResults->setVisible(mode == 3);
+        actnSelectPlan->setVisible(false);
+        LastWorkoutFiles.SetVisible(false);
+        menuAnaerobicThreshold->menuAction()->setVisible(false);
+        for (QAction *a : {actnSetThreshold, actnATDetectionModeThreshold, actnATDetectionModeRQ})
+            a->setVisible(false);
+        PageControl2->setTabVisible(PageControl2->indexOf(mode == 3 ? tsCO2MetabolicResults : tsMetabolicResults), true);
+    } else if (exercise) {
+        PageControl2->setTabVisible(PageControl2->indexOf(tsVO2Results), true);
+        PageControl2->setTabVisible(PageControl2->indexOf(tsWorkoutZones), true);
+        for (QAction *a : {FilePrintResults, FilePrintFitness, actnPrint5RW1163, actnPrint5RW1140, actnPrint5RW1187,
+                           actnPrint5RW1188, actnSelectPlan})
+            a->setVisible(true);
+        LastWorkoutFiles.SetVisible(true);
+        menuAnaerobicThreshold->menuAction()->setVisible(true);
+        actnSetThreshold->setVisible(true);
+        actnATDetectionModeThreshold->setVisible(mode == 4);
+        actnATDetectionModeRQ->setVisible(mode == 4);
+    }
+    PageControl2->setCurrentWidget(tsPatientInfo);
+}
+
+// ---- Window life cycle ----
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    ApplySidePanelWidth();
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        // After the window is on screen, so the port dialog and any notice sit on top of it.
+        QTimer::singleShot(0, this, [this]() { FormShow(); });
+    }
+    actnSplitterBevelSize->trigger();
+    actnResizePlots->trigger();
+}
+
+void TMainForm::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    actnResizePlots->trigger();
+}
+
+void TMainForm::FormShow()
+{
+    if (!IsDevicePortOpen())
+        CommSelect->trigger();
+    if (AutoUpdateCheck)
+        CheckForUpdates(true);
+    CopyWorkoutZoneColorsToDialogs();
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    if (m_closed) {
+        event->accept();
+        return;
+    }
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+bool TMainForm::FormCloseQuery()
+{
+    // The save question comes before anything is stopped, so Cancel leaves the program
+    // exactly as it was, the running test and its equipment included.
+    if (TestLoaded && TestModified) {
+        const int answer = AskYesNoCancel(this, QStringLiteral("Do you want to save the changes to this file?"));
+        if (answer == PromptCancel)
+            return false;
+        if (answer == PromptYes) {
+            actnSaveDataBase->trigger();
+            // A save that failed has told the user why; closing now would lose the test.
+            if (TestModified)
+                return false;
+        }
+    }
+    tmrUpdateEquipementReadings->stop();
+    if (RunningEquipment) {
+        StopRunningEquipment();
+        WaitProcessingEvents(100);
+    }
+    tmrConnectionStatus->stop();
+    if (TestLoaded)
+        CloseCurrentTest(false);
+    IsClosing = true;
+    return true;
+}
+
+void TMainForm::FormClose()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    IsClosing = true;
+    tmrConnectionStatus->stop();
+    tmrUpdateEquipementReadings->stop();
+    HtmlHelpUnload();
+    WriteSettings();
+    CloseSettingsDatabase();
+    CloseDataModules();
+    for (TVO2Plotter &p : Plotters)
+        p.Unbind();
+}
+
+bool TMainForm::CloseCurrentTest(bool ask)
+{
+    if (ask && TestLoaded && TestModified) {
+        const int answer = AskYesNoCancel(this, QStringLiteral("Do you want to save the changes to this file?"));
+        if (answer == PromptCancel) {
+            RefreshMenus->trigger();
+            return false;
+        }
+        if (answer == PromptYes) {
+            actnSaveDataBase->trigger();
+            if (TestModified) {
+                RefreshMenus->trigger();
+                return false;
+            }
+        }
+    }
+    SetStatusText(0, QString());
+    TestLoaded = 0;
+    TestModified = 0;
+    TestRunning = 0;
+    TestFileName.clear();
+    CurrentTest.Clear();
+    SetDisplayMode(0);
+    RefreshPatientInformation->trigger();
+    DrawATTable->trigger();
+    RefreshMenus->trigger();
+    return true;
+}
+
+void TMainForm::RestoreFromSecondInstance()
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TMainForm::ExitExecute()
+{
+    close();
+}
+
+// ---- Commands of the main window ----
+
+void TMainForm::RefreshMenusExecute()
+{
+    const bool loaded = TestLoaded != 0;
+    const bool running = loaded && TestRunning != 0;
+    const bool idle = loaded && !running;
+    InfoPatientInfo->setEnabled(loaded);
+    FileClose->setEnabled(loaded);
+    FileSaveAs->setEnabled(loaded);
+    FileSave->setEnabled(loaded && TestModified);
+    actnSaveDataBase->setEnabled(loaded && TestModified);
+    actnCloseDataBase->setEnabled(loaded);
+    Print1->menuAction()->setEnabled(idle);
+    PrintButton->setEnabled(idle);
+    CommandNew->setEnabled(!running);
+    CommandEndCurrentMode->setEnabled(running);
+    if (!running) {
+        CommandEndCurrentMode->setToolTip(QString::fromLatin1(kEndModeHint));
+        CommandEndCurrentMode->setStatusTip(QString::fromLatin1(kEndModeHint));
+    }
+    actnRetrieveTest->setEnabled(!running);
+    actnResetATVT->setEnabled(idle);
+    actnSelectPlan->setEnabled(idle);
+    LastWorkoutFiles.SetEnabled(idle);
+    actnImportToDataBase->setEnabled(!running);
+    actnExportFromDataBase->setEnabled(idle);
+    if (!loaded)
+        actnOpenDataBase->setEnabled(true);
+    actnExportTrend->setEnabled(idle);
+    actnEditTimeDate->setEnabled(idle);
+    actnUpload->setEnabled(idle);
+}
+
+void TMainForm::actnSplitterBevelSizeExecute()
+{
+    const int sheetWidth = tsPatientInfo->width() > 0 ? tsPatientInfo->width() : SidePanelWidth();
+    for (QFrame *b : Bevels) {
+        if (!b)
+            continue;
+        // Bevels inside a layout follow the sheet by themselves; placed ones keep equal margins.
+        if (b->parentWidget() && b->parentWidget() != tsPatientInfo && b->parentWidget()->layout() == nullptr)
+            b->setFixedWidth(qMax(0, sheetWidth - 2 * b->x()));
+    }
+}
+
+void TMainForm::actnResizePlotsExecute()
+{
+    if (isVisible() && !IsClosing)
+        LayoutPlots(pnlPlots->height(), pnlPlots->width());
+}
+
+void TMainForm::actnHelpExecute()
+{
+    OpenHelpFile(HelpFilePath);
+}
+
+void TMainForm::actnShowHideExecute()
+{
+    // The action is checkable, so the toolkit has already flipped its tick.
+    actnRetrieveAllTests->setVisible(actnShowHide->isChecked());
+}
+
+void TMainForm::actnAboutExecute()
+{
+    About1Click();
+}
+
+void TMainForm::About1Click()
+{
+    if (AboutDlg)
+        AboutDlg->Execute(QString::fromLatin1(kProgramVersion));
+}
+
+void TMainForm::SetDefaultColors(TSignalColors &colors) const
+{
+    SetDefaultSignalColors(colors);
+}

@@ -1,0 +1,295 @@
+#pragma once
+
+#include "app/ChartSettings.h"
+#include "app/LastFiles.h"
+#include "app/VO2Plotter.h"
+#include "records/PatientInformation.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <cstdint>
+
+class QAction;
+class QActionGroup;
+class QCloseEvent;
+class QFrame;
+class QLabel;
+class QLCDNumber;
+class QMenu;
+class QScrollArea;
+class QSplitter;
+class QStackedWidget;
+class QTabWidget;
+class QTextEdit;
+class QPlainTextEdit;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QGroupBox;
+class QPushButton;
+class TChart;
+
+// Types of the device link, the equipment and the workout planning; their owners build them.
+class TExerciseDevice;
+class TLodeErgometer;
+class TErgoSanaErgometer;
+class TTrackmasterTreadmill;
+class TTestProtocol;
+
+// One picture of the thumbnail strip and the plot it chooses.
+struct ThumbnailSlot {
+    QLabel *Label = nullptr;
+    QWidget *Panel = nullptr;
+    QLabel *Image = nullptr;
+    QToolButton *Button = nullptr;
+    int PlotIndex = -1;
+};
+
+// Where a file dialog starts and what it offers; the commands that show one use these.
+struct TFileDialogSetup {
+    QString Filter;
+    QString InitialDir;
+    bool MultiSelect = false;
+};
+
+constexpr int kPlotterCount = 10;
+constexpr int kThumbnailCount = 12;
+constexpr int kMaxProtocols = 100;
+constexpr int kZoneMethods = 6;
+
+// The text the About box and the update check show as the running version.
+extern const char *const kProgramVersion;
+
+// The main window: owns the open test and every setting held in memory; the device link,
+// the dialogs and the reports reach the running program through it.
+class TMainForm : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // Application settings.
+    void SetDefaultColors(TSignalColors &colors) const;
+    bool SetDefaultSettings();
+    void ReadSettings();
+    void WriteSettings();
+
+    void SetDisplayMode(int mode);
+    void LoadProtocolFiles();
+    void SetCO2Mode(bool mode, bool store);
+    void CheckForUpdates(bool silent);
+    void BindThumbnails();
+    void ThumbnailClick(QObject *sender);
+    void LayoutPlots(int height, int width);
+
+    // Closes the open test; asks about unsaved changes first when ask is set.
+    // False when the user cancelled or the changes could not be saved.
+    bool CloseCurrentTest(bool ask);
+
+    // Status bar panels 0 (device and command status), 1 (connection) and 2.
+    void SetStatusText(int panel, const QString &text);
+    QString StatusText(int panel) const;
+
+    // Brings the window back from the task bar and to the front (a second start asked).
+    void RestoreFromSecondInstance();
+
+    // The commands by name, for code that runs them as steps and for tests.
+    QAction *ActionByName(const QString &name) const;
+
+    // ---- Members ----
+    QString HelpFilePath;
+    QString ProtocolsFolder;
+    TLastFiles LastWorkoutFiles;
+    bool IsClosing = false;
+    bool InCommandNew = false;
+    ThumbnailSlot Thumbnails[kThumbnailCount];
+    float MethodZonePercents[5][kZoneMethods] = {};
+    TColor WorkoutZoneColors[5] = {};
+    int WorkoutReportKind = 5;
+    bool AutoUpdateCheck = true;
+    TPatientInformation CurrentTest;
+    // The workout plan joins here once the workout planning is built.
+    int16_t TestLoaded = 0;
+    int16_t TestModified = 0;
+    QString TestFileName;
+    bool DataBaseOpen = true;
+    QString DataBaseFileName;
+    int16_t TestRunning = 0;
+    uint8_t DeviceScreen = 0;
+    uint8_t DeviceMode = 0;
+    bool CO2Mode = false;
+    int DisplayMode = 0;
+    bool DeviceRMRMode = false;
+    int SelectedPlot = -1;
+    bool DraggingAT = false;
+    bool DraggingVT = false;
+    float ATThresholdLevel = 2.0f;
+    TSignalColors SignalColors;
+    TAxisScale AxisScales[kAxisScaleCount];
+    bool ATPlotShowHeartRate = true;
+    bool ATPlotShowVeVCO2 = true;
+    bool RMRPlotRawVO2 = false;
+    bool HRPlotShowVCO2 = true;
+    bool HRPlotShowHR = true;
+    bool WorkloadPlotShowVCO2 = true;
+    bool AllPlotsHideLegend = false;
+    int ProtocolCount = 0;
+    TTestProtocol *RunningProtocol = nullptr;
+    TLodeErgometer *LodeErgometer = nullptr;
+    TLodeErgometer *VelotronErgometer = nullptr;
+    TErgoSanaErgometer *ErgoSanaErgometer = nullptr;
+    TTrackmasterTreadmill *Treadmill = nullptr;
+    TExerciseDevice *EquipmentList[4] = {};
+    TExerciseDevice *RunningEquipment = nullptr;
+    int WorkoutZoneMethod = 0;
+    float WorkoutZonePercents[5] = {50, 60, 70, 80, 90};
+    bool UsePredictedMaxHR = false;
+    bool PingSent = false;
+    bool ShowSerialOnReply = true;
+    bool UseMetricUnits = false;
+    TVO2Plotter Plotters[kPlotterCount];
+    QString SignatureFile;
+    QString LogoFile;
+
+    // ---- Components ----
+    QToolBar *ToolBar1 = nullptr;
+    QToolButton *PrintButton = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QMenu *Print1 = nullptr;
+    QMenu *menuAnaerobicThreshold = nullptr;
+    QMenu *menuPrintWO = nullptr;
+    QLabel *StatusPanels[3] = {};
+    QWidget *Panel3 = nullptr;
+    QTabWidget *PageControl2 = nullptr;
+    QWidget *tsPatientInfo = nullptr;
+    QWidget *tsVO2Results = nullptr;
+    QWidget *tsMetabolicResults = nullptr;
+    QWidget *tsCO2MetabolicResults = nullptr;
+    QWidget *tsLiveData = nullptr;
+    QWidget *tsWorkoutZones = nullptr;
+    QFrame *Bevels[13] = {};
+    QSplitter *Splitter1 = nullptr;
+    QWidget *Panel1 = nullptr;
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *tsPlots = nullptr;
+    QWidget *tsTable = nullptr;
+    QWidget *tsHidden = nullptr;
+    QWidget *TabSheet1 = nullptr;
+    QWidget *pnlPlots = nullptr;
+    QTextEdit *reTable = nullptr;
+    QPushButton *Button1 = nullptr;
+    QPlainTextEdit *Memo1 = nullptr;
+    QScrollArea *pnlThumbnails = nullptr;
+    TChart *chartTrend = nullptr;
+    TChart *chartAT = nullptr;
+    TChart *chartRQ_2 = nullptr;
+    TChart *chartVO2HR_2 = nullptr;
+    TChart *chtVe = nullptr;
+    TChart *chtHRvsVO2 = nullptr;
+    TChart *chartVeVsTime = nullptr;
+    TChart *chtEffort = nullptr;
+    TChart *chtVO2Effort = nullptr;
+    TChart *chtVCO2vsVO2 = nullptr;
+    TChart *chtThumb1 = nullptr;
+    QLCDNumber *segHeartRate = nullptr;
+    QLCDNumber *segVO2 = nullptr;
+    QLabel *lblTime = nullptr;
+    QGroupBox *pnlProtocol = nullptr;
+    QGroupBox *pnlEquipmentReadings = nullptr;
+    QGroupBox *pnlOverride = nullptr;
+    QTimer *tmrConnectionStatus = nullptr;
+    QTimer *tmrUpdateEquipementReadings = nullptr;
+    QTimer *tmrProtocolUpdate = nullptr;
+    TFileDialogSetup OpenDialog1;
+    TFileDialogSetup SaveDialog1;
+    TFileDialogSetup dlgOpenPlan;
+    TFileDialogSetup dlgSavePlan;
+    TFileDialogSetup dlgOpenProtocol;
+    TFileDialogSetup dlgExportFile;
+
+    // ---- Actions ----
+#define PULSAVO_MAIN_ACTIONS(X)                                                               \
+    X(actnOpenDataBase) X(FileOpen) X(actnSaveDataBase) X(actnCloseDataBase)                  \
+    X(actnImportToDataBase) X(actnExportFromDataBase) X(actnUserListDatabase)                 \
+    X(FileClose) X(FileSave) X(FileSaveAs) X(InfoPatientInfo) X(actnEditTimeDate)             \
+    X(FilePrintResults) X(actnPrint5RW1163) X(actnPrint5RW1187) X(actnPrint5RW1188)           \
+    X(actnPrint5RW1140) X(FilePrintFitness) X(actnPrint5RW1152) X(actnPrintRMRTestResults)    \
+    X(actnPrintRMRFatResults) X(actnPrintLastReportStyle) X(actnConsent) X(actnReportSignature) \
+    X(Exit) X(actnCopy) X(actnExportTrend) X(actnZoomOut) X(actnResetATVT)                    \
+    X(CommandNew) X(CommandEndCurrentMode) X(actnRetrieveTest) X(actnRetrieveAllTests)        \
+    X(CommSelect) X(actnSetThreshold) X(actnATDetectionModeThreshold) X(actnATDetectionModeRQ) \
+    X(actnPlotSettings) X(actnWorkoutZones) X(actnVO2MaxExtrap)                               \
+    X(actnNewPlan) X(actnNewCopyPlan) X(actnEditPlan) X(actnDesignWorkout) X(actnSelectPlan)  \
+    X(actnSetWorkoutReportLong) X(actnSetWorkoutReportCalendar)                               \
+    X(actnNewProtocol) X(actnEditProtocol) X(actnOverrideProtocol)                            \
+    X(actnSetupLode) X(actnSetupVelotron) X(actnSetupErgoSana) X(actnSetupTrackmaster)        \
+    X(actnSetupHPCosmos) X(actnSetupMonarkMEC3V11) X(actnPC_ECG)                              \
+    X(actnUpload) X(actnHelp) X(actnUpdate) X(actnAutoUpdate) X(actnShowHide) X(actnAbout)    \
+    X(RefreshPatientInformation) X(DrawATTable) X(actnUpdateFilters) X(actnUpdateATVTLabels)  \
+    X(actnDrawPlotsVO2) X(actnDrawPlotsRMR) X(actnResizePlots) X(actnSplitterBevelSize)       \
+    X(actnUpdateColors) X(actnUpdateThumbnails) X(actnUpdateWorkoutZones)                     \
+    X(actnUpdateWorkoutReportSelection) X(RefreshMenus)
+#define PULSAVO_DECLARE_ACTION(name) QAction *name = nullptr;
+    PULSAVO_MAIN_ACTIONS(PULSAVO_DECLARE_ACTION)
+#undef PULSAVO_DECLARE_ACTION
+    QAction *actnLastWorkout[TLastFiles::kMaxActions] = {};
+
+    // ---- Handlers ----
+    void FormShow();
+    // The close query: false keeps the window open.
+    bool FormCloseQuery();
+    void FormClose();
+
+#define PULSAVO_DECLARE_HANDLER(name) void name##Execute();
+    PULSAVO_MAIN_ACTIONS(PULSAVO_DECLARE_HANDLER)
+#undef PULSAVO_DECLARE_HANDLER
+    void actnLastWorkout01Execute(int index);
+    void About1Click();
+    void tmrConnectionStatusTimer();
+    void tmrUpdateEquipementReadingsTimer();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Seams towards the device link, the equipment and the workout planning (MainSeams.cpp).
+    void CreateDataModules();
+    void CloseDataModules();
+    void StopRunningEquipment();
+    bool RunningEquipmentReportsWatts() const;
+    void CopyWorkoutZoneColorsToDialogs();
+    void ReadEquipmentSettings();
+    void ReadDevicePortSetting();
+
+    // The database and the settings kept in it (AppSettings.cpp).
+    void OpenSettingsDatabase();
+    void CloseSettingsDatabase();
+    QString ReadLogoFileSetting(const QString &def);
+
+    int SidePanelWidth() const;
+    void SetSidePanelWidth(int width);
+    void ApplySidePanelWidth();
+
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateStatusBar();
+    void CreatePages();
+    QWidget *CreatePatientInfoSheet();
+    QWidget *CreateLiveDataSheet();
+    QWidget *CreateThumbnailStrip();
+
+    int m_sidePanelWidth = -1;   // wanted width of the side panel until the splitter is laid out
+    bool m_shownOnce = false;
+    bool m_closed = false;
+};
+
+// The one main window of the program, while it lives.
+extern TMainForm *MainForm;
+
+// Whether the device link's port is open.
+bool IsDevicePortOpen();

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each seed file once under
+# AddressSanitizer and UndefinedBehaviorSanitizer (no long fuzzing run here).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+FUZZ_BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
+CC=clang CXX=clang++ cmake -S fuzz -B "$FUZZ_BUILD_DIR" -G Ninja >/dev/null
+cmake --build "$FUZZ_BUILD_DIR" --parallel "$(nproc)"
+
+seeds=$(mktemp -d)
+trap 'rm -rf "$seeds"' EXIT
+# The committed corpus, and fresh seeds from the writer as it is now.
+"$FUZZ_BUILD_DIR"/make-seeds "$seeds"
+export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+"$FUZZ_BUILD_DIR"/fuzz-testfile -runs=0 fuzz/corpus "$seeds"
+echo "fuzz corpus: ok"

@@ -1,0 +1,252 @@
+#include "app/AboutBox.h"
+#include "app/HelpFile.h"
+#include "app/Main.h"
+#include "common/TempProgramFolder.h"
+#include "platform/ui/Chart.h"
+#include "platform/core/EventLoopWait.h"
+#include "platform/ui/Prompts.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
+#include <QPushButton>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// A real main window on a fresh program folder, with scripted answers to every question.
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetPrompter(&prompter);
+        form = std::make_unique<TMainForm>();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        SetPrompter(nullptr);
+    }
+    void ShowForm()
+    {
+        form->show();
+        WaitProcessingEvents(20);
+    }
+    bool Enabled(const char *name) const
+    {
+        if (QString::fromLatin1(name) == QLatin1String("Print1"))
+            return form->Print1->menuAction()->isEnabled();
+        if (QString::fromLatin1(name) == QLatin1String("PrintButton"))
+            return form->PrintButton->isEnabled();
+        QAction *a = form->ActionByName(QString::fromLatin1(name));
+        EXPECT_NE(a, nullptr) << name;
+        return a && a->isEnabled();
+    }
+
+    TempProgramFolder folder;
+    TScriptedPrompter prompter;
+    std::unique_ptr<TMainForm> form;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, FirstStartCreatesProtocolsFolderAndShowsTheNoTestState)
+{
+    ShowForm();
+    EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("Protocols"))).isDir());
+    EXPECT_EQ(form->ProtocolCount, 0);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Pulsavo Monitor"));
+    EXPECT_EQ(form->HelpFilePath, folder.filePath(QStringLiteral("pulsavo-monitor.CHM")));
+    EXPECT_EQ(form->SignatureFile, folder.filePath(QStringLiteral("Signature.rtf")));
+    EXPECT_EQ(form->LogoFile, folder.filePath(QStringLiteral("Logo.jpg")));
+    EXPECT_EQ(form->SelectedPlot, -1);
+    EXPECT_EQ(form->DisplayMode, 0);
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    // Of the commands that follow the open test, only these four are enabled without one.
+    for (const char *name : {"CommandNew", "actnRetrieveTest", "actnImportToDataBase", "actnOpenDataBase",
+                             "FileOpen", "actnUserListDatabase"})
+        EXPECT_TRUE(Enabled(name)) << name;
+    for (const char *name : {"InfoPatientInfo", "FileClose", "FileSaveAs", "FileSave", "actnSaveDataBase",
+                             "actnCloseDataBase", "Print1", "PrintButton", "CommandEndCurrentMode",
+                             "actnResetATVT", "actnSelectPlan", "actnExportFromDataBase", "actnExportTrend",
+                             "actnEditTimeDate", "actnUpload"})
+        EXPECT_FALSE(Enabled(name)) << name;
+    EXPECT_FALSE(form->actnRetrieveAllTests->isVisible());
+    EXPECT_FALSE(form->actnSetupHPCosmos->isVisible());
+    EXPECT_FALSE(form->actnSetupMonarkMEC3V11->isVisible());
+    EXPECT_TRUE(form->actnSetupTrackmaster->isVisible());
+    EXPECT_FALSE(form->actnPC_ECG->isVisible());
+    EXPECT_FALSE(form->actnPC_ECG->isEnabled());
+}
+
+TEST_F(MainWindowTest, CommandsFollowTheStateOfTheOpenTest)
+{
+    // Columns: no test, open, open and modified, running, running and modified, running without a test.
+    struct State { int16_t loaded, modified, running; };
+    const State states[6] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    struct Row { const char *name; const char *expected; };
+    const Row rows[] = {
+        {"InfoPatientInfo", "DEEEED"},       {"FileClose", "DEEEED"},
+        {"FileSaveAs", "DEEEED"},            {"FileSave", "DDEDED"},
+        {"actnSaveDataBase", "DDEDED"},      {"actnCloseDataBase", "DEEEED"},
+        {"Print1", "DEEDDD"},                {"PrintButton", "DEEDDD"},
+        {"CommandNew", "EEEDDE"},            {"CommandEndCurrentMode", "DDDEED"},
+        {"actnRetrieveTest", "EEEDDE"},      {"actnResetATVT", "DEEDDD"},
+        {"actnSelectPlan", "DEEDDD"},
+        {"actnImportToDataBase", "EEEDDE"},  {"actnExportFromDataBase", "DEEDDD"},
+        {"actnExportTrend", "DEEDDD"},       {"actnEditTimeDate", "DEEDDD"},
+        {"actnUpload", "DEEDDD"},            {"FileOpen", "EEEEEE"},
+        {"actnUserListDatabase", "EEEEEE"},
+    };
+    for (int c = 0; c < 6; ++c) {
+        SCOPED_TRACE(c);
+        form->TestLoaded = states[c].loaded;
+        form->TestModified = states[c].modified;
+        form->TestRunning = states[c].running;
+        // With a test open, Open keeps whatever state it had.
+        form->actnOpenDataBase->setEnabled(false);
+        form->RefreshMenus->trigger();
+        for (const Row &r : rows)
+            EXPECT_EQ(Enabled(r.name), r.expected[c] == 'E') << r.name;
+        // The recent workouts: hidden while the list is empty, so their state is the list's record.
+        EXPECT_EQ(form->LastWorkoutFiles.ActionsEnabled, c == 1 || c == 2);
+        EXPECT_EQ(form->actnOpenDataBase->isEnabled(), states[c].loaded == 0);
+        if (!form->CommandEndCurrentMode->isEnabled()) {
+            EXPECT_EQ(form->CommandEndCurrentMode->toolTip(), QStringLiteral("End the current exercise mode."));
+        }
+    }
+}
+
+TEST_F(MainWindowTest, CancelOnTheSaveQuestionKeepsTheProgramRunning)
+{
+    ShowForm();
+    form->TestLoaded = 1;
+    form->TestModified = 1;
+    form->TestFileName = QStringLiteral("x.rz3");
+    form->tmrUpdateEquipementReadings->start();
+    prompter.answers = {PromptCancel};
+
+    EXPECT_FALSE(form->close());
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked[0].text, QStringLiteral("Do you want to save the changes to this file?"));
+    EXPECT_EQ(prompter.asked[0].buttons, PromptYes | PromptNo | PromptCancel);
+    // Nothing was stopped or closed.
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->IsClosing);
+    EXPECT_TRUE(form->tmrConnectionStatus->isActive());
+    EXPECT_TRUE(form->tmrUpdateEquipementReadings->isActive());
+    EXPECT_EQ(form->TestLoaded, 1);
+    EXPECT_EQ(form->TestModified, 1);
+    EXPECT_EQ(form->TestFileName, QStringLiteral("x.rz3"));
+
+    // Yes with a save that leaves the changes unsaved keeps the window open as well.
+    prompter.answers = {PromptYes};
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+
+    // No closes once, without asking again.
+    prompter.answers = {PromptNo};
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(prompter.asked.size(), 3);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(form->IsClosing);
+    EXPECT_EQ(form->TestLoaded, 0);
+    EXPECT_FALSE(form->tmrConnectionStatus->isActive());
+    EXPECT_FALSE(form->tmrUpdateEquipementReadings->isActive());
+}
+
+TEST_F(MainWindowTest, ClosingTheOpenTestAsksOnlyWhenModified)
+{
+    form->TestLoaded = 1;
+    form->TestModified = 0;
+    form->RefreshMenus->trigger();
+    form->actnCloseDataBase->trigger();
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    EXPECT_EQ(form->TestLoaded, 0);
+
+    form->TestLoaded = 1;
+    form->TestModified = 1;
+    form->RefreshMenus->trigger();
+    prompter.answers = {PromptCancel};
+    form->actnCloseDataBase->trigger();
+    EXPECT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(form->TestLoaded, 1);
+    EXPECT_TRUE(form->actnCloseDataBase->isEnabled());
+}
+
+TEST_F(MainWindowTest, HiddenKeyShowsAndHidesRetrieveAllTests)
+{
+    EXPECT_EQ(form->actnShowHide->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+F12")));
+    form->actnShowHide->trigger();
+    EXPECT_TRUE(form->actnRetrieveAllTests->isVisible());
+    form->actnShowHide->trigger();
+    EXPECT_FALSE(form->actnRetrieveAllTests->isVisible());
+}
+
+namespace {
+QStringList g_helpOpened;
+void RecordHelp(const QString &path) { g_helpOpened << path; }
+}
+
+TEST_F(MainWindowTest, HelpOpensTheHelpFileBesideTheProgram)
+{
+    g_helpOpened.clear();
+    SetHelpOpener(&RecordHelp);
+    form->actnHelp->trigger();
+    SetHelpOpener(nullptr);
+    EXPECT_EQ(g_helpOpened, QStringList{form->HelpFilePath});
+    EXPECT_EQ(form->actnHelp->shortcut(), QKeySequence(Qt::Key_F1));
+}
+
+TEST_F(MainWindowTest, AboutShowsTheVersion)
+{
+    AboutDlg = new TAboutDlg(form.get());
+    QString shown;
+    QTimer::singleShot(0, AboutDlg, [&shown]() {
+        shown = AboutDlg->Version->text();
+        AboutDlg->OKButton->click();
+    });
+    form->About1Click();
+    EXPECT_EQ(shown, QStringLiteral("Version 3.05.36"));
+    EXPECT_EQ(AboutDlg->windowTitle(), QStringLiteral("About"));
+    EXPECT_EQ(AboutDlg->ProductName->text(), QStringLiteral("Pulsavo Monitor 3"));
+    AboutDlg = nullptr;
+}
+
+TEST_F(MainWindowTest, PlottersAreBoundToTheTenChartsInOrder)
+{
+    const char *titles[kPlotterCount] = {"VO2 vs Time", "Ve/VO2 vs Time", "RER vs Time", "Heart Rate", "Ve vs VO2",
+                                         "HR vs VO2", "Ve vs Time", "Workload vs Time", "VO2 vs Workload",
+                                         "VCO2 vs VO2"};
+    for (int i = 0; i < kPlotterCount; ++i) {
+        ASSERT_NE(form->Plotters[i].Chart, nullptr);
+        EXPECT_EQ(form->Plotters[i].Chart->Title(), QString::fromLatin1(titles[i]));
+        EXPECT_EQ(form->Plotters[i].ThumbIndex, i + 1);
+        // The no-test display shows none of them.
+        EXPECT_FALSE(form->Plotters[i].Shown);
+    }
+    EXPECT_EQ(form->Thumbnails[0].PlotIndex, -1);
+    EXPECT_EQ(form->Thumbnails[7].Panel->objectName(), QStringLiteral("pnlThumb8"));
+    EXPECT_EQ(form->Thumbnails[11].PlotIndex, -2);
+    EXPECT_EQ(form->Thumbnails[11].Label->objectName(), QStringLiteral("lblThumb7"));
+    form->FormClose();
+    for (const TVO2Plotter &p : form->Plotters)
+        EXPECT_EQ(p.Chart, nullptr);
+}
+
+TEST_F(MainWindowTest, SecondStartRestoresTheMinimisedWindow)
+{
+    ShowForm();
+    form->showMinimized();
+    WaitProcessingEvents(20);
+    form->RestoreFromSecondInstance();
+    WaitProcessingEvents(20);
+    EXPECT_FALSE(form->windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(form->isVisible());
+}
