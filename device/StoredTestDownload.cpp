@@ -127,7 +127,7 @@ void TStoredTestDownload::RetrieveTest()
         m_host.ShowError(NotRespondingText);
         return;
     }
-    ShowLoadedTest(true);
+    m_host.ShowLoadedTest(true);
     m_host.SetDisplayMode(11);
 }
 
