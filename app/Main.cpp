@@ -82,8 +82,8 @@ TMainForm::TMainForm(QWidget *parent)
     connect(tmrUpdateEquipementReadings, &QTimer::timeout, this, &TMainForm::tmrUpdateEquipementReadingsTimer);
     tmrProtocolUpdate = new QTimer(this);
 
-    // The device link, the database and the equipment port come first; the equipment
-    // drivers and the protocol table join here as the device link grows.
+    // The device link, the equipment port and the four equipment drivers; the database is
+    // the one global DBase, opened further down once the defaults are in place.
     CreateDataModules();
     InCommandNew = false;
 
