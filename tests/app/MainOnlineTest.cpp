@@ -1,4 +1,5 @@
 #include "app/CustColorCombo.h"
+#include "app/HttpClients.h"
 #include "app/Main.h"
 #include "app/PlotSetup.h"
 #include "app/ResultUpload.h"
@@ -114,5 +115,16 @@ TEST(UploadDatabase, CustomerGetsTheReplyAndGivesActivityLevel)
     anonymous.TestRecord.Activity_Fact = 4;
     PrepareTestForUpload(anonymous, TUploadAnalysis());
     EXPECT_EQ(anonymous.TestRecord.Activity_Fact, 1);
+    DBase->Close();
+}
+
+TEST(UploadDatabase, ServiceAddressIsASettingWithHttpsDefault)
+{
+    TempProgramFolder folder;
+    ASSERT_TRUE(DBase->OpenProgramDataBase());
+    EXPECT_EQ(StoredResultsServiceUrl(), kDefaultResultsService);
+    EXPECT_TRUE(kDefaultResultsService.startsWith("https://"));
+    DBase->WriteSettingString("Settings", "Results_Service", "https://results.example.test/");
+    EXPECT_EQ(StoredResultsServiceUrl(), QString("https://results.example.test"));
     DBase->Close();
 }
