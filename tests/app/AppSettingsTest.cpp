@@ -2,7 +2,6 @@
 #include "common/TempProgramFolder.h"
 #include "platform/core/EventLoopWait.h"
 #include "platform/ui/Prompts.h"
-#include "platform/ui/TColor.h"
 #include "records/TarvexDataModule.h"
 
 #include <QAction>
@@ -128,10 +127,7 @@ TEST_F(AppSettingsTest, FirstRunStoresEveryKeyWithItsExactText)
     EXPECT_TRUE(form->DataBaseOpen);
     EXPECT_TRUE(QFileInfo::exists(DataBasePath()));
     EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("Protocols"))).isDir());
-    QMap<QString, QString> expected = FirstRunRows();
-    // Applying the colours at start-up replaces "no colour" by the window's own colour and keeps it.
-    expected[QStringLiteral("Plot_Settings-PlotBG_Color")] =
-        QString::number(QColorToTColor(form->palette().color(QPalette::Window)));
+    const QMap<QString, QString> expected = FirstRunRows();
     const QMap<QString, QString> stored = StoredSettings(DataBasePath());
     EXPECT_EQ(expected.size(), 145);
     for (auto it = expected.begin(); it != expected.end(); ++it)
