@@ -23,8 +23,9 @@ QString ResultsServiceUrl(const QString &stored);
 // The service address from the program's settings.
 QString StoredResultsServiceUrl();
 
-// A reader of small flat JSON objects: key and value lists in reply order; values of
-// nested objects become top-level pairs.
+// A reader of small flat JSON objects: parallel key and value lists (in key order for
+// well-formed JSON, in reply order for text read leniently); the pairs of nested objects
+// become top-level pairs.
 class TBasicJsonParse
 {
 public:

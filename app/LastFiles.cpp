@@ -106,10 +106,10 @@ void TLastFiles::AddFile(const QString &fileName, const QString &description)
 
 QString TLastFiles::SelectFile(int n)
 {
-    const QString file = Files.value(n);
-    const QString description = Descriptions.value(n);
     if (n < 0 || n >= Files.size())
         return QString();
+    const QString file = Files[n];
+    const QString description = Descriptions[n];
     AddFile(file, description);
     return file;
 }

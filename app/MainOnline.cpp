@@ -35,10 +35,9 @@ void TMainForm::actnPlotSettingsExecute()
 
 void TMainForm::actnUpdateColorsExecute()
 {
-    // "No colour" becomes the window's own colour once, and is kept so from then on.
-    if (SignalColors.PlotBGColor == clNone)
-        SignalColors.PlotBGColor = QColorToTColor(palette().color(QPalette::Window));
-    const QColor background = TColorToQColor(SignalColors.PlotBGColor);
+    // "No colour" shows as the window's own colour; the setting keeps "no colour", so the
+    // charts follow the window.
+    const QColor background = TColorToQColor(SignalColors.PlotBGColor, palette().color(QPalette::Window));
     for (TVO2Plotter &plotter : Plotters)
         if (plotter.Chart)
             plotter.Chart->SetBackgroundColor(background);

@@ -1,4 +1,5 @@
 #include "app/CustColorCombo.h"
+#include "app/HttpClients.h"
 #include "app/Main.h"
 #include "app/PlotSetup.h"
 #include "app/ResultUpload.h"
@@ -44,8 +45,8 @@ TEST_F(MainOnlineTest, PlotSettingsReachTheWindowAndItsCharts)
 {
     form->SignalColors.PlotBGColor = clNone;
     form->actnUpdateColors->trigger();
-    const TColor window = QColorToTColor(form->palette().color(QPalette::Window));
-    EXPECT_EQ(form->SignalColors.PlotBGColor, window);
+    EXPECT_EQ(form->SignalColors.PlotBGColor, clNone);
+    EXPECT_EQ(form->Plotters[0].Chart->Chart()->backgroundBrush().color(), form->palette().color(QPalette::Window));
 
     form->SignalColors.PlotBGColor = 0x00E0F0FF;
     ModalDriver<TdlgPlotSetup> driver([](TdlgPlotSetup *d) {
@@ -114,5 +115,16 @@ TEST(UploadDatabase, CustomerGetsTheReplyAndGivesActivityLevel)
     anonymous.TestRecord.Activity_Fact = 4;
     PrepareTestForUpload(anonymous, TUploadAnalysis());
     EXPECT_EQ(anonymous.TestRecord.Activity_Fact, 1);
+    DBase->Close();
+}
+
+TEST(UploadDatabase, ServiceAddressIsASettingWithHttpsDefault)
+{
+    TempProgramFolder folder;
+    ASSERT_TRUE(DBase->OpenProgramDataBase());
+    EXPECT_EQ(StoredResultsServiceUrl(), kDefaultResultsService);
+    EXPECT_TRUE(kDefaultResultsService.startsWith("https://"));
+    DBase->WriteSettingString("Settings", "Results_Service", "https://results.example.test/");
+    EXPECT_EQ(StoredResultsServiceUrl(), QString("https://results.example.test"));
     DBase->Close();
 }
