@@ -4,8 +4,11 @@
 #include "SerComm.h"
 #include "platform/core/NumberFormat.h"
 
-TConnectionCheck::TConnectionCheck(TSerialCommunications &link, TDeviceLinkHost &host)
-    : m_link(link)
+TConnectionCheck::TConnectionCheck(TSerialCommunications &link, TDeviceLinkHost &host, bool *pingSent,
+                                   bool *disconnectedShown)
+    : PingSent(pingSent ? *pingSent : m_pingSent)
+    , DisconnectedShown(disconnectedShown ? *disconnectedShown : m_disconnectedShown)
+    , m_link(link)
     , m_host(host)
 {
 }
