@@ -28,6 +28,8 @@ public:
     {
     }
 
+    // Commands run through their handlers: the window may have disabled an action that
+    // the download still has to run (closing the open test, saving the downloaded one).
     // The live test run joins these with the New Test command.
     void OnLiveSample(const T15SecDataSample &, int) override {}
     void OnDeviceScreenChanged(uint8_t screen, uint8_t mode) override
@@ -51,7 +53,7 @@ public:
     }
     int LoadDownloadedTest(int recordsBack) override { return ::LoadDownloadedTest(recordsBack); }
     void ShowLoadedTest(bool modified) override { ::ShowLoadedTest(modified); }
-    void ExecuteSaveDataBase() override { m_form.actnSaveDataBase->trigger(); }
+    void ExecuteSaveDataBase() override { m_form.actnSaveDataBaseExecute(); }
     TPatientInformation &CurrentTest() override { return m_form.CurrentTest; }
     bool TestRunning() const override { return m_form.TestRunning != 0; }
     void SetTestRunning(bool on) override { m_form.TestRunning = on ? 1 : 0; }
@@ -60,10 +62,10 @@ public:
     void SetModified(bool on) override { m_form.TestModified = on ? 1 : 0; }
     void SetOpenFileName(const QString &name) override { m_form.TestFileName = name; }
     void SetDisplayMode(int mode) override { m_form.SetDisplayMode(mode); }
-    void ExecuteUpdateFilters() override { m_form.actnUpdateFilters->trigger(); }
-    void ExecuteRefreshMenus() override { m_form.RefreshMenus->trigger(); }
-    void ExecuteFileClose() override { m_form.FileClose->trigger(); }
-    void ExecuteCloseDataBase() override { m_form.actnCloseDataBase->trigger(); }
+    void ExecuteUpdateFilters() override { m_form.actnUpdateFiltersExecute(); }
+    void ExecuteRefreshMenus() override { m_form.RefreshMenusExecute(); }
+    void ExecuteFileClose() override { m_form.FileCloseExecute(); }
+    void ExecuteCloseDataBase() override { m_form.actnCloseDataBaseExecute(); }
     void ShowError(const QString &text) override { ::ShowError(&m_form, text); }
     void ShowInformation(const QString &text) override { ::ShowInformation(&m_form, text); }
     bool ConfirmOkCancel(const QString &text) override
@@ -156,6 +158,15 @@ void LogEvent(const QString &text)
     if (DBase->IsOpen())
         DBase->Exec(QStringLiteral("insert into EVENT_LOG values(NULL, ?, ?);"), false,
                     {text, FormatDateTimeISO(Now())});
+}
+
+void CommSelectForDevicePort(TMainForm &)
+{
+    if (!SelectCommPortDlg || !SerialCommunications)
+        return;
+    CommSelectExecute(*SelectCommPortDlg, *SerialCommunications, [](const QString &port) {
+        DBase->WriteSettingString(QStringLiteral("Communications"), QStringLiteral("Port"), port);
+    });
 }
 
 void TMainForm::actnRetrieveTestExecute()

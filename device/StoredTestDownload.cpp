@@ -109,6 +109,9 @@ void TStoredTestDownload::RetrieveTest()
     TBusyGuard busy(m_link);
     if (m_host.TestLoaded())
         m_host.ExecuteCloseDataBase();
+    // The user kept the open test (Cancel to its save question): it must not be overwritten.
+    if (m_host.TestLoaded())
+        return;
     if (!CheckDevice())
         return;
     int count = 0;
@@ -140,6 +143,8 @@ void TStoredTestDownload::RetrieveAllTests()
         m_host.ExecuteFileClose();
         m_host.ExecuteCloseDataBase();
     }
+    if (m_host.TestLoaded())
+        return;
     if (!CheckDevice())
         return;
     uint16_t announced = 0;
@@ -185,7 +190,10 @@ void TStoredTestDownload::RetrieveAllTests()
         if (!m_host.SaveToDataBase(test))
             return;
     }
+    // Every record is stored; an emptied test is not left open as if it held unsaved work.
     test.Clear();
+    m_host.SetTestLoaded(false);
+    m_host.SetModified(false);
     m_host.SetStatusText(0, QStringLiteral("Done"));
     m_host.ShowInformation(QStringLiteral("Success:  All tests downloaded."));
 }

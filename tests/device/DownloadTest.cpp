@@ -134,6 +134,8 @@ TEST_F(DownloadFixture, RetrieveAllTestsStoresEachOnceAndAsksAboutDuplicates)
     EXPECT_EQ(host.stored[1].TestRecord.Test_Type, 4);
     EXPECT_EQ(host.information, QStringList({"Success:  All tests downloaded."}));
     EXPECT_EQ(host.status[0], "Done");
+    EXPECT_FALSE(host.loaded);   // the emptied test is not left open and modified
+    EXPECT_FALSE(host.modified);
 
     // Again: the first duplicate is answered No (a second row), then Yes to All overwrites the rest.
     host.questions.clear();
@@ -158,6 +160,19 @@ TEST_F(DownloadFixture, RetrieveAllTestsStoresEachOnceAndAsksAboutDuplicates)
     emulator.ClearReceived();
     download.RetrieveAllTests();
     EXPECT_EQ(emulator.CountReceived('r'), 1);
+}
+
+TEST_F(DownloadFixture, AnOpenTestTheUserKeepsIsNotOverwritten)
+{
+    StoreThree(2500);
+    host.loaded = true;
+    host.keepOpenTest = true;
+    host.test.TestRecord.Test_ID = 555;
+    download.RetrieveTest();
+    download.RetrieveAllTests();
+    EXPECT_EQ(host.test.TestRecord.Test_ID, 555);
+    EXPECT_EQ(emulator.CountReceived('V'), 0);
+    EXPECT_TRUE(host.stored.isEmpty());
 }
 
 TEST_F(DownloadFixture, SingleStoredDuplicateOffersYesNoCancel)
