@@ -141,7 +141,7 @@ void CreateMetabolicSheet(TMainForm &form, QWidget *sheet, bool co2, QFrame *con
     const QString s = co2 ? QStringLiteral("2") : QString();
     auto *grid = new QGridLayout(sheet);
     grid->setContentsMargins(8, 8, 8, 8);
-    grid->setHorizontalSpacing(6);
+    grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(5);
     int row = 0;
     auto valueRow = [&](const char *caption, const QString &name, const char *unit) {
@@ -153,9 +153,10 @@ void CreateMetabolicSheet(TMainForm &form, QWidget *sheet, bool co2, QFrame *con
     };
     valueRow(" RMR:", QStringLiteral("lblRMR") + s, "kcal/day");
     valueRow(" Predicted RMR:", QStringLiteral("lblPredRMR") + s, "kcal/day");
-    grid->addWidget(LabelLine(form, {{QStringLiteral("lblPercentPred") + s, 0}, {QStringLiteral("lblPercentPredUnits") + s, 0},
+    // The percent line runs across the sheet: "Above Normal" is wider than a value column.
+    grid->addWidget(LabelLine(form, {{QStringLiteral("lblPercentPred") + s, 12}, {QStringLiteral("lblPercentPredUnits") + s, 0},
                                      {QStringLiteral("lblAboveBelow") + s, 8}}),
-                    row++, 1, 1, 2);
+                    row++, 0, 1, 4);
     if (bevels[0])
         grid->addWidget(bevels[0], row++, 0, 1, 3);
     const QString w = co2 ? QStringLiteral("3") : QStringLiteral("2");

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCategoryAxis>
 #include <QResizeEvent>
+#include <cmath>
 #include <QClipboard>
 #include <QGraphicsLayout>
 #include <QPainter>
@@ -164,6 +165,24 @@ void TChart::SetAxisRange(QValueAxis *axis, double min, double max)
         return;
     axis->setProperty("Automatic", false);
     axis->setRange(min, max);
+    if (qobject_cast<QCategoryAxis *>(axis))
+        return;
+    // Labels at round values, about five of them, whatever the range's own ends.
+    const double span = max - min;
+    if (!(span > 0.0))
+        return;
+    const double raw = span / 5.0;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    double step = magnitude;
+    for (double m : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+        step = m * magnitude;
+        if (step >= raw)
+            break;
+    }
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(0.0);
+    axis->setTickInterval(step);
+    axis->setLabelFormat(step >= 1.0 ? QStringLiteral("%.0f") : step >= 0.1 ? QStringLiteral("%.1f") : QStringLiteral("%.2f"));
 }
 
 bool TChart::AxisAutomatic(const QValueAxis *axis)
