@@ -1,6 +1,32 @@
 #include "Main.h"
 
+#include "device/SerComm.h"
+#include "platform/core/NumberFormat.h"
+#include "platform/ui/Prompts.h"
+#include "records/TarvexDataModule.h"
+
 #include <QAction>
+
+namespace {
+const QString sForm = QStringLiteral("Form");
+const QString sSettings = QStringLiteral("Settings");
+const QString sReports = QStringLiteral("Reports");
+const QString sCommunications = QStringLiteral("Communications");
+const QString sPlot = QStringLiteral("Plot_Settings");
+const QString sZones = QStringLiteral("Workout_Zone_Settings");
+const QString sWorkout = QStringLiteral("Workout_Settings");
+const QString sWorkoutList = QStringLiteral("Workout_List");
+
+QString ZonePercentKey(int p)
+{
+    return FormatC("Zone_Percent_%d", p);
+}
+
+QString MethodSection(int m)
+{
+    return FormatC("Workout_Zone_Settings_M%d", m);
+}
+}
 
 bool TMainForm::SetDefaultSettings()
 {
@@ -45,9 +71,187 @@ bool TMainForm::SetDefaultSettings()
     return true;
 }
 
-void TMainForm::ReadSettings() {}
-void TMainForm::WriteSettings() {}
-void TMainForm::OpenSettingsDatabase() { DataBaseOpen = false; }
-QString TMainForm::ReadLogoFileSetting(const QString &def) { return def; }
-void TMainForm::ReadDevicePortSetting() {}
-void TMainForm::SetCO2Mode(bool mode, bool) { CO2Mode = mode; }
+void TMainForm::OpenSettingsDatabase()
+{
+    DataBaseOpen = DBase->Open(DataBaseFileName);
+    if (!DataBaseOpen) {
+        // Said once, here; from now on nothing is read from or written to the file.
+        ShowError(this, QStringLiteral("The database \"%1\" cannot be opened.\n\n"
+                                       "The program runs on its built-in settings; tests and settings "
+                                       "cannot be stored until the file can be opened.")
+                            .arg(DataBaseFileName));
+        return;
+    }
+    if (DBase->Exec(QStringLiteral("SELECT COUNT(*) FROM INI_SETTINGS;"), true) < 2) {
+        SetDefaultSettings();
+        WriteSettings();
+    }
+    ReadSettings();
+}
+
+void TMainForm::CloseSettingsDatabase()
+{
+    if (DataBaseOpen)
+        DBase->Close();
+    DataBaseOpen = false;
+}
+
+QString TMainForm::ReadLogoFileSetting(const QString &def)
+{
+    if (!DataBaseOpen)
+        return def;
+    return DBase->ReadSettingString(sReports, QStringLiteral("Logo File"), def);
+}
+
+void TMainForm::ReadSettings()
+{
+    TDBase &db = *DBase;
+    move(x(), db.ReadSettingInteger(sForm, QStringLiteral("Top"), y()));
+    move(db.ReadSettingInteger(sForm, QStringLiteral("Left"), x()), y());
+    resize(db.ReadSettingInteger(sForm, QStringLiteral("Width"), width()), height());
+    resize(width(), db.ReadSettingInteger(sForm, QStringLiteral("Height"), height()));
+    setWindowState(db.ReadSettingBool(sForm, QStringLiteral("Maximized"), true) ? Qt::WindowMaximized
+                                                                                 : Qt::WindowNoState);
+    SetSidePanelWidth(db.ReadSettingInteger(sForm, QStringLiteral("Splitter"), SidePanelWidth()));
+    actnSplitterBevelSize->trigger();
+
+    AutoUpdateCheck = db.ReadSettingBool(sSettings, QStringLiteral("AutoUpdate"), true);
+    actnAutoUpdate->setChecked(AutoUpdateCheck);
+    UseMetricUnits = db.ReadSettingBool(sSettings, QStringLiteral("Metric_Units"), UseMetricUnits);
+
+    const std::pair<const char *, QAction *> reports[] = {
+        {"5RW1163", actnPrint5RW1163}, {"5RW1140", actnPrint5RW1140}, {"VO2Text", FilePrintFitness},
+        {"Graphic", FilePrintResults}, {"5RW1152", actnPrint5RW1152}, {"5RW1187", actnPrint5RW1187},
+        {"5RW1188", actnPrint5RW1188}};
+    for (const auto &[key, action] : reports)
+        action->setChecked(db.ReadSettingBool(sReports, QString::fromLatin1(key), action->isChecked()));
+
+    ATPlotShowVeVCO2 = db.ReadSettingBool(sSettings, QStringLiteral("AT_Plot_Show_VeVCO2"), ATPlotShowVeVCO2);
+    ATPlotShowHeartRate = db.ReadSettingBool(sSettings, QStringLiteral("AT_Plot_Show_HeartRate"), ATPlotShowHeartRate);
+    RMRPlotRawVO2 = db.ReadSettingBool(sSettings, QStringLiteral("RMR_Plot_Raw_VO2"), RMRPlotRawVO2);
+    HRPlotShowVCO2 = db.ReadSettingBool(sSettings, QStringLiteral("HR_Plot_Show_VCO2"), HRPlotShowVCO2);
+    HRPlotShowHR = db.ReadSettingBool(sSettings, QStringLiteral("HR_Plot_Show_HR"), HRPlotShowHR);
+    ATThresholdLevel = float(db.ReadSettingFloat(sSettings, QStringLiteral("AT_Threshold_Level"), ATThresholdLevel));
+    // Read independently: both, or neither, may come back checked.
+    actnATDetectionModeThreshold->setChecked(
+        db.ReadSettingBool(sSettings, QStringLiteral("Threshold_Method"), actnATDetectionModeThreshold->isChecked()));
+    actnATDetectionModeRQ->setChecked(
+        db.ReadSettingBool(sSettings, QStringLiteral("RQ_Method"), actnATDetectionModeRQ->isChecked()));
+
+    ReadDevicePortSetting();
+
+    CO2Mode = db.ReadSettingBool(sSettings, QStringLiteral("CO2_Mode"), CO2Mode);
+
+    for (int i = 0; i < kAxisScaleCount; ++i) {
+        TAxisScale &a = AxisScales[i];
+        a.Auto = db.ReadSettingBool(sPlot, AxisScaleKey(i, "Auto"), a.Auto);
+        a.Max = float(db.ReadSettingFloat(sPlot, AxisScaleKey(i, "Max"), a.Max));
+        a.Min = float(db.ReadSettingFloat(sPlot, AxisScaleKey(i, "Min"), a.Min));
+    }
+    WorkloadPlotShowVCO2 = db.ReadSettingBool(sSettings, QStringLiteral("Workload_Plot_Show_VCO2"), WorkloadPlotShowVCO2);
+    AllPlotsHideLegend = db.ReadSettingBool(sSettings, QStringLiteral("All_Plots_Hide_Legend"), AllPlotsHideLegend);
+
+    for (const TSignalColorKey &k : kSignalColorKeys)
+        SignalColors.*(k.Field) = db.ReadSettingInteger(sPlot, QString::fromLatin1(k.Key), k.Missing);
+    actnUpdateColors->trigger();
+
+    LastWorkoutFiles.Load(sWorkoutList);
+
+    WorkoutZoneMethod = db.ReadSettingInteger(sZones, QStringLiteral("Zone_Method"), WorkoutZoneMethod);
+    for (int p = 0; p < 5; ++p)
+        WorkoutZonePercents[p] = float(db.ReadSettingFloat(sZones, ZonePercentKey(p), WorkoutZonePercents[p]));
+    UsePredictedMaxHR = db.ReadSettingBool(sZones, QStringLiteral("Use_Pred_Max"), true);
+    for (int m = 1; m <= 5; ++m)
+        for (int p = 0; p < 5; ++p)
+            MethodZonePercents[p][m] = float(db.ReadSettingFloat(MethodSection(m), ZonePercentKey(p), MethodZonePercents[p][m]));
+
+    WorkoutReportKind = db.ReadSettingInteger(sWorkout, QStringLiteral("Report Style"), WorkoutReportKind);
+    actnUpdateWorkoutReportSelection->trigger();
+
+    ReadEquipmentSettings();
+}
+
+void TMainForm::ReadDevicePortSetting()
+{
+    // The stored port survives only when it opens again, so a port that failed is not
+    // tried at the next start. Ports are named by their system name; empty is none.
+    QString port = DBase->ReadSettingString(sCommunications, QStringLiteral("Port"), QString()).trimmed();
+    if (port == QLatin1String("0"))
+        port.clear();
+    DBase->WriteSettingString(sCommunications, QStringLiteral("Port"), QString());
+    if (!port.isEmpty() && SerialCommunications && SerialCommunications->OpenPort(port, 19200) >= 1)
+        DBase->WriteSettingString(sCommunications, QStringLiteral("Port"), port);
+}
+
+void TMainForm::WriteSettings()
+{
+    // Without the database there is nothing to write to; do not act as if it were saved.
+    if (!DataBaseOpen)
+        return;
+    TDBase &db = *DBase;
+    // One transaction: a first run writes some 150 rows, which one by one take seconds.
+    // A write that fails is not reported, so what did get written is always committed.
+    const bool inTransaction = !db.InTransaction() && db.BeginTransaction();
+    if (windowState() & Qt::WindowMaximized) {
+        // The normal placement keeps what the last close in normal state wrote.
+        db.WriteSettingBool(sForm, QStringLiteral("Maximized"), true);
+    } else {
+        db.WriteSettingInteger(sForm, QStringLiteral("Top"), y());
+        db.WriteSettingInteger(sForm, QStringLiteral("Left"), x());
+        db.WriteSettingInteger(sForm, QStringLiteral("Height"), height());
+        db.WriteSettingInteger(sForm, QStringLiteral("Width"), width());
+        db.WriteSettingBool(sForm, QStringLiteral("Maximized"), false);
+    }
+    const int side = SidePanelWidth();
+    db.WriteSettingInteger(sForm, QStringLiteral("Splitter"), side <= 50 ? 200 : side);
+
+    db.WriteSettingBool(sSettings, QStringLiteral("AutoUpdate"), AutoUpdateCheck);
+    db.WriteSettingBool(sReports, QStringLiteral("5RW1163"), actnPrint5RW1163->isChecked());
+    db.WriteSettingBool(sReports, QStringLiteral("5RW1140"), actnPrint5RW1140->isChecked());
+    db.WriteSettingBool(sReports, QStringLiteral("VO2Text"), FilePrintFitness->isChecked());
+    db.WriteSettingBool(sReports, QStringLiteral("Graphic"), FilePrintResults->isChecked());
+    db.WriteSettingBool(sReports, QStringLiteral("5RW1152"), actnPrint5RW1152->isChecked());
+    db.WriteSettingBool(sReports, QStringLiteral("5RW1187"), actnPrint5RW1187->isChecked());
+    db.WriteSettingBool(sReports, QStringLiteral("5RW1188"), actnPrint5RW1188->isChecked());
+    db.WriteSettingBool(sSettings, QStringLiteral("AT_Plot_Show_VeVCO2"), ATPlotShowVeVCO2);
+    db.WriteSettingBool(sSettings, QStringLiteral("AT_Plot_Show_HeartRate"), ATPlotShowHeartRate);
+    db.WriteSettingBool(sSettings, QStringLiteral("RMR_Plot_Raw_VO2"), RMRPlotRawVO2);
+    db.WriteSettingBool(sSettings, QStringLiteral("HR_Plot_Show_VCO2"), HRPlotShowVCO2);
+    db.WriteSettingBool(sSettings, QStringLiteral("HR_Plot_Show_HR"), HRPlotShowHR);
+    db.WriteSettingFloat(sSettings, QStringLiteral("AT_Threshold_Level"), ATThresholdLevel);
+    db.WriteSettingBool(sSettings, QStringLiteral("Threshold_Method"), actnATDetectionModeThreshold->isChecked());
+    db.WriteSettingBool(sSettings, QStringLiteral("RQ_Method"), actnATDetectionModeRQ->isChecked());
+    db.WriteSettingBool(sSettings, QStringLiteral("Metric_Units"), UseMetricUnits);
+
+    for (int i = 0; i < kAxisScaleCount; ++i) {
+        db.WriteSettingBool(sPlot, AxisScaleKey(i, "Auto"), AxisScales[i].Auto);
+        db.WriteSettingFloat(sPlot, AxisScaleKey(i, "Max"), AxisScales[i].Max);
+        db.WriteSettingFloat(sPlot, AxisScaleKey(i, "Min"), AxisScales[i].Min);
+    }
+    db.WriteSettingBool(sSettings, QStringLiteral("Workload_Plot_Show_VCO2"), WorkloadPlotShowVCO2);
+    db.WriteSettingBool(sSettings, QStringLiteral("All_Plots_Hide_Legend"), AllPlotsHideLegend);
+
+    for (const TSignalColorKey &k : kSignalColorKeys)
+        db.WriteSettingInteger(sPlot, QString::fromLatin1(k.Key), SignalColors.*(k.Field));
+
+    db.WriteSettingInteger(sZones, QStringLiteral("Zone_Method"), WorkoutZoneMethod);
+    for (int p = 0; p < 5; ++p)
+        db.WriteSettingFloat(sZones, ZonePercentKey(p), WorkoutZonePercents[p]);
+    db.WriteSettingBool(sZones, QStringLiteral("Use_Pred_Max"), UsePredictedMaxHR);
+    for (int m = 1; m <= 5; ++m)
+        for (int p = 0; p < 5; ++p)
+            db.WriteSettingFloat(MethodSection(m), ZonePercentKey(p), MethodZonePercents[p][m]);
+
+    LastWorkoutFiles.Save(sWorkoutList);
+
+    db.WriteSettingInteger(sWorkout, QStringLiteral("Report Style"), WorkoutReportKind);
+    if (inTransaction && !db.Commit())
+        db.Rollback();
+}
+
+void TMainForm::SetCO2Mode(bool mode, bool store)
+{
+    CO2Mode = mode;
+    if (store && DataBaseOpen)
+        DBase->WriteSettingBool(sSettings, QStringLiteral("CO2_Mode"), mode);
+}

@@ -2,6 +2,7 @@
 
 #include "platform/core/TextCodec.h"
 #include "platform/net/HttpClient.h"
+#include "records/TarvexDataModule.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,11 @@ QString ResultsServiceUrl(const QString &stored)
     while (url.endsWith(QLatin1Char('/')))
         url.chop(1);
     return url;
+}
+
+QString StoredResultsServiceUrl()
+{
+    return ResultsServiceUrl(DBase->ReadSettingString(kResultsServiceSection, kResultsServiceKey, kDefaultResultsService));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -20,9 +20,12 @@ inline const QString kUploadFileName = QStringLiteral("tempfile.rza");
 // The service address to use for a stored setting: the default when none is stored,
 // without a trailing slash so the fixed paths can follow.
 QString ResultsServiceUrl(const QString &stored);
+// The service address from the program's settings.
+QString StoredResultsServiceUrl();
 
-// A reader of small flat JSON objects: key and value lists in reply order; values of
-// nested objects become top-level pairs.
+// A reader of small flat JSON objects: parallel key and value lists (in key order for
+// well-formed JSON, in reply order for text read leniently); the pairs of nested objects
+// become top-level pairs.
 class TBasicJsonParse
 {
 public:

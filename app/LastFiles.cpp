@@ -2,22 +2,32 @@
 
 #include "platform/core/NumberFormat.h"
 #include "platform/core/ProgramFolder.h"
+#include "records/GeneralFunctions.h"
+#include "records/TarvexDataModule.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
-// A menu caption for a path: the bare name beside the program, else the path, cut in the
-// middle when long.
-QString MenuFileName(const QString &path)
+QString FileKey(int n)
 {
-    const QFileInfo info(path);
-    if (QDir::cleanPath(info.absolutePath()) == QDir::cleanPath(ProgramFolder()))
-        return info.fileName();
-    if (path.size() <= 74)
-        return path;
-    return QStringLiteral("/.../") + info.fileName();
+    return FormatC("%d_file", n);
+}
+
+QString DescKey(int n)
+{
+    return FormatC("%d_desc", n);
+}
+
+// The volume part of a stored name must be there before the file itself is looked at,
+// so an entry on a missing drive or share is dropped without touching it.
+bool VolumeExists(const QString &fileName)
+{
+    if (!QDir::isAbsolutePath(fileName))
+        return false;
+    const QFileInfo info(fileName);
+    return QFileInfo(info.absolutePath()).isDir();
 }
 }
 
@@ -65,7 +75,7 @@ void TLastFiles::UpdateActions()
     for (int i = 0; i < Files.size() && i < ActionCount; ++i) {
         const QString &desc = Descriptions[i];
         QAction *a = Actions[i];
-        a->setText(FormatC("%d  ", i + 1) + (desc.isEmpty() ? MenuFileName(Files[i]) : desc));
+        a->setText(FormatC("%d  ", i + 1) + (desc.isEmpty() ? ShortenFileName(Files[i]) : desc));
         a->setVisible(ActionsVisible);
         a->setEnabled(ActionsEnabled);
         const QString hint = FileNameHints ? Files[i] : QString();
@@ -96,21 +106,40 @@ void TLastFiles::AddFile(const QString &fileName, const QString &description)
 
 QString TLastFiles::SelectFile(int n)
 {
-    const QString file = Files.value(n);
-    const QString description = Descriptions.value(n);
     if (n < 0 || n >= Files.size())
         return QString();
+    const QString file = Files[n];
+    const QString description = Descriptions[n];
     AddFile(file, description);
     return file;
 }
 
-void TLastFiles::Load(const QString &)
+void TLastFiles::Load(const QString &section)
 {
     Files.clear();
     Descriptions.clear();
+    for (int n = 1; n <= kMaxActions; ++n) {
+        const QString file = DBase->ReadSettingString(section, FileKey(n), QString());
+        const QString description = DBase->ReadSettingString(section, DescKey(n), QString());
+        if (file.isEmpty() || !VolumeExists(file) || IndexOf(file) >= 0 || !QFileInfo::exists(file))
+            continue;
+        Files.append(file);
+        Descriptions.append(description);
+    }
     UpdateActions();
 }
 
-void TLastFiles::Save(const QString &) const
+void TLastFiles::Save(const QString &section) const
 {
+    for (int n = 1; n <= kMaxActions; ++n) {
+        if (n <= Files.size()) {
+            DBase->WriteSettingString(section, FileKey(n), Files[n - 1]);
+            DBase->WriteSettingString(section, DescKey(n), Descriptions[n - 1]);
+        } else {
+            // Keys past the list's end would bring dropped entries back at a later start.
+            for (const QString &key : {FileKey(n), DescKey(n)})
+                DBase->Exec(QStringLiteral("DELETE FROM INI_SETTINGS WHERE FID = ?;"), false,
+                            TSqlParams{section + QLatin1Char('-') + key});
+        }
+    }
 }

@@ -83,8 +83,8 @@ TMainForm::TMainForm(QWidget *parent)
     connect(tmrUpdateEquipementReadings, &QTimer::timeout, this, &TMainForm::tmrUpdateEquipementReadingsTimer);
     tmrProtocolUpdate = new QTimer(this);
 
-    // The device link, the database and the equipment port come first; the equipment
-    // drivers and the protocol table join here as the device link grows.
+    // The device link, the equipment port and the four equipment drivers; the database is
+    // the one global DBase, opened further down once the defaults are in place.
     CreateDataModules();
     InCommandNew = false;
 
@@ -279,6 +279,7 @@ void TMainForm::CreateActions()
     actnShowHide->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12));
     actnShowHide->setShortcutContext(Qt::ApplicationShortcut);
     addAction(actnShowHide);
+    // F1 anywhere in the window opens the help file, as the Help command does.
     actnHelp->setShortcut(QKeySequence(Qt::Key_F1));
     actnHelp->setShortcutContext(Qt::ApplicationShortcut);
 
@@ -527,9 +528,10 @@ QWidget *TMainForm::CreateThumbnailStrip()
         col->addWidget(image);
         col->addWidget(label);
         row->addWidget(panel);
-        // The picture is the button's face: clicking anywhere on it chooses the plot.
+        // A click anywhere on the panel chooses the plot (see eventFilter); the button is
+        // kept for code that clicks it.
         button->setParent(panel);
-        button->setGeometry(0, 0, 0, 0);
+        button->hide();
         Thumbnails[slot] = {label, panel, image, button, plotIndex[slot]};
     }
     row->addStretch();
@@ -660,10 +662,11 @@ void TMainForm::CreatePages()
 
 int TMainForm::SidePanelWidth() const
 {
+    // Until the window is laid out, the width asked for is the width there will be.
+    if (!isVisible() && m_sidePanelWidth >= 0)
+        return m_sidePanelWidth;
     const QList<int> sizes = Splitter1->sizes();
-    if (m_sidePanelWidth < 0 && !sizes.isEmpty() && sizes[0] > 0)
-        return sizes[0];
-    return m_sidePanelWidth >= 0 ? m_sidePanelWidth : Panel3->width();
+    return sizes.isEmpty() ? Panel3->width() : sizes[0];
 }
 
 void TMainForm::SetSidePanelWidth(int width)
@@ -678,8 +681,8 @@ void TMainForm::ApplySidePanelWidth()
         return;
     const int total = qMax(Splitter1->width(), m_sidePanelWidth + 200);
     Splitter1->setSizes({m_sidePanelWidth, total - m_sidePanelWidth});
-    // Once laid out, the splitter itself knows the width.
-    if (isVisible() && Splitter1->sizes().value(0) == m_sidePanelWidth)
+    // Once the window is on screen the splitter itself holds the width.
+    if (isVisible())
         m_sidePanelWidth = -1;
 }
 
@@ -930,6 +933,7 @@ void TMainForm::FormClose()
     tmrUpdateEquipementReadings->stop();
     HtmlHelpUnload();
     WriteSettings();
+    CloseSettingsDatabase();
     CloseDataModules();
     for (TVO2Plotter &p : Plotters)
         p.Unbind();
@@ -970,16 +974,6 @@ void TMainForm::RestoreFromSecondInstance()
     show();
     raise();
     activateWindow();
-}
-
-bool TMainForm::event(QEvent *event)
-{
-    // F1 anywhere in the window opens the help file rather than the toolkit's own help.
-    if (event->type() == QEvent::WhatsThis || event->type() == QEvent::QueryWhatsThis) {
-        actnHelpExecute();
-        return true;
-    }
-    return QMainWindow::event(event);
 }
 
 void TMainForm::ExitExecute()

@@ -311,7 +311,6 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -326,6 +325,7 @@ private:
 
     // The database and the settings kept in it (AppSettings.cpp).
     void OpenSettingsDatabase();
+    void CloseSettingsDatabase();
     QString ReadLogoFileSetting(const QString &def);
 
     int SidePanelWidth() const;

@@ -155,10 +155,7 @@ void TMainForm::actnSetWorkoutReportCalendarExecute()
 
 // ---- Plot setup, result upload and update check ----
 
-void TMainForm::actnPlotSettingsExecute() {}
-void TMainForm::actnUpdateColorsExecute() {}
-void TMainForm::actnUploadExecute() {}
-void TMainForm::actnUpdateExecute() {}
+// actnPlotSettings, actnUpdateColors, actnUpload and actnUpdate: MainOnline.cpp.
 
 void TMainForm::actnAutoUpdateExecute()
 {

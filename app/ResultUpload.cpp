@@ -6,9 +6,62 @@
 #include "platform/core/ProgramFolder.h"
 #include "platform/ui/Prompts.h"
 #include "records/PatientInformation.h"
+#include "records/Patientdetails.h"
+#include "records/TestAnalysis.h"
 
 #include <QDir>
 #include <QFile>
+
+void PrepareTestForUpload(TPatientInformation &test, const TUploadAnalysis &analysis)
+{
+    TPatientData customer;
+    customer.LoadFromDataBase(test.P_KEY);
+    test.TestRecord.Activity_Fact = static_cast<uint16_t>(customer.P_ACTIVITY_FACTOR);
+    if (test.TestRecord.Test_Type != ttRMR)
+        return;
+    const int key = test.LatestTestKey(ttRMR, false);
+    if (key < 0) {
+        test.CalcRMRBudget(nullptr);
+        return;
+    }
+    TPatientInformation exercise;
+    exercise.LoadFromDataBase(key);
+    TPulsavoTestRecord &r = exercise.TestRecord;
+    FilterSamples(r, true, true, true);
+    // Unlike the display, the RER method here does not wait for CO2 mode.
+    FindAnaerobicThreshold(r, 0, r.Samples, analysis.RQMethod ? tmRER : tmVeVO2,
+                           static_cast<int>(analysis.ATThresholdLevel * 100));
+    if (analysis.CO2Mode)
+        CalcKeyPointValues(r, 0, r.Samples);
+    const float *p = analysis.ZonePercents;
+    exercise.CalcHeartRateZones(analysis.ZoneMethod, p[0], p[1], p[2], p[3], p[4], analysis.UsePredictedMaxHR);
+    test.CalcRMRBudget(&exercise);
+}
+
+TUploadHooks DatabaseUploadHooks(TPatientInformation &test, const TUploadAnalysis &analysis)
+{
+    TUploadHooks hooks;
+    hooks.CustomerEmail = [&test] {
+        TPatientData customer;
+        customer.LoadFromDataBase(test.P_KEY);
+        return customer.APP_ID;
+    };
+    hooks.WriteUploadFile = [&test, analysis](const QString &path) {
+        PrepareTestForUpload(test, analysis);
+        // The results file writer of the test record joins here.
+        Q_UNUSED(path);
+        return false;
+    };
+    hooks.StoreReply = [&test](const QString &email, const QString &pin) {
+        TPatientData customer;
+        customer.LoadFromDataBase(test.P_KEY);
+        customer.APP_ID = email;
+        customer.APP_PIN = pin;
+        // A test without customer has nobody to store it with; the record refuses it.
+        customer.SaveToDataBase(false);
+    };
+    return hooks;
+}
 
 bool ExecuteUpload(QWidget *parent, TdlgUploadAddr &dialog, const QString &serviceUrl,
                    TPatientInformation &test, const TUploadHooks &hooks)

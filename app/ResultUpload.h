@@ -21,6 +21,24 @@ struct TUploadHooks {
     std::function<void()> RefreshMenus;
 };
 
+// The analysis settings the upload repeats on the customer's newest exercise test.
+struct TUploadAnalysis {
+    bool RQMethod = false;            // AT detection by RER rather than VE/VO2
+    float ATThresholdLevel = 2.0f;
+    bool CO2Mode = false;
+    int ZoneMethod = 0;
+    float ZonePercents[5] = {50, 60, 70, 80, 90};
+    bool UsePredictedMaxHR = false;
+};
+
+// Brings test up to date with its customer before its results go out: the customer's
+// activity level and, for an RMR test, the energy budget against the customer's newest
+// exercise test.
+void PrepareTestForUpload(TPatientInformation &test, const TUploadAnalysis &analysis);
+
+// Hooks that read and store the test's customer in the program's database.
+TUploadHooks DatabaseUploadHooks(TPatientInformation &test, const TUploadAnalysis &analysis);
+
 // Uploads the results of test to the results service at serviceUrl, after the user confirms
 // the address in dialog. On success the test is marked uploaded and takes the reply's e-mail
 // and PIN. Every outcome ends in one message box. True when the test was uploaded.

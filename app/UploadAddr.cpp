@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -96,4 +97,12 @@ void TdlgUploadAddr::OKBtnClick()
         return;
     }
     accept();
+}
+
+TdlgUploadAddr &UploadAddrDialog(QWidget *parent)
+{
+    static QPointer<TdlgUploadAddr> dialog;
+    if (!dialog)
+        dialog = new TdlgUploadAddr(parent);
+    return *dialog;
 }

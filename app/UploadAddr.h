@@ -29,3 +29,6 @@ private:
     void EmailChange(QLineEdit *changed);
     void OKBtnClick();
 };
+
+// The one upload address dialog of the program, made on first use.
+TdlgUploadAddr &UploadAddrDialog(QWidget *parent);

@@ -232,10 +232,14 @@ void TSerialCommunications::ParseFrames()
 
 void TSerialCommunications::HandleFrame(const uint8_t *f, int n)
 {
-    if (!m_host || n < DeviceFrame::MinLength)
+    if (n < DeviceFrame::MinLength)
+        return;
+    // Without a window (a port search) only the replies matter.
+    const uint8_t letter = f[2];
+    if (!m_host && letter != CmdVersion && letter != CmdReadMemory && letter != CmdReadByte)
         return;
     try {
-        switch (f[2]) {
+        switch (letter) {
         case CmdSample: {
             if (n < 16)
                 break;
@@ -305,10 +309,9 @@ void TSerialCommunications::HandleFrame(const uint8_t *f, int n)
         default:
             break;
         }
-    } catch (const std::exception &) {
-        m_host->ShowError(QStringLiteral("Error Parsing Comm String."));
     } catch (...) {
-        m_host->ShowError(QStringLiteral("Error Parsing Comm String."));
+        if (m_host)
+            m_host->ShowError(QStringLiteral("Error Parsing Comm String."));
     }
 }
 
@@ -359,7 +362,7 @@ void TSerialCommunications::HandleVersion(const uint8_t *f, int n)
     m_deviceType1 = at(7);
     m_deviceType2 = n == 11 ? f[8] : 0;
     // A reply too short to hold the type letters says nothing about CO2.
-    if (n >= 10) {
+    if (n >= 10 && m_host) {
         const bool co2 = m_deviceType1 == 'H' && m_deviceType2 == 'C';
         if (co2 && !m_host->CO2Mode())
             m_host->SetCO2Mode(true, true);
@@ -406,6 +409,11 @@ void TSerialCommunications::RunEndOfTest()
     m_endOfTestQueued = false;
     if (!m_host || !m_host->TestRunning() || m_downloadBusy)
         return;
+    m_downloadBusy = true;
+    struct Release {
+        bool &busy;
+        ~Release() { busy = false; }
+    } release{m_downloadBusy};
     m_host->OnExerciseModeEnded();
     m_host->SetEndCurrentModeEnabled(false, QStringLiteral("End the current exercise mode."));
     m_host->LogEvent(QStringLiteral("Downloading File Now"));
@@ -651,22 +659,26 @@ bool TSerialCommunications::ReadDeviceBlock(uint32_t address, int length, uint8_
     return true;
 }
 
+int SerialNumberFromText(const uint8_t *text10)
+{
+    char text[11];
+    std::memcpy(text, text10, 10);
+    text[10] = 0;
+    char *end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || value > 0x7FFFFFFFL || value < -0x7FFFFFFFL)
+        return 0;
+    return static_cast<int>(value);
+}
+
 int TSerialCommunications::GetDeviceSerialNumber()
 {
     if (!IsPortOpen())
         return 0;
-    uint8_t text[11] = {};
+    uint8_t text[10] = {};
     if (!ReadDeviceMemory(70, 10, text))
         return 0;
-    text[10] = 0;
-    const char *p = reinterpret_cast<const char *>(text);
-    char *end = nullptr;
-    const long value = std::strtol(p, &end, 10);
-    if (end == p)
-        return 0;
-    if (value > 0x7FFFFFFFL || value < -0x7FFFFFFFL)
-        return 0;
-    return static_cast<int>(value);
+    return SerialNumberFromText(text);
 }
 
 bool TSerialCommunications::IsDeviceRMRMode()

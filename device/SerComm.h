@@ -38,6 +38,9 @@ QByteArray Build(uint8_t letter, const QByteArray &payload);
 uint8_t Checksum(const uint8_t *bytes, int count);
 }
 
+// The serial number in the device's 10 text bytes: their leading decimal number, 0 when none.
+int SerialNumberFromText(const uint8_t *text10);
+
 // The 14-byte start-test block of the "Q" frame, from the test the new-test dialog edited.
 QByteArray BuildStartTestBlock(const TPatientInformation &test);
 

@@ -507,3 +507,36 @@ int TDBase::StoreCategory(int categoryId, const QString &name)
                 QStringLiteral("VAL"), name, false);
     return categoryId;
 }
+
+TDBTransaction::TDBTransaction(TDBase *db)
+    : m_db(db)
+    , m_nested(db->InTransaction())
+{
+    m_active = m_nested ? m_db->Exec(QStringLiteral("SAVEPOINT PULSAVO_UNIT;")) >= 0 : m_db->BeginTransaction();
+}
+
+TDBTransaction::~TDBTransaction()
+{
+    if (!m_active)
+        return;
+    if (m_nested) {
+        m_db->Exec(QStringLiteral("ROLLBACK TO PULSAVO_UNIT;"));
+        m_db->Exec(QStringLiteral("RELEASE PULSAVO_UNIT;"));
+    } else {
+        m_db->Rollback();
+    }
+}
+
+bool TDBTransaction::Commit()
+{
+    if (!m_active)
+        return false;
+    if (m_nested) {
+        if (m_db->Exec(QStringLiteral("RELEASE PULSAVO_UNIT;")) < 0)
+            return false;   // the destructor rolls the savepoint back
+        m_active = false;
+        return true;
+    }
+    m_active = false;
+    return m_db->Commit();
+}

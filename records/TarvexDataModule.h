@@ -56,6 +56,8 @@ public:
     TDateTime FieldAsDateTime(const QString &column, TDateTime def) const { return m_query.FieldAsDateTime(column, def); }
     double FieldAsFloat(const QString &column, double def) const { return m_query.FieldAsFloat(column, def); }
     bool FieldAsBool(const QString &column, bool def) const { return FieldAsInteger(column, def ? 1 : 0) != 0; }
+    // The open query, for readers that look their columns up once rather than per row.
+    const TSQLite3Query &Cursor() const { return m_query; }
     // True also when there is no current row or no such column.
     bool FieldIsNull(const QString &column) const { return m_query.FieldIsNull(m_query.FieldIndex(column)); }
 
@@ -129,26 +131,19 @@ private:
 // The program's one database.
 extern TDBase *const DBase;
 
-// Rolls an open transaction back unless it was committed; for early returns.
+// Rolls an open transaction back unless it was committed; for early returns. Inside a
+// transaction the caller already holds it becomes a savepoint, so a save can be part of a
+// larger unit (an import) and still undo only its own work when it fails.
 class TDBTransaction
 {
 public:
-    explicit TDBTransaction(TDBase *db) : m_db(db), m_active(db->BeginTransaction()) {}
-    ~TDBTransaction()
-    {
-        if (m_active)
-            m_db->Rollback();
-    }
+    explicit TDBTransaction(TDBase *db);
+    ~TDBTransaction();
     bool Active() const { return m_active; }
-    bool Commit()
-    {
-        if (!m_active)
-            return false;
-        m_active = false;
-        return m_db->Commit();
-    }
+    bool Commit();
 
 private:
     TDBase *m_db;
-    bool m_active;
+    bool m_nested = false;
+    bool m_active = false;
 };

@@ -210,19 +210,28 @@ struct TStoredRow {
 QHash<int, TStoredRow> StoredRows(const QString &table, int testKey, const QStringList &columns)
 {
     QHash<int, TStoredRow> rows;
+    // Every key "k-i" lies between "k-" and "k." ('.' follows '-'), so the lookup runs on
+    // the key's own index rather than over every sample of every test.
     const QString prefix = FormatC("%d-", testKey);
-    DBase->Query(QStringLiteral("select * from %1 where ENTRYKEY like ?;").arg(table), {prefix + QLatin1Char('%')});
+    DBase->Query(QStringLiteral("select * from %1 where ENTRYKEY >= ? and ENTRYKEY < ?;").arg(table),
+                 {prefix, FormatC("%d.", testKey)});
+    const TSQLite3Query &q = DBase->Cursor();
+    const int entryColumn = q.FieldIndex(QStringLiteral("ENTRYKEY"));
+    QList<int> at;
+    QList<bool> isFloat;
+    for (const QString &name : columns) {
+        at << q.FieldIndex(name);
+        isFloat << (name == QLatin1String("WATTS") || name == QLatin1String("SPEED") || name == QLatin1String("GRADE"));
+    }
     while (!DBase->Eof()) {
-        const QString entry = DBase->FieldAsString(QStringLiteral("ENTRYKEY"));
+        const QString entry = q.FieldAsString(entryColumn, QString());
         int index = -1;
         if (entry.startsWith(prefix) && TryStrToInt(entry.mid(prefix.size()), index) && index >= 0) {
             TStoredRow row;
             for (int c = 0; c < columns.size(); ++c) {
-                const QString &name = columns.at(c);
-                if (name == QLatin1String("WATTS") || name == QLatin1String("SPEED") || name == QLatin1String("GRADE"))
-                    row.Values[c] = DBase->FieldIsNull(name) ? QVariant() : QVariant(DBase->FieldAsFloat(name, 0.0));
-                else
-                    row.Values[c] = DBase->FieldIsNull(name) ? QVariant() : QVariant(DBase->FieldAsInteger(name, 0));
+                if (q.FieldIsNull(at[c]))
+                    continue;
+                row.Values[c] = isFloat[c] ? QVariant(q.FieldAsFloat(at[c], 0.0)) : QVariant(q.FieldAsInteger(at[c], 0));
             }
             rows.insert(index, row);
         }

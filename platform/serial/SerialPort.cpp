@@ -34,6 +34,7 @@ int TSerialPort::Open(const QString &name, int baud)
     if (m_port->open(QIODevice::ReadWrite)) {
         // Modem lines cannot be set on a pseudo-terminal; the link works without them.
         m_port->clearError();
+        m_name = name;
         return OpenOk;
     }
     const QSerialPort::SerialPortError error = m_port->error();
@@ -64,7 +65,7 @@ bool TSerialPort::IsOpen() const
 
 QString TSerialPort::PortName() const
 {
-    return m_port->portName();
+    return m_port->isOpen() ? m_name : QString();
 }
 
 void TSerialPort::FlushBuffers()

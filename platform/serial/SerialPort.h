@@ -60,6 +60,7 @@ public:
 
 private:
     QSerialPort *m_port;
+    QString m_name;   // as the caller named it (QSerialPort shortens paths under /dev)
 };
 
 // The computer's serial ports by system path, sorted by name.

@@ -24,8 +24,8 @@ public:
     // Space between the plot and the view's edge, in pixels.
     void SetMargins(int left, int top, int right, int bottom);
     QMargins Margins() const;
-    // The charts are always drawn flat; kept so callers can say what they want.
-    void SetView3D(bool on) { m_view3D = on && false; }
+    // Qt Charts draws flat only, which is what every chart of the program wants.
+    void SetView3D(bool) { m_view3D = false; }
     bool View3D() const { return m_view3D; }
     // There is no top axis unless a caller asks for one.
     void SetTopAxisVisible(bool visible);

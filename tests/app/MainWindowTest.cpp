@@ -13,6 +13,8 @@
 #include <QMenu>
 #include <QTimer>
 #include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
@@ -249,4 +251,79 @@ TEST_F(MainWindowTest, SecondStartRestoresTheMinimisedWindow)
     WaitProcessingEvents(20);
     EXPECT_FALSE(form->windowState() & Qt::WindowMinimized);
     EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(MainWindowTest, DisplayModesChooseChartsSheetsAndPrintCommands)
+{
+    ShowForm();
+    struct Row {
+        int mode;
+        const char *shown;        // plotters 0..9
+        bool vo2Sheet, rmrSheet, co2RmrSheet, rmrFatPrint, selectPlan;
+    };
+    const Row rows[] = {
+        {1, "1000000000", false, true, false, false, false},
+        {3, "1000000000", false, false, true, true, false},
+        {2, "1101111000", true, false, false, false, true},
+        {4, "1111111001", true, false, false, false, true},
+        {0, "0000000000", false, false, false, false, true},
+    };
+    auto tabShown = [this](QWidget *sheet) { return form->PageControl2->isTabVisible(form->PageControl2->indexOf(sheet)); };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.mode);
+        form->SetDisplayMode(r.mode);
+        EXPECT_EQ(form->DisplayMode, r.mode);
+        for (int i = 0; i < kPlotterCount; ++i)
+            EXPECT_EQ(form->Plotters[i].Shown, r.shown[i] == '1') << i;
+        EXPECT_EQ(tabShown(form->tsVO2Results), r.vo2Sheet);
+        EXPECT_EQ(tabShown(form->tsWorkoutZones), r.vo2Sheet);
+        EXPECT_EQ(tabShown(form->tsMetabolicResults), r.rmrSheet);
+        EXPECT_EQ(tabShown(form->tsCO2MetabolicResults), r.co2RmrSheet);
+        EXPECT_EQ(form->actnPrintRMRFatResults->isVisible(), r.rmrFatPrint);
+        EXPECT_EQ(form->actnPrint5RW1163->isVisible(), r.vo2Sheet);
+        EXPECT_EQ(form->actnPrint5RW1152->isVisible(), r.rmrSheet || r.co2RmrSheet);
+        EXPECT_EQ(form->actnSelectPlan->isVisible(), r.selectPlan);
+        EXPECT_EQ(form->PageControl2->currentWidget(), form->tsPatientInfo);
+    }
+
+    // A live test shows its read-outs blank, without touching the display mode.
+    form->SetDisplayMode(10);
+    EXPECT_EQ(form->DisplayMode, 0);
+    EXPECT_TRUE(tabShown(form->tsLiveData));
+    EXPECT_EQ(form->PageControl2->currentWidget(), form->tsLiveData);
+    EXPECT_EQ(form->lblTime->text(), QStringLiteral(" 0:00"));
+    form->SetDisplayMode(11);
+    EXPECT_FALSE(tabShown(form->tsLiveData));
+    EXPECT_EQ(form->PageControl2->currentWidget(), form->tsPatientInfo);
+}
+
+TEST_F(MainWindowTest, ThumbnailsChooseWhatThePlotAreaShows)
+{
+    ShowForm();
+    form->SetDisplayMode(2);
+    EXPECT_TRUE(form->Thumbnails[0].Panel->isVisible());   // "All Plots" with several charts
+    EXPECT_FALSE(form->Thumbnails[3].Panel->isVisible());  // RER vs Time is not part of mode 2
+    form->ThumbnailClick(form->Thumbnails[11].Button);
+    EXPECT_EQ(form->SelectedPlot, -2);
+    EXPECT_EQ(form->PageControl1->currentWidget(), form->tsTable);
+    form->ThumbnailClick(form->Thumbnails[2].Button);
+    EXPECT_EQ(form->SelectedPlot, 1);
+    EXPECT_EQ(form->PageControl1->currentWidget(), form->tsPlots);
+    EXPECT_TRUE(form->chartAT->isVisible());
+    EXPECT_FALSE(form->chartTrend->isVisible());
+    EXPECT_EQ(form->chartAT->size(), form->pnlPlots->size());
+    // An RMR test keeps only the trend chart or the table in view.
+    form->SetDisplayMode(1);
+    EXPECT_EQ(form->SelectedPlot, 0);
+}
+
+TEST_F(MainWindowTest, SeparatorsFollowTheSidePanel)
+{
+    ShowForm();
+    form->Splitter1->setSizes({320, form->Splitter1->width() - 320});
+    WaitProcessingEvents(20);
+    form->actnSplitterBevelSize->trigger();
+    const int sheetWidth = form->tsPatientInfo->width();
+    for (int b = 3; b < 13; ++b)
+        EXPECT_EQ(form->Bevels[b]->width(), sheetWidth - 2 * form->Bevels[b]->x()) << b;
 }

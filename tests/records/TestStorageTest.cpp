@@ -288,6 +288,22 @@ TEST_F(TestStorageTest, SaveThatFailsHalfWayLeavesTheDatabaseAsBefore)
     EXPECT_TRUE(stored.SaveToDataBase());
 }
 
+TEST_F(TestStorageTest, SaveInsideTheCallersTransactionUndoesOnlyItsOwnWork)
+{
+    ASSERT_TRUE(DBase->BeginTransaction());
+    TPatientInformation first = FullTest(8, 1, 10);
+    ASSERT_TRUE(first.SaveToDataBase());
+    DBase->Exec("CREATE TRIGGER FAIL_INSERT BEFORE INSERT ON METABOLIC_LEVEL_TABLE WHEN NEW.SAMP_IDX = 20 "
+                "AND NEW.TESTKEY > 1 BEGIN SELECT RAISE(ABORT, 'forced'); END;");
+    TPatientInformation second = FullTest(8, 2, 10);
+    EXPECT_FALSE(second.SaveToDataBase());
+    EXPECT_TRUE(DBase->InTransaction());
+    ASSERT_TRUE(DBase->Commit());
+    EXPECT_EQ(Count("TEST_RESULTS"), 1);
+    EXPECT_EQ(Count("TIMED_15_SEC_DATA_TABLE"), 10);
+    EXPECT_EQ(Count("METABOLIC_LEVEL_TABLE"), 21);
+}
+
 TEST_F(TestStorageTest, TrashRestorePurgeAndDelete)
 {
     TPatientInformation keep = FullTest(1, 1, 10);

@@ -1,0 +1,69 @@
+// The main window's plot setup, result upload and update check commands.
+
+#include "Main.h"
+
+#include "HttpClients.h"
+#include "PlotSetup.h"
+#include "ResultUpload.h"
+#include "UpdateCheck.h"
+#include "UploadAddr.h"
+#include "platform/ui/Chart.h"
+
+#include <QAction>
+
+void TMainForm::actnPlotSettingsExecute()
+{
+    TPlotOptions options{ATPlotShowHeartRate, ATPlotShowVeVCO2, RMRPlotRawVO2, HRPlotShowVCO2,
+                         HRPlotShowHR, WorkloadPlotShowVCO2, AllPlotsHideLegend};
+    if (!EditPlotSettings(PlotSetupDialog(this), SignalColors, AxisScales, options, CO2Mode, UseMetricUnits))
+        return;
+    ATPlotShowHeartRate = options.ATPlotShowHeartRate;
+    ATPlotShowVeVCO2 = options.ATPlotShowVeVCO2;
+    RMRPlotRawVO2 = options.RMRPlotRawVO2;
+    HRPlotShowVCO2 = options.HRPlotShowVCO2;
+    HRPlotShowHR = options.HRPlotShowHR;
+    WorkloadPlotShowVCO2 = options.WorkloadPlotShowVCO2;
+    AllPlotsHideLegend = options.AllPlotsHideLegend;
+
+    actnUpdateColors->trigger();
+    if (TestLoaded)
+        actnUpdateFilters->trigger();
+    SetDisplayMode(DisplayMode);
+    actnDrawPlotsRMR->trigger();
+    actnUpdateThumbnails->trigger();
+}
+
+void TMainForm::actnUpdateColorsExecute()
+{
+    // "No colour" shows as the window's own colour; the setting keeps "no colour", so the
+    // charts follow the window.
+    const QColor background = TColorToQColor(SignalColors.PlotBGColor, palette().color(QPalette::Window));
+    for (TVO2Plotter &plotter : Plotters)
+        if (plotter.Chart)
+            plotter.Chart->SetBackgroundColor(background);
+}
+
+void TMainForm::actnUploadExecute()
+{
+    TUploadAnalysis analysis;
+    analysis.RQMethod = actnATDetectionModeRQ->isChecked();
+    analysis.ATThresholdLevel = ATThresholdLevel;
+    analysis.CO2Mode = CO2Mode;
+    analysis.ZoneMethod = WorkoutZoneMethod;
+    std::copy(std::begin(WorkoutZonePercents), std::end(WorkoutZonePercents), analysis.ZonePercents);
+    analysis.UsePredictedMaxHR = UsePredictedMaxHR;
+
+    TUploadHooks hooks = DatabaseUploadHooks(CurrentTest, analysis);
+    hooks.StoreReply = [this, store = hooks.StoreReply](const QString &email, const QString &pin) {
+        store(email, pin);
+        // The test itself is stored when the user saves it.
+        TestModified = 1;
+    };
+    hooks.RefreshMenus = [this] { RefreshMenus->trigger(); };
+    ExecuteUpload(this, UploadAddrDialog(this), StoredResultsServiceUrl(), CurrentTest, hooks);
+}
+
+void TMainForm::actnUpdateExecute()
+{
+    ::CheckForUpdates(this, StoredResultsServiceUrl(), false);
+}

@@ -1,0 +1,137 @@
+#include "SelectComm.h"
+
+#include "device/SerComm.h"
+#include "platform/serial/SerialPort.h"
+#include "platform/ui/Prompts.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+const QString TSelectCommPortDlg::NoneText = QStringLiteral("None");
+
+TSelectCommPortDlg::TSelectCommPortDlg(TSerialCommunications *link, QWidget *parent)
+    : QDialog(parent)
+    , ListPorts(AvailableSerialPorts)
+    , m_link(link)
+{
+    setWindowTitle(QStringLiteral("Select Comm Port"));
+    auto *layout = new QVBoxLayout(this);
+    auto *frame = new QGroupBox(this);
+    auto *frameLayout = new QHBoxLayout(frame);
+    frameLayout->addWidget(new QLabel(QStringLiteral("Comm Number:"), frame));
+    PortList = new QComboBox(frame);
+    PortList->setEditable(true);
+    PortList->setMinimumWidth(160);
+    frameLayout->addWidget(PortList, 1);
+    layout->addWidget(frame);
+    btnSearch = new QPushButton(QStringLiteral("Search"), this);
+    layout->addWidget(btnSearch, 0, Qt::AlignLeft);
+    auto *panel = new QHBoxLayout();
+    panel->addStretch(1);
+    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    panel->addWidget(btnOk);
+    panel->addWidget(btnCancel);
+    layout->addLayout(panel);
+    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &TSelectCommPortDlg::reject);
+    connect(btnSearch, &QPushButton::clicked, this, &TSelectCommPortDlg::btnSearchClick);
+}
+
+void TSelectCommPortDlg::reject()
+{
+    // The search talks to the ports with the event loop running; it ends the dialog itself.
+    if (m_searching)
+        return;
+    QDialog::reject();
+}
+
+QString TSelectCommPortDlg::Execute(const QString &port, bool hideSearch)
+{
+    btnSearch->setText(QStringLiteral("Search"));
+    btnSearch->setEnabled(true);
+    PortList->setEnabled(true);
+    LastPort = port;
+    btnSearch->setVisible(!hideSearch);
+    resize(width(), hideSearch ? 128 : 172);
+
+    PortList->clear();
+    PortList->addItems(ListPorts ? ListPorts() : QStringList());
+    const int index = port.isEmpty() ? -1 : PortList->findText(port);
+    PortList->setCurrentIndex(index);
+    if (index < 0)
+        PortList->setEditText(NoneText);
+
+    if (exec() != QDialog::Accepted)
+        return QString();
+    const QString text = PortList->currentText().trimmed();
+    if (text.isEmpty() || text == NoneText)
+        return QString();
+    // A typed name must be a listed port or a device path that exists.
+    if (PortList->findText(text) < 0 && !QFileInfo::exists(text)) {
+        ShowError(parentWidget(), QStringLiteral("\"") + text + QStringLiteral("\" is not a serial port."));
+        return QString();
+    }
+    LastPort = text;
+    return text;
+}
+
+void TSelectCommPortDlg::btnSearchClick()
+{
+    if (m_searching || !m_link)
+        return;
+    if (Prompter().Ask(this, PromptKind::Warning, windowTitle(),
+                       QStringLiteral("This could cause your computer to hang.\nSearch any way?"),
+                       PromptOk | PromptCancel)
+        != PromptOk)
+        return;
+    m_searching = true;
+    btnSearch->setText(QStringLiteral("Searching..."));
+    btnSearch->setEnabled(false);
+    PortList->setEnabled(false);
+    // A search that finds nothing leaves the device port as it was.
+    const QString previous = m_link->PortName();
+    for (int i = 0; i < PortList->count(); ++i) {
+        const QString name = PortList->itemText(i);
+        btnSearch->setText(QStringLiteral("Checking Comm(") + name + QStringLiteral(")"));
+        if (m_link->OpenPort(name, 19200) == 1 && !m_link->GetVersionText(true).isEmpty()) {
+            PortList->setCurrentIndex(i);
+            btnSearch->setText(QStringLiteral("Pulsavo Found."));
+            btnSearch->setEnabled(true);
+            PortList->setEnabled(true);
+            m_searching = false;
+            accept();
+            return;
+        }
+    }
+    if (previous.isEmpty())
+        m_link->ClosePort();
+    else if (m_link->PortName() != previous || !m_link->IsPortOpen())
+        m_link->OpenPort(previous, 19200);
+    m_searching = false;
+    Prompter().Ask(this, PromptKind::Information, windowTitle(),
+                   QStringLiteral("No Pulsavo was found connected to your system.\nPlease ensure the Pulsavo is "
+                                  "connected and turned on."),
+                   PromptOk);
+    btnSearch->setText(QStringLiteral("Search"));
+    btnSearch->setEnabled(true);
+    PortList->setEnabled(true);
+}
+
+void CommSelectExecute(TSelectCommPortDlg &dialog, TSerialCommunications &link,
+                       const std::function<void(const QString &)> &writeSetting)
+{
+    const QString current = link.IsPortOpen() ? link.PortName() : dialog.LastPort;
+    const QString port = dialog.Execute(current, false);
+    if (port.isEmpty())
+        return;
+    writeSetting(QString());
+    if (link.OpenPort(port, 19200) == 1)
+        writeSetting(port);
+}

@@ -1,0 +1,130 @@
+#include "app/CustColorCombo.h"
+#include "app/HttpClients.h"
+#include "app/Main.h"
+#include "app/PlotSetup.h"
+#include "app/ResultUpload.h"
+
+#include "ModalDriver.h"
+#include "common/TempProgramFolder.h"
+#include "platform/ui/Chart.h"
+#include "platform/ui/Prompts.h"
+#include "records/Patientdetails.h"
+#include "records/TarvexDataModule.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QPushButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class MainOnlineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetPrompter(&prompter);
+        form = std::make_unique<TMainForm>();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        SetPrompter(nullptr);
+    }
+
+    TempProgramFolder folder;
+    TScriptedPrompter prompter;
+    std::unique_ptr<TMainForm> form;
+};
+
+} // namespace
+
+TEST_F(MainOnlineTest, PlotSettingsReachTheWindowAndItsCharts)
+{
+    form->SignalColors.PlotBGColor = clNone;
+    form->actnUpdateColors->trigger();
+    EXPECT_EQ(form->SignalColors.PlotBGColor, clNone);
+    EXPECT_EQ(form->Plotters[0].Chart->Chart()->backgroundBrush().color(), form->palette().color(QPalette::Window));
+
+    form->SignalColors.PlotBGColor = 0x00E0F0FF;
+    ModalDriver<TdlgPlotSetup> driver([](TdlgPlotSetup *d) {
+        d->findChild<QCheckBox *>("cbAutoVO2")->click();
+        d->MaxEdit(asVO2Trend)->setValue(80);
+        d->findChild<QCheckBox *>("cbHideLegends")->click();
+        TCustColorCombo *vo2 = d->ColorBox(&TSignalColors::VO2Color);
+        vo2->SetSelection(0x800080);
+        d->btnOK->click();
+    });
+    form->actnPlotSettings->trigger();
+    ASSERT_TRUE(driver.fired());
+    EXPECT_FALSE(form->AxisScales[asVO2Trend].Auto);
+    EXPECT_FLOAT_EQ(form->AxisScales[asVO2Trend].Max, 80);
+    EXPECT_TRUE(form->AllPlotsHideLegend);
+    EXPECT_EQ(form->SignalColors.VO2Color, 0x800080);
+    int charts = 0;
+    for (const TVO2Plotter &p : form->Plotters) {
+        if (!p.Chart)
+            continue;
+        ++charts;
+        EXPECT_EQ(p.Chart->Chart()->backgroundBrush().color(), QColor(0xFF, 0xF0, 0xE0));
+    }
+    EXPECT_EQ(charts, kPlotterCount);
+}
+
+TEST_F(MainOnlineTest, CancelledPlotSettingsChangeNothing)
+{
+    ModalDriver<TdlgPlotSetup> driver([](TdlgPlotSetup *d) {
+        d->findChild<QCheckBox *>("cbHideLegends")->click();
+        d->btnCancel->click();
+    });
+    form->actnPlotSettings->trigger();
+    ASSERT_TRUE(driver.fired());
+    EXPECT_FALSE(form->AllPlotsHideLegend);
+}
+
+TEST(UploadDatabase, CustomerGetsTheReplyAndGivesActivityLevel)
+{
+    TempProgramFolder folder;
+    ASSERT_TRUE(DBase->OpenProgramDataBase());
+    TPatientData customer;
+    customer.USERKEY = -2;
+    customer.FNAME = "Ann";
+    customer.LNAME = "Lee";
+    customer.P_ACTIVITY_FACTOR = 3;
+    customer.APP_ID = "ann@old.org";
+    ASSERT_TRUE(customer.SaveToDataBase(false));
+
+    TPatientInformation test;
+    test.P_KEY = customer.USERKEY;
+    test.TestRecord.Test_Type = ttTreadmill;
+    TUploadHooks hooks = DatabaseUploadHooks(test, TUploadAnalysis());
+    EXPECT_EQ(hooks.CustomerEmail(), QString("ann@old.org"));
+    PrepareTestForUpload(test, TUploadAnalysis());
+    EXPECT_EQ(test.TestRecord.Activity_Fact, 3);
+
+    hooks.StoreReply("ann@new.org", "2468");
+    TPatientData stored;
+    ASSERT_TRUE(stored.LoadFromDataBase(customer.USERKEY));
+    EXPECT_EQ(stored.APP_ID, QString("ann@new.org"));
+    EXPECT_EQ(stored.APP_PIN, QString("2468"));
+
+    // A test without customer takes the activity level of an empty record.
+    TPatientInformation anonymous;
+    anonymous.TestRecord.Activity_Fact = 4;
+    PrepareTestForUpload(anonymous, TUploadAnalysis());
+    EXPECT_EQ(anonymous.TestRecord.Activity_Fact, 1);
+    DBase->Close();
+}
+
+TEST(UploadDatabase, ServiceAddressIsASettingWithHttpsDefault)
+{
+    TempProgramFolder folder;
+    ASSERT_TRUE(DBase->OpenProgramDataBase());
+    EXPECT_EQ(StoredResultsServiceUrl(), kDefaultResultsService);
+    EXPECT_TRUE(kDefaultResultsService.startsWith("https://"));
+    DBase->WriteSettingString("Settings", "Results_Service", "https://results.example.test/");
+    EXPECT_EQ(StoredResultsServiceUrl(), QString("https://results.example.test"));
+    DBase->Close();
+}

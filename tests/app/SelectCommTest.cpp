@@ -1,0 +1,174 @@
+#include "app/DialogSelectRecord.h"
+#include "app/SelectComm.h"
+#include "common/DeviceEmulator.h"
+#include "common/QtPrinters.h"
+#include "device/SerComm.h"
+#include "platform/ui/Prompts.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SelectCommFixture : public ::testing::Test {
+    TScriptedPrompter prompter;
+    TSerialCommunications link;
+    TSelectCommPortDlg dialog{&link};
+    QStringList settings;
+
+    void SetUp() override { SetPrompter(&prompter); }
+    void TearDown() override { SetPrompter(nullptr); }
+    // Runs the action once the dialog's own event loop is running.
+    void WhenShown(const std::function<void()> &action) { QTimer::singleShot(0, &dialog, action); }
+    std::function<void(const QString &)> Store()
+    {
+        return [this](const QString &port) { settings << port; };
+    }
+};
+
+} // namespace
+
+TEST_F(SelectCommFixture, ListsPortsAndSelectsTheGivenOne)
+{
+    dialog.ListPorts = [] { return QStringList({"/dev/ttyS0", "/dev/ttyUSB1"}); };
+    struct Row {
+        QString given;
+        QString shown;
+        QString result;
+    };
+    for (const Row &row : QList<Row>{{"/dev/ttyUSB1", "/dev/ttyUSB1", ""}, {"/dev/ttyUSB7", "None", ""}, {"", "None", ""}}) {
+        QString shown;
+        WhenShown([&] {
+            shown = dialog.PortList->currentText();
+            dialog.btnOk->click();
+        });
+        const QString result = dialog.Execute(row.given, false);
+        EXPECT_EQ(shown, row.shown);
+        EXPECT_EQ(result, row.given == "/dev/ttyUSB1" ? row.given : QString());
+    }
+    EXPECT_EQ(dialog.PortList->count(), 2);
+
+    bool searchVisible = true;
+    int height = 0;
+    WhenShown([&] {
+        searchVisible = dialog.btnSearch->isVisible();
+        height = dialog.height();
+        dialog.btnCancel->click();
+    });
+    EXPECT_EQ(dialog.Execute("/dev/ttyS0", true), QString());
+    EXPECT_FALSE(searchVisible);
+    EXPECT_EQ(height, 128);
+}
+
+TEST_F(SelectCommFixture, TypedPathsAreTakenAndNonPortsRefused)
+{
+    TDeviceEmulator emulator;
+    dialog.ListPorts = [] { return QStringList({"/dev/ttyS0"}); };
+    WhenShown([&] {
+        dialog.PortList->setEditText(emulator.SlavePath());
+        dialog.btnOk->click();
+    });
+    EXPECT_EQ(dialog.Execute(QString(), false), emulator.SlavePath());
+
+    WhenShown([&] {
+        dialog.PortList->setEditText("COM3");
+        dialog.btnOk->click();
+    });
+    EXPECT_EQ(dialog.Execute(QString(), false), QString());
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked.first().text, "\"COM3\" is not a serial port.");
+}
+
+TEST_F(SelectCommFixture, SearchFindsTheDeviceOnTheSecondPort)
+{
+    TDeviceEmulator silent, device;
+    silent.SetFault(TDeviceEmulator::Silence);
+    dialog.ListPorts = [&] { return QStringList({silent.SlavePath(), device.SlavePath()}); };
+    WhenShown([&] { dialog.btnSearch->click(); });
+    CommSelectExecute(dialog, link, Store());
+    EXPECT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked.first().text, "This could cause your computer to hang.\nSearch any way?");
+    EXPECT_EQ(dialog.PortList->currentText(), device.SlavePath());
+    EXPECT_EQ(dialog.btnSearch->text(), "Pulsavo Found.");
+    EXPECT_EQ(settings, QStringList({"", device.SlavePath()}));
+    EXPECT_TRUE(link.IsPortOpen());
+    EXPECT_EQ(link.PortName(), device.SlavePath());
+    EXPECT_GE(silent.CountReceived('V'), 4);
+}
+
+TEST_F(SelectCommFixture, FailedOrCancelledSearchLeavesThePortAsItWas)
+{
+    TDeviceEmulator current, silent;
+    silent.SetFault(TDeviceEmulator::Silence);
+    ASSERT_EQ(link.OpenPort(current.SlavePath(), 19200), 1);
+    dialog.ListPorts = [&] { return QStringList({silent.SlavePath()}); };
+
+    // The search question answered with Cancel: nothing is tried.
+    prompter.answers = {PromptCancel};
+    WhenShown([&] {
+        dialog.btnSearch->click();
+        dialog.btnCancel->click();
+    });
+    CommSelectExecute(dialog, link, Store());
+    EXPECT_EQ(silent.CountReceived('V'), 0);
+
+    // A search that finds nothing, then Cancel.
+    prompter.asked.clear();
+    WhenShown([&] {
+        dialog.btnSearch->click();
+        dialog.btnCancel->click();
+    });
+    CommSelectExecute(dialog, link, Store());
+    ASSERT_EQ(prompter.asked.size(), 2);
+    EXPECT_EQ(prompter.asked[1].text,
+              "No Pulsavo was found connected to your system.\nPlease ensure the Pulsavo is connected and turned on.");
+    EXPECT_EQ(dialog.btnSearch->text(), "Search");
+    EXPECT_TRUE(settings.isEmpty());
+    EXPECT_TRUE(link.IsPortOpen());
+    EXPECT_EQ(link.PortName(), current.SlavePath());
+    EXPECT_EQ(link.GetVersionText(true), "3.03.00");
+}
+
+TEST_F(SelectCommFixture, PortThatDoesNotOpenStoresNone)
+{
+    dialog.ListPorts = [] { return QStringList({"/dev/null"}); };
+    WhenShown([&] { dialog.btnOk->click(); });
+    dialog.PortList->setCurrentIndex(0);
+    CommSelectExecute(dialog, link, Store());
+    // "/dev/null" was not the current port, so the dialog showed "None"; choose it explicitly.
+    WhenShown([&] {
+        dialog.PortList->setCurrentIndex(0);
+        dialog.btnOk->click();
+    });
+    CommSelectExecute(dialog, link, Store());
+    EXPECT_EQ(settings, QStringList({""}));
+    EXPECT_FALSE(link.IsPortOpen());
+}
+
+TEST(SelectRecordDialog, ReturnsTheDistanceFromTheNewest)
+{
+    struct Row {
+        int topId, count, chosen, result;
+        bool ok;
+    };
+    for (const Row &row : QList<Row>{{120, 5, 120, 0, true}, {120, 5, 117, 3, true}, {120, 5, 115, 5, true},
+                                     {120, 5, 118, -1, false}}) {
+        TdlgRecordNumber dialog;
+        int minimum = 0, maximum = 0;
+        QTimer::singleShot(0, &dialog, [&] {
+            minimum = dialog.eRecordNumber->minimum();
+            maximum = dialog.eRecordNumber->maximum();
+            dialog.eRecordNumber->setValue(row.chosen);
+            if (row.ok)
+                dialog.accept();
+            else
+                dialog.reject();
+        });
+        EXPECT_EQ(dialog.Execute(row.topId, row.count), row.result);
+        EXPECT_EQ(minimum, row.topId - row.count);
+        EXPECT_EQ(maximum, row.topId);
+    }
+}
