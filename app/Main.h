@@ -280,6 +280,8 @@ public:
     void CreateResultsDisplay();
     // The series, axis titles and print commands of a display mode (after the charts are chosen).
     void ApplyDisplayModeSeries(int mode);
+    // The signal colours onto the data series and threshold markers.
+    void ApplySeriesColors();
     // A label of the results panel by its name.
     QLabel *ResultLabel(const QString &name) const;
     void chartTrendResize();

@@ -153,6 +153,36 @@ void CreateChartSeries(TMainForm &f)
     f.chtThumb1->Chart()->setBackgroundRoundness(0);
 }
 
+void TMainForm::ApplySeriesColors()
+{
+    if (!seriesVO2_1)
+        return;
+    const TSignalColors &c = SignalColors;
+    const struct { TColor color; std::initializer_list<TChartSeries *> series; } groups[] = {
+        {c.VO2Color, {seriesVO2_1, seriesVEvsVO2_1, seriesVO2vsVCO2, seriesVO2_Workload, seriesHRvsVO2}},
+        {c.HRColor, {seriesHR_1, seriesHR_2, seriesHR_3}},
+        {c.PulseColor, {seriesVO2HR_2}},
+        {c.Pulse2Color, {seriesVCO2HR_2}},
+        {c.VeVO2Color, {seriesVeVO2_1}},
+        {c.VCO2Color, {seriesVCO2_1, seriesVEvsVCO2_1, seriesVCO2_Workload, seriesHRvsVCO2}},
+        {c.VeVCO2Color, {seriesVeVCO2_1}},
+        {c.RQColor, {seriesRQ_1, seriesRQ_2}},
+        {c.WattsColor, {seriesWatts, seriesWatts1}},
+        {c.SpeedColor, {seriesSpeed, seriesSpeed1}},
+        {c.GradeColor, {seriesGrade, seriesGrade1}},
+        {c.VEColor, {seriesVeVsTime}},
+    };
+    for (const auto &g : groups)
+        for (TChartSeries *s : g.series)
+            s->SetColor(g.color);
+    for (TChartShape *s : {seriesVT, seriesRQ_VT_2, seriesAutoVT_1, seriesAutoVT_4})
+        if (s)
+            s->SetColor(c.VTColor);
+    for (TChartShape *s : {seriesAT, seriesRQ_AT_2, seriesAutoAT_1, seriesAutoAT_4})
+        if (s)
+            s->SetColor(c.ATColor);
+}
+
 void TMainForm::ApplyDisplayModeSeries(int mode)
 {
     const bool rmr = mode == 1 || mode == 3;

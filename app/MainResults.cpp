@@ -158,7 +158,7 @@ void CreateMetabolicSheet(TMainForm &form, QWidget *sheet, bool co2, QFrame *con
                                      {QStringLiteral("lblAboveBelow") + s, 8}}),
                     row++, 0, 1, 4);
     if (bevels[0])
-        grid->addWidget(bevels[0], row++, 0, 1, 3);
+        grid->addWidget(bevels[0], row++, 0, 1, 4);
     const QString w = co2 ? QStringLiteral("3") : QStringLiteral("2");
     grid->addWidget(Caption(" Weight:"), row, 0);
     grid->addWidget(LabelLine(form, {{QStringLiteral("lblWeightLbs") + w, 0}, {QStringLiteral("lblWeightLbsUnits") + w, 0},
@@ -170,16 +170,16 @@ void CreateMetabolicSheet(TMainForm &form, QWidget *sheet, bool co2, QFrame *con
                     row++, 1, 1, 2);
     valueRow(" Time To Goal:", QStringLiteral("lblTimeToGoal") + s, "weeks");
     if (bevels[1])
-        grid->addWidget(bevels[1], row++, 0, 1, 3);
+        grid->addWidget(bevels[1], row++, 0, 1, 4);
     valueRow(" FFM Estimate:", QStringLiteral("lblFFM") + s, "kg");
     if (co2) {
         if (bevels[2])
-            grid->addWidget(bevels[2], row++, 0, 1, 3);
+            grid->addWidget(bevels[2], row++, 0, 1, 4);
         valueRow(" VO2:", QStringLiteral("lblVO2"), "ml/min");
         valueRow(" VCO2:", QStringLiteral("lblVCO2"), "ml/min");
         valueRow(" RER:", QStringLiteral("lblRQ"), nullptr);
     } else if (bevels[2]) {
-        bevels[2]->hide();
+        grid->addWidget(bevels[2], row++, 0, 1, 4);
     }
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(3, 1);
