@@ -294,6 +294,8 @@ public:
     void SetAutoATMarker(double t);
     void SetAutoVTMarker(double t);
     void ComputeVSlope();
+    // The heart-rate zones of the current test by the zone settings.
+    void CalcCurrentZones();
     // Chart mouse handling of the threshold markers; x in the chart's widget pixels.
     void seriesATClick(Qt::MouseButton button);
     void seriesVTClick(Qt::MouseButton button);

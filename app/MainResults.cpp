@@ -281,9 +281,7 @@ void TMainForm::actnUpdateFiltersExecute()
             if (CO2Mode)
                 CalcKeyPointValues(r, 0, r.Samples);
         }
-        CurrentTest.CalcHeartRateZones(WorkoutZoneMethod, WorkoutZonePercents[0], WorkoutZonePercents[1],
-                                       WorkoutZonePercents[2], WorkoutZonePercents[3], WorkoutZonePercents[4],
-                                       UsePredictedMaxHR);
+        CalcCurrentZones();
         actnDrawPlotsVO2->trigger();
     }
     lbldebug->setText(QStringLiteral("DrawTable()"));

@@ -219,13 +219,18 @@ void TMainForm::PlaceVTMarkers()
     SetVTMarker(r.Usr_VT_Index > 0 ? SampleIndexToTime(r.Usr_VT_Index) : automatic);
 }
 
+void TMainForm::CalcCurrentZones()
+{
+    CurrentTest.CalcHeartRateZones(WorkoutZoneMethod, WorkoutZonePercents[0], WorkoutZonePercents[1],
+                                   WorkoutZonePercents[2], WorkoutZonePercents[3], WorkoutZonePercents[4],
+                                   UsePredictedMaxHR);
+}
+
 void TMainForm::SetATMarker(double t)
 {
     PlaceLine(seriesAT, t);
     PlaceLine(seriesRQ_AT_2, t);
-    CurrentTest.CalcHeartRateZones(WorkoutZoneMethod, WorkoutZonePercents[0], WorkoutZonePercents[1],
-                                   WorkoutZonePercents[2], WorkoutZonePercents[3], WorkoutZonePercents[4],
-                                   UsePredictedMaxHR);
+    CalcCurrentZones();
     ComputeVSlope();
 }
 
@@ -233,9 +238,7 @@ void TMainForm::SetAutoATMarker(double t)
 {
     PlaceLine(seriesAutoAT_1, t);
     PlaceLine(seriesAutoAT_4, t);
-    CurrentTest.CalcHeartRateZones(WorkoutZoneMethod, WorkoutZonePercents[0], WorkoutZonePercents[1],
-                                   WorkoutZonePercents[2], WorkoutZonePercents[3], WorkoutZonePercents[4],
-                                   UsePredictedMaxHR);
+    CalcCurrentZones();
     ComputeVSlope();
 }
 
@@ -243,18 +246,14 @@ void TMainForm::SetVTMarker(double t)
 {
     PlaceLine(seriesVT, t);
     PlaceLine(seriesRQ_VT_2, t);
-    CurrentTest.CalcHeartRateZones(WorkoutZoneMethod, WorkoutZonePercents[0], WorkoutZonePercents[1],
-                                   WorkoutZonePercents[2], WorkoutZonePercents[3], WorkoutZonePercents[4],
-                                   UsePredictedMaxHR);
+    CalcCurrentZones();
 }
 
 void TMainForm::SetAutoVTMarker(double t)
 {
     PlaceLine(seriesAutoVT_1, t);
     PlaceLine(seriesAutoVT_4, t);
-    CurrentTest.CalcHeartRateZones(WorkoutZoneMethod, WorkoutZonePercents[0], WorkoutZonePercents[1],
-                                   WorkoutZonePercents[2], WorkoutZonePercents[3], WorkoutZonePercents[4],
-                                   UsePredictedMaxHR);
+    CalcCurrentZones();
 }
 
 void TMainForm::ComputeVSlope()
@@ -372,8 +371,12 @@ void TMainForm::ReleaseMarkers(double t)
         r.Usr_VT_Index = static_cast<uint16_t>(i == r.VT_Index ? 0 : i);
         TestModified = 1;
     }
+    const bool dragged = DraggingAT || DraggingVT;
     DraggingAT = DraggingVT = false;
-    // The lines split at the AT just stored.
+    // The markers moved before the sample was stored: the zones and the lines follow the
+    // stored sample only now.
+    if (dragged)
+        CalcCurrentZones();
     if (draggedAT)
         ComputeVSlope();
     RefreshMenus->trigger();
