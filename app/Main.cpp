@@ -70,6 +70,7 @@ TMainForm::TMainForm(QWidget *parent)
 
     CreateActions();
     CreatePages();
+    CreateResultsDisplay();
     CreateMenus();
     CreateToolBar();
     CreateStatusBar();
@@ -731,7 +732,9 @@ void TMainForm::LayoutPlots(int height, int width)
     if (n == 2) { columns = 1; rows = 2; }
     else if (n == 3 || n == 4) { columns = 2; rows = 2; }
     else if (n == 5 || n == 6) { columns = 2; rows = 3; }
-    else if (n >= 7 && n <= 10) { columns = 3; rows = 3; }
+    else if (n >= 7 && n <= 9) { columns = 3; rows = 3; }
+    // Ten charts do not fit nine cells; a fourth column keeps every one in view.
+    else if (n == 10) { columns = 4; rows = 3; }
     const int cellWidth = width / columns;
     const int cellHeight = height / rows;
 
@@ -816,6 +819,7 @@ void TMainForm::SetDisplayMode(int mode)
         keep({-2, -1, 0, 1, 3, 4, 6}, -1);
     else if (mode == 4)
         keep({-2, -1, 0, 1, 2, 3, 4, 6, 9}, -1);
+    ApplyDisplayModeSeries(mode);
     actnResizePlots->trigger();
 
     for (QAction *a : {FilePrintResults, FilePrintFitness, actnPrint5RW1163, actnPrint5RW1140, actnPrint5RW1187,

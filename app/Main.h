@@ -5,6 +5,7 @@
 #include "app/VO2Plotter.h"
 #include "records/PatientInformation.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QString>
 #include <cstdint>
@@ -28,6 +29,10 @@ class QToolButton;
 class QGroupBox;
 class QPushButton;
 class TChart;
+class TChartSeries;
+class TChartShape;
+class TdlgATLevel;
+class TdlgExtrap;
 
 // Types of the device link, the equipment and the workout planning; their owners build them.
 class TExerciseDevice;
@@ -248,6 +253,63 @@ public:
     void About1Click();
     void tmrConnectionStatusTimer();
     void tmrUpdateEquipementReadingsTimer();
+
+    // ---- Results display ----
+    // The data series and marker lines of the ten charts; each chart owns its own.
+    TChartSeries *seriesVO2_1 = nullptr, *seriesVCO2_1 = nullptr, *seriesHR_1 = nullptr;
+    TChartSeries *seriesWatts1 = nullptr, *seriesSpeed1 = nullptr, *seriesGrade1 = nullptr;
+    TChartSeries *seriesRQ_1 = nullptr;
+    TChartShape *seriesRecovery = nullptr;
+    TChartSeries *seriesVeVO2_1 = nullptr, *seriesVeVCO2_1 = nullptr, *seriesHR_3 = nullptr;
+    TChartSeries *seriesRQ_2 = nullptr;
+    TChartSeries *seriesVO2HR_2 = nullptr, *seriesVCO2HR_2 = nullptr, *seriesHR_2 = nullptr;
+    TChartSeries *seriesVEvsVO2_1 = nullptr, *seriesVEvsVCO2_1 = nullptr;
+    TChartSeries *seriesVO2vsVCO2 = nullptr;
+    TChartSeries *seriesVeVsTime = nullptr;
+    TChartSeries *seriesWatts = nullptr, *seriesSpeed = nullptr, *seriesGrade = nullptr;
+    TChartSeries *seriesVO2_Workload = nullptr, *seriesVCO2_Workload = nullptr;
+    TChartSeries *seriesHRvsVO2 = nullptr, *seriesHRvsVCO2 = nullptr;
+    TChartShape *seriesAT = nullptr, *seriesVT = nullptr, *seriesAutoAT_1 = nullptr, *seriesAutoVT_1 = nullptr;
+    TChartShape *seriesRQ_AT_2 = nullptr, *seriesRQ_VT_2 = nullptr, *seriesAutoAT_4 = nullptr, *seriesAutoVT_4 = nullptr;
+    TChartSeries *seriesS1 = nullptr, *seriesS2 = nullptr;
+    QLabel *lbldebug = nullptr;
+    TdlgATLevel *dlgATLevel = nullptr;
+    TdlgExtrap *dlgExtrap = nullptr;
+
+    // Builds the result sheets, the chart series and the two threshold dialogs (once).
+    void CreateResultsDisplay();
+    // The series, axis titles and print commands of a display mode (after the charts are chosen).
+    void ApplyDisplayModeSeries(int mode);
+    // The signal colours onto the data series and threshold markers.
+    void ApplySeriesColors();
+    // A label of the results panel by its name.
+    QLabel *ResultLabel(const QString &name) const;
+    void chartTrendResize();
+    void Button1Click();
+    void DrawThumbnail(TChart *source, TChart *target);
+    void PlaceATMarkers();
+    void PlaceVTMarkers();
+    void SetATMarker(double t);
+    void SetVTMarker(double t);
+    void SetAutoATMarker(double t);
+    void SetAutoVTMarker(double t);
+    void ComputeVSlope();
+    // The heart-rate zones of the current test by the zone settings.
+    void CalcCurrentZones();
+    // Chart mouse handling of the threshold markers; x in the chart's widget pixels.
+    void seriesATClick(Qt::MouseButton button);
+    void seriesVTClick(Qt::MouseButton button);
+    void chartATMouseMove(int x);
+    void chartATMouseUp(int x);
+    void chartRQ_2MouseMove(int x);
+    void chartRQ_2MouseUp(int x);
+    void chtVCO2vsVO2MouseMove(int x);
+    void chtVCO2vsVO2MouseUp(int x);
+    // Letting go of a dragged marker at time t stores its sample in the test.
+    void ReleaseMarkers(double t);
+    // The marker under a press at x of a time chart, or none.
+    TChartShape *ManualMarkerAt(TChart *chart, int x) const;
+    QHash<QString, QLabel *> ResultLabels;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -37,6 +37,7 @@ void TMainForm::actnUpdateColorsExecute()
 {
     // "No colour" shows as the window's own colour; the setting keeps "no colour", so the
     // charts follow the window.
+    ApplySeriesColors();
     const QColor background = TColorToQColor(SignalColors.PlotBGColor, palette().color(QPalette::Window));
     for (TVO2Plotter &plotter : Plotters)
         if (plotter.Chart)

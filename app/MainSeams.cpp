@@ -137,23 +137,7 @@ void TMainForm::actnSetWorkoutReportCalendarExecute()
     actnUpdateWorkoutReportSelection->trigger();
 }
 
-// ---- Results display: panel, table, charts, thresholds ----
-
-void TMainForm::RefreshPatientInformationExecute() {}
-void TMainForm::DrawATTableExecute() {}
-void TMainForm::actnUpdateFiltersExecute() {}
-void TMainForm::actnUpdateATVTLabelsExecute() {}
-void TMainForm::actnDrawPlotsVO2Execute() {}
-void TMainForm::actnDrawPlotsRMRExecute() {}
-void TMainForm::actnUpdateThumbnailsExecute() {}
-void TMainForm::actnCopyExecute() {}
-void TMainForm::actnExportTrendExecute() {}
-void TMainForm::actnZoomOutExecute() {}
-void TMainForm::actnResetATVTExecute() {}
-void TMainForm::actnSetThresholdExecute() {}
-void TMainForm::actnATDetectionModeThresholdExecute() {}
-void TMainForm::actnATDetectionModeRQExecute() {}
-void TMainForm::actnVO2MaxExtrapExecute() {}
+// ---- Results display: MainResults.cpp, MainCharts.cpp, ThresholdMarkers.cpp, TrendExport.cpp ----
 
 // ---- Plot setup, result upload and update check ----
 

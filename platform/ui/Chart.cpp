@@ -1,6 +1,11 @@
 #include "Chart.h"
 
+#include "platform/core/NumberFormat.h"
+
 #include <QApplication>
+#include <QCategoryAxis>
+#include <QResizeEvent>
+#include <cmath>
 #include <QClipboard>
 #include <QGraphicsLayout>
 #include <QPainter>
@@ -82,4 +87,121 @@ QImage TChart::ToImage(const QSize &size) const
 void TChart::CopyToClipboard() const
 {
     QApplication::clipboard()->setImage(ToImage());
+}
+
+QValueAxis *TChart::RightAxis()
+{
+    if (!m_right) {
+        m_right = new QValueAxis(chart());
+        chart()->addAxis(m_right, Qt::AlignRight);
+    }
+    return m_right;
+}
+
+QValueAxis *TChart::AddCustomAxis(Qt::Alignment side, bool visible)
+{
+    auto *axis = new QValueAxis(chart());
+    chart()->addAxis(axis, side);
+    axis->setVisible(visible);
+    m_custom.append(axis);
+    return axis;
+}
+
+QValueAxis *TChart::CustomAxis(int index) const
+{
+    return index >= 0 && index < m_custom.size() ? m_custom[index] : nullptr;
+}
+
+void TChart::SetBottomAxisTime()
+{
+    if (m_timeAxis)
+        return;
+    auto *axis = new QCategoryAxis(chart());
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    chart()->removeAxis(m_bottom);
+    delete m_bottom;
+    m_bottom = axis;
+    chart()->addAxis(m_bottom, Qt::AlignBottom);
+    m_timeAxis = true;
+    connect(m_bottom, &QValueAxis::rangeChanged, this, [this]() { RelabelTimeAxis(); });
+    RelabelTimeAxis();
+}
+
+void TChart::RelabelTimeAxis()
+{
+    auto *axis = static_cast<QCategoryAxis *>(m_bottom);
+    for (const QString &label : axis->categoriesLabels())
+        axis->remove(label);
+    constexpr double kMinute = 1.0 / 1440.0;
+    const double min = axis->min(), max = axis->max();
+    const int minutes = int((max - min) / kMinute + 1e-6);
+    // About 45 pixels per label keeps "mm:ss" texts apart on a small chart.
+    const int room = qMax(1, (width() > 0 ? width() - 60 : 400) / 45);
+    int step = 60;
+    for (int s : {1, 2, 5, 10, 15, 30}) {
+        if (minutes / s <= room) {
+            step = s;
+            break;
+        }
+    }
+    axis->setStartValue(min);
+    const int first = int(min / kMinute + 0.999999);
+    for (int m = first - first % step + (first % step ? step : 0); m * kMinute <= max + 1e-9; m += step) {
+        const int seconds = m * 60;
+        axis->append(FormatC("%d:%02d", seconds / 60, seconds % 60), m * kMinute);
+    }
+}
+
+void TChart::resizeEvent(QResizeEvent *event)
+{
+    QChartView::resizeEvent(event);
+    if (m_timeAxis && event->oldSize().width() != event->size().width())
+        RelabelTimeAxis();
+}
+
+void TChart::SetAxisRange(QValueAxis *axis, double min, double max)
+{
+    if (!axis)
+        return;
+    axis->setProperty("Automatic", false);
+    axis->setRange(min, max);
+    if (qobject_cast<QCategoryAxis *>(axis))
+        return;
+    // Labels at round values, about five of them, whatever the range's own ends.
+    const double span = max - min;
+    if (!(span > 0.0))
+        return;
+    const double raw = span / 5.0;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    double step = magnitude;
+    for (double m : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+        step = m * magnitude;
+        if (step >= raw)
+            break;
+    }
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(0.0);
+    axis->setTickInterval(step);
+    axis->setLabelFormat(step >= 1.0 ? QStringLiteral("%.0f") : step >= 0.1 ? QStringLiteral("%.1f") : QStringLiteral("%.2f"));
+}
+
+bool TChart::AxisAutomatic(const QValueAxis *axis)
+{
+    if (!axis)
+        return true;
+    const QVariant automatic = axis->property("Automatic");
+    return !automatic.isValid() || automatic.toBool();
+}
+
+double TChart::XScreenToValue(int x, QAbstractSeries *through) const
+{
+    const QPointF scene = mapToScene(QPoint(x, 0));
+    const QPointF item = chart()->mapFromScene(scene);
+    return chart()->mapToValue(item, through).x();
+}
+
+int TChart::XValueToScreen(double x, QAbstractSeries *through) const
+{
+    const QPointF item = chart()->mapToPosition(QPointF(x, 0), through);
+    return mapFromScene(chart()->mapToScene(item)).x();
 }

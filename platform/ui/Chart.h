@@ -3,6 +3,7 @@
 #include <QChartView>
 #include <QImage>
 
+class QAbstractAxis;
 class QValueAxis;
 
 // One chart of the program: a Qt chart in its view with a left and a bottom value axis.
@@ -36,9 +37,36 @@ public:
     QImage ToImage(const QSize &size = QSize()) const;
     void CopyToClipboard() const;
 
+    // A value axis on the right, made on first use.
+    QValueAxis *RightAxis();
+    bool HasRightAxis() const { return m_right != nullptr; }
+    // Further vertical axes beside the standard ones, in the order they were made.
+    QValueAxis *AddCustomAxis(Qt::Alignment side, bool visible);
+    QValueAxis *CustomAxis(int index) const;
+    int CustomAxisCount() const { return int(m_custom.size()); }
+    // The bottom axis counts time of day (days) and is labelled "m:ss" every minute or
+    // every few minutes, as many as fit its width. Call before series attach to it.
+    void SetBottomAxisTime();
+    bool BottomAxisIsTime() const { return m_timeAxis; }
+    // A fixed range; an axis is automatic until its range is first set.
+    static void SetAxisRange(QValueAxis *axis, double min, double max);
+    static bool AxisAutomatic(const QValueAxis *axis);
+    // Plot x of a widget position, read through the axes of the given series.
+    double XScreenToValue(int x, QAbstractSeries *through) const;
+    // Widget x of a value on the bottom axis.
+    int XValueToScreen(double x, QAbstractSeries *through) const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void RelabelTimeAxis();
+
     QValueAxis *m_left = nullptr;
     QValueAxis *m_bottom = nullptr;
+    QValueAxis *m_right = nullptr;
+    QList<QValueAxis *> m_custom;
+    bool m_timeAxis = false;
     bool m_view3D = false;
     bool m_topAxisVisible = false;
 };

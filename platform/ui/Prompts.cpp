@@ -1,5 +1,7 @@
 #include "Prompts.h"
 
+#include <QFileDialog>
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -72,4 +74,15 @@ bool AskYesNo(QWidget *parent, const QString &text, const QString &caption)
 int AskYesNoCancel(QWidget *parent, const QString &text, const QString &caption)
 {
     return Prompter().Ask(parent, PromptKind::Confirmation, caption, text, PromptYes | PromptNo | PromptCancel);
+}
+
+QString TPrompter::AskSaveFileName(QWidget *parent, const QString &caption, const QString &filter,
+                                   const QString &proposed)
+{
+    return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
+}
+
+QString AskSaveFileName(QWidget *parent, const QString &caption, const QString &filter, const QString &proposed)
+{
+    return Prompter().AskSaveFileName(parent, caption, filter, proposed);
 }

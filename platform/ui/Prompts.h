@@ -24,6 +24,10 @@ public:
     virtual ~TPrompter() = default;
     // Shows a message box with the given buttons (a PromptButton mask); returns the button chosen.
     virtual int Ask(QWidget *parent, PromptKind kind, const QString &caption, const QString &text, int buttons) = 0;
+    // Asks where to save a file, proposing a path; an empty text when the user cancelled.
+    // An existing file is confirmed before it is chosen.
+    virtual QString AskSaveFileName(QWidget *parent, const QString &caption, const QString &filter,
+                                    const QString &proposed);
 };
 
 // The prompter in use: real message boxes unless a test installed its own.
@@ -34,6 +38,9 @@ void SetPrompter(TPrompter *prompter);
 // Short forms for the usual boxes.
 void ShowInformation(QWidget *parent, const QString &text, const QString &caption = QString());
 void ShowError(QWidget *parent, const QString &text, const QString &caption = QString());
+// The save-file question of the prompter in use.
+QString AskSaveFileName(QWidget *parent, const QString &caption, const QString &filter, const QString &proposed);
+
 // Yes/No question; true for Yes.
 bool AskYesNo(QWidget *parent, const QString &text, const QString &caption = QString());
 // Yes/No/Cancel question; returns PromptYes, PromptNo or PromptCancel.
@@ -52,6 +59,13 @@ public:
     QList<int> answers;          // taken from the front; when empty, the default answer
     int defaultAnswer = PromptOk;
     QList<Asked> asked;
+    QStringList saveFileNames;   // chosen paths, taken from the front; when empty, cancelled
+    QStringList proposedSaveFileNames;
+    QString AskSaveFileName(QWidget *, const QString &, const QString &, const QString &proposed) override
+    {
+        proposedSaveFileNames.append(proposed);
+        return saveFileNames.isEmpty() ? QString() : saveFileNames.takeFirst();
+    }
 
     int Ask(QWidget *, PromptKind kind, const QString &caption, const QString &text, int buttons) override
     {

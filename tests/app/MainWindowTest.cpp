@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QTimer>
 #include <QPushButton>
@@ -324,6 +325,13 @@ TEST_F(MainWindowTest, SeparatorsFollowTheSidePanel)
     WaitProcessingEvents(20);
     form->actnSplitterBevelSize->trigger();
     const int sheetWidth = form->tsPatientInfo->width();
+    // The result sheets lay their separators out with their rows; a hidden sheet does so
+    // when it gets the side panel's width.
+    for (QWidget *sheet : {form->tsVO2Results, form->tsMetabolicResults, form->tsCO2MetabolicResults}) {
+        sheet->resize(sheetWidth, sheet->height());
+        if (sheet->layout())
+            sheet->layout()->activate();
+    }
     for (int b = 3; b < 13; ++b)
         EXPECT_EQ(form->Bevels[b]->width(), sheetWidth - 2 * form->Bevels[b]->x()) << b;
 }

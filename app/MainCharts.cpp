@@ -1,0 +1,622 @@
+// The ten charts of a test: their series, the two plot routines with the axis-scale
+// rule, the display mode's series and titles, the thumbnails and the Copy command.
+
+#include "Main.h"
+
+#include "app/ResultsDisplay.h"
+#include "platform/ui/Chart.h"
+#include "platform/ui/ChartSeries.h"
+#include "records/GeneralFunctions.h"
+#include "records/SampleQuantities.h"
+
+#include <QAction>
+#include <QAreaSeries>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QLabel>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QPainter>
+#include <QScatterSeries>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QValueAxis>
+
+namespace {
+
+// The unit of a workload quantity (0 power, 1 speed, 2 grade) by the test's unit code.
+QString WorkloadUnitText(int quantity, int unit)
+{
+    switch (quantity) {
+    case 0: return unit == 0 ? QStringLiteral("watts") : unit == 1 ? QStringLiteral("%") : QString();
+    case 1: return unit == 1 ? QStringLiteral("kph") : unit == 2 ? QStringLiteral("rpm") : QStringLiteral("mph");
+    case 2: return unit == 0 ? QStringLiteral("%") : QString();
+    default: return QString();
+    }
+}
+
+void SetupAxisLook(QValueAxis *axis)
+{
+    QFont f = axis->labelsFont();
+    f.setPointSize(7);
+    axis->setLabelsFont(f);
+    f.setBold(true);
+    axis->setTitleFont(f);
+}
+
+void SetupChart(TChart *chart, bool timeAxis, const char *bottom, const char *left, const char *right)
+{
+    if (timeAxis)
+        chart->SetBottomAxisTime();
+    chart->BottomAxis()->setTitleText(QString::fromLatin1(bottom));
+    chart->LeftAxis()->setTitleText(QString::fromLatin1(left));
+    SetupAxisLook(chart->BottomAxis());
+    SetupAxisLook(chart->LeftAxis());
+    if (right) {
+        chart->RightAxis()->setTitleText(QString::fromLatin1(right));
+        SetupAxisLook(chart->RightAxis());
+    }
+    QFont f = chart->Chart()->legend()->font();
+    f.setPointSize(7);
+    chart->Chart()->legend()->setFont(f);
+    chart->Chart()->legend()->setAlignment(Qt::AlignBottom);
+}
+
+void HideFromLegend(TChartSeries *s)
+{
+    for (QLegendMarker *m : s->Chart()->Chart()->legend()->markers(s->Series()))
+        m->setVisible(false);
+}
+
+} // namespace
+
+void CreateChartSeries(TMainForm &f)
+{
+    const TSignalColors &c = f.SignalColors;
+    using K = TSeriesKind;
+    auto series = [](TChart *chart, K kind, const char *title, QValueAxis *axis, TColor color) {
+        return new TChartSeries(chart, kind, QString::fromLatin1(title), axis, color);
+    };
+
+    SetupChart(f.chartTrend, true, "Time min:sec", "VO2 ml/kg/min", "Heart Rate beats/min");
+    TChart *t = f.chartTrend;
+    // Hidden axes of the three workload bars, so their values never squeeze the others.
+    for (int i = 0; i < 3; ++i)
+        t->AddCustomAxis(Qt::AlignRight, false);
+    f.seriesVO2_1 = series(t, K::Line, "VO2", t->LeftAxis(), c.VO2Color);
+    f.seriesVCO2_1 = series(t, K::Line, "VCO2", t->LeftAxis(), c.VCO2Color);
+    f.seriesHR_1 = series(t, K::Line, "Heart Rate", t->RightAxis(), c.HRColor);
+    f.seriesWatts1 = series(t, K::Bars, "Watts", t->CustomAxis(0), c.WattsColor);
+    f.seriesSpeed1 = series(t, K::Bars, "Speed", t->CustomAxis(1), c.SpeedColor);
+    f.seriesGrade1 = series(t, K::Bars, "Grade", t->CustomAxis(2), c.GradeColor);
+    f.seriesRQ_1 = series(t, K::Line, "RER", t->RightAxis(), c.RQColor);
+    f.seriesRecovery = new TChartShape(t, QStringLiteral("Recovery Start"), clBlack, 2, false, false);
+
+    SetupChart(f.chartAT, true, "Time min:sec", "Ve/VO2", "Heart Rate beats/min");
+    TChart *a = f.chartAT;
+    f.seriesVeVO2_1 = series(a, K::Line, "Ve / VO2", a->LeftAxis(), c.VeVO2Color);
+    f.seriesVeVCO2_1 = series(a, K::Line, "Ve / VCO2", a->LeftAxis(), c.VeVCO2Color);
+    f.seriesHR_3 = series(a, K::Line, "Heart Rate", a->RightAxis(), c.HRColor);
+
+    SetupChart(f.chartRQ_2, true, "Time min:sec", "", nullptr);
+    f.seriesRQ_2 = series(f.chartRQ_2, K::Line, "RER", f.chartRQ_2->LeftAxis(), c.RQColor);
+
+    SetupChart(f.chartVO2HR_2, true, "Time min:sec", "VO2/HR ml/beat", "HR beats/min");
+    TChart *h = f.chartVO2HR_2;
+    f.seriesVO2HR_2 = series(h, K::Line, "VO2/HR", h->LeftAxis(), c.PulseColor);
+    f.seriesVCO2HR_2 = series(h, K::Line, "VCO2/HR", h->LeftAxis(), c.Pulse2Color);
+    f.seriesHR_2 = series(h, K::Line, "Heart Rate", h->RightAxis(), c.HRColor);
+
+    SetupChart(f.chtVe, false, "VO2 ml/kg/min", "Ve L/min", nullptr);
+    f.seriesVEvsVO2_1 = series(f.chtVe, K::Points, "VO2", f.chtVe->LeftAxis(), c.VO2Color);
+    f.seriesVEvsVCO2_1 = series(f.chtVe, K::Points, "VCO2", f.chtVe->LeftAxis(), c.VCO2Color);
+
+    SetupChart(f.chtHRvsVO2, false, "VO2 ml/kg/min", "HR beats/min", nullptr);
+    f.seriesHRvsVO2 = series(f.chtHRvsVO2, K::Points, "VO2", f.chtHRvsVO2->LeftAxis(), c.VO2Color);
+    f.seriesHRvsVCO2 = series(f.chtHRvsVO2, K::Points, "VCO2", f.chtHRvsVO2->LeftAxis(), c.VCO2Color);
+
+    SetupChart(f.chartVeVsTime, true, "Time min:sec", "Ve L/min", nullptr);
+    f.seriesVeVsTime = series(f.chartVeVsTime, K::Diamonds, "Ve", f.chartVeVsTime->LeftAxis(), c.VEColor);
+
+    SetupChart(f.chtEffort, true, "Time min:sec", "Workload", "");
+    TChart *e = f.chtEffort;
+    QValueAxis *third = e->AddCustomAxis(Qt::AlignRight, true);
+    SetupAxisLook(third);
+    f.seriesWatts = series(e, K::StairsArea, "Resistance", e->LeftAxis(), c.WattsColor);
+    f.seriesSpeed = series(e, K::StairsArea, "Speed", e->RightAxis(), c.SpeedColor);
+    f.seriesGrade = series(e, K::StairsArea, "Grade", third, c.GradeColor);
+
+    SetupChart(f.chtVO2Effort, false, "Workload (Watts)", "VO2 ml/kg/min", nullptr);
+    f.seriesVO2_Workload = series(f.chtVO2Effort, K::Points, "VO2", f.chtVO2Effort->LeftAxis(), c.VO2Color);
+    f.seriesVCO2_Workload = series(f.chtVO2Effort, K::Points, "VCO2", f.chtVO2Effort->LeftAxis(), c.VCO2Color);
+
+    SetupChart(f.chtVCO2vsVO2, false, "VO2 ml/kg/min", "VCO2 ml/kg/min", nullptr);
+    TChart *v = f.chtVCO2vsVO2;
+    f.seriesVO2vsVCO2 = series(v, K::Points, "VCO2 vs VO2", v->LeftAxis(), c.VO2Color);
+    f.seriesS1 = series(v, K::Line, "S1", v->LeftAxis(), clBlack);
+    f.seriesS2 = series(v, K::Line, "S2", v->LeftAxis(), clNavy);
+    for (TChartSeries *s : {f.seriesS1, f.seriesS2}) {
+        HideFromLegend(s);
+        auto *line = static_cast<QLineSeries *>(s->Series());
+        QPen pen = line->pen();
+        pen.setWidth(2);
+        line->setPen(pen);
+    }
+
+    // The hidden chart that draws the thumbnails: no title, legend or axes.
+    f.chtThumb1->SetMargins(0, 0, 0, 0);
+    f.chtThumb1->Chart()->setTitle(QString());
+    f.chtThumb1->SetLegendVisible(false);
+    f.chtThumb1->RightAxis();
+    for (QAbstractAxis *axis : f.chtThumb1->Chart()->axes())
+        axis->setVisible(false);
+    f.chtThumb1->Chart()->setBackgroundRoundness(0);
+}
+
+void TMainForm::ApplySeriesColors()
+{
+    if (!seriesVO2_1)
+        return;
+    const TSignalColors &c = SignalColors;
+    const struct { TColor color; std::initializer_list<TChartSeries *> series; } groups[] = {
+        {c.VO2Color, {seriesVO2_1, seriesVEvsVO2_1, seriesVO2vsVCO2, seriesVO2_Workload, seriesHRvsVO2}},
+        {c.HRColor, {seriesHR_1, seriesHR_2, seriesHR_3}},
+        {c.PulseColor, {seriesVO2HR_2}},
+        {c.Pulse2Color, {seriesVCO2HR_2}},
+        {c.VeVO2Color, {seriesVeVO2_1}},
+        {c.VCO2Color, {seriesVCO2_1, seriesVEvsVCO2_1, seriesVCO2_Workload, seriesHRvsVCO2}},
+        {c.VeVCO2Color, {seriesVeVCO2_1}},
+        {c.RQColor, {seriesRQ_1, seriesRQ_2}},
+        {c.WattsColor, {seriesWatts, seriesWatts1}},
+        {c.SpeedColor, {seriesSpeed, seriesSpeed1}},
+        {c.GradeColor, {seriesGrade, seriesGrade1}},
+        {c.VEColor, {seriesVeVsTime}},
+    };
+    for (const auto &g : groups)
+        for (TChartSeries *s : g.series)
+            s->SetColor(g.color);
+    for (TChartShape *s : {seriesVT, seriesRQ_VT_2, seriesAutoVT_1, seriesAutoVT_4})
+        if (s)
+            s->SetColor(c.VTColor);
+    for (TChartShape *s : {seriesAT, seriesRQ_AT_2, seriesAutoAT_1, seriesAutoAT_4})
+        if (s)
+            s->SetColor(c.ATColor);
+}
+
+void TMainForm::ApplyDisplayModeSeries(int mode)
+{
+    const bool rmr = mode == 1 || mode == 3;
+    const bool exercise = mode == 2 || mode == 4;
+    if (!rmr && !exercise)
+        return;
+    const bool co2 = mode == 3 || mode == 4;
+    seriesVCO2_1->SetActive(co2);
+    seriesRQ_1->SetActive(mode == 3);
+    seriesHR_1->SetActive(exercise);
+    seriesRecovery->SetActive(exercise);
+    chartTrend->RightAxis()->setVisible(mode != 1);
+    chartTrend->RightAxis()->setTitleText(rmr ? QStringLiteral("RER") : QStringLiteral("Heart Rate beats/min"));
+    chartTrend->LeftAxis()->setTitleText(rmr ? QStringLiteral("VO2 ml/min") : QStringLiteral("VO2 ml/kg/min"));
+    if (rmr) {
+        for (TChartSeries *s : {seriesWatts1, seriesSpeed1, seriesGrade1})
+            s->SetActive(false);
+        return;
+    }
+    seriesVCO2HR_2->SetActive(mode == 4 && HRPlotShowVCO2);
+    seriesHR_2->SetActive(HRPlotShowHR);
+    seriesVeVCO2_1->SetActive(mode == 4 && ATPlotShowVeVCO2);
+    seriesHR_3->SetActive(ATPlotShowHeartRate);
+    chartAT->RightAxis()->setVisible(ATPlotShowHeartRate);
+    seriesVEvsVCO2_1->SetActive(mode == 4);
+    if (Plotters[8].Shown)
+        seriesVCO2_Workload->SetActive(mode == 4 && WorkloadPlotShowVCO2);
+    seriesHRvsVCO2->SetActive(mode == 4);
+}
+
+namespace {
+
+// One axis by its scale entry: the entry's fixed range, or the range of the samples.
+struct ScaleRule {
+    const TPatientInformation &test;
+    bool running;
+
+    void Apply(QValueAxis *axis, const TAxisScale &entry, int primary, int partner, bool partnerOn, bool filtered,
+               bool wholeTest, float margin) const
+    {
+        float top = entry.Max, bottom = entry.Min;
+        if (entry.Auto) {
+            top = test.SampleMaximum(primary, filtered, wholeTest) + margin;
+            bottom = test.SampleMinimum(primary, filtered, wholeTest) - margin;
+            if (partner && partnerOn) {
+                const float pTop = test.SampleMaximum(partner, filtered, wholeTest);
+                const float pBottom = test.SampleMinimum(partner, filtered, wholeTest);
+                if (pTop > top)
+                    top = pTop + margin;
+                if (pBottom < bottom)
+                    bottom = pBottom - margin;
+            }
+            // A running test's axes cover at least the fixed range.
+            if (running) {
+                top = std::max(top, entry.Max);
+                bottom = std::min(bottom, entry.Min);
+            }
+        }
+        TChart::SetAxisRange(axis, bottom, top);
+    }
+};
+
+void CommitAll(TVO2Plotter (&plotters)[kPlotterCount])
+{
+    for (TVO2Plotter &p : plotters)
+        if (p.Chart)
+            for (TChartSeries *s : ChartDataSeries(p.Chart))
+                s->Commit();
+}
+
+} // namespace
+
+void TMainForm::actnDrawPlotsVO2Execute()
+{
+    const TPatientInformation &test = CurrentTest;
+    if (test.TestRecord.Test_Type == ttRMR)
+        return;
+    const TSignalColors &c = SignalColors;
+    for (TChartSeries *s : {seriesVO2_1, seriesVCO2_1, seriesHR_1, seriesWatts1, seriesSpeed1, seriesGrade1, seriesRQ_1,
+                            seriesVeVO2_1, seriesVeVCO2_1, seriesHR_3, seriesRQ_2, seriesVO2HR_2, seriesVCO2HR_2,
+                            seriesHR_2, seriesVEvsVO2_1, seriesVEvsVCO2_1, seriesVO2vsVCO2, seriesVeVsTime,
+                            seriesWatts, seriesSpeed, seriesGrade, seriesVO2_Workload, seriesVCO2_Workload,
+                            seriesHRvsVO2, seriesHRvsVCO2})
+        s->Clear();
+    // The signal colours in force now.
+    seriesVO2_1->SetColor(c.VO2Color);
+    seriesVCO2_1->SetColor(c.VCO2Color);
+    seriesHR_1->SetColor(c.HRColor);
+    seriesVeVO2_1->SetColor(c.VeVO2Color);
+    seriesVeVCO2_1->SetColor(c.VeVCO2Color);
+    seriesHR_3->SetColor(c.HRColor);
+    seriesRQ_2->SetColor(c.RQColor);
+    seriesVO2HR_2->SetColor(c.PulseColor);
+    seriesVCO2HR_2->SetColor(c.Pulse2Color);
+    seriesHR_2->SetColor(c.HRColor);
+    for (TChartSeries *s : {seriesVEvsVO2_1, seriesVO2vsVCO2, seriesVO2_Workload, seriesHRvsVO2})
+        s->SetColor(c.VO2Color);
+    for (TChartSeries *s : {seriesVEvsVCO2_1, seriesVCO2_Workload, seriesHRvsVCO2})
+        s->SetColor(c.VCO2Color);
+    seriesVeVsTime->SetColor(c.VEColor);
+
+    const int samples = test.ValidSamples();
+    const auto value = [&test](int i, int q, bool filtered) { return double(test.GetSampleValue(i, q, filtered)); };
+    int end = 0;
+    for (int i = 0; i < samples; ++i) {
+        const double t = SampleIndexToTime(i);
+        seriesVO2_1->AddXY(t, value(i, sqVO2PerKg, true));
+        seriesVCO2_1->AddXY(t, value(i, sqVCO2PerKg, true));
+        seriesHR_1->AddXY(t, value(i, sqHR, true));
+        if (test.TestRecord.Filtered_15_Second_Data[i].Mode >= 3) {
+            if (end == 0)
+                end = i - 1;
+            continue;
+        }
+        seriesWatts1->AddXY(t, value(i, sqWatts, true));
+        seriesSpeed1->AddXY(t, value(i, sqSpeed, true));
+        seriesGrade1->AddXY(t, value(i, sqGrade, true));
+        seriesVeVO2_1->AddXY(t, value(i, sqVeVO2, true));
+        seriesVeVCO2_1->AddXY(t, value(i, sqVeVCO2, true));
+        seriesHR_3->AddXY(t, value(i, sqHR, true));
+        if (i >= 8)
+            seriesRQ_2->AddXY(t, value(i, sqRER, true));
+        seriesVO2HR_2->AddXY(t, value(i, sqVO2PerHR, true));
+        seriesVCO2HR_2->AddXY(t, value(i, sqVCO2PerHR, true));
+        seriesHR_2->AddXY(t, value(i, sqHR, true));
+        const double vo2 = value(i, sqVO2PerKg, false), vco2 = value(i, sqVCO2PerKg, false);
+        const double ve = value(i, sqVE, false), hr = value(i, sqHR, false);
+        seriesVEvsVO2_1->AddXY(vo2, ve);
+        seriesVEvsVCO2_1->AddXY(vco2, ve);
+        seriesVO2vsVCO2->AddXY(vo2, vco2);
+        seriesVeVsTime->AddXY(t, ve);
+        seriesWatts->AddXY(t, value(i, sqWatts, true));
+        seriesSpeed->AddXY(t, value(i, sqSpeed, true));
+        seriesGrade->AddXY(t, value(i, sqGrade, true));
+        const double watts = value(i, sqWatts, false);
+        if (watts > 0) {
+            seriesVO2_Workload->AddXY(watts, vo2);
+            seriesVCO2_Workload->AddXY(watts, vco2);
+        }
+        seriesHRvsVO2->AddXY(vo2, hr);
+        seriesHRvsVCO2->AddXY(vco2, hr);
+    }
+    for (TChartSeries *s : {seriesWatts1, seriesSpeed1, seriesGrade1})
+        s->SetActive(false);
+
+    const double t0 = SampleIndexToTime(0);
+    double tLast = SampleIndexToTime(samples - 1);
+    double tEnd = SampleIndexToTime(end);
+    if (tEnd <= t0)
+        tEnd = tLast;
+    if (samples > 0) {
+        seriesRecovery->SetActive(true);
+        seriesRecovery->X0 = seriesRecovery->X1 = tEnd;
+        seriesRecovery->Y0 = test.SampleMaximum(sqVO2PerKg, false, true);
+        seriesRecovery->Y1 = test.SampleMinimum(sqVO2PerKg, false, true);
+        seriesRecovery->Update();
+    }
+    if (!TestLoaded || TestRunning) {
+        tLast = std::max(tLast, SampleIndexToTime(40));
+        tEnd = std::max(tEnd, SampleIndexToTime(40));
+    }
+    TChart::SetAxisRange(chartTrend->BottomAxis(), t0, tLast);
+    for (TChart *chart : {chartVO2HR_2, chartRQ_2, chartAT, chartVeVsTime, chtEffort})
+        TChart::SetAxisRange(chart->BottomAxis(), t0, tEnd);
+
+    const ScaleRule rule{test, TestRunning != 0};
+    const TAxisScale *as = AxisScales;
+    rule.Apply(chartTrend->LeftAxis(), as[asVO2Trend], sqVO2PerKg, sqVCO2PerKg, CO2Mode, false, true, 0);
+    rule.Apply(chtVe->BottomAxis(), as[asVeVO2_VO2], sqVO2PerKg, sqVCO2PerKg, CO2Mode, false, false, 0);
+    rule.Apply(chtVe->LeftAxis(), as[asVeVO2_Ve], sqVE, 0, false, false, false, 0);
+    rule.Apply(chartVeVsTime->LeftAxis(), as[asVeTime], sqVE, 0, false, false, true, 0);
+    rule.Apply(chartAT->LeftAxis(), as[asVeTrend], sqVeVO2, sqVeVCO2, CO2Mode, true, false, 0);
+    rule.Apply(chartTrend->RightAxis(), as[asHRTrend], sqHR, 0, false, false, true, 0);
+    TChart::SetAxisRange(chartAT->RightAxis(), chartTrend->RightAxis()->min(), chartTrend->RightAxis()->max());
+    rule.Apply(chartVO2HR_2->RightAxis(), as[asHR], sqHR, 0, false, false, true, 0);
+    rule.Apply(chartVO2HR_2->LeftAxis(), as[asVO2HR], sqVO2PerHR, sqVCO2PerHR, true, false, false, 0);
+    if (as[asRQ].Auto)
+        TChart::SetAxisRange(chartRQ_2->LeftAxis(), 0.5, 1.5);
+    else
+        TChart::SetAxisRange(chartRQ_2->LeftAxis(), as[asRQ].Min, as[asRQ].Max);
+    rule.Apply(chtVCO2vsVO2->BottomAxis(), as[asVO2VCO2_VO2], sqVO2PerKg, 0, false, false, false, 0);
+    rule.Apply(chtVCO2vsVO2->LeftAxis(), as[asVO2VCO2_VCO2], sqVCO2PerKg, 0, false, false, true, 0);
+    const TPulsavoTestRecord &r = test.TestRecord;
+    (void)r;
+    if (Plotters[8].Shown) {
+        rule.Apply(chtVO2Effort->BottomAxis(), as[asWorkloadWatts], sqWatts, 0, false, false, true, 5);
+        chtVO2Effort->BottomAxis()->setTitleText(WorkloadUnitText(0, test.WATTS_UNIT));
+        rule.Apply(chtVO2Effort->LeftAxis(), as[asWorkloadVO2], sqVO2PerKg, sqVCO2PerKg, CO2Mode, false, true, 1);
+    }
+    if (Plotters[5].Shown) {
+        rule.Apply(chtHRvsVO2->LeftAxis(), as[asHRvVO2_HR], sqHR, 0, false, true, false, 5);
+        rule.Apply(chtHRvsVO2->BottomAxis(), as[asHRvVO2_VO2], sqVO2PerKg, sqVCO2PerKg, CO2Mode, true, false, 1);
+    }
+
+    // Workload: each quantity's scale entry follows the test's units.
+    TAxisScale watts = as[test.WATTS_UNIT == 1 ? asWPercentTime : test.WATTS_UNIT == 2 ? asWLevelTime : asWattsTime];
+    TAxisScale speed = as[test.SPEED_UNIT == 0 || test.SPEED_UNIT == 1 ? asMPHTime : asSpeedTime];
+    if (test.SPEED_UNIT == 1) {
+        speed.Max = MilesToKm(speed.Max);
+        speed.Min = MilesToKm(speed.Min);
+    }
+    const TAxisScale grade = as[test.GRADE_UNIT == 1 ? asGLevelTime : asGradeTime];
+    for (TChartSeries *s : {seriesWatts, seriesSpeed, seriesGrade})
+        s->SetActive(false);
+    // The running equipment's speed and grade read-outs join with the equipment drivers.
+    const bool equipmentWatts = RunningEquipment && RunningEquipmentReportsWatts();
+    int k = 0;
+    if (test.HasWattsData() || equipmentWatts) {
+        seriesWatts->SetActive(true);
+        seriesWatts->SetVertAxis(chtEffort->LeftAxis());
+        ++k;
+    }
+    auto workloadAxis = [this](TChartSeries *s) {
+        return s->VertAxis() == chtEffort->RightAxis() ? chtEffort->RightAxis()
+               : s->VertAxis() == chtEffort->CustomAxis(0) ? chtEffort->CustomAxis(0)
+                                                           : chtEffort->LeftAxis();
+    };
+    QValueAxis *axis = workloadAxis(seriesWatts);
+    rule.Apply(axis, watts, sqWatts, 0, false, false, true, 0);
+    axis->setTitleText(WorkloadUnitText(0, test.WATTS_UNIT));
+    TChart::SetAxisRange(chartTrend->CustomAxis(0), axis->min(), axis->max());
+    if (test.HasSpeedData()) {
+        seriesSpeed->SetActive(true);
+        seriesSpeed->SetVertAxis(k == 1 ? chtEffort->RightAxis() : chtEffort->LeftAxis());
+        ++k;
+    }
+    axis = workloadAxis(seriesSpeed);
+    rule.Apply(axis, speed, sqSpeed, 0, false, false, true, 0);
+    axis->setTitleText(WorkloadUnitText(1, test.SPEED_UNIT));
+    TChart::SetAxisRange(chartTrend->CustomAxis(1), axis->min(), axis->max());
+    if (test.HasGradeData()) {
+        seriesGrade->SetActive(true);
+        seriesGrade->SetVertAxis(k == 1 ? chtEffort->RightAxis() : k == 0 ? chtEffort->LeftAxis() : chtEffort->CustomAxis(0));
+        ++k;
+    }
+    axis = workloadAxis(seriesGrade);
+    rule.Apply(axis, grade, sqGrade, 0, false, false, true, 0);
+    axis->setTitleText(WorkloadUnitText(2, test.GRADE_UNIT));
+    TChart::SetAxisRange(chartTrend->CustomAxis(2), axis->min(), axis->max());
+    // Axes that no shown workload uses stay out of sight.
+    chtEffort->RightAxis()->setVisible((seriesSpeed->Active() && seriesSpeed->VertAxis() == chtEffort->RightAxis())
+                                       || (seriesGrade->Active() && seriesGrade->VertAxis() == chtEffort->RightAxis()));
+    chtEffort->CustomAxis(0)->setVisible(seriesGrade->Active() && seriesGrade->VertAxis() == chtEffort->CustomAxis(0));
+
+    CommitAll(Plotters);
+    ComputeVSlope();
+    PlaceATMarkers();
+    PlaceVTMarkers();
+}
+
+void TMainForm::actnDrawPlotsRMRExecute()
+{
+    const TPatientInformation &test = CurrentTest;
+    if (test.TestRecord.Test_Type != ttRMR)
+        return;
+    for (TChartSeries *s : {seriesVO2_1, seriesVCO2_1, seriesHR_1, seriesRQ_1, seriesRQ_2})
+        s->Clear();
+    seriesVO2_1->SetColor(SignalColors.VO2Color);
+    seriesVCO2_1->SetColor(SignalColors.VCO2Color);
+    seriesRQ_1->SetColor(SignalColors.RQColor);
+    seriesRQ_2->SetColor(SignalColors.RQColor);
+    const int vo2 = RMRPlotRawVO2 ? sqVO2 : sqVO2Avg4;
+    const int vco2 = RMRPlotRawVO2 ? sqVCO2 : sqVCO2Avg4;
+    const int rer = RMRPlotRawVO2 ? sqRER : sqRERAvg4;
+    const int samples = test.ValidSamples();
+    for (int i = 0; i < samples; ++i) {
+        const double t = SampleIndexToTime(i);
+        seriesVO2_1->AddXY(t, test.GetSampleValue(i, vo2, false));
+        seriesVCO2_1->AddXY(t, test.GetSampleValue(i, vco2, false));
+        if (i >= 8) {
+            seriesRQ_1->AddXY(t, test.GetSampleValue(i, rer, false));
+            seriesRQ_2->AddXY(t, test.GetSampleValue(i, rer, false));
+        }
+    }
+    double tLast = SampleIndexToTime(samples - 1);
+    if (!TestLoaded || TestRunning)
+        tLast = std::max(tLast, SampleIndexToTime(40));
+    TChart::SetAxisRange(chartTrend->BottomAxis(), SampleIndexToTime(0), tLast);
+
+    const TAxisScale &trend = AxisScales[asRMRTrend];
+    float top = trend.Max, bottom = trend.Min;
+    if (trend.Auto) {
+        // Five times the largest value, so the resting curve sits low on the chart.
+        top = 5.0f * test.SampleMaximum(sqVO2, false, true);
+        const float co2Top = 5.0f * test.SampleMaximum(sqVCO2, false, true);
+        if (CO2Mode && co2Top > top)
+            top = co2Top;
+        bottom = 0.0f;
+        if (TestRunning) {
+            top = std::max(top, trend.Max);
+            bottom = std::min(bottom, trend.Min);
+        }
+    }
+    TChart::SetAxisRange(chartTrend->LeftAxis(), bottom, top);
+    const TAxisScale &rq = AxisScales[asRQTrend];
+    const double rqMin = rq.Auto ? 0.5 : rq.Min, rqMax = rq.Auto ? 1.5 : rq.Max;
+    TChart::SetAxisRange(chartTrend->RightAxis(), rqMin, rqMax);
+    TChart::SetAxisRange(chartRQ_2->LeftAxis(), rqMin, rqMax);
+
+    CommitAll(Plotters);
+    PlaceATMarkers();
+    PlaceVTMarkers();
+}
+
+void TMainForm::chartTrendResize()
+{
+    seriesRecovery->Y0 = chartTrend->LeftAxis()->max();
+    seriesRecovery->Y1 = chartTrend->LeftAxis()->min();
+    seriesRecovery->Update();
+}
+
+namespace {
+
+// Lays a chart out at the size and paints it; hidden charts have no size of their own.
+QImage RenderChart(TChart *chart, const QSize &size)
+{
+    QChart *c = chart->Chart();
+    c->setGeometry(QRectF(QPointF(0, 0), QSizeF(size)));
+    if (c->layout())
+        c->layout()->activate();
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    c->scene()->render(&p, QRectF(QPointF(0, 0), QSizeF(size)), QRectF(QPointF(0, 0), QSizeF(size)));
+    return image;
+}
+
+QValueAxis *AxisOf(const TChart *chart, QAbstractSeries *series, Qt::Orientation orientation)
+{
+    for (QAbstractAxis *a : series->attachedAxes())
+        if (a->orientation() == orientation)
+            return qobject_cast<QValueAxis *>(a);
+    (void)chart;
+    return nullptr;
+}
+
+} // namespace
+
+void TMainForm::DrawThumbnail(TChart *source, TChart *target)
+{
+    QChart *to = target->Chart();
+    to->removeAllSeries();
+    TChart::SetAxisRange(target->BottomAxis(), source->BottomAxis()->min(), source->BottomAxis()->max());
+    TChart::SetAxisRange(target->LeftAxis(), source->LeftAxis()->min(), source->LeftAxis()->max());
+    if (source->HasRightAxis())
+        TChart::SetAxisRange(target->RightAxis(), source->RightAxis()->min(), source->RightAxis()->max());
+    for (QAbstractSeries *s : source->Chart()->series()) {
+        if (!s->isVisible())
+            continue;
+        QValueAxis *vert = AxisOf(source, s, Qt::Vertical);
+        QXYSeries *copy = nullptr;
+        if (auto *scatter = qobject_cast<QScatterSeries *>(s)) {
+            auto *c = new QScatterSeries;
+            c->setMarkerShape(scatter->markerShape());
+            c->setMarkerSize(3);
+            c->setColor(scatter->color());
+            c->setPen(Qt::NoPen);
+            c->replace(scatter->points());
+            copy = c;
+        } else if (auto *line = qobject_cast<QLineSeries *>(s)) {
+            auto *c = new QLineSeries;
+            QPen pen = line->pen();
+            pen.setWidthF(1.0);
+            c->setPen(pen);
+            c->replace(line->points());
+            copy = c;
+        } else if (auto *area = qobject_cast<QAreaSeries *>(s)) {
+            auto *c = new QLineSeries;
+            c->setPen(QPen(area->brush().color(), 1));
+            if (area->upperSeries())
+                c->replace(area->upperSeries()->points());
+            copy = c;
+        }
+        if (!copy)
+            continue;
+        // A series on a custom axis is drawn against the right axis of the copy.
+        QValueAxis *targetVert = target->LeftAxis();
+        if (vert && vert != source->LeftAxis()) {
+            targetVert = target->RightAxis();
+            TChart::SetAxisRange(targetVert, vert->min(), vert->max());
+        }
+        to->addSeries(copy);
+        copy->attachAxis(target->BottomAxis());
+        copy->attachAxis(targetVert);
+    }
+    to->legend()->setVisible(false);
+}
+
+void TMainForm::actnUpdateThumbnailsExecute()
+{
+    const QSize size = Thumbnails[1].Image ? Thumbnails[1].Image->size() : QSize(88, 58);
+    QImage all(size, QImage::Format_ARGB32_Premultiplied);
+    all.fill(Qt::white);
+    QPainter allPainter(&all);
+    allPainter.setRenderHint(QPainter::SmoothPixmapTransform);
+    int small = 0;
+    for (int b = 0; b < kPlotterCount; ++b) {
+        const TVO2Plotter &p = Plotters[b];
+        if (!p.Shown || !p.Chart || p.ThumbIndex < 0 || p.ThumbIndex >= kThumbnailCount || !Thumbnails[p.ThumbIndex].Image)
+            continue;
+        DrawThumbnail(p.Chart, chtThumb1);
+        // A one-pixel frame is left off.
+        const QImage picture = RenderChart(chtThumb1, size + QSize(2, 2)).copy(QRect(QPoint(1, 1), size));
+        Thumbnails[p.ThumbIndex].Image->setPixmap(QPixmap::fromImage(picture));
+        // The first four shown charts make the "All Plots" picture, in reading order.
+        if (small < 4) {
+            const QRect quarter((small % 2) * size.width() / 2, (small / 2) * size.height() / 2, size.width() / 2,
+                                size.height() / 2);
+            allPainter.drawImage(quarter, picture);
+            ++small;
+        }
+    }
+    allPainter.end();
+    if (Thumbnails[0].Image)
+        Thumbnails[0].Image->setPixmap(QPixmap::fromImage(all));
+}
+
+void TMainForm::actnCopyExecute()
+{
+    if (PageControl1->currentWidget() != tsPlots) {
+        if (!reTable->textCursor().hasSelection())
+            reTable->selectAll();
+        reTable->copy();
+        return;
+    }
+    // The clipboard takes a picture of the chart; with all charts shown nothing is copied.
+    if (SelectedPlot >= 0 && SelectedPlot < kPlotterCount && Plotters[SelectedPlot].Chart)
+        Plotters[SelectedPlot].Chart->CopyToClipboard();
+}
+
+void TMainForm::actnZoomOutExecute()
+{
+    for (TVO2Plotter &p : Plotters)
+        if (p.Chart)
+            p.Chart->Chart()->zoomReset();
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+// Building steps of the results display, each in the file of its part; the main window's
+// CreateResultsDisplay runs them once.
+
+class TMainForm;
+
+void CreateResultSheets(TMainForm &form);
+void CreateChartSeries(TMainForm &form);
+void CreateThresholdTools(TMainForm &form);

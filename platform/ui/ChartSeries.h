@@ -1,0 +1,96 @@
+#pragma once
+
+#include "platform/ui/TColor.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointF>
+#include <QStringList>
+
+class QAbstractSeries;
+class QAreaSeries;
+class QLineSeries;
+class QXYSeries;
+class QValueAxis;
+class TChart;
+
+// How a data series is drawn.
+enum class TSeriesKind {
+    Line,          // a line, no pointers
+    Points,        // circles
+    Diamonds,      // diamond pointers
+    Bars,          // kept for the data only; never drawn here
+    StairsArea,    // a filled area in steps, half transparent
+};
+
+// One data series of a chart. Points are collected first and handed to the drawn series
+// by Commit, so a redraw of a whole test costs one update per series.
+class TChartSeries : public QObject
+{
+    Q_OBJECT
+public:
+    TChartSeries(TChart *chart, TSeriesKind kind, const QString &title, QValueAxis *vertAxis,
+                 TColor color);
+
+    void Clear();
+    void AddXY(double x, double y);
+    int Count() const { return int(m_points.size()); }
+    const QList<QPointF> &Points() const { return m_points; }
+    double MaxYValue() const;
+    double MinYValue() const;
+
+    void SetActive(bool active);
+    bool Active() const { return m_active; }
+    void SetVertAxis(QValueAxis *axis);
+    QValueAxis *VertAxis() const { return m_vertAxis; }
+    void SetColor(TColor color);
+    TColor Color() const { return m_color; }
+    QString Title() const { return m_title; }
+    TSeriesKind Kind() const { return m_kind; }
+    TChart *Chart() const { return m_chart; }
+    QAbstractSeries *Series() const { return m_series; }
+    // Plot x of a widget x, through this series' axes.
+    double XScreenToValue(int x) const;
+
+    // Hands the collected points to the chart.
+    void Commit();
+
+private:
+    TChart *m_chart;
+    TSeriesKind m_kind;
+    QString m_title;
+    QValueAxis *m_vertAxis;
+    TColor m_color;
+    bool m_active = true;
+    bool m_dirty = false;
+    QList<QPointF> m_points;
+    QAbstractSeries *m_series = nullptr;
+    QXYSeries *m_line = nullptr;   // the drawn points, or the upper edge of an area
+};
+
+// A vertical marker line between (X0, Y0) and (X1, Y1), with its own pen.
+class TChartShape : public QObject
+{
+    Q_OBJECT
+public:
+    TChartShape(TChart *chart, const QString &title, TColor color, int width, bool dotted, bool inLegend);
+
+    double X0 = 0.0, X1 = 0.0, Y0 = 0.0, Y1 = 0.0;
+    QStringList Text;
+
+    // Draws the line where X0, X1, Y0, Y1 say.
+    void Update();
+    void SetActive(bool active);
+    bool Active() const { return m_active; }
+    void SetColor(TColor color);
+    QLineSeries *Series() const { return m_series; }
+    TChart *Chart() const { return m_chart; }
+
+private:
+    TChart *m_chart;
+    QLineSeries *m_series;
+    bool m_active = true;
+};
+
+// The data series of a chart, in the order they were made.
+QList<TChartSeries *> ChartDataSeries(const TChart *chart);
