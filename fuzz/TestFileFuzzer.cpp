@@ -25,6 +25,8 @@ QString scratchFolder()
         QDir().mkpath(f);
         return f;
     }();
+    static const bool cleanedAtExit = std::atexit([] { QDir(scratchFolder()).removeRecursively(); }) == 0;
+    (void)cleanedAtExit;
     return folder;
 }
 
