@@ -273,6 +273,8 @@ public:
     TChartShape *seriesRQ_AT_2 = nullptr, *seriesRQ_VT_2 = nullptr, *seriesAutoAT_4 = nullptr, *seriesAutoVT_4 = nullptr;
     TChartSeries *seriesS1 = nullptr, *seriesS2 = nullptr;
     QLabel *lbldebug = nullptr;
+    // The hidden charts the thumbnails are drawn from, one per plotter; the first is chtThumb1.
+    TChart *ThumbCharts[kPlotterCount] = {};
     TdlgATLevel *dlgATLevel = nullptr;
     TdlgExtrap *dlgExtrap = nullptr;
 

@@ -143,14 +143,20 @@ void CreateChartSeries(TMainForm &f)
         line->setPen(pen);
     }
 
-    // The hidden chart that draws the thumbnails: no title, legend or axes.
-    f.chtThumb1->SetMargins(0, 0, 0, 0);
-    f.chtThumb1->Chart()->setTitle(QString());
-    f.chtThumb1->SetLegendVisible(false);
-    f.chtThumb1->RightAxis();
-    for (QAbstractAxis *axis : f.chtThumb1->Chart()->axes())
+    f.ThumbCharts[0] = f.chtThumb1;
+    SetupThumbnailChart(f.chtThumb1);
+}
+
+void SetupThumbnailChart(TChart *chart)
+{
+    // A thumbnail shows the curves alone: no title, legend or axes.
+    chart->SetMargins(0, 0, 0, 0);
+    chart->Chart()->setTitle(QString());
+    chart->SetLegendVisible(false);
+    chart->RightAxis();
+    for (QAbstractAxis *axis : chart->Chart()->axes())
         axis->setVisible(false);
-    f.chtThumb1->Chart()->setBackgroundRoundness(0);
+    chart->resize(176, 116);
 }
 
 void TMainForm::ApplySeriesColors()
@@ -223,6 +229,14 @@ struct ScaleRule {
     void Apply(QValueAxis *axis, const TAxisScale &entry, int primary, int partner, bool partnerOn, bool filtered,
                bool wholeTest, float margin) const
     {
+        const QPair<float, float> r = Range(entry, primary, partner, partnerOn, filtered, wholeTest, margin);
+        TChart::SetAxisRange(axis, r.first, r.second);
+    }
+
+    // Bottom and top.
+    QPair<float, float> Range(const TAxisScale &entry, int primary, int partner, bool partnerOn, bool filtered,
+                              bool wholeTest, float margin) const
+    {
         float top = entry.Max, bottom = entry.Min;
         if (entry.Auto) {
             top = test.SampleMaximum(primary, filtered, wholeTest) + margin;
@@ -241,7 +255,7 @@ struct ScaleRule {
                 bottom = std::min(bottom, entry.Min);
             }
         }
-        TChart::SetAxisRange(axis, bottom, top);
+        return {bottom, top};
     }
 };
 
@@ -365,11 +379,11 @@ void TMainForm::actnDrawPlotsVO2Execute()
         TChart::SetAxisRange(chartRQ_2->LeftAxis(), as[asRQ].Min, as[asRQ].Max);
     rule.Apply(chtVCO2vsVO2->BottomAxis(), as[asVO2VCO2_VO2], sqVO2PerKg, 0, false, false, false, 0);
     rule.Apply(chtVCO2vsVO2->LeftAxis(), as[asVO2VCO2_VCO2], sqVCO2PerKg, 0, false, false, true, 0);
-    const TPulsavoTestRecord &r = test.TestRecord;
-    (void)r;
     if (Plotters[8].Shown) {
         rule.Apply(chtVO2Effort->BottomAxis(), as[asWorkloadWatts], sqWatts, 0, false, false, true, 5);
-        chtVO2Effort->BottomAxis()->setTitleText(WorkloadUnitText(0, test.WATTS_UNIT));
+        const QString unit = WorkloadUnitText(0, test.WATTS_UNIT);
+        if (chtVO2Effort->BottomAxis()->titleText() != unit)
+            chtVO2Effort->BottomAxis()->setTitleText(unit);
         rule.Apply(chtVO2Effort->LeftAxis(), as[asWorkloadVO2], sqVO2PerKg, sqVCO2PerKg, CO2Mode, false, true, 1);
     }
     if (Plotters[5].Shown) {
@@ -385,47 +399,59 @@ void TMainForm::actnDrawPlotsVO2Execute()
         speed.Min = MilesToKm(speed.Min);
     }
     const TAxisScale grade = as[test.GRADE_UNIT == 1 ? asGLevelTime : asGradeTime];
-    for (TChartSeries *s : {seriesWatts, seriesSpeed, seriesGrade})
-        s->SetActive(false);
+    // Which workloads show is settled first and switched once: every switch makes the
+    // chart lay itself out again.
     // The running equipment's speed and grade read-outs join with the equipment drivers.
     const bool equipmentWatts = RunningEquipment && RunningEquipmentReportsWatts();
+    const bool showWatts = test.HasWattsData() || equipmentWatts;
+    const bool showSpeed = test.HasSpeedData();
+    const bool showGrade = test.HasGradeData();
     int k = 0;
-    if (test.HasWattsData() || equipmentWatts) {
-        seriesWatts->SetActive(true);
+    if (showWatts) {
         seriesWatts->SetVertAxis(chtEffort->LeftAxis());
         ++k;
     }
-    auto workloadAxis = [this](TChartSeries *s) {
-        return s->VertAxis() == chtEffort->RightAxis() ? chtEffort->RightAxis()
-               : s->VertAxis() == chtEffort->CustomAxis(0) ? chtEffort->CustomAxis(0)
-                                                           : chtEffort->LeftAxis();
-    };
-    QValueAxis *axis = workloadAxis(seriesWatts);
-    rule.Apply(axis, watts, sqWatts, 0, false, false, true, 0);
-    axis->setTitleText(WorkloadUnitText(0, test.WATTS_UNIT));
-    TChart::SetAxisRange(chartTrend->CustomAxis(0), axis->min(), axis->max());
-    if (test.HasSpeedData()) {
-        seriesSpeed->SetActive(true);
+    if (showSpeed) {
         seriesSpeed->SetVertAxis(k == 1 ? chtEffort->RightAxis() : chtEffort->LeftAxis());
         ++k;
     }
-    axis = workloadAxis(seriesSpeed);
-    rule.Apply(axis, speed, sqSpeed, 0, false, false, true, 0);
-    axis->setTitleText(WorkloadUnitText(1, test.SPEED_UNIT));
-    TChart::SetAxisRange(chartTrend->CustomAxis(1), axis->min(), axis->max());
-    if (test.HasGradeData()) {
-        seriesGrade->SetActive(true);
+    if (showGrade)
         seriesGrade->SetVertAxis(k == 1 ? chtEffort->RightAxis() : k == 0 ? chtEffort->LeftAxis() : chtEffort->CustomAxis(0));
-        ++k;
+    // Each quantity ranges the axis its series names, in the order watts, speed, grade; on a
+    // shared axis the later one wins. The axes are set once at the end: every change of a
+    // range or title makes the chart lay itself out again.
+    struct AxisSetting { QValueAxis *axis; QPair<float, float> range; QString title; };
+    QList<AxisSetting> settings;
+    auto assign = [&](TChartSeries *s, const TAxisScale &entry, int quantity, int trendAxis, const QString &title) {
+        QValueAxis *axis = s->VertAxis() == chtEffort->RightAxis() ? chtEffort->RightAxis()
+                           : s->VertAxis() == chtEffort->CustomAxis(0) ? chtEffort->CustomAxis(0)
+                                                                       : chtEffort->LeftAxis();
+        const QPair<float, float> range = rule.Range(entry, quantity, 0, false, false, true, 0);
+        settings.erase(std::remove_if(settings.begin(), settings.end(),
+                                      [axis](const AxisSetting &a) { return a.axis == axis; }),
+                       settings.end());
+        settings.append({axis, range, title});
+        TChart::SetAxisRange(chartTrend->CustomAxis(trendAxis), range.first, range.second);
+    };
+    assign(seriesWatts, watts, sqWatts, 0, WorkloadUnitText(0, test.WATTS_UNIT));
+    assign(seriesSpeed, speed, sqSpeed, 1, WorkloadUnitText(1, test.SPEED_UNIT));
+    assign(seriesGrade, grade, sqGrade, 2, WorkloadUnitText(2, test.GRADE_UNIT));
+    for (const AxisSetting &a : settings) {
+        TChart::SetAxisRange(a.axis, a.range.first, a.range.second);
+        if (a.axis->titleText() != a.title)
+            a.axis->setTitleText(a.title);
     }
-    axis = workloadAxis(seriesGrade);
-    rule.Apply(axis, grade, sqGrade, 0, false, false, true, 0);
-    axis->setTitleText(WorkloadUnitText(2, test.GRADE_UNIT));
-    TChart::SetAxisRange(chartTrend->CustomAxis(2), axis->min(), axis->max());
+    seriesWatts->SetActive(showWatts);
+    seriesSpeed->SetActive(showSpeed);
+    seriesGrade->SetActive(showGrade);
     // Axes that no shown workload uses stay out of sight.
-    chtEffort->RightAxis()->setVisible((seriesSpeed->Active() && seriesSpeed->VertAxis() == chtEffort->RightAxis())
-                                       || (seriesGrade->Active() && seriesGrade->VertAxis() == chtEffort->RightAxis()));
-    chtEffort->CustomAxis(0)->setVisible(seriesGrade->Active() && seriesGrade->VertAxis() == chtEffort->CustomAxis(0));
+    const bool right = (showSpeed && seriesSpeed->VertAxis() == chtEffort->RightAxis())
+                       || (showGrade && seriesGrade->VertAxis() == chtEffort->RightAxis());
+    const bool third = showGrade && seriesGrade->VertAxis() == chtEffort->CustomAxis(0);
+    if (chtEffort->RightAxis()->isVisible() != right)
+        chtEffort->RightAxis()->setVisible(right);
+    if (chtEffort->CustomAxis(0)->isVisible() != third)
+        chtEffort->CustomAxis(0)->setVisible(third);
 
     CommitAll(Plotters);
     ComputeVSlope();
@@ -525,49 +551,62 @@ QValueAxis *AxisOf(const TChart *chart, QAbstractSeries *series, Qt::Orientation
 void TMainForm::DrawThumbnail(TChart *source, TChart *target)
 {
     QChart *to = target->Chart();
-    to->removeAllSeries();
     TChart::SetAxisRange(target->BottomAxis(), source->BottomAxis()->min(), source->BottomAxis()->max());
     TChart::SetAxisRange(target->LeftAxis(), source->LeftAxis()->min(), source->LeftAxis()->max());
-    if (source->HasRightAxis())
-        TChart::SetAxisRange(target->RightAxis(), source->RightAxis()->min(), source->RightAxis()->max());
-    for (QAbstractSeries *s : source->Chart()->series()) {
-        if (!s->isVisible())
-            continue;
-        QValueAxis *vert = AxisOf(source, s, Qt::Vertical);
-        QXYSeries *copy = nullptr;
+    QList<QAbstractSeries *> shown;
+    for (QAbstractSeries *s : source->Chart()->series())
+        if (s->isVisible())
+            shown.append(s);
+    // The copies are kept from the last time when they are still of the same kinds, so a
+    // redraw only hands over the points.
+    const QList<QAbstractSeries *> existing = to->series();
+    bool same = existing.size() == shown.size();
+    for (int i = 0; same && i < shown.size(); ++i)
+        same = (qobject_cast<QScatterSeries *>(shown[i]) != nullptr) == (qobject_cast<QScatterSeries *>(existing[i]) != nullptr);
+    if (!same) {
+        to->removeAllSeries();
+        for (QAbstractSeries *s : shown) {
+            QXYSeries *copy = qobject_cast<QScatterSeries *>(s) ? static_cast<QXYSeries *>(new QScatterSeries)
+                                                                : static_cast<QXYSeries *>(new QLineSeries);
+            to->addSeries(copy);
+            copy->attachAxis(target->BottomAxis());
+        }
+    }
+    const QList<QAbstractSeries *> copies = to->series();
+    for (int i = 0; i < shown.size(); ++i) {
+        QAbstractSeries *s = shown[i];
+        auto *copy = static_cast<QXYSeries *>(copies[i]);
         if (auto *scatter = qobject_cast<QScatterSeries *>(s)) {
-            auto *c = new QScatterSeries;
+            auto *c = static_cast<QScatterSeries *>(copy);
             c->setMarkerShape(scatter->markerShape());
             c->setMarkerSize(3);
             c->setColor(scatter->color());
             c->setPen(Qt::NoPen);
             c->replace(scatter->points());
-            copy = c;
         } else if (auto *line = qobject_cast<QLineSeries *>(s)) {
-            auto *c = new QLineSeries;
             QPen pen = line->pen();
             pen.setWidthF(1.0);
-            c->setPen(pen);
-            c->replace(line->points());
-            copy = c;
+            copy->setPen(pen);
+            copy->replace(line->points());
         } else if (auto *area = qobject_cast<QAreaSeries *>(s)) {
-            auto *c = new QLineSeries;
-            c->setPen(QPen(area->brush().color(), 1));
-            if (area->upperSeries())
-                c->replace(area->upperSeries()->points());
-            copy = c;
+            copy->setPen(QPen(area->brush().color(), 1));
+            copy->replace(area->upperSeries() ? area->upperSeries()->points() : QList<QPointF>());
         }
-        if (!copy)
-            continue;
-        // A series on a custom axis is drawn against the right axis of the copy.
+        // A series on another vertical axis than the left one is drawn against the right
+        // axis of the copy, with that axis' range.
+        QValueAxis *vert = AxisOf(source, s, Qt::Vertical);
         QValueAxis *targetVert = target->LeftAxis();
         if (vert && vert != source->LeftAxis()) {
             targetVert = target->RightAxis();
             TChart::SetAxisRange(targetVert, vert->min(), vert->max());
         }
-        to->addSeries(copy);
-        copy->attachAxis(target->BottomAxis());
-        copy->attachAxis(targetVert);
+        const QList<QAbstractAxis *> attached = copy->attachedAxes();
+        if (!attached.contains(targetVert)) {
+            for (QAbstractAxis *a : attached)
+                if (a->orientation() == Qt::Vertical)
+                    copy->detachAxis(a);
+            copy->attachAxis(targetVert);
+        }
     }
     to->legend()->setVisible(false);
 }
@@ -584,9 +623,15 @@ void TMainForm::actnUpdateThumbnailsExecute()
         const TVO2Plotter &p = Plotters[b];
         if (!p.Shown || !p.Chart || p.ThumbIndex < 0 || p.ThumbIndex >= kThumbnailCount || !Thumbnails[p.ThumbIndex].Image)
             continue;
-        DrawThumbnail(p.Chart, chtThumb1);
+        // Each chart has its own hidden copy, so the copies' axes change only with the data.
+        if (!ThumbCharts[b]) {
+            ThumbCharts[b] = new TChart(tsHidden);
+            ThumbCharts[b]->setObjectName(QStringLiteral("chtThumb%1").arg(b + 1));
+            SetupThumbnailChart(ThumbCharts[b]);
+        }
+        DrawThumbnail(p.Chart, ThumbCharts[b]);
         // A one-pixel frame is left off.
-        const QImage picture = RenderChart(chtThumb1, size + QSize(2, 2)).copy(QRect(QPoint(1, 1), size));
+        const QImage picture = RenderChart(ThumbCharts[b], size + QSize(2, 2)).copy(QRect(QPoint(1, 1), size));
         Thumbnails[p.ThumbIndex].Image->setPixmap(QPixmap::fromImage(picture));
         // The first four shown charts make the "All Plots" picture, in reading order.
         if (small < 4) {

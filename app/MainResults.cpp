@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -400,21 +401,23 @@ void TMainForm::actnUpdateATVTLabelsExecute()
 void TMainForm::DrawATTableExecute()
 {
     const QStringList header = ResultsTableHeader(DisplayMode);
-    QString text = header.join(QLatin1Char('\n')) + QStringLiteral("\n\n");
+    QString rows = QStringLiteral("\n") + header[2] + QStringLiteral("\n\n");
     const int samples = CurrentTest.ValidSamples();
     for (int i = 0; i < samples; ++i)
-        text += ResultsTableRow(CurrentTest, DisplayMode, i) + QLatin1Char('\n');
-    reTable->clear();
-    reTable->setPlainText(text);
-    // Column names and units in bold.
-    QTextCursor cursor(reTable->document());
-    cursor.setPosition(0);
-    cursor.setPosition(int(header[0].size() + header[1].size() + 2), QTextCursor::KeepAnchor);
+        rows += ResultsTableRow(CurrentTest, DisplayMode, i) + QLatin1Char('\n');
+    // Column names and units in bold. One edit without undo: the table is rewritten for
+    // every live sample.
+    QTextDocument *doc = reTable->document();
+    doc->setUndoRedoEnabled(false);
+    doc->clear();
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
     QTextCharFormat bold;
     bold.setFontWeight(QFont::Bold);
-    cursor.mergeCharFormat(bold);
-    QTextCursor start(reTable->document());
-    reTable->setTextCursor(start);
+    cursor.insertText(header[0] + QLatin1Char('\n') + header[1], bold);
+    cursor.insertText(rows, QTextCharFormat());
+    cursor.endEditBlock();
+    reTable->setTextCursor(QTextCursor(doc));
 }
 
 void TMainForm::Button1Click()

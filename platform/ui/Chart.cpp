@@ -130,8 +130,6 @@ void TChart::SetBottomAxisTime()
 void TChart::RelabelTimeAxis()
 {
     auto *axis = static_cast<QCategoryAxis *>(m_bottom);
-    for (const QString &label : axis->categoriesLabels())
-        axis->remove(label);
     constexpr double kMinute = 1.0 / 1440.0;
     const double min = axis->min(), max = axis->max();
     const int minutes = int((max - min) / kMinute + 1e-6);
@@ -144,12 +142,22 @@ void TChart::RelabelTimeAxis()
             break;
         }
     }
-    axis->setStartValue(min);
-    const int first = int(min / kMinute + 0.999999);
-    for (int m = first - first % step + (first % step ? step : 0); m * kMinute <= max + 1e-9; m += step) {
+    QStringList labels;
+    QList<double> values;
+    const int first = int(std::ceil(min / kMinute - 1e-6));
+    for (int m = (first + step - 1) / step * step; m * kMinute <= max + 1e-9; m += step) {
         const int seconds = m * 60;
-        axis->append(FormatC("%d:%02d", seconds / 60, seconds % 60), m * kMinute);
+        labels.append(FormatC("%d:%02d", seconds / 60, seconds % 60));
+        values.append(m * kMinute);
     }
+    // Relabelling makes the chart lay its axis out again: only when the labels change.
+    if (labels == axis->categoriesLabels() && axis->startValue() == min)
+        return;
+    for (const QString &label : axis->categoriesLabels())
+        axis->remove(label);
+    axis->setStartValue(min);
+    for (int i = 0; i < labels.size(); ++i)
+        axis->append(labels[i], values[i]);
 }
 
 void TChart::resizeEvent(QResizeEvent *event)
@@ -164,7 +172,9 @@ void TChart::SetAxisRange(QValueAxis *axis, double min, double max)
     if (!axis)
         return;
     axis->setProperty("Automatic", false);
-    axis->setRange(min, max);
+    // Every change makes the chart lay out again; an unchanged range is left alone.
+    if (axis->min() != min || axis->max() != max)
+        axis->setRange(min, max);
     if (qobject_cast<QCategoryAxis *>(axis))
         return;
     // Labels at round values, about five of them, whatever the range's own ends.
@@ -179,10 +189,15 @@ void TChart::SetAxisRange(QValueAxis *axis, double min, double max)
         if (step >= raw)
             break;
     }
-    axis->setTickType(QValueAxis::TicksDynamic);
-    axis->setTickAnchor(0.0);
-    axis->setTickInterval(step);
-    axis->setLabelFormat(step >= 1.0 ? QStringLiteral("%.0f") : step >= 0.1 ? QStringLiteral("%.1f") : QStringLiteral("%.2f"));
+    if (axis->tickType() != QValueAxis::TicksDynamic)
+        axis->setTickType(QValueAxis::TicksDynamic);
+    if (axis->tickAnchor() != 0.0)
+        axis->setTickAnchor(0.0);
+    if (axis->tickInterval() != step)
+        axis->setTickInterval(step);
+    const QString format = step >= 1.0 ? QStringLiteral("%.0f") : step >= 0.1 ? QStringLiteral("%.1f") : QStringLiteral("%.2f");
+    if (axis->labelFormat() != format)
+        axis->setLabelFormat(format);
 }
 
 bool TChart::AxisAutomatic(const QValueAxis *axis)

@@ -90,6 +90,9 @@ double TChartSeries::MinYValue() const
 
 void TChartSeries::SetActive(bool active)
 {
+    if (m_activeSet && active == m_active)
+        return;
+    m_activeSet = true;
     m_active = active;
     if (m_kind != TSeriesKind::Bars)
         m_series->setVisible(active);
@@ -111,6 +114,9 @@ void TChartSeries::SetVertAxis(QValueAxis *axis)
 
 void TChartSeries::SetColor(TColor color)
 {
+    if (m_colorSet && color == m_color)
+        return;
+    m_colorSet = true;
     m_color = color;
     const QColor c = TColorToQColor(color, Qt::black);
     switch (m_kind) {

@@ -62,6 +62,8 @@ private:
     QValueAxis *m_vertAxis;
     TColor m_color;
     bool m_active = true;
+    bool m_activeSet = false;
+    bool m_colorSet = false;
     bool m_dirty = false;
     QList<QPointF> m_points;
     QAbstractSeries *m_series = nullptr;

@@ -1,0 +1,107 @@
+#include "app/Main.h"
+#include "platform/core/EventLoopWait.h"
+#include "platform/core/ProgramFolder.h"
+#include "platform/ui/Prompts.h"
+#include "records/PatientInformation.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// A 100-sample treadmill test with CO2 and speed, the last 20 samples in recovery.
+TPatientInformation HundredSampleTest()
+{
+    TPatientInformation p;
+    TPulsavoTestRecord &r = p.TestRecord;
+    r.Test_Type = ttTreadmill;
+    r.Samples = kMaxSamples;
+    r.Age = 40;
+    r.Gender = gdMale;
+    r.Weight_Kg = 750;
+    r.Height_Cm = 178;
+    for (int i = 0; i < kMaxSamples; ++i) {
+        T15SecDataSample &s = r.Timed_15_Second_Data[i];
+        const bool recovery = i >= 80;
+        const int x = std::max(recovery ? 79 - 3 * (i - 79) : i, 0);
+        s.VO2 = int16_t(400 + 40 * x + (i % 3) * 15);
+        s.VCO2 = int16_t(s.VO2 * (80 + x * 2 / 5) / 100);
+        s.VeVO2 = int16_t(2600 - 15 * std::min(x, 30) + 25 * std::max(x - 30, 0));
+        s.VeVCO2 = int16_t(s.VeVO2 - 100);
+        s.VE = uint16_t(s.VO2 * s.VeVO2 / 4000);
+        s.FeO2 = 1650;
+        s.FeCO2 = 400;
+        s.HR = int16_t(70 + x * 13 / 10);
+        s.Mode = recovery ? 3 : 2;
+        s.WorkLoad.Speed = recovery ? 0.0f : 2.0f + 0.1f * float(i / 8);
+    }
+    r.MIN_HeartRate = 70;
+    r.MAX_HeartRate = 172;
+    r.Rec_1_HR = 150;
+    return p;
+}
+
+// The recompute pipeline of a loaded exercise test in the shown main window: smoothing,
+// threshold, zones, all ten charts, table, panel and thumbnails, laid out and painted.
+void BM_RecomputePipeline100Samples(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    SetProgramFolder(dir.path());
+    TScriptedPrompter prompter;
+    SetPrompter(&prompter);
+    {
+        TMainForm form;
+        form.resize(1277, 711);
+        form.show();
+        ProcessPendingEvents();
+        form.CurrentTest = HundredSampleTest();
+        form.TestLoaded = 1;
+        form.CO2Mode = true;
+        form.SetDisplayMode(4);
+        for (auto _ : state) {
+            form.actnUpdateFilters->trigger();
+            // The charts are drawn as the window paints them.
+            form.repaint();
+            ProcessPendingEvents();
+        }
+        form.FormClose();
+    }
+    SetPrompter(nullptr);
+}
+BENCHMARK(BM_RecomputePipeline100Samples)->Unit(benchmark::kMillisecond);
+
+// The same as during a live test: each run has one sample more (60 to 100, then again), so
+// the axes and series change as they do live; everything but the threshold search runs.
+void BM_LiveSamplePipeline100Samples(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    SetProgramFolder(dir.path());
+    TScriptedPrompter prompter;
+    SetPrompter(&prompter);
+    {
+        TMainForm form;
+        form.resize(1277, 711);
+        form.show();
+        ProcessPendingEvents();
+        form.CurrentTest = HundredSampleTest();
+        form.TestRunning = 1;
+        form.CO2Mode = true;
+        form.SetDisplayMode(4);
+        int samples = 60;
+        for (auto _ : state) {
+            form.CurrentTest.TestRecord.Samples = uint16_t(samples);
+            samples = samples == kMaxSamples ? 60 : samples + 1;
+            form.actnUpdateFilters->trigger();
+            form.repaint();
+            ProcessPendingEvents();
+        }
+        form.TestRunning = 0;
+        form.FormClose();
+    }
+    SetPrompter(nullptr);
+}
+BENCHMARK(BM_LiveSamplePipeline100Samples)->Unit(benchmark::kMillisecond);
+
+} // namespace
