@@ -10,11 +10,29 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+namespace {
+QString &defaultResultsService()
+{
+    static QString url = kBuiltInResultsService;
+    return url;
+}
+}
+
+QString DefaultResultsService()
+{
+    return defaultResultsService();
+}
+
+void SetDefaultResultsService(const QString &url)
+{
+    defaultResultsService() = url;
+}
+
 QString ResultsServiceUrl(const QString &stored)
 {
     QString url = stored.trimmed();
     if (url.isEmpty())
-        url = kDefaultResultsService;
+        url = DefaultResultsService();
     while (url.endsWith(QLatin1Char('/')))
         url.chop(1);
     return url;
@@ -22,7 +40,7 @@ QString ResultsServiceUrl(const QString &stored)
 
 QString StoredResultsServiceUrl()
 {
-    return ResultsServiceUrl(DBase->ReadSettingString(kResultsServiceSection, kResultsServiceKey, kDefaultResultsService));
+    return ResultsServiceUrl(DBase->ReadSettingString(kResultsServiceSection, kResultsServiceKey, DefaultResultsService()));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -8,14 +8,18 @@
 // The host is a setting; the paths below are fixed by the service.
 inline const QString kResultsServiceSection = QStringLiteral("Settings");
 inline const QString kResultsServiceKey = QStringLiteral("Results_Service");
-inline const QString kDefaultResultsService = QStringLiteral("https://app.pulsavo.com");
 inline const QString kUploadPath = QStringLiteral("/api/v1/results");
 inline const QString kVersionPath = QStringLiteral("/api/v1/version");
 
 inline const QString kProductCode = QStringLiteral("7TQ0413");
-inline const QString kRunningVersion = QStringLiteral("3.05.36");
 inline const QString kUserAgent = QStringLiteral("Mozilla/3.0");
 inline const QString kUploadFileName = QStringLiteral("tempfile.rza");
+
+inline const QString kBuiltInResultsService = QStringLiteral("https://app.pulsavo.com");
+// The address used when none is stored (the built-in one unless changed). Tests and benchmarks point it at the loopback
+// address so a window they show never reaches out to the real service.
+QString DefaultResultsService();
+void SetDefaultResultsService(const QString &url);
 
 // The service address to use for a stored setting: the default when none is stored,
 // without a trailing slash so the fixed paths can follow.

@@ -34,7 +34,6 @@
 #include <QVBoxLayout>
 
 TMainForm *MainForm = nullptr;
-const char *const kProgramVersion = "3.05.36";
 
 namespace {
 const char *const kFileFilter = "Pulsavo Files (*.rz3);;Text Files (*.txt);;All Files (*)";

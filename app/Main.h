@@ -2,6 +2,7 @@
 
 #include "app/ChartSettings.h"
 #include "app/LastFiles.h"
+#include "app/ProgramVersion.h"
 #include "app/VO2Plotter.h"
 #include "records/PatientInformation.h"
 
@@ -62,8 +63,6 @@ constexpr int kThumbnailCount = 12;
 constexpr int kMaxProtocols = 100;
 constexpr int kZoneMethods = 6;
 
-// The text the About box and the update check show as the running version.
-extern const char *const kProgramVersion;
 
 // The main window: owns the open test and every setting held in memory; the device link,
 // the dialogs and the reports reach the running program through it.

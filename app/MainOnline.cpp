@@ -66,5 +66,10 @@ void TMainForm::actnUploadExecute()
 
 void TMainForm::actnUpdateExecute()
 {
-    ::CheckForUpdates(this, StoredResultsServiceUrl(), false);
+    CheckForUpdates(false);
+}
+
+void TMainForm::CheckForUpdates(bool silent)
+{
+    ::CheckForUpdates(this, StoredResultsServiceUrl(), silent);
 }

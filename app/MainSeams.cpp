@@ -147,4 +147,3 @@ void TMainForm::actnAutoUpdateExecute()
     AutoUpdateCheck = actnAutoUpdate->isChecked();
 }
 
-void TMainForm::CheckForUpdates(bool silent) {}

@@ -1,6 +1,7 @@
 #include "UpdateCheck.h"
 
 #include "HttpClients.h"
+#include "ProgramVersion.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/NumberFormat.h"
 #include "platform/net/HttpClient.h"
@@ -93,7 +94,7 @@ bool CheckForUpdates(QWidget *parent, const QString &serviceUrl, bool silent)
         if (!ParseVersion(latest)) {
             // Not a version: the service is not answering what we asked.
             error = true;
-        } else if (!IsNewerVersion(kRunningVersion, latest)) {
+        } else if (!IsNewerVersion(QString::fromLatin1(kProgramVersion), latest)) {
             if (!silent)
                 ShowInformation(parent, QStringLiteral("Your software is already up to date."));
         } else if (url.isEmpty()) {

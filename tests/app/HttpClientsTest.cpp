@@ -79,7 +79,8 @@ TEST(UpdateCheck, VersionsCompareAsNumbers)
 
 TEST(ResultsService, AddressDefaultsToHttps)
 {
-    EXPECT_TRUE(ResultsServiceUrl("").startsWith("https://"));
-    EXPECT_EQ(ResultsServiceUrl("  "), kDefaultResultsService);
+    EXPECT_TRUE(kBuiltInResultsService.startsWith("https://"));
+    EXPECT_EQ(ResultsServiceUrl(""), DefaultResultsService());
+    EXPECT_EQ(ResultsServiceUrl("  "), DefaultResultsService());
     EXPECT_EQ(ResultsServiceUrl("https://example.test/"), QString("https://example.test"));
 }

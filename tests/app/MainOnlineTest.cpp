@@ -126,8 +126,8 @@ TEST(UploadDatabase, ServiceAddressIsASettingWithHttpsDefault)
 {
     TempProgramFolder folder;
     ASSERT_TRUE(DBase->OpenProgramDataBase());
-    EXPECT_EQ(StoredResultsServiceUrl(), kDefaultResultsService);
-    EXPECT_TRUE(kDefaultResultsService.startsWith("https://"));
+    EXPECT_EQ(StoredResultsServiceUrl(), DefaultResultsService());
+    EXPECT_TRUE(kBuiltInResultsService.startsWith("https://"));
     DBase->WriteSettingString("Settings", "Results_Service", "https://results.example.test/");
     EXPECT_EQ(StoredResultsServiceUrl(), QString("https://results.example.test"));
     DBase->Close();
@@ -182,4 +182,24 @@ TEST_F(MainOnlineTest, UploadPostsTheTestAndStoresTheReplyWithItsCustomer)
     EXPECT_EQ(stored.APP_PIN, QString("2468"));
     ASSERT_FALSE(prompter.asked.isEmpty());
     EXPECT_EQ(prompter.asked.last().text, QString("Test uploaded successfully \r\nEmail:  ann@new.org\r\nPin:  2468"));
+}
+
+TEST_F(MainOnlineTest, ShowingTheWindowChecksForUpdatesOnlyWhenAutomatic)
+{
+    LoopbackHttpServer server;
+    server.reply.status = 200;
+    server.reply.body = R"({"version":"3.05.37","url":""})";
+    DBase->WriteSettingString(kResultsServiceSection, kResultsServiceKey, server.baseUrl());
+
+    form->AutoUpdateCheck = false;
+    form->FormShow();
+    EXPECT_TRUE(server.requests.isEmpty());
+
+    // Silent at start: an unusable reply shows nothing, but the service was asked.
+    form->AutoUpdateCheck = true;
+    form->FormShow();
+    ASSERT_EQ(server.requests.size(), 1);
+    EXPECT_EQ(server.requests[0].path(), "/api/v1/version");
+    for (const auto &a : prompter.asked)
+        EXPECT_FALSE(a.text.contains("update server")) << a.text.toStdString();
 }

@@ -1,6 +1,7 @@
 #include "common/TempProgramFolder.h"
 #include "platform/core/EventLoopWait.h"
 #include "platform/ui/SingleInstance.h"
+#include "records/TarvexDataModule.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -65,6 +66,14 @@ TEST(SecondStart, EndsWithZeroAndRaisesTheRunningCopy)
         GTEST_SKIP() << "pulsavo-monitor is not built";
     TempProgramFolder folder;
     const QString key = TSingleInstance::KeyFor(QStringLiteral("TARVEX.MUTEX"), folder.path());
+    {
+        // The copies check for updates at start: only ever against a loopback port that refuses.
+        TDBase db;
+        ASSERT_TRUE(db.Open(DataBaseFilePath()));
+        db.WriteSettingString(QStringLiteral("Settings"), QStringLiteral("Results_Service"),
+                              QStringLiteral("http://127.0.0.1:9"));
+        db.WriteSettingBool(QStringLiteral("Settings"), QStringLiteral("AutoUpdate"), true);
+    }
 
     ProgramRun first(folder.path());
     ASSERT_TRUE(first.process.waitForStarted(5000));
