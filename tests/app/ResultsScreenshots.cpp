@@ -23,9 +23,13 @@ TEST(ResultsScreens, SavesMainWindowPictures)
         form.show();
         WaitProcessingEvents(50);
         struct Shot { const char *name; TPatientInformation test; bool co2; int selected; };
+        TPatientInformation cycle = ResultsFixture::Exercise(true);
+        for (int i = 0; i < 32; ++i)
+            cycle.TestRecord.Timed_15_Second_Data[i].WorkLoad.Watts = 50.0f + 10.0f * i;
         const Shot shots[] = {
             {"exercise-co2", ResultsFixture::Exercise(true), true, -1},
             {"exercise", ResultsFixture::Exercise(false), false, -1},
+            {"exercise-ten", cycle, true, -1},
             {"exercise-trend", ResultsFixture::Exercise(true), true, 1},
             {"exercise-vslope", ResultsFixture::Exercise(true), true, 9},
             {"exercise-table", ResultsFixture::Exercise(true), true, -2},
