@@ -5,6 +5,7 @@
 // Each part replaces its own handlers below.
 
 #include "Main.h"
+#include "MainDeviceCommands.h"
 
 #include "device/SerComm.h"
 
@@ -14,6 +15,7 @@
 
 void TMainForm::CreateDataModules()
 {
+    CreateDeviceLink(*this);
     // The device link (SerialCommunications) and the equipment port with the four drivers
     // (LodeErgometer, ErgoSanaErgometer, VelotronErgometer, Treadmill; EquipmentList in the
     // order Lode, Velotron, Trackmaster, ErgoSana) are created here once the test run is built.
@@ -21,6 +23,7 @@ void TMainForm::CreateDataModules()
 
 void TMainForm::CloseDataModules()
 {
+    CloseDeviceLink();
     // The drivers go in the order Lode, Velotron, Trackmaster, ErgoSana once they exist.
 }
 
@@ -52,8 +55,6 @@ void TMainForm::LoadProtocolFiles()
 
 void TMainForm::CommandNewExecute() {}
 void TMainForm::CommandEndCurrentModeExecute() {}
-void TMainForm::actnRetrieveTestExecute() {}
-void TMainForm::actnRetrieveAllTestsExecute() {}
 void TMainForm::CommSelectExecute() {}
 void TMainForm::actnNewProtocolExecute() {}
 void TMainForm::actnEditProtocolExecute() {}
@@ -65,21 +66,6 @@ void TMainForm::actnSetupTrackmasterExecute() {}
 void TMainForm::actnSetupHPCosmosExecute() {}
 void TMainForm::actnSetupMonarkMEC3V11Execute() {}
 void TMainForm::actnPC_ECGExecute() {}
-
-void TMainForm::tmrConnectionStatusTimer()
-{
-    if (IsClosing || TestRunning)
-        return;
-    if (PingSent) {
-        SetStatusText(1, QStringLiteral("Disconnected"));
-        ShowSerialOnReply = true;
-    }
-    if (!IsDevicePortOpen()) {
-        SetStatusText(1, QStringLiteral("Disconnected"));
-        ShowSerialOnReply = true;
-    }
-    // The ping itself joins when the device link is wired to the window.
-}
 
 void TMainForm::tmrUpdateEquipementReadingsTimer() {}
 

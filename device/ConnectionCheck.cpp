@@ -4,8 +4,11 @@
 #include "SerComm.h"
 #include "platform/core/NumberFormat.h"
 
-TConnectionCheck::TConnectionCheck(TSerialCommunications &link, TDeviceLinkHost &host)
-    : m_link(link)
+TConnectionCheck::TConnectionCheck(TSerialCommunications &link, TDeviceLinkHost &host, bool *pingSent,
+                                   bool *disconnectedShown)
+    : PingSent(pingSent ? *pingSent : m_pingSent)
+    , DisconnectedShown(disconnectedShown ? *disconnectedShown : m_disconnectedShown)
+    , m_link(link)
     , m_host(host)
 {
 }
@@ -16,7 +19,8 @@ void TConnectionCheck::Tick(bool closing)
     if (m_inTick)
         return;
     m_inTick = true;
-    if (!closing && !m_host.TestRunning()) {
+    // A download is talking to the device; its requests answer for the connection meanwhile.
+    if (!closing && !m_host.TestRunning() && !m_link.DownloadBusy()) {
         if (PingSent) {
             m_host.SetStatusText(1, QStringLiteral("Disconnected"));
             DisconnectedShown = true;

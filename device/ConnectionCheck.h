@@ -9,17 +9,22 @@ class TDeviceLinkHost;
 class TConnectionCheck
 {
 public:
-    TConnectionCheck(TSerialCommunications &link, TDeviceLinkHost &host);
+    // The two flags may live with the window (ping sent, disconnected shown); by default
+    // the check keeps its own.
+    TConnectionCheck(TSerialCommunications &link, TDeviceLinkHost &host, bool *pingSent = nullptr,
+                     bool *disconnectedShown = nullptr);
 
     // The timer's tick; does nothing while the window closes or a test runs.
     void Tick(bool closing);
     // The host's OnDeviceConnected.
     void OnDeviceConnected();
 
-    bool PingSent = true;
-    bool DisconnectedShown = true;
+    bool &PingSent;
+    bool &DisconnectedShown;
 
 private:
+    bool m_pingSent = true;
+    bool m_disconnectedShown = true;
     TSerialCommunications &m_link;
     TDeviceLinkHost &m_host;
     bool m_inTick = false;

@@ -1,4 +1,5 @@
-// Feeds arbitrary bytes as a file to the INI-style reader and to the test file reader.
+// Feeds arbitrary bytes as a file to the INI-style reader and to the test file reader, and
+// writes the upload file of what was read.
 // Besides crashes and sanitizer reports it checks that a test read from any file survives
 // its own save and load unchanged.
 
@@ -24,6 +25,8 @@ QString scratchFolder()
         QDir().mkpath(f);
         return f;
     }();
+    static const bool cleanedAtExit = std::atexit([] { QDir(scratchFolder()).removeRecursively(); }) == 0;
+    (void)cleanedAtExit;
     return folder;
 }
 
@@ -79,6 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (co2 != p.HasCO2Data() || p.TestRecord.Samples > kMaxSamples)
         std::abort();
     if (!p.SaveToFile(first))
+        std::abort();
+    // Whatever a file holds, the upload file of the test can be written.
+    if (!p.WriteUploadFile(scratchFolder() + QStringLiteral("/tempfile.rza")))
         std::abort();
 
     // Texts lose their outer blanks once (a missing name reads as one blank), so the file a

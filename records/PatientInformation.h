@@ -187,6 +187,9 @@ public:
     bool LoadFromFile(const QString &path);
     // The date text of a test file; 0 for the empty text, now for a text that is no date.
     static TDateTime DateTimeFromText(const QString &text);
+    // Writes the results upload file at exactly that path; false when it could not be written
+    // completely. Not const: the key-value texts go through ThresholdValueText.
+    bool WriteUploadFile(const QString &path);
 
     // Storage in the database.
     // The test's identity across devices and files: serial number and test id, "%d-%06d".

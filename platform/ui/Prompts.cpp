@@ -23,12 +23,16 @@ public:
         if (buttons & PromptCancel) std |= QMessageBox::Cancel;
         if (buttons & PromptYes) std |= QMessageBox::Yes;
         if (buttons & PromptNo) std |= QMessageBox::No;
+        if (buttons & PromptYesToAll) std |= QMessageBox::YesToAll;
+        if (buttons & PromptNoToAll) std |= QMessageBox::NoToAll;
         const QString title = caption.isEmpty() ? QApplication::applicationDisplayName() : caption;
         QMessageBox box(icon, title, text, std, parent);
         switch (box.exec()) {
         case QMessageBox::Yes: return PromptYes;
         case QMessageBox::No: return PromptNo;
         case QMessageBox::Cancel: return PromptCancel;
+        case QMessageBox::YesToAll: return PromptYesToAll;
+        case QMessageBox::NoToAll: return PromptNoToAll;
         default: return PromptOk;
         }
     }

@@ -14,6 +14,8 @@ enum PromptButton : int {
     PromptCancel = 0x2,
     PromptYes = 0x4,
     PromptNo = 0x8,
+    PromptYesToAll = 0x10,
+    PromptNoToAll = 0x20,
 };
 
 class TPrompter

@@ -334,6 +334,20 @@ void TDeviceEmulator::ClearReceived()
     std::lock_guard<std::mutex> lock(m_mutex);
     m_frames.clear();
     m_blanks = 0;
+    m_bytesIn = 0;
+    m_bytesOut = 0;
+}
+
+qint64 TDeviceEmulator::BytesIn() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_bytesIn;
+}
+
+qint64 TDeviceEmulator::BytesOut() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_bytesOut;
 }
 
 bool TDeviceEmulator::WaitForReceived(char letter, int count, int timeoutMs) const
@@ -385,6 +399,7 @@ void TDeviceEmulator::Run()
 void TDeviceEmulator::HandleInput(const uint8_t *bytes, int count)
 {
     const int64_t arrived = NowNs();
+    m_bytesIn += count;
     m_input.append(reinterpret_cast<const char *>(bytes), count);
     for (;;) {
         while (!m_input.isEmpty() && m_input[0] != ':') {
@@ -487,6 +502,7 @@ void TDeviceEmulator::Send(const QByteArray &bytes)
 {
     if (m_master < 0 || bytes.isEmpty())
         return;
+    m_bytesOut += bytes.size();
     if (!m_pacing) {
         const char *p = bytes.constData();
         qsizetype left = bytes.size();

@@ -100,6 +100,9 @@ public:
     QList<QByteArray> ReceivedFrames() const;
     int CountReceived(char letter) const;
     int BlankCount() const;
+    // Bytes that crossed the line each way since the last ClearReceived.
+    qint64 BytesIn() const;
+    qint64 BytesOut() const;
     void ClearReceived();
     // Waits (without an event loop) until the host has sent count frames with that letter.
     bool WaitForReceived(char letter, int count, int timeoutMs) const;
@@ -131,6 +134,8 @@ private:
     QByteArray m_input;
     QList<QByteArray> m_frames;
     int m_blanks = 0;
+    qint64 m_bytesIn = 0;
+    qint64 m_bytesOut = 0;
     int64_t m_lineFreeNs = 0;   // when the paced line is free for the next byte
     struct Due {
         int64_t at;

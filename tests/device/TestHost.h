@@ -71,12 +71,12 @@ public:
     void ExecuteFileClose() override
     {
         calls << QStringLiteral("FileClose");
-        loaded = false;
+        loaded = loaded && keepOpenTest;
     }
     void ExecuteCloseDataBase() override
     {
         calls << QStringLiteral("CloseDataBase");
-        loaded = false;
+        loaded = loaded && keepOpenTest;
     }
     void ShowError(const QString &text) override { errors << text; }
     void ShowInformation(const QString &text) override
@@ -139,6 +139,7 @@ public:
     QList<T15SecDataSample> samples;
     QList<int> sampleIndexes;
     bool confirmAnswer = true;
+    bool keepOpenTest = false;   // the user cancels closing the open test
     QList<OverwriteAnswer> overwriteAnswers;
     QList<bool> overwriteSeveral;
     int selectedRecord = 0;
