@@ -597,3 +597,19 @@ TEST_F(ResultsDisplayTest, CopyTakesTheTableOrTheChosenChart)
     form->actnCopy->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), form->reTable->toPlainText());
 }
+
+TEST_F(ResultsDisplayTest, TestReadFromAFileShowsAsTheRecordItCameFrom)
+{
+    const TPatientInformation original = Exercise(true);
+    const QString path = folder.filePath(QStringLiteral("smith.rz3"));
+    ASSERT_TRUE(original.SaveToFile(path));
+    TPatientInformation loaded;
+    const bool co2 = loaded.LoadFromFile(path);
+    EXPECT_TRUE(co2);
+    Show(*form, loaded, co2);
+    const QString fromFile = form->reTable->toPlainText();
+    const QString panel = Text("lblVO2Peak") + Text("lblHRAnaerobic") + Text("lbl2MinRecHR");
+    Show(*form, original, true);
+    EXPECT_EQ(form->reTable->toPlainText(), fromFile);
+    EXPECT_EQ(Text("lblVO2Peak") + Text("lblHRAnaerobic") + Text("lbl2MinRecHR"), panel);
+}
