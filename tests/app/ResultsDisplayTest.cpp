@@ -613,3 +613,37 @@ TEST_F(ResultsDisplayTest, TestReadFromAFileShowsAsTheRecordItCameFrom)
     EXPECT_EQ(form->reTable->toPlainText(), fromFile);
     EXPECT_EQ(Text("lblVO2Peak") + Text("lblHRAnaerobic") + Text("lbl2MinRecHR"), panel);
 }
+
+TEST_F(ResultsDisplayTest, DisplayModeChoosesSeriesAndAxisTitles)
+{
+    TMainForm &f = *form;
+    f.HRPlotShowVCO2 = false;
+    f.ATPlotShowHeartRate = false;
+    struct Row { int mode; bool vco2, rq, hr, rightShown; const char *right, *left; };
+    const Row rows[] = {
+        {1, false, false, false, false, "RER", "VO2 ml/min"},
+        {3, true, true, false, true, "RER", "VO2 ml/min"},
+        {2, false, false, true, true, "Heart Rate beats/min", "VO2 ml/kg/min"},
+        {4, true, false, true, true, "Heart Rate beats/min", "VO2 ml/kg/min"},
+    };
+    for (const Row &r : rows) {
+        f.SetDisplayMode(r.mode);
+        EXPECT_EQ(f.seriesVCO2_1->Active(), r.vco2) << r.mode;
+        EXPECT_EQ(f.seriesRQ_1->Active(), r.rq) << r.mode;
+        EXPECT_EQ(f.seriesHR_1->Active(), r.hr) << r.mode;
+        EXPECT_EQ(f.seriesRecovery->Active(), r.hr) << r.mode;
+        EXPECT_EQ(f.chartTrend->RightAxis()->isVisible(), r.rightShown) << r.mode;
+        EXPECT_EQ(f.chartTrend->RightAxis()->titleText(), QString::fromLatin1(r.right)) << r.mode;
+        EXPECT_EQ(f.chartTrend->LeftAxis()->titleText(), QString::fromLatin1(r.left)) << r.mode;
+    }
+    // Mode 4 with the plot options: no VCO2 per beat, no heart rate on the Ve/VO2 chart.
+    EXPECT_FALSE(f.seriesVCO2HR_2->Active());
+    EXPECT_TRUE(f.seriesHR_2->Active());
+    EXPECT_FALSE(f.seriesHR_3->Active());
+    EXPECT_FALSE(f.chartAT->RightAxis()->isVisible());
+    EXPECT_TRUE(f.seriesVEvsVCO2_1->Active());
+    EXPECT_TRUE(f.seriesHRvsVCO2->Active());
+    f.SetDisplayMode(2);
+    EXPECT_FALSE(f.seriesVEvsVCO2_1->Active());
+    EXPECT_FALSE(f.seriesVeVCO2_1->Active());
+}
