@@ -18,6 +18,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineSeries>
 #include <QMouseEvent>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -646,4 +647,12 @@ TEST_F(ResultsDisplayTest, DisplayModeChoosesSeriesAndAxisTitles)
     f.SetDisplayMode(2);
     EXPECT_FALSE(f.seriesVEvsVCO2_1->Active());
     EXPECT_FALSE(f.seriesVeVCO2_1->Active());
+
+    // The signal colours reach the markers and the workload series when they are applied.
+    f.SignalColors.ATColor = clFuchsia;
+    f.SignalColors.SpeedColor = clYellow;
+    f.actnUpdateColors->trigger();
+    EXPECT_EQ(f.seriesAutoAT_4->Series()->pen().color(), QColor(Qt::magenta));
+    EXPECT_EQ(f.seriesSpeed->Color(), clYellow);
+    EXPECT_EQ(f.seriesSpeed1->Color(), clYellow);
 }
