@@ -169,6 +169,11 @@ void CommSelectForDevicePort(TMainForm &)
     });
 }
 
+void TMainForm::CommSelectExecute()
+{
+    CommSelectForDevicePort(*this);
+}
+
 void TMainForm::actnRetrieveTestExecute()
 {
     if (g_download)

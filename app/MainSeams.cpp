@@ -55,7 +55,6 @@ void TMainForm::LoadProtocolFiles()
 
 void TMainForm::CommandNewExecute() {}
 void TMainForm::CommandEndCurrentModeExecute() {}
-void TMainForm::CommSelectExecute() {}
 void TMainForm::actnNewProtocolExecute() {}
 void TMainForm::actnEditProtocolExecute() {}
 void TMainForm::actnOverrideProtocolExecute() {}

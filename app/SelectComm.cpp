@@ -68,7 +68,7 @@ QString TSelectCommPortDlg::Execute(const QString &port, bool hideSearch)
     if (index < 0)
         PortList->setEditText(NoneText);
 
-    if (exec() != QDialog::Accepted)
+    if (Prompter().RunDialog(this) != QDialog::Accepted)
         return QString();
     const QString text = PortList->currentText().trimmed();
     if (text.isEmpty() || text == NoneText)

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 
 namespace {
@@ -80,6 +81,17 @@ QString TPrompter::AskSaveFileName(QWidget *parent, const QString &caption, cons
                                    const QString &proposed)
 {
     return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
+}
+
+int TPrompter::RunDialog(QDialog *dialog)
+{
+    return dialog->exec();
+}
+
+int TScriptedPrompter::RunDialog(QDialog *dialog)
+{
+    dialogs.append(dialog->windowTitle());
+    return runDialog ? runDialog(dialog) : QDialog::Rejected;
 }
 
 QString AskSaveFileName(QWidget *parent, const QString &caption, const QString &filter, const QString &proposed)

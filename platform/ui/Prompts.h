@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <QStringList>
 
+class QDialog;
 class QWidget;
 
 // The one way the program asks the user something or tells them something modally.
@@ -28,6 +30,9 @@ public:
     // An existing file is confirmed before it is chosen.
     virtual QString AskSaveFileName(QWidget *parent, const QString &caption, const QString &filter,
                                     const QString &proposed);
+    // Runs a modal dialog that the program opens on its own (not on a user's command);
+    // returns its QDialog result.
+    virtual int RunDialog(QDialog *dialog);
 };
 
 // The prompter in use: real message boxes unless a test installed its own.
@@ -59,6 +64,11 @@ public:
     QList<int> answers;          // taken from the front; when empty, the default answer
     int defaultAnswer = PromptOk;
     QList<Asked> asked;
+    // Dialogs the program opened on its own: their titles, and what runs them (none: rejected
+    // at once, so a test never blocks on a dialog it did not expect).
+    QStringList dialogs;
+    std::function<int(QDialog *)> runDialog;
+    int RunDialog(QDialog *dialog) override;
     QStringList saveFileNames;   // chosen paths, taken from the front; when empty, cancelled
     QStringList proposedSaveFileNames;
     QString AskSaveFileName(QWidget *, const QString &, const QString &, const QString &proposed) override

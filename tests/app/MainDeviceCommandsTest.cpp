@@ -1,6 +1,7 @@
 #include "app/DialogSelectRecord.h"
 #include "app/Main.h"
 #include "app/MainDeviceCommands.h"
+#include "app/SelectComm.h"
 #include "common/DeviceEmulator.h"
 #include "common/QtPrinters.h"
 #include "common/TempProgramFolder.h"
@@ -10,6 +11,7 @@
 #include "records/TarvexDataModule.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QSpinBox>
 #include <QTimer>
@@ -140,4 +142,26 @@ TEST_F(MainDeviceCommandsTest, ConnectionTimerShowsTheSerialNumber)
     while (form->StatusText(1) != "Connected (4711)" && t.elapsed() < 10000)
         WaitProcessingEvents(10);
     EXPECT_EQ(form->StatusText(1), "Connected (4711)");
+}
+
+TEST_F(MainDeviceCommandsTest, ShowingTheWindowWithoutAPortOffersThePortChoice)
+{
+    SerialCommunications->ClosePort();
+    prompter.runDialog = [this](QDialog *d) {
+        auto *dialog = qobject_cast<TSelectCommPortDlg *>(d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        dialog->PortList->setEditText(emulator.SlavePath());
+        return int(QDialog::Accepted);
+    };
+    form->FormShow();
+    EXPECT_EQ(prompter.dialogs, QStringList{"Select Comm Port"});
+    EXPECT_TRUE(SerialCommunications->IsPortOpen());
+    EXPECT_EQ(DBase->ReadSettingString("Communications", "Port", "?"), emulator.SlavePath());
+
+    // Cancel changes nothing.
+    prompter.runDialog = nullptr;
+    form->CommSelect->trigger();
+    EXPECT_TRUE(SerialCommunications->IsPortOpen());
+    EXPECT_EQ(DBase->ReadSettingString("Communications", "Port", "?"), emulator.SlavePath());
 }

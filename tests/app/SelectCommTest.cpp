@@ -19,7 +19,11 @@ struct SelectCommFixture : public ::testing::Test {
     TSelectCommPortDlg dialog{&link};
     QStringList settings;
 
-    void SetUp() override { SetPrompter(&prompter); }
+    void SetUp() override
+    {
+        prompter.runDialog = [](QDialog *d) { return d->exec(); };
+        SetPrompter(&prompter);
+    }
     void TearDown() override { SetPrompter(nullptr); }
     // Runs the action once the dialog's own event loop is running.
     void WhenShown(const std::function<void()> &action) { QTimer::singleShot(0, &dialog, action); }
