@@ -48,6 +48,9 @@ TEST(ResultsScreens, SavesMainWindowPictures)
             WaitProcessingEvents(100);
             form.grab().save(QDir(dir).filePath(QString::fromLatin1(s.name) + QStringLiteral(".png")));
         }
+        form.PageControl2->setCurrentWidget(form.tsPatientInfo);
+        WaitProcessingEvents(50);
+        form.grab(QRect(0, 0, 400, 500)).save(QDir(dir).filePath(QStringLiteral("patient.png")));
     }
     SetPrompter(nullptr);
 }
