@@ -42,7 +42,7 @@ TEST(ResultsScreens, SavesMainWindowPictures)
             form.SelectedPlot = s.selected;
             form.actnResizePlots->trigger();
             if (s.test.TestRecord.Test_Type == ttRMR)
-                form.PageControl2->setCurrentWidget(form.tsCO2MetabolicResults->isVisibleTo(&form) ? form.tsCO2MetabolicResults : form.tsMetabolicResults);
+                form.PageControl2->setCurrentWidget(form.DisplayMode == 3 ? form.tsCO2MetabolicResults : form.tsMetabolicResults);
             else
                 form.PageControl2->setCurrentWidget(form.tsVO2Results);
             WaitProcessingEvents(100);
