@@ -48,9 +48,7 @@ TUploadHooks DatabaseUploadHooks(TPatientInformation &test, const TUploadAnalysi
     };
     hooks.WriteUploadFile = [&test, analysis](const QString &path) {
         PrepareTestForUpload(test, analysis);
-        // The results file writer of the test record joins here.
-        Q_UNUSED(path);
-        return false;
+        return test.WriteUploadFile(path);
     };
     hooks.StoreReply = [&test](const QString &email, const QString &pin) {
         TPatientData customer;

@@ -2,9 +2,11 @@
 #include "app/HttpClients.h"
 #include "app/Main.h"
 #include "app/PlotSetup.h"
+#include "app/UploadAddr.h"
 #include "app/ResultUpload.h"
 
 #include "ModalDriver.h"
+#include "common/LoopbackHttpServer.h"
 #include "common/TempProgramFolder.h"
 #include "platform/ui/Chart.h"
 #include "platform/ui/Prompts.h"
@@ -14,6 +16,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
 #include <memory>
@@ -127,4 +131,55 @@ TEST(UploadDatabase, ServiceAddressIsASettingWithHttpsDefault)
     DBase->WriteSettingString("Settings", "Results_Service", "https://results.example.test/");
     EXPECT_EQ(StoredResultsServiceUrl(), QString("https://results.example.test"));
     DBase->Close();
+}
+
+TEST_F(MainOnlineTest, UploadPostsTheTestAndStoresTheReplyWithItsCustomer)
+{
+    ASSERT_TRUE(form->DataBaseOpen);
+    LoopbackHttpServer server;
+    server.reply.body = R"({"email":"ann@new.org","pin":"2468"})";
+    DBase->WriteSettingString("Settings", "Results_Service", server.baseUrl());
+
+    TPatientData customer;
+    customer.USERKEY = -2;
+    customer.FNAME = "Ann";
+    customer.LNAME = "Lee";
+    customer.P_ACTIVITY_FACTOR = 3;
+    customer.APP_ID = "ann@old.org";
+    ASSERT_TRUE(customer.SaveToDataBase(false));
+    form->CurrentTest.P_KEY = customer.USERKEY;
+    form->CurrentTest.Patient = {"Ann", "Lee", 0};
+    form->CurrentTest.TestRecord.Test_Type = ttCycle;
+
+    QString proposed;
+    ModalDriver<TdlgUploadAddr> driver([&](TdlgUploadAddr *d) {
+        proposed = d->eEmail->text();
+        d->eEmail->setText("ann@new.org");
+        d->eEmail2->setText("ann@new.org");
+        d->OKBtn->click();
+    });
+    form->actnUploadExecute();
+    ASSERT_TRUE(driver.fired());
+    EXPECT_EQ(proposed, QString("ann@old.org"));
+
+    ASSERT_EQ(server.requests.size(), 1);
+    EXPECT_EQ(server.requests[0].target, "/api/v1/results");
+    const auto parts = LoopbackHttpServer::parseMultipart(server.requests[0]);
+    ASSERT_EQ(parts.size(), 2);
+    EXPECT_EQ(parts[0].body, QByteArray("ann@new.org"));
+    QFile file(folder.filePath("tempfile.rza"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(parts[1].body, file.readAll());
+    EXPECT_FALSE(parts[1].body.isEmpty());
+
+    EXPECT_EQ(form->CurrentTest.TestRecord.Activity_Fact, 3);
+    EXPECT_EQ(form->CurrentTest.T_UPLOADED, 1);
+    EXPECT_EQ(form->CurrentTest.APP_PIN, QString("2468"));
+    EXPECT_EQ(form->TestModified, 1);
+    TPatientData stored;
+    ASSERT_TRUE(stored.LoadFromDataBase(customer.USERKEY));
+    EXPECT_EQ(stored.APP_ID, QString("ann@new.org"));
+    EXPECT_EQ(stored.APP_PIN, QString("2468"));
+    ASSERT_FALSE(prompter.asked.isEmpty());
+    EXPECT_EQ(prompter.asked.last().text, QString("Test uploaded successfully \r\nEmail:  ann@new.org\r\nPin:  2468"));
 }
