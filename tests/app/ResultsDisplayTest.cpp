@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -655,4 +657,17 @@ TEST_F(ResultsDisplayTest, DisplayModeChoosesSeriesAndAxisTitles)
     EXPECT_EQ(f.seriesAutoAT_4->Series()->pen().color(), QColor(Qt::magenta));
     EXPECT_EQ(f.seriesSpeed->Color(), clYellow);
     EXPECT_EQ(f.seriesSpeed1->Color(), clYellow);
+}
+
+TEST_F(ResultsDisplayTest, SubstrateTableOfTheHiddenSheet)
+{
+    form->Button1->click();
+    const QStringList lines = form->Memo1->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 32);
+    EXPECT_EQ(lines[0], QStringLiteral("RQ        pCarb   pFat      gCarb    gFat"));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("  0.70"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[31].startsWith(QStringLiteral("  1.00"))) << lines[31].toStdString();
+    const float rq = 0.85f;
+    EXPECT_TRUE(lines[16].startsWith(FormatC("% 6.2f  % 6.1f", double(rq), double(CarbPercentFromRQ(rq)))))
+        << lines[16].toStdString();
 }
