@@ -144,6 +144,19 @@ void CreateChartSeries(TMainForm &f)
     }
 
     f.ThumbCharts[0] = f.chtThumb1;
+    // The "Trend Table" slot keeps a fixed picture of a table.
+    if (QLabel *image = f.Thumbnails[kThumbnailCount - 1].Image) {
+        QImage table(image->size(), QImage::Format_ARGB32_Premultiplied);
+        table.fill(Qt::white);
+        QPainter p(&table);
+        p.fillRect(QRect(4, 4, table.width() - 8, 7), QColor(0x40, 0x40, 0x40));
+        p.setPen(QColor(0xA0, 0xA0, 0xA0));
+        for (int y = 15; y < table.height() - 3; y += 5)
+            for (int x = 4; x + 14 < table.width(); x += 17)
+                p.drawLine(x, y, x + 12, y);
+        p.end();
+        image->setPixmap(QPixmap::fromImage(table));
+    }
     SetupThumbnailChart(f.chtThumb1);
 }
 

@@ -93,6 +93,12 @@ void ExtendPatientSheet(TMainForm &form)
         l->deleteLater();
         layout->setWidget(row, QFormLayout::FieldRole, line);
     };
+    // A value too wide beside its caption goes below it rather than off the narrow panel.
+    // The height in three units needs the room of a narrow gap after the captions.
+    if (auto *layout = form.tsPatientInfo->findChild<QFormLayout *>()) {
+        layout->setRowWrapPolicy(QFormLayout::WrapLongRows);
+        layout->setHorizontalSpacing(4);
+    }
     replace("lblHeightFt", LabelLine(form, {{QStringLiteral("lblHeightFt"), 0}, {QStringLiteral("lblHeightUnitsFt"), 0},
                                             {QStringLiteral("lblHeightIn"), 8}, {QStringLiteral("lblHeightUnitsIn"), 0},
                                             {QStringLiteral("lblHeightCm"), 16}, {QStringLiteral("lblHeightUnitsCm"), 0}}));

@@ -72,6 +72,30 @@ void BM_RecomputePipeline100Samples(benchmark::State &state)
 }
 BENCHMARK(BM_RecomputePipeline100Samples)->Unit(benchmark::kMillisecond);
 
+// The pipeline alone, charts filled and thumbnails drawn, without painting the window.
+void BM_RecomputePipelineUnpainted100Samples(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    SetProgramFolder(dir.path());
+    TScriptedPrompter prompter;
+    SetPrompter(&prompter);
+    {
+        TMainForm form;
+        form.resize(1277, 711);
+        form.show();
+        ProcessPendingEvents();
+        form.CurrentTest = HundredSampleTest();
+        form.TestLoaded = 1;
+        form.CO2Mode = true;
+        form.SetDisplayMode(4);
+        for (auto _ : state)
+            form.actnUpdateFilters->trigger();
+        form.FormClose();
+    }
+    SetPrompter(nullptr);
+}
+BENCHMARK(BM_RecomputePipelineUnpainted100Samples)->Unit(benchmark::kMillisecond);
+
 // The same as during a live test: each run has one sample more (60 to 100, then again), so
 // the axes and series change as they do live; everything but the threshold search runs.
 void BM_LiveSamplePipeline100Samples(benchmark::State &state)

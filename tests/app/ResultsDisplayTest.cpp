@@ -18,7 +18,10 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineSeries>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -596,4 +599,75 @@ TEST_F(ResultsDisplayTest, CopyTakesTheTableOrTheChosenChart)
     ShowOnly(-2);
     form->actnCopy->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), form->reTable->toPlainText());
+}
+
+TEST_F(ResultsDisplayTest, TestReadFromAFileShowsAsTheRecordItCameFrom)
+{
+    const TPatientInformation original = Exercise(true);
+    const QString path = folder.filePath(QStringLiteral("smith.rz3"));
+    ASSERT_TRUE(original.SaveToFile(path));
+    TPatientInformation loaded;
+    const bool co2 = loaded.LoadFromFile(path);
+    EXPECT_TRUE(co2);
+    Show(*form, loaded, co2);
+    const QString fromFile = form->reTable->toPlainText();
+    const QString panel = Text("lblVO2Peak") + Text("lblHRAnaerobic") + Text("lbl2MinRecHR");
+    Show(*form, original, true);
+    EXPECT_EQ(form->reTable->toPlainText(), fromFile);
+    EXPECT_EQ(Text("lblVO2Peak") + Text("lblHRAnaerobic") + Text("lbl2MinRecHR"), panel);
+}
+
+TEST_F(ResultsDisplayTest, DisplayModeChoosesSeriesAndAxisTitles)
+{
+    TMainForm &f = *form;
+    f.HRPlotShowVCO2 = false;
+    f.ATPlotShowHeartRate = false;
+    struct Row { int mode; bool vco2, rq, hr, rightShown; const char *right, *left; };
+    const Row rows[] = {
+        {1, false, false, false, false, "RER", "VO2 ml/min"},
+        {3, true, true, false, true, "RER", "VO2 ml/min"},
+        {2, false, false, true, true, "Heart Rate beats/min", "VO2 ml/kg/min"},
+        {4, true, false, true, true, "Heart Rate beats/min", "VO2 ml/kg/min"},
+    };
+    for (const Row &r : rows) {
+        f.SetDisplayMode(r.mode);
+        EXPECT_EQ(f.seriesVCO2_1->Active(), r.vco2) << r.mode;
+        EXPECT_EQ(f.seriesRQ_1->Active(), r.rq) << r.mode;
+        EXPECT_EQ(f.seriesHR_1->Active(), r.hr) << r.mode;
+        EXPECT_EQ(f.seriesRecovery->Active(), r.hr) << r.mode;
+        EXPECT_EQ(f.chartTrend->RightAxis()->isVisible(), r.rightShown) << r.mode;
+        EXPECT_EQ(f.chartTrend->RightAxis()->titleText(), QString::fromLatin1(r.right)) << r.mode;
+        EXPECT_EQ(f.chartTrend->LeftAxis()->titleText(), QString::fromLatin1(r.left)) << r.mode;
+    }
+    // Mode 4 with the plot options: no VCO2 per beat, no heart rate on the Ve/VO2 chart.
+    EXPECT_FALSE(f.seriesVCO2HR_2->Active());
+    EXPECT_TRUE(f.seriesHR_2->Active());
+    EXPECT_FALSE(f.seriesHR_3->Active());
+    EXPECT_FALSE(f.chartAT->RightAxis()->isVisible());
+    EXPECT_TRUE(f.seriesVEvsVCO2_1->Active());
+    EXPECT_TRUE(f.seriesHRvsVCO2->Active());
+    f.SetDisplayMode(2);
+    EXPECT_FALSE(f.seriesVEvsVCO2_1->Active());
+    EXPECT_FALSE(f.seriesVeVCO2_1->Active());
+
+    // The signal colours reach the markers and the workload series when they are applied.
+    f.SignalColors.ATColor = clFuchsia;
+    f.SignalColors.SpeedColor = clYellow;
+    f.actnUpdateColors->trigger();
+    EXPECT_EQ(f.seriesAutoAT_4->Series()->pen().color(), QColor(Qt::magenta));
+    EXPECT_EQ(f.seriesSpeed->Color(), clYellow);
+    EXPECT_EQ(f.seriesSpeed1->Color(), clYellow);
+}
+
+TEST_F(ResultsDisplayTest, SubstrateTableOfTheHiddenSheet)
+{
+    form->Button1->click();
+    const QStringList lines = form->Memo1->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 32);
+    EXPECT_EQ(lines[0], QStringLiteral("RQ        pCarb   pFat      gCarb    gFat"));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("  0.70"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[31].startsWith(QStringLiteral("  1.00"))) << lines[31].toStdString();
+    const float rq = 0.85f;
+    EXPECT_TRUE(lines[16].startsWith(FormatC("% 6.2f  % 6.1f", double(rq), double(CarbPercentFromRQ(rq)))))
+        << lines[16].toStdString();
 }

@@ -23,9 +23,13 @@ TEST(ResultsScreens, SavesMainWindowPictures)
         form.show();
         WaitProcessingEvents(50);
         struct Shot { const char *name; TPatientInformation test; bool co2; int selected; };
+        TPatientInformation cycle = ResultsFixture::Exercise(true);
+        for (int i = 0; i < 32; ++i)
+            cycle.TestRecord.Timed_15_Second_Data[i].WorkLoad.Watts = 50.0f + 10.0f * i;
         const Shot shots[] = {
             {"exercise-co2", ResultsFixture::Exercise(true), true, -1},
             {"exercise", ResultsFixture::Exercise(false), false, -1},
+            {"exercise-ten", cycle, true, -1},
             {"exercise-trend", ResultsFixture::Exercise(true), true, 1},
             {"exercise-vslope", ResultsFixture::Exercise(true), true, 9},
             {"exercise-table", ResultsFixture::Exercise(true), true, -2},
@@ -38,12 +42,15 @@ TEST(ResultsScreens, SavesMainWindowPictures)
             form.SelectedPlot = s.selected;
             form.actnResizePlots->trigger();
             if (s.test.TestRecord.Test_Type == ttRMR)
-                form.PageControl2->setCurrentWidget(form.tsCO2MetabolicResults->isVisibleTo(&form) ? form.tsCO2MetabolicResults : form.tsMetabolicResults);
+                form.PageControl2->setCurrentWidget(form.DisplayMode == 3 ? form.tsCO2MetabolicResults : form.tsMetabolicResults);
             else
                 form.PageControl2->setCurrentWidget(form.tsVO2Results);
             WaitProcessingEvents(100);
             form.grab().save(QDir(dir).filePath(QString::fromLatin1(s.name) + QStringLiteral(".png")));
         }
+        form.PageControl2->setCurrentWidget(form.tsPatientInfo);
+        WaitProcessingEvents(50);
+        form.grab(QRect(0, 0, 400, 500)).save(QDir(dir).filePath(QStringLiteral("patient.png")));
     }
     SetPrompter(nullptr);
 }
