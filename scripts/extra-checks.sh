@@ -3,7 +3,7 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer (no long fuzzing run here).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-FUZZ_BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
+FUZZ_BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz-records}
 CC=clang CXX=clang++ cmake -S fuzz -B "$FUZZ_BUILD_DIR" -G Ninja >/dev/null
 cmake --build "$FUZZ_BUILD_DIR" --parallel "$(nproc)"
 
