@@ -43,56 +43,63 @@ TPatientInformation HundredSampleTest()
     return p;
 }
 
+// The main window shown on a fresh program folder with the 100-sample test loaded (or
+// running) in CO2 mode and the results display on screen.
+class TShownTestWindow
+{
+public:
+    explicit TShownTestWindow(bool running)
+    {
+        SetProgramFolder(m_dir.path());
+        SetPrompter(&m_prompter);
+        form = std::make_unique<TMainForm>();
+        form->resize(1277, 711);
+        form->show();
+        ProcessPendingEvents();
+        form->CurrentTest = HundredSampleTest();
+        if (running)
+            form->TestRunning = 1;
+        else
+            form->TestLoaded = 1;
+        form->CO2Mode = true;
+        form->SetDisplayMode(4);
+    }
+    ~TShownTestWindow()
+    {
+        form->TestRunning = 0;
+        form->FormClose();
+        form.reset();
+        SetPrompter(nullptr);
+    }
+
+    std::unique_ptr<TMainForm> form;
+
+private:
+    QTemporaryDir m_dir;
+    TScriptedPrompter m_prompter;
+};
+
 // The recompute pipeline of a loaded exercise test in the shown main window: smoothing,
 // threshold, zones, all ten charts, table, panel and thumbnails, laid out and painted.
 void BM_RecomputePipeline100Samples(benchmark::State &state)
 {
-    QTemporaryDir dir;
-    SetProgramFolder(dir.path());
-    TScriptedPrompter prompter;
-    SetPrompter(&prompter);
-    {
-        TMainForm form;
-        form.resize(1277, 711);
-        form.show();
+    TShownTestWindow window(false);
+    TMainForm &form = *window.form;
+    for (auto _ : state) {
+        form.actnUpdateFilters->trigger();
+        // The charts are drawn as the window paints them.
+        form.repaint();
         ProcessPendingEvents();
-        form.CurrentTest = HundredSampleTest();
-        form.TestLoaded = 1;
-        form.CO2Mode = true;
-        form.SetDisplayMode(4);
-        for (auto _ : state) {
-            form.actnUpdateFilters->trigger();
-            // The charts are drawn as the window paints them.
-            form.repaint();
-            ProcessPendingEvents();
-        }
-        form.FormClose();
     }
-    SetPrompter(nullptr);
 }
 BENCHMARK(BM_RecomputePipeline100Samples)->Unit(benchmark::kMillisecond);
 
 // The pipeline alone, charts filled and thumbnails drawn, without painting the window.
 void BM_RecomputePipelineUnpainted100Samples(benchmark::State &state)
 {
-    QTemporaryDir dir;
-    SetProgramFolder(dir.path());
-    TScriptedPrompter prompter;
-    SetPrompter(&prompter);
-    {
-        TMainForm form;
-        form.resize(1277, 711);
-        form.show();
-        ProcessPendingEvents();
-        form.CurrentTest = HundredSampleTest();
-        form.TestLoaded = 1;
-        form.CO2Mode = true;
-        form.SetDisplayMode(4);
-        for (auto _ : state)
-            form.actnUpdateFilters->trigger();
-        form.FormClose();
-    }
-    SetPrompter(nullptr);
+    TShownTestWindow window(false);
+    for (auto _ : state)
+        window.form->actnUpdateFilters->trigger();
 }
 BENCHMARK(BM_RecomputePipelineUnpainted100Samples)->Unit(benchmark::kMillisecond);
 
@@ -100,31 +107,16 @@ BENCHMARK(BM_RecomputePipelineUnpainted100Samples)->Unit(benchmark::kMillisecond
 // the axes and series change as they do live; everything but the threshold search runs.
 void BM_LiveSamplePipeline100Samples(benchmark::State &state)
 {
-    QTemporaryDir dir;
-    SetProgramFolder(dir.path());
-    TScriptedPrompter prompter;
-    SetPrompter(&prompter);
-    {
-        TMainForm form;
-        form.resize(1277, 711);
-        form.show();
+    TShownTestWindow window(true);
+    TMainForm &form = *window.form;
+    int samples = 60;
+    for (auto _ : state) {
+        form.CurrentTest.TestRecord.Samples = uint16_t(samples);
+        samples = samples == kMaxSamples ? 60 : samples + 1;
+        form.actnUpdateFilters->trigger();
+        form.repaint();
         ProcessPendingEvents();
-        form.CurrentTest = HundredSampleTest();
-        form.TestRunning = 1;
-        form.CO2Mode = true;
-        form.SetDisplayMode(4);
-        int samples = 60;
-        for (auto _ : state) {
-            form.CurrentTest.TestRecord.Samples = uint16_t(samples);
-            samples = samples == kMaxSamples ? 60 : samples + 1;
-            form.actnUpdateFilters->trigger();
-            form.repaint();
-            ProcessPendingEvents();
-        }
-        form.TestRunning = 0;
-        form.FormClose();
     }
-    SetPrompter(nullptr);
 }
 BENCHMARK(BM_LiveSamplePipeline100Samples)->Unit(benchmark::kMillisecond);
 
