@@ -1,4 +1,5 @@
 #include "app/Main.h"
+#include "common/TestRecords.h"
 #include "platform/core/EventLoopWait.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/ui/Prompts.h"
@@ -6,36 +7,24 @@
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <algorithm>
 #include <memory>
 
 namespace {
 
-// A 100-sample treadmill test with CO2 and speed, the last 20 samples in recovery.
+// A 100-sample treadmill test with CO2 and speed, the last 20 samples in recovery, without
+// a rest phase or heart-rate drop-outs.
 TPatientInformation HundredSampleTest()
 {
     TPatientInformation p;
+    FillRampTest(p, kMaxSamples, true, false);
     TPulsavoTestRecord &r = p.TestRecord;
-    r.Test_Type = ttTreadmill;
-    r.Samples = kMaxSamples;
-    r.Age = 40;
-    r.Gender = gdMale;
-    r.Weight_Kg = 750;
     r.Height_Cm = 178;
     for (int i = 0; i < kMaxSamples; ++i) {
         T15SecDataSample &s = r.Timed_15_Second_Data[i];
-        const bool recovery = i >= 80;
-        const int x = std::max(recovery ? 79 - 3 * (i - 79) : i, 0);
-        s.VO2 = int16_t(400 + 40 * x + (i % 3) * 15);
-        s.VCO2 = int16_t(s.VO2 * (80 + x * 2 / 5) / 100);
-        s.VeVO2 = int16_t(2600 - 15 * std::min(x, 30) + 25 * std::max(x - 30, 0));
-        s.VeVCO2 = int16_t(s.VeVO2 - 100);
         s.VE = uint16_t(s.VO2 * s.VeVO2 / 4000);
         s.FeO2 = 1650;
         s.FeCO2 = 400;
-        s.HR = int16_t(70 + x * 13 / 10);
-        s.Mode = recovery ? 3 : 2;
-        s.WorkLoad.Speed = recovery ? 0.0f : 2.0f + 0.1f * float(i / 8);
+        s.WorkLoad.Speed = s.Mode == 3 ? 0.0f : 2.0f + 0.1f * float(i / 8);
     }
     r.MIN_HeartRate = 70;
     r.MAX_HeartRate = 172;
