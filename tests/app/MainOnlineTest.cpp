@@ -5,6 +5,7 @@
 #include "app/UploadAddr.h"
 #include "app/ResultUpload.h"
 
+#include "MainFormFixture.h"
 #include "ModalDriver.h"
 #include "common/LoopbackHttpServer.h"
 #include "common/TempProgramFolder.h"
@@ -24,23 +25,8 @@
 
 namespace {
 
-class MainOnlineTest : public ::testing::Test
+class MainOnlineTest : public MainFormFixture
 {
-protected:
-    void SetUp() override
-    {
-        SetPrompter(&prompter);
-        form = std::make_unique<TMainForm>();
-    }
-    void TearDown() override
-    {
-        form.reset();
-        SetPrompter(nullptr);
-    }
-
-    TempProgramFolder folder;
-    TScriptedPrompter prompter;
-    std::unique_ptr<TMainForm> form;
 };
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "MainFormFixture.h"
 #include "ModalDriver.h"
 #include "ResultsFixture.h"
 #include "app/ThresholdDialogs.h"
@@ -33,21 +34,16 @@ using namespace ResultsFixture;
 
 namespace {
 
-class ResultsDisplayTest : public ::testing::Test
+// The main window shown at its usual size.
+class ResultsDisplayTest : public MainFormFixture
 {
 protected:
     void SetUp() override
     {
-        SetPrompter(&prompter);
-        form = std::make_unique<TMainForm>();
+        MainFormFixture::SetUp();
         form->resize(1277, 711);
         form->show();
         WaitProcessingEvents(20);
-    }
-    void TearDown() override
-    {
-        form.reset();
-        SetPrompter(nullptr);
     }
     QString Text(const char *name) const
     {
@@ -75,10 +71,6 @@ protected:
         return form->chartAT->XValueToScreen(SampleIndexToTime(i), form->seriesVeVO2_1->Series());
     }
     static QPair<double, double> Range(const QValueAxis *axis) { return {axis->min(), axis->max()}; }
-
-    TempProgramFolder folder;
-    TScriptedPrompter prompter;
-    std::unique_ptr<TMainForm> form;
 };
 
 } // namespace
