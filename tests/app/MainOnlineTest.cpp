@@ -29,6 +29,17 @@ class MainOnlineTest : public MainFormFixture
 {
 };
 
+// A new customer with activity level 3 and the results address ann@old.org, saved.
+bool SaveCustomerAnn(TPatientData &customer)
+{
+    customer.USERKEY = -2;
+    customer.FNAME = "Ann";
+    customer.LNAME = "Lee";
+    customer.P_ACTIVITY_FACTOR = 3;
+    customer.APP_ID = "ann@old.org";
+    return customer.SaveToDataBase(false);
+}
+
 } // namespace
 
 TEST_F(MainOnlineTest, PlotSettingsReachTheWindowAndItsCharts)
@@ -79,12 +90,7 @@ TEST(UploadDatabase, CustomerGetsTheReplyAndGivesActivityLevel)
     TempProgramFolder folder;
     ASSERT_TRUE(DBase->OpenProgramDataBase());
     TPatientData customer;
-    customer.USERKEY = -2;
-    customer.FNAME = "Ann";
-    customer.LNAME = "Lee";
-    customer.P_ACTIVITY_FACTOR = 3;
-    customer.APP_ID = "ann@old.org";
-    ASSERT_TRUE(customer.SaveToDataBase(false));
+    ASSERT_TRUE(SaveCustomerAnn(customer));
 
     TPatientInformation test;
     test.P_KEY = customer.USERKEY;
@@ -127,12 +133,7 @@ TEST_F(MainOnlineTest, UploadPostsTheTestAndStoresTheReplyWithItsCustomer)
     DBase->WriteSettingString("Settings", "Results_Service", server.baseUrl());
 
     TPatientData customer;
-    customer.USERKEY = -2;
-    customer.FNAME = "Ann";
-    customer.LNAME = "Lee";
-    customer.P_ACTIVITY_FACTOR = 3;
-    customer.APP_ID = "ann@old.org";
-    ASSERT_TRUE(customer.SaveToDataBase(false));
+    ASSERT_TRUE(SaveCustomerAnn(customer));
     form->CurrentTest.P_KEY = customer.USERKEY;
     form->CurrentTest.Patient = {"Ann", "Lee", 0};
     form->CurrentTest.TestRecord.Test_Type = ttCycle;
