@@ -62,7 +62,7 @@ TEST_F(MainOnlineTest, PlotSettingsReachTheWindowAndItsCharts)
     ASSERT_TRUE(driver.fired());
     EXPECT_FALSE(form->AxisScales[asVO2Trend].Auto);
     EXPECT_FLOAT_EQ(form->AxisScales[asVO2Trend].Max, 80);
-    EXPECT_TRUE(form->AllPlotsHideLegend);
+    EXPECT_TRUE(form->PlotOptions.AllPlotsHideLegend);
     EXPECT_EQ(form->SignalColors.VO2Color, 0x800080);
     int charts = 0;
     for (const TVO2Plotter &p : form->Plotters) {
@@ -82,7 +82,7 @@ TEST_F(MainOnlineTest, CancelledPlotSettingsChangeNothing)
     });
     form->actnPlotSettings->trigger();
     ASSERT_TRUE(driver.fired());
-    EXPECT_FALSE(form->AllPlotsHideLegend);
+    EXPECT_FALSE(form->PlotOptions.AllPlotsHideLegend);
 }
 
 TEST(UploadDatabase, CustomerGetsTheReplyAndGivesActivityLevel)

@@ -321,7 +321,7 @@ TEST_F(ResultsDisplayTest, RmrChartsUseTheRunningMeans)
     EXPECT_TRUE(f.seriesRQ_1->Active());
     EXPECT_FALSE(f.seriesHR_1->Active());
 
-    f.RMRPlotRawVO2 = true;
+    f.PlotOptions.RMRPlotRawVO2 = true;
     f.actnDrawPlotsRMR->trigger();
     EXPECT_FLOAT_EQ(f.seriesVO2_1->Points()[10].y(), t.GetSampleValue(10, sqVO2, false));
     // The exercise routine leaves an RMR test alone.
@@ -612,8 +612,8 @@ TEST_F(ResultsDisplayTest, TestReadFromAFileShowsAsTheRecordItCameFrom)
 TEST_F(ResultsDisplayTest, DisplayModeChoosesSeriesAndAxisTitles)
 {
     TMainForm &f = *form;
-    f.HRPlotShowVCO2 = false;
-    f.ATPlotShowHeartRate = false;
+    f.PlotOptions.HRPlotShowVCO2 = false;
+    f.PlotOptions.ATPlotShowHeartRate = false;
     struct Row { int mode; bool vco2, rq, hr, rightShown; const char *right, *left; };
     const Row rows[] = {
         {1, false, false, false, false, "RER", "VO2 ml/min"},
