@@ -45,18 +45,12 @@ bool TMainForm::SetDefaultSettings()
     actnPrint5RW1152->setChecked(true);
     actnPrint5RW1187->setChecked(false);
     actnPrint5RW1188->setChecked(false);
-    ATPlotShowVeVCO2 = true;
-    ATPlotShowHeartRate = true;
-    RMRPlotRawVO2 = false;
-    HRPlotShowVCO2 = true;
-    HRPlotShowHR = true;
+    PlotOptions = TPlotOptions();
     ATThresholdLevel = 2.0f;
     actnATDetectionModeThreshold->setChecked(true);
     actnATDetectionModeRQ->setChecked(false);
     CO2Mode = false;
     SetDefaultAxisScales(AxisScales);
-    WorkloadPlotShowVCO2 = true;
-    AllPlotsHideLegend = false;
     SetDefaultColors(SignalColors);
     actnUpdateColors->trigger();
     const TColor zoneColors[5] = {clNavy, 0xFFB0B0, 0x80FF80, 0x80FFFF, 0x8080FF};
@@ -126,11 +120,12 @@ void TMainForm::ReadSettings()
     for (const auto &[key, action] : reports)
         action->setChecked(db.ReadSettingBool(sReports, QString::fromLatin1(key), action->isChecked()));
 
-    ATPlotShowVeVCO2 = db.ReadSettingBool(sSettings, QStringLiteral("AT_Plot_Show_VeVCO2"), ATPlotShowVeVCO2);
-    ATPlotShowHeartRate = db.ReadSettingBool(sSettings, QStringLiteral("AT_Plot_Show_HeartRate"), ATPlotShowHeartRate);
-    RMRPlotRawVO2 = db.ReadSettingBool(sSettings, QStringLiteral("RMR_Plot_Raw_VO2"), RMRPlotRawVO2);
-    HRPlotShowVCO2 = db.ReadSettingBool(sSettings, QStringLiteral("HR_Plot_Show_VCO2"), HRPlotShowVCO2);
-    HRPlotShowHR = db.ReadSettingBool(sSettings, QStringLiteral("HR_Plot_Show_HR"), HRPlotShowHR);
+    TPlotOptions &plot = PlotOptions;
+    plot.ATPlotShowVeVCO2 = db.ReadSettingBool(sSettings, QStringLiteral("AT_Plot_Show_VeVCO2"), plot.ATPlotShowVeVCO2);
+    plot.ATPlotShowHeartRate = db.ReadSettingBool(sSettings, QStringLiteral("AT_Plot_Show_HeartRate"), plot.ATPlotShowHeartRate);
+    plot.RMRPlotRawVO2 = db.ReadSettingBool(sSettings, QStringLiteral("RMR_Plot_Raw_VO2"), plot.RMRPlotRawVO2);
+    plot.HRPlotShowVCO2 = db.ReadSettingBool(sSettings, QStringLiteral("HR_Plot_Show_VCO2"), plot.HRPlotShowVCO2);
+    plot.HRPlotShowHR = db.ReadSettingBool(sSettings, QStringLiteral("HR_Plot_Show_HR"), plot.HRPlotShowHR);
     ATThresholdLevel = float(db.ReadSettingFloat(sSettings, QStringLiteral("AT_Threshold_Level"), ATThresholdLevel));
     // Read independently: both, or neither, may come back checked.
     actnATDetectionModeThreshold->setChecked(
@@ -148,8 +143,8 @@ void TMainForm::ReadSettings()
         a.Max = float(db.ReadSettingFloat(sPlot, AxisScaleKey(i, "Max"), a.Max));
         a.Min = float(db.ReadSettingFloat(sPlot, AxisScaleKey(i, "Min"), a.Min));
     }
-    WorkloadPlotShowVCO2 = db.ReadSettingBool(sSettings, QStringLiteral("Workload_Plot_Show_VCO2"), WorkloadPlotShowVCO2);
-    AllPlotsHideLegend = db.ReadSettingBool(sSettings, QStringLiteral("All_Plots_Hide_Legend"), AllPlotsHideLegend);
+    plot.WorkloadPlotShowVCO2 = db.ReadSettingBool(sSettings, QStringLiteral("Workload_Plot_Show_VCO2"), plot.WorkloadPlotShowVCO2);
+    plot.AllPlotsHideLegend = db.ReadSettingBool(sSettings, QStringLiteral("All_Plots_Hide_Legend"), plot.AllPlotsHideLegend);
 
     for (const TSignalColorKey &k : kSignalColorKeys)
         SignalColors.*(k.Field) = db.ReadSettingInteger(sPlot, QString::fromLatin1(k.Key), k.Missing);
@@ -213,11 +208,12 @@ void TMainForm::WriteSettings()
     db.WriteSettingBool(sReports, QStringLiteral("5RW1152"), actnPrint5RW1152->isChecked());
     db.WriteSettingBool(sReports, QStringLiteral("5RW1187"), actnPrint5RW1187->isChecked());
     db.WriteSettingBool(sReports, QStringLiteral("5RW1188"), actnPrint5RW1188->isChecked());
-    db.WriteSettingBool(sSettings, QStringLiteral("AT_Plot_Show_VeVCO2"), ATPlotShowVeVCO2);
-    db.WriteSettingBool(sSettings, QStringLiteral("AT_Plot_Show_HeartRate"), ATPlotShowHeartRate);
-    db.WriteSettingBool(sSettings, QStringLiteral("RMR_Plot_Raw_VO2"), RMRPlotRawVO2);
-    db.WriteSettingBool(sSettings, QStringLiteral("HR_Plot_Show_VCO2"), HRPlotShowVCO2);
-    db.WriteSettingBool(sSettings, QStringLiteral("HR_Plot_Show_HR"), HRPlotShowHR);
+    TPlotOptions &plot = PlotOptions;
+    db.WriteSettingBool(sSettings, QStringLiteral("AT_Plot_Show_VeVCO2"), plot.ATPlotShowVeVCO2);
+    db.WriteSettingBool(sSettings, QStringLiteral("AT_Plot_Show_HeartRate"), plot.ATPlotShowHeartRate);
+    db.WriteSettingBool(sSettings, QStringLiteral("RMR_Plot_Raw_VO2"), plot.RMRPlotRawVO2);
+    db.WriteSettingBool(sSettings, QStringLiteral("HR_Plot_Show_VCO2"), plot.HRPlotShowVCO2);
+    db.WriteSettingBool(sSettings, QStringLiteral("HR_Plot_Show_HR"), plot.HRPlotShowHR);
     db.WriteSettingFloat(sSettings, QStringLiteral("AT_Threshold_Level"), ATThresholdLevel);
     db.WriteSettingBool(sSettings, QStringLiteral("Threshold_Method"), actnATDetectionModeThreshold->isChecked());
     db.WriteSettingBool(sSettings, QStringLiteral("RQ_Method"), actnATDetectionModeRQ->isChecked());
@@ -228,8 +224,8 @@ void TMainForm::WriteSettings()
         db.WriteSettingFloat(sPlot, AxisScaleKey(i, "Max"), AxisScales[i].Max);
         db.WriteSettingFloat(sPlot, AxisScaleKey(i, "Min"), AxisScales[i].Min);
     }
-    db.WriteSettingBool(sSettings, QStringLiteral("Workload_Plot_Show_VCO2"), WorkloadPlotShowVCO2);
-    db.WriteSettingBool(sSettings, QStringLiteral("All_Plots_Hide_Legend"), AllPlotsHideLegend);
+    db.WriteSettingBool(sSettings, QStringLiteral("Workload_Plot_Show_VCO2"), plot.WorkloadPlotShowVCO2);
+    db.WriteSettingBool(sSettings, QStringLiteral("All_Plots_Hide_Legend"), plot.AllPlotsHideLegend);
 
     for (const TSignalColorKey &k : kSignalColorKeys)
         db.WriteSettingInteger(sPlot, QString::fromLatin1(k.Key), SignalColors.*(k.Field));

@@ -21,21 +21,8 @@ const TSignalColorKey kSignalColorKeys[kSignalColorCount] = {
 
 void SetDefaultSignalColors(TSignalColors &colors)
 {
-    colors.VO2Color = clGreen;
-    colors.HRColor = clBlue;
-    colors.VeVO2Color = clGreen;
-    colors.VCO2Color = clRed;
-    colors.VeVCO2Color = clRed;
-    colors.RQColor = 0x4080FF;
-    colors.PulseColor = clGreen;
-    colors.Pulse2Color = clRed;
-    colors.ATColor = clLime;
-    colors.VTColor = clBlue;
-    colors.VEColor = clYellow;
-    colors.PlotBGColor = clNone;
-    colors.WattsColor = clRed;
-    colors.SpeedColor = clBlue;
-    colors.GradeColor = clGreen;
+    // The member defaults are the first-run colours.
+    colors = TSignalColors();
 }
 
 bool operator==(const TSignalColors &a, const TSignalColors &b)

@@ -4,6 +4,17 @@
 
 #include <QString>
 
+// The seven chart options the plot setup edits beside colours and scales.
+struct TPlotOptions {
+    bool ATPlotShowHeartRate = true;
+    bool ATPlotShowVeVCO2 = true;
+    bool RMRPlotRawVO2 = false;
+    bool HRPlotShowVCO2 = true;
+    bool HRPlotShowHR = true;
+    bool WorkloadPlotShowVCO2 = true;
+    bool AllPlotsHideLegend = false;
+};
+
 // The colours of the chart signals, kept in section Plot_Settings under the keys below.
 struct TSignalColors {
     TColor VO2Color = clGreen;

@@ -747,7 +747,7 @@ void TMainForm::LayoutPlots(int height, int width)
             continue;
         }
         if (SelectedPlot == -1 || SelectedPlot == -2) {
-            p.Chart->SetLegendVisible(!AllPlotsHideLegend);
+            p.Chart->SetLegendVisible(!PlotOptions.AllPlotsHideLegend);
             p.Chart->setGeometry((j % columns) * cellWidth, (j / columns) * cellHeight, cellWidth, cellHeight);
             p.Chart->show();
             ++j;

@@ -131,13 +131,7 @@ public:
     float ATThresholdLevel = 2.0f;
     TSignalColors SignalColors;
     TAxisScale AxisScales[kAxisScaleCount];
-    bool ATPlotShowHeartRate = true;
-    bool ATPlotShowVeVCO2 = true;
-    bool RMRPlotRawVO2 = false;
-    bool HRPlotShowVCO2 = true;
-    bool HRPlotShowHR = true;
-    bool WorkloadPlotShowVCO2 = true;
-    bool AllPlotsHideLegend = false;
+    TPlotOptions PlotOptions;
     int ProtocolCount = 0;
     TTestProtocol *RunningProtocol = nullptr;
     TLodeErgometer *LodeErgometer = nullptr;

@@ -221,14 +221,14 @@ void TMainForm::ApplyDisplayModeSeries(int mode)
             s->SetActive(false);
         return;
     }
-    seriesVCO2HR_2->SetActive(mode == 4 && HRPlotShowVCO2);
-    seriesHR_2->SetActive(HRPlotShowHR);
-    seriesVeVCO2_1->SetActive(mode == 4 && ATPlotShowVeVCO2);
-    seriesHR_3->SetActive(ATPlotShowHeartRate);
-    chartAT->RightAxis()->setVisible(ATPlotShowHeartRate);
+    seriesVCO2HR_2->SetActive(mode == 4 && PlotOptions.HRPlotShowVCO2);
+    seriesHR_2->SetActive(PlotOptions.HRPlotShowHR);
+    seriesVeVCO2_1->SetActive(mode == 4 && PlotOptions.ATPlotShowVeVCO2);
+    seriesHR_3->SetActive(PlotOptions.ATPlotShowHeartRate);
+    chartAT->RightAxis()->setVisible(PlotOptions.ATPlotShowHeartRate);
     seriesVEvsVCO2_1->SetActive(mode == 4);
     if (Plotters[8].Shown)
-        seriesVCO2_Workload->SetActive(mode == 4 && WorkloadPlotShowVCO2);
+        seriesVCO2_Workload->SetActive(mode == 4 && PlotOptions.WorkloadPlotShowVCO2);
     seriesHRvsVCO2->SetActive(mode == 4);
 }
 
@@ -483,9 +483,9 @@ void TMainForm::actnDrawPlotsRMRExecute()
     seriesVCO2_1->SetColor(SignalColors.VCO2Color);
     seriesRQ_1->SetColor(SignalColors.RQColor);
     seriesRQ_2->SetColor(SignalColors.RQColor);
-    const int vo2 = RMRPlotRawVO2 ? sqVO2 : sqVO2Avg4;
-    const int vco2 = RMRPlotRawVO2 ? sqVCO2 : sqVCO2Avg4;
-    const int rer = RMRPlotRawVO2 ? sqRER : sqRERAvg4;
+    const int vo2 = PlotOptions.RMRPlotRawVO2 ? sqVO2 : sqVO2Avg4;
+    const int vco2 = PlotOptions.RMRPlotRawVO2 ? sqVCO2 : sqVCO2Avg4;
+    const int rer = PlotOptions.RMRPlotRawVO2 ? sqRER : sqRERAvg4;
     const int samples = test.ValidSamples();
     for (int i = 0; i < samples; ++i) {
         const double t = SampleIndexToTime(i);

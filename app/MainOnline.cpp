@@ -13,17 +13,10 @@
 
 void TMainForm::actnPlotSettingsExecute()
 {
-    TPlotOptions options{ATPlotShowHeartRate, ATPlotShowVeVCO2, RMRPlotRawVO2, HRPlotShowVCO2,
-                         HRPlotShowHR, WorkloadPlotShowVCO2, AllPlotsHideLegend};
+    TPlotOptions options = PlotOptions;
     if (!EditPlotSettings(PlotSetupDialog(this), SignalColors, AxisScales, options, CO2Mode, UseMetricUnits))
         return;
-    ATPlotShowHeartRate = options.ATPlotShowHeartRate;
-    ATPlotShowVeVCO2 = options.ATPlotShowVeVCO2;
-    RMRPlotRawVO2 = options.RMRPlotRawVO2;
-    HRPlotShowVCO2 = options.HRPlotShowVCO2;
-    HRPlotShowHR = options.HRPlotShowHR;
-    WorkloadPlotShowVCO2 = options.WorkloadPlotShowVCO2;
-    AllPlotsHideLegend = options.AllPlotsHideLegend;
+    PlotOptions = options;
 
     actnUpdateColors->trigger();
     if (TestLoaded)

@@ -12,17 +12,6 @@ class QPushButton;
 class QTabWidget;
 class TCustColorCombo;
 
-// The seven chart options the plot setup edits beside colours and scales.
-struct TPlotOptions {
-    bool ATPlotShowHeartRate = true;
-    bool ATPlotShowVeVCO2 = true;
-    bool RMRPlotRawVO2 = false;
-    bool HRPlotShowVCO2 = true;
-    bool HRPlotShowHR = true;
-    bool WorkloadPlotShowVCO2 = true;
-    bool AllPlotsHideLegend = false;
-};
-
 enum TPlotSetupPage {
     tsSignalSetup, tsAllPlots, tsTrendPlot, tsATPlot, tsHRPlot, tsRQPlot, tsVeVO2, tsVO2VCO2,
     tsVeTime, tsWorkloadTime, tsVO2Workload, tsRMRPlot, tsHRvsVO2, kPlotSetupPageCount

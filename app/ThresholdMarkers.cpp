@@ -182,7 +182,7 @@ TChartShape *TMainForm::ManualMarkerAt(TChart *chart, int x) const
 void TMainForm::PlaceATMarkers()
 {
     const TPulsavoTestRecord &r = CurrentTest.TestRecord;
-    const bool both = CO2Mode && ATPlotShowVeVCO2;
+    const bool both = CO2Mode && PlotOptions.ATPlotShowVeVCO2;
     const MarkerHeight h = both ? HeightOf(chartAT->LeftAxis(), {seriesVeVO2_1, seriesVeVCO2_1})
                                 : HeightOf(chartAT->LeftAxis(), {seriesVeVO2_1});
     const MarkerHeight q = HeightOf(chartRQ_2->LeftAxis(), {seriesRQ_2});
@@ -202,7 +202,7 @@ void TMainForm::PlaceATMarkers()
 void TMainForm::PlaceVTMarkers()
 {
     const TPulsavoTestRecord &r = CurrentTest.TestRecord;
-    const bool both = CO2Mode && ATPlotShowVeVCO2;
+    const bool both = CO2Mode && PlotOptions.ATPlotShowVeVCO2;
     const MarkerHeight h = both ? HeightOf(chartAT->LeftAxis(), {seriesVeVO2_1, seriesVeVCO2_1})
                                 : HeightOf(chartAT->LeftAxis(), {seriesVeVO2_1});
     const MarkerHeight q = HeightOf(chartRQ_2->LeftAxis(), {seriesRQ_2});

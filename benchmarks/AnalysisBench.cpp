@@ -1,10 +1,10 @@
+#include "common/TestRecords.h"
 #include "records/PatientInformation.h"
 #include "records/TestAnalysis.h"
 #include "records/TrainingZones.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <memory>
 
 namespace {
@@ -12,23 +12,11 @@ namespace {
 // A 100-sample treadmill test: rest, ramp, recovery from sample 80, a few heart-rate gaps.
 void FillTest(TPatientInformation &p)
 {
+    FillRampTest(p, kMaxSamples, true);
     TPulsavoTestRecord &r = p.TestRecord;
-    r.Samples = kMaxSamples;
-    r.Weight_Kg = 750;
-    r.Test_Type = ttTreadmill;
-    r.Age = 40;
-    r.Gender = gdMale;
     for (int i = 0; i < kMaxSamples; ++i) {
         T15SecDataSample &s = r.Timed_15_Second_Data[i];
-        const bool recovery = i >= 80;
-        const int x = std::max(recovery ? 79 - 3 * (i - 79) : i, 0);
-        s.VO2 = static_cast<int16_t>(400 + 40 * x + (i % 3) * 15);
-        s.VCO2 = static_cast<int16_t>(s.VO2 * (80 + x * 2 / 5) / 100);
-        s.VeVO2 = static_cast<int16_t>(i < 4 ? 3500 : 2600 - 15 * std::min(x, 30) + 25 * std::max(x - 30, 0));
-        s.VeVCO2 = static_cast<int16_t>(s.VeVO2 - 100);
-        s.HR = static_cast<int16_t>(i % 17 == 5 ? 0 : 70 + x * 13 / 10);
-        s.Mode = recovery ? 3 : 2;
-        s.WorkLoad.Speed = recovery ? 0.0f : 2.0f + 0.1f * (i / 8);
+        s.WorkLoad.Speed = s.Mode == 3 ? 0.0f : 2.0f + 0.1f * (i / 8);
     }
     r.MIN_HeartRate = 70;
     r.VT_HeartRate = 120;

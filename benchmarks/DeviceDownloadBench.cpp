@@ -1,6 +1,6 @@
 // Download of the newest stored 2500-byte test from the device emulator, its bytes paced at
 // 19200 baud; the counters set the time against the line time of the bytes exchanged.
-#if __has_include("common/DeviceEmulator.h")
+#ifdef PULSAVO_DEVICE_EMULATOR
 #include "common/DeviceEmulator.h"
 #include "device/SerComm.h"
 #include "device/StoredTestDownload.h"

@@ -1,4 +1,5 @@
 #include "app/Main.h"
+#include "common/TestRecords.h"
 #include "platform/core/EventLoopWait.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/ui/Prompts.h"
@@ -6,36 +7,24 @@
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <algorithm>
 #include <memory>
 
 namespace {
 
-// A 100-sample treadmill test with CO2 and speed, the last 20 samples in recovery.
+// A 100-sample treadmill test with CO2 and speed, the last 20 samples in recovery, without
+// a rest phase or heart-rate drop-outs.
 TPatientInformation HundredSampleTest()
 {
     TPatientInformation p;
+    FillRampTest(p, kMaxSamples, true, false);
     TPulsavoTestRecord &r = p.TestRecord;
-    r.Test_Type = ttTreadmill;
-    r.Samples = kMaxSamples;
-    r.Age = 40;
-    r.Gender = gdMale;
-    r.Weight_Kg = 750;
     r.Height_Cm = 178;
     for (int i = 0; i < kMaxSamples; ++i) {
         T15SecDataSample &s = r.Timed_15_Second_Data[i];
-        const bool recovery = i >= 80;
-        const int x = std::max(recovery ? 79 - 3 * (i - 79) : i, 0);
-        s.VO2 = int16_t(400 + 40 * x + (i % 3) * 15);
-        s.VCO2 = int16_t(s.VO2 * (80 + x * 2 / 5) / 100);
-        s.VeVO2 = int16_t(2600 - 15 * std::min(x, 30) + 25 * std::max(x - 30, 0));
-        s.VeVCO2 = int16_t(s.VeVO2 - 100);
         s.VE = uint16_t(s.VO2 * s.VeVO2 / 4000);
         s.FeO2 = 1650;
         s.FeCO2 = 400;
-        s.HR = int16_t(70 + x * 13 / 10);
-        s.Mode = recovery ? 3 : 2;
-        s.WorkLoad.Speed = recovery ? 0.0f : 2.0f + 0.1f * float(i / 8);
+        s.WorkLoad.Speed = s.Mode == 3 ? 0.0f : 2.0f + 0.1f * float(i / 8);
     }
     r.MIN_HeartRate = 70;
     r.MAX_HeartRate = 172;
@@ -43,56 +32,63 @@ TPatientInformation HundredSampleTest()
     return p;
 }
 
+// The main window shown on a fresh program folder with the 100-sample test loaded (or
+// running) in CO2 mode and the results display on screen.
+class TShownTestWindow
+{
+public:
+    explicit TShownTestWindow(bool running)
+    {
+        SetProgramFolder(m_dir.path());
+        SetPrompter(&m_prompter);
+        form = std::make_unique<TMainForm>();
+        form->resize(1277, 711);
+        form->show();
+        ProcessPendingEvents();
+        form->CurrentTest = HundredSampleTest();
+        if (running)
+            form->TestRunning = 1;
+        else
+            form->TestLoaded = 1;
+        form->CO2Mode = true;
+        form->SetDisplayMode(4);
+    }
+    ~TShownTestWindow()
+    {
+        form->TestRunning = 0;
+        form->FormClose();
+        form.reset();
+        SetPrompter(nullptr);
+    }
+
+    std::unique_ptr<TMainForm> form;
+
+private:
+    QTemporaryDir m_dir;
+    TScriptedPrompter m_prompter;
+};
+
 // The recompute pipeline of a loaded exercise test in the shown main window: smoothing,
 // threshold, zones, all ten charts, table, panel and thumbnails, laid out and painted.
 void BM_RecomputePipeline100Samples(benchmark::State &state)
 {
-    QTemporaryDir dir;
-    SetProgramFolder(dir.path());
-    TScriptedPrompter prompter;
-    SetPrompter(&prompter);
-    {
-        TMainForm form;
-        form.resize(1277, 711);
-        form.show();
+    TShownTestWindow window(false);
+    TMainForm &form = *window.form;
+    for (auto _ : state) {
+        form.actnUpdateFilters->trigger();
+        // The charts are drawn as the window paints them.
+        form.repaint();
         ProcessPendingEvents();
-        form.CurrentTest = HundredSampleTest();
-        form.TestLoaded = 1;
-        form.CO2Mode = true;
-        form.SetDisplayMode(4);
-        for (auto _ : state) {
-            form.actnUpdateFilters->trigger();
-            // The charts are drawn as the window paints them.
-            form.repaint();
-            ProcessPendingEvents();
-        }
-        form.FormClose();
     }
-    SetPrompter(nullptr);
 }
 BENCHMARK(BM_RecomputePipeline100Samples)->Unit(benchmark::kMillisecond);
 
 // The pipeline alone, charts filled and thumbnails drawn, without painting the window.
 void BM_RecomputePipelineUnpainted100Samples(benchmark::State &state)
 {
-    QTemporaryDir dir;
-    SetProgramFolder(dir.path());
-    TScriptedPrompter prompter;
-    SetPrompter(&prompter);
-    {
-        TMainForm form;
-        form.resize(1277, 711);
-        form.show();
-        ProcessPendingEvents();
-        form.CurrentTest = HundredSampleTest();
-        form.TestLoaded = 1;
-        form.CO2Mode = true;
-        form.SetDisplayMode(4);
-        for (auto _ : state)
-            form.actnUpdateFilters->trigger();
-        form.FormClose();
-    }
-    SetPrompter(nullptr);
+    TShownTestWindow window(false);
+    for (auto _ : state)
+        window.form->actnUpdateFilters->trigger();
 }
 BENCHMARK(BM_RecomputePipelineUnpainted100Samples)->Unit(benchmark::kMillisecond);
 
@@ -100,31 +96,16 @@ BENCHMARK(BM_RecomputePipelineUnpainted100Samples)->Unit(benchmark::kMillisecond
 // the axes and series change as they do live; everything but the threshold search runs.
 void BM_LiveSamplePipeline100Samples(benchmark::State &state)
 {
-    QTemporaryDir dir;
-    SetProgramFolder(dir.path());
-    TScriptedPrompter prompter;
-    SetPrompter(&prompter);
-    {
-        TMainForm form;
-        form.resize(1277, 711);
-        form.show();
+    TShownTestWindow window(true);
+    TMainForm &form = *window.form;
+    int samples = 60;
+    for (auto _ : state) {
+        form.CurrentTest.TestRecord.Samples = uint16_t(samples);
+        samples = samples == kMaxSamples ? 60 : samples + 1;
+        form.actnUpdateFilters->trigger();
+        form.repaint();
         ProcessPendingEvents();
-        form.CurrentTest = HundredSampleTest();
-        form.TestRunning = 1;
-        form.CO2Mode = true;
-        form.SetDisplayMode(4);
-        int samples = 60;
-        for (auto _ : state) {
-            form.CurrentTest.TestRecord.Samples = uint16_t(samples);
-            samples = samples == kMaxSamples ? 60 : samples + 1;
-            form.actnUpdateFilters->trigger();
-            form.repaint();
-            ProcessPendingEvents();
-        }
-        form.TestRunning = 0;
-        form.FormClose();
     }
-    SetPrompter(nullptr);
 }
 BENCHMARK(BM_LiveSamplePipeline100Samples)->Unit(benchmark::kMillisecond);
 

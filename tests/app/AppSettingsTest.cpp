@@ -150,7 +150,7 @@ TEST_F(AppSettingsTest, ChangesMadeInARunAreInForceAfterTheNextStart)
     form->SignalColors.RQColor = 0x123456;
     form->ATThresholdLevel = 1.75f;
     form->actnPrint5RW1187->setChecked(true);
-    form->AllPlotsHideLegend = true;
+    form->PlotOptions.AllPlotsHideLegend = true;
     form->UseMetricUnits = true;
     form->move(40, 30);
     form->resize(900, 640);
@@ -168,7 +168,7 @@ TEST_F(AppSettingsTest, ChangesMadeInARunAreInForceAfterTheNextStart)
     EXPECT_EQ(form->SignalColors.RQColor, 0x123456);
     EXPECT_FLOAT_EQ(form->ATThresholdLevel, 1.75f);
     EXPECT_TRUE(form->actnPrint5RW1187->isChecked());
-    EXPECT_TRUE(form->AllPlotsHideLegend);
+    EXPECT_TRUE(form->PlotOptions.AllPlotsHideLegend);
     EXPECT_TRUE(form->UseMetricUnits);
     EXPECT_EQ(form->x(), 40);
     EXPECT_EQ(form->y(), 30);

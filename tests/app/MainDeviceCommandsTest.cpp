@@ -6,37 +6,18 @@
 #include "common/QtPrinters.h"
 #include "common/TempProgramFolder.h"
 #include "device/SerComm.h"
-#include "platform/core/EventLoopWait.h"
 #include "platform/ui/Prompts.h"
 #include "records/TarvexDataModule.h"
+#include "common/WaitUntil.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QSpinBox>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
-
-TEmuRecord Record(uint16_t testId, uint16_t testType)
-{
-    TEmuRecord r;
-    r.testId = testId;
-    r.testType = testType;
-    r.age = 44;
-    r.gender = 2;
-    r.height = 168;
-    r.weight = 610;
-    r.sampleCount = 8;
-    for (int i = 0; i < 8; ++i) {
-        r.samples[i].vo2 = uint16_t(900 + i);
-        r.samples[i].hr = uint16_t(100 + i);
-        r.samples[i].vco2 = uint16_t(800 + i);
-    }
-    return r;
-}
 
 // The main window with its real device link on the emulator's pseudo-terminal and its real
 // database in a temporary program folder.
@@ -47,7 +28,7 @@ protected:
     {
         SetPrompter(&prompter);
         emulator.SetSerialNumber("4711");
-        emulator.StoreTests({Record(20, 3), Record(21, 4)}, 2500, 90000, 65, 64);
+        emulator.StoreTests({StoredTestRecord(20, 3, true), StoredTestRecord(21, 4, true)}, 2500, 90000, 65, 64);
         form = std::make_unique<TMainForm>();
         ASSERT_NE(SerialCommunications, nullptr);
         ASSERT_EQ(SerialCommunications->OpenPort(emulator.SlavePath(), 19200), 1);
@@ -137,10 +118,7 @@ TEST_F(MainDeviceCommandsTest, SilentDeviceGivesTheMessageAndTheLogLine)
 TEST_F(MainDeviceCommandsTest, ConnectionTimerShowsTheSerialNumber)
 {
     form->tmrConnectionStatusTimer();
-    QElapsedTimer t;
-    t.start();
-    while (form->StatusText(1) != "Connected (4711)" && t.elapsed() < 10000)
-        WaitProcessingEvents(10);
+    WaitUntil([&] { return form->StatusText(1) == "Connected (4711)"; }, 10000);
     EXPECT_EQ(form->StatusText(1), "Connected (4711)");
 }
 

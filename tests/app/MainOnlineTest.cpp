@@ -5,6 +5,7 @@
 #include "app/UploadAddr.h"
 #include "app/ResultUpload.h"
 
+#include "MainFormFixture.h"
 #include "ModalDriver.h"
 #include "common/LoopbackHttpServer.h"
 #include "common/TempProgramFolder.h"
@@ -24,24 +25,20 @@
 
 namespace {
 
-class MainOnlineTest : public ::testing::Test
+class MainOnlineTest : public MainFormFixture
 {
-protected:
-    void SetUp() override
-    {
-        SetPrompter(&prompter);
-        form = std::make_unique<TMainForm>();
-    }
-    void TearDown() override
-    {
-        form.reset();
-        SetPrompter(nullptr);
-    }
-
-    TempProgramFolder folder;
-    TScriptedPrompter prompter;
-    std::unique_ptr<TMainForm> form;
 };
+
+// A new customer with activity level 3 and the results address ann@old.org, saved.
+bool SaveCustomerAnn(TPatientData &customer)
+{
+    customer.USERKEY = -2;
+    customer.FNAME = "Ann";
+    customer.LNAME = "Lee";
+    customer.P_ACTIVITY_FACTOR = 3;
+    customer.APP_ID = "ann@old.org";
+    return customer.SaveToDataBase(false);
+}
 
 } // namespace
 
@@ -65,7 +62,7 @@ TEST_F(MainOnlineTest, PlotSettingsReachTheWindowAndItsCharts)
     ASSERT_TRUE(driver.fired());
     EXPECT_FALSE(form->AxisScales[asVO2Trend].Auto);
     EXPECT_FLOAT_EQ(form->AxisScales[asVO2Trend].Max, 80);
-    EXPECT_TRUE(form->AllPlotsHideLegend);
+    EXPECT_TRUE(form->PlotOptions.AllPlotsHideLegend);
     EXPECT_EQ(form->SignalColors.VO2Color, 0x800080);
     int charts = 0;
     for (const TVO2Plotter &p : form->Plotters) {
@@ -85,7 +82,7 @@ TEST_F(MainOnlineTest, CancelledPlotSettingsChangeNothing)
     });
     form->actnPlotSettings->trigger();
     ASSERT_TRUE(driver.fired());
-    EXPECT_FALSE(form->AllPlotsHideLegend);
+    EXPECT_FALSE(form->PlotOptions.AllPlotsHideLegend);
 }
 
 TEST(UploadDatabase, CustomerGetsTheReplyAndGivesActivityLevel)
@@ -93,12 +90,7 @@ TEST(UploadDatabase, CustomerGetsTheReplyAndGivesActivityLevel)
     TempProgramFolder folder;
     ASSERT_TRUE(DBase->OpenProgramDataBase());
     TPatientData customer;
-    customer.USERKEY = -2;
-    customer.FNAME = "Ann";
-    customer.LNAME = "Lee";
-    customer.P_ACTIVITY_FACTOR = 3;
-    customer.APP_ID = "ann@old.org";
-    ASSERT_TRUE(customer.SaveToDataBase(false));
+    ASSERT_TRUE(SaveCustomerAnn(customer));
 
     TPatientInformation test;
     test.P_KEY = customer.USERKEY;
@@ -141,12 +133,7 @@ TEST_F(MainOnlineTest, UploadPostsTheTestAndStoresTheReplyWithItsCustomer)
     DBase->WriteSettingString("Settings", "Results_Service", server.baseUrl());
 
     TPatientData customer;
-    customer.USERKEY = -2;
-    customer.FNAME = "Ann";
-    customer.LNAME = "Lee";
-    customer.P_ACTIVITY_FACTOR = 3;
-    customer.APP_ID = "ann@old.org";
-    ASSERT_TRUE(customer.SaveToDataBase(false));
+    ASSERT_TRUE(SaveCustomerAnn(customer));
     form->CurrentTest.P_KEY = customer.USERKEY;
     form->CurrentTest.Patient = {"Ann", "Lee", 0};
     form->CurrentTest.TestRecord.Test_Type = ttCycle;

@@ -1,3 +1,4 @@
+#include "MainFormFixture.h"
 #include "app/AboutBox.h"
 #include "app/HelpFile.h"
 #include "app/Main.h"
@@ -22,20 +23,9 @@
 
 namespace {
 
-// A real main window on a fresh program folder, with scripted answers to every question.
-class MainWindowTest : public ::testing::Test
+class MainWindowTest : public MainFormFixture
 {
 protected:
-    void SetUp() override
-    {
-        SetPrompter(&prompter);
-        form = std::make_unique<TMainForm>();
-    }
-    void TearDown() override
-    {
-        form.reset();
-        SetPrompter(nullptr);
-    }
     void ShowForm()
     {
         form->show();
@@ -51,10 +41,6 @@ protected:
         EXPECT_NE(a, nullptr) << name;
         return a && a->isEnabled();
     }
-
-    TempProgramFolder folder;
-    TScriptedPrompter prompter;
-    std::unique_ptr<TMainForm> form;
 };
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "MainFormFixture.h"
 #include "ModalDriver.h"
 #include "ResultsFixture.h"
 #include "app/ThresholdDialogs.h"
@@ -33,21 +34,16 @@ using namespace ResultsFixture;
 
 namespace {
 
-class ResultsDisplayTest : public ::testing::Test
+// The main window shown at its usual size.
+class ResultsDisplayTest : public MainFormFixture
 {
 protected:
     void SetUp() override
     {
-        SetPrompter(&prompter);
-        form = std::make_unique<TMainForm>();
+        MainFormFixture::SetUp();
         form->resize(1277, 711);
         form->show();
         WaitProcessingEvents(20);
-    }
-    void TearDown() override
-    {
-        form.reset();
-        SetPrompter(nullptr);
     }
     QString Text(const char *name) const
     {
@@ -75,10 +71,6 @@ protected:
         return form->chartAT->XValueToScreen(SampleIndexToTime(i), form->seriesVeVO2_1->Series());
     }
     static QPair<double, double> Range(const QValueAxis *axis) { return {axis->min(), axis->max()}; }
-
-    TempProgramFolder folder;
-    TScriptedPrompter prompter;
-    std::unique_ptr<TMainForm> form;
 };
 
 } // namespace
@@ -329,7 +321,7 @@ TEST_F(ResultsDisplayTest, RmrChartsUseTheRunningMeans)
     EXPECT_TRUE(f.seriesRQ_1->Active());
     EXPECT_FALSE(f.seriesHR_1->Active());
 
-    f.RMRPlotRawVO2 = true;
+    f.PlotOptions.RMRPlotRawVO2 = true;
     f.actnDrawPlotsRMR->trigger();
     EXPECT_FLOAT_EQ(f.seriesVO2_1->Points()[10].y(), t.GetSampleValue(10, sqVO2, false));
     // The exercise routine leaves an RMR test alone.
@@ -620,8 +612,8 @@ TEST_F(ResultsDisplayTest, TestReadFromAFileShowsAsTheRecordItCameFrom)
 TEST_F(ResultsDisplayTest, DisplayModeChoosesSeriesAndAxisTitles)
 {
     TMainForm &f = *form;
-    f.HRPlotShowVCO2 = false;
-    f.ATPlotShowHeartRate = false;
+    f.PlotOptions.HRPlotShowVCO2 = false;
+    f.PlotOptions.ATPlotShowHeartRate = false;
     struct Row { int mode; bool vco2, rq, hr, rightShown; const char *right, *left; };
     const Row rows[] = {
         {1, false, false, false, false, "RER", "VO2 ml/min"},

@@ -1,10 +1,9 @@
 #include "common/TempProgramFolder.h"
-#include "platform/core/EventLoopWait.h"
 #include "platform/ui/SingleInstance.h"
 #include "records/TarvexDataModule.h"
+#include "common/WaitUntil.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
@@ -38,18 +37,6 @@ public:
     QProcess process;
 };
 
-bool WaitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        WaitProcessingEvents(20);
-    }
-    return true;
-}
-
 bool Listening(const QString &key)
 {
     QLocalSocket s;
@@ -77,8 +64,8 @@ TEST(SecondStart, EndsWithZeroAndRaisesTheRunningCopy)
 
     ProgramRun first(folder.path());
     ASSERT_TRUE(first.process.waitForStarted(5000));
-    ASSERT_TRUE(WaitFor([&] { return Listening(key); }, 10000));
-    EXPECT_TRUE(WaitFor([&] { return QFileInfo(folder.filePath(QStringLiteral("Protocols"))).isDir(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return Listening(key); }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return QFileInfo(folder.filePath(QStringLiteral("Protocols"))).isDir(); }, 10000));
 
     ProgramRun second(folder.path());
     ASSERT_TRUE(second.process.waitForFinished(10000));
@@ -86,7 +73,7 @@ TEST(SecondStart, EndsWithZeroAndRaisesTheRunningCopy)
     EXPECT_EQ(second.process.exitCode(), 0);
 
     QByteArray output;
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(WaitUntil([&] {
         output += first.process.readAll();
         return output.contains("restoring the main window");
     }, 5000)) << output.constData();
@@ -97,6 +84,6 @@ TEST(SecondStart, EndsWithZeroAndRaisesTheRunningCopy)
     ASSERT_TRUE(first.process.waitForFinished(5000));
     ProgramRun third(folder.path());
     ASSERT_TRUE(third.process.waitForStarted(5000));
-    EXPECT_TRUE(WaitFor([&] { return Listening(key); }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return Listening(key); }, 10000));
     EXPECT_EQ(third.process.state(), QProcess::Running);
 }

@@ -53,6 +53,26 @@ uint8_t Sum(const QByteArray &b)
 }
 }
 
+TEmuRecord StoredTestRecord(uint16_t testId, uint16_t testType, bool co2Samples)
+{
+    TEmuRecord r;
+    r.testId = testId;
+    r.testType = testType;
+    r.age = 35;
+    r.gender = 1;
+    r.height = 180;
+    r.weight = 800;
+    r.sampleCount = 12;
+    r.atHr = 150;
+    for (int i = 0; i < 12; ++i) {
+        r.samples[i].vo2 = uint16_t(1000 + 10 * i);
+        r.samples[i].veVo2 = 2500;
+        r.samples[i].hr = uint16_t(90 + i);
+        r.samples[i].vco2 = co2Samples ? uint16_t(900 + i) : 0;
+    }
+    return r;
+}
+
 QByteArray EncodeEmuRecord(const TEmuRecord &r, int recordSize)
 {
     QByteArray b(recordSize, '\0');

@@ -44,6 +44,10 @@ struct TEmuRecord {
 // Record bytes in the short (1500) or long (2500) layout.
 QByteArray EncodeEmuRecord(const TEmuRecord &record, int recordSize);
 
+// A plain stored test of twelve samples for the download tests: a 35-year-old of 80.0 kg,
+// the samples with or without VCO2.
+TEmuRecord StoredTestRecord(uint16_t testId, uint16_t testType, bool co2Samples);
+
 // A Pulsavo on the master side of a pseudo-terminal. The program opens SlavePath() with its
 // real serial code. A helper thread answers version requests, memory reads, keys and the
 // start-test frame, and plays a scripted live test; faults can be switched on per answer.

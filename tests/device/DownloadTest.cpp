@@ -4,33 +4,12 @@
 #include "device/SerComm.h"
 #include "device/StoredTestDownload.h"
 #include "device/TestHost.h"
-#include "platform/core/EventLoopWait.h"
+#include "common/WaitUntil.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 namespace {
-
-TEmuRecord Record(uint16_t testId, uint16_t testType, bool co2Samples)
-{
-    TEmuRecord r;
-    r.testId = testId;
-    r.testType = testType;
-    r.age = 35;
-    r.gender = 1;
-    r.height = 180;
-    r.weight = 800;
-    r.sampleCount = 12;
-    r.atHr = 150;
-    for (int i = 0; i < 12; ++i) {
-        r.samples[i].vo2 = uint16_t(1000 + 10 * i);
-        r.samples[i].veVo2 = 2500;
-        r.samples[i].hr = uint16_t(90 + i);
-        r.samples[i].vco2 = co2Samples ? uint16_t(900 + i) : 0;
-    }
-    return r;
-}
 
 // A download host: the test host with the real download behind LoadDownloadedTest.
 struct DownloadFixture : public ::testing::Test {
@@ -51,15 +30,7 @@ struct DownloadFixture : public ::testing::Test {
     // Three stored tests, newest (id 12) last; the ring wraps between them.
     void StoreThree(int recordSize)
     {
-        emulator.StoreTests({Record(10, 3, true), Record(11, 4, false), Record(12, 2, true)}, recordSize, 100000, 40, 1);
-    }
-    static bool WaitUntil(const std::function<bool()> &done, int timeoutMs = 20000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < timeoutMs)
-            WaitProcessingEvents(10);
-        return done();
+        emulator.StoreTests({StoredTestRecord(10, 3, true), StoredTestRecord(11, 4, false), StoredTestRecord(12, 2, true)}, recordSize, 100000, 40, 1);
     }
 };
 
@@ -177,7 +148,7 @@ TEST_F(DownloadFixture, AnOpenTestTheUserKeepsIsNotOverwritten)
 
 TEST_F(DownloadFixture, SingleStoredDuplicateOffersYesNoCancel)
 {
-    emulator.StoreTests({Record(5, 2, false)}, 2500, 70000, 65, 0);
+    emulator.StoreTests({StoredTestRecord(5, 2, false)}, 2500, 70000, 65, 0);
     download.RetrieveAllTests();
     host.overwriteAnswers = {TDeviceLinkHost::AnswerYes};
     download.RetrieveAllTests();
@@ -239,8 +210,8 @@ TEST(DownloadFailures, ARecordThatStopsHalfWayIsNeitherStoredNorASuccess)
     put(65004, QByteArray("\x00\x0A", 2));           // 10 records
     put(65012, QByteArray("\x00\x01", 2));           // newest index 1
     put(65014, QByteArray("\x00\x02", 2));           // 2 stored
-    put(100000, EncodeEmuRecord(Record(1, 2, true), 2500));
-    put(102500, EncodeEmuRecord(Record(2, 2, true), 2500));
+    put(100000, EncodeEmuRecord(StoredTestRecord(1, 2, true), 2500));
+    put(102500, EncodeEmuRecord(StoredTestRecord(2, 2, true), 2500));
     int reads = 0;
     int silentAfter = 1000;
     transport.responder = [&](const QByteArray &w) {
@@ -300,7 +271,7 @@ TEST_F(DownloadFixture, ScriptedLiveTestEndsWithTheDownloadAndOneStoredTest)
     host.test.RZVer = link.GetVersionText(true);
     ASSERT_EQ(link.SendStartTest(QByteArray(14, '\0')), 1);
     host.running = true;
-    ASSERT_TRUE(WaitUntil([&] { return host.log.contains("Saving Complete"); }));
+    ASSERT_TRUE(WaitUntil([&] { return host.log.contains("Saving Complete"); }, 20000));
     EXPECT_EQ(host.sampleIndexes, QList<int>({0, 1, 2}));
     EXPECT_TRUE(host.calls.contains("OnDeviceScreenChanged 22 1"));
     EXPECT_EQ(host.status[0], "Calibrating:  Please Wait.");

@@ -4,8 +4,8 @@
 #include "device/SerComm.h"
 #include "device/TestHost.h"
 #include "platform/core/EventLoopWait.h"
+#include "common/WaitUntil.h"
 
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,15 +21,6 @@ struct PtyFixture : public ::testing::Test {
         ASSERT_TRUE(emulator.IsValid());
         link.SetHost(&host);
         ASSERT_EQ(link.OpenPort(emulator.SlavePath(), 19200), 1);
-    }
-    // Runs the event loop until the condition holds (generous for a loaded machine).
-    static bool WaitUntil(const std::function<bool()> &done, int timeoutMs = 10000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < timeoutMs)
-            WaitProcessingEvents(10);
-        return done();
     }
 };
 
@@ -60,7 +51,7 @@ TEST_F(PtyFixture, SilentAndNakingDevicesAreLogged)
         EXPECT_EQ(link.GetVersionText(true), QString());
         EXPECT_EQ(host.log, QStringList({row.logged}));
         EXPECT_EQ(emulator.CountReceived('V'), 4);
-        EXPECT_TRUE(WaitUntil([&] { return emulator.BlankCount() == 20; }));
+        EXPECT_TRUE(WaitUntil([&] { return emulator.BlankCount() == 20; }, 10000));
     }
     emulator.SetFault(TDeviceEmulator::NoFault, 0);
     EXPECT_EQ(link.GetVersionText(true), "3.03.00");
@@ -92,7 +83,7 @@ TEST_F(PtyFixture, BlockReadsSurviveLineFaults)
 TEST_F(PtyFixture, PingIsAnsweredOnceTheBoxIsClosed)
 {
     emulator.SendPing();
-    ASSERT_TRUE(WaitUntil([&] { return emulator.CountReceived('P') == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return emulator.CountReceived('P') == 1; }, 10000));
     EXPECT_EQ(host.information, QStringList({"Ping Recieved"}));
 }
 
@@ -102,7 +93,7 @@ TEST_F(PtyFixture, ConnectionCheckShowsTheSerialNumber)
     TConnectionCheck check(link, host);
     host.onConnected = [&] { check.OnDeviceConnected(); };
     check.Tick(false);
-    EXPECT_TRUE(WaitUntil([&] { return host.status[1] == "Connected (40123)"; })) << host.status[1].toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return host.status[1] == "Connected (40123)"; }, 10000)) << host.status[1].toStdString();
 
     // A device that stops answering shows "Disconnected" on the next tick.
     emulator.SetFault(TDeviceEmulator::Silence);

@@ -1,8 +1,7 @@
-#include "platform/core/EventLoopWait.h"
 #include "platform/ui/SingleInstance.h"
+#include "common/WaitUntil.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -25,10 +24,7 @@ TEST(SingleInstance, SecondGuardIsRefusedAndRaisesTheFirst)
     TSingleInstance second(key);
     EXPECT_FALSE(second.Acquire());
     EXPECT_TRUE(second.SignalRunningInstance());
-    QElapsedTimer t;
-    t.start();
-    while (restores == 0 && t.elapsed() < 3000)
-        WaitProcessingEvents(10);
+    WaitUntil([&restores] { return restores != 0; }, 3000);
     EXPECT_EQ(restores, 1);
 
     // Once the first copy has ended, the next start runs.

@@ -1,4 +1,5 @@
 #include "records/SampleQuantities.h"
+#include "common/TestRecords.h"
 #include "records/PatientInformation.h"
 
 #include <gtest/gtest.h>
@@ -32,25 +33,14 @@ T15SecDataSample OneSample()
     return s;
 }
 
-// Key values of a test: rest, VT, AT and peak.
-void SetKeyPoints(TPulsavoTestRecord &r)
+// Key values of a test: rest, VT, AT and peak, VCO2 included.
+void SetKeyPointsWithCO2(TPulsavoTestRecord &r)
 {
-    r.MIN_HeartRate = 60;
-    r.VT_HeartRate = 120;
-    r.AT_HeartRate = 150;
-    r.MAX_HeartRate = 190;
-    r.MIN_VO2 = 50;
-    r.VT_VO2 = 200;
-    r.AT_VO2 = 300;
-    r.MAX_VO2 = 450;
+    SetKeyPoints(r);
     r.MIN_VCO2 = 40;
     r.VT_VCO2 = 180;
     r.AT_VCO2 = 300;
     r.MAX_VCO2 = 500;
-    r.MIN_Calories = 100;
-    r.VT_Calories = 400;
-    r.AT_Calories = 600;
-    r.MAX_Calories = 900;
 }
 
 } // namespace
@@ -220,7 +210,7 @@ TEST(ThresholdValueTest, RecoveryFitnessAndRER)
     EXPECT_EQ(r.FitnessLevel, 3);
     // At or above it the extrapolated VO2 does, and nothing is stored.
     r.FitnessLevel = 0;
-    SetKeyPoints(r);
+    SetKeyPointsWithCO2(r);
     r.MAX_HeartRate = 190;
     r.Gender = gdMale;
     r.Age = 25;
@@ -267,7 +257,7 @@ TEST(HeartRateRelationTest, InterpolatesBetweenKeyPoints)
 {
     auto p = NewTest(0);
     TPulsavoTestRecord &r = p->TestRecord;
-    SetKeyPoints(r);
+    SetKeyPointsWithCO2(r);
     struct Row {
         int heartRate, vo2, cal;
     } rows[] = {
@@ -295,7 +285,7 @@ TEST(HeartRateRelationTest, InterpolatesBetweenKeyPoints)
     EXPECT_EQ(p->HeartRateAtVO2(250), 134);
 
     // A VT at the resting heart rate leaves no low line.
-    SetKeyPoints(r);
+    SetKeyPointsWithCO2(r);
     r.VT_HeartRate = 60;
     EXPECT_EQ(p->VO2AtHeartRate(50), 0);
 }
@@ -304,7 +294,7 @@ TEST(HeartRateRelationTest, RERBelowTheVTNeverFalls)
 {
     auto p = NewTest(0);
     TPulsavoTestRecord &r = p->TestRecord;
-    SetKeyPoints(r);
+    SetKeyPointsWithCO2(r);
     struct Row {
         int restVCO2, heartRate;
         float expected;

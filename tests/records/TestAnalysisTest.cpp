@@ -1,4 +1,5 @@
 #include "records/TestAnalysis.h"
+#include "common/TestRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -354,26 +355,14 @@ TEST(CalcKeyPointValuesTest, PerKgValuesIndicesAndCarbohydrateShare)
 namespace {
 
 // A realistic test: rest, ramp with VE/VO2 dipping then rising and RER crossing 1.0 near
-// sample 50, then recovery from sample 80, with heart-rate drop-outs.
-void FillRampTest(TPatientInformation &p, int samples, bool co2)
+// sample 50, then recovery from sample 80, with heart-rate drop-outs; watts as workload.
+void FillRampWattsTest(TPatientInformation &p, int samples, bool co2)
 {
+    FillRampTest(p, samples, co2);
     TPulsavoTestRecord &r = p.TestRecord;
-    r.Samples = static_cast<uint16_t>(samples);
-    r.Weight_Kg = 750;
-    r.Test_Type = ttTreadmill;
-    r.Age = 40;
-    r.Gender = gdMale;
     for (int i = 0; i < samples; ++i) {
         T15SecDataSample &s = r.Timed_15_Second_Data[i];
-        const bool recovery = i >= 80;
-        const int x = recovery ? 79 - 3 * (i - 79) : i;
-        s.VO2 = static_cast<int16_t>(400 + 40 * std::max(x, 0) + (i % 3) * 15);
-        s.VCO2 = co2 ? static_cast<int16_t>(s.VO2 * (80 + x * 2 / 5) / 100) : 0;
-        s.VeVO2 = static_cast<int16_t>(i < 4 ? 3500 : 2600 - 15 * std::min(x, 30) + 25 * std::max(x - 30, 0));
-        s.VeVCO2 = static_cast<int16_t>(s.VeVO2 - 100);
-        s.HR = static_cast<int16_t>(i % 17 == 5 ? 0 : 70 + std::max(x, 0) * 13 / 10);
-        s.Mode = recovery ? 3 : 2;
-        s.WorkLoad.Watts = recovery ? 0.0f : 10.0f * (i / 8);
+        s.WorkLoad.Watts = s.Mode == 3 ? 0.0f : 10.0f * (i / 8);
     }
     for (int k = 0; k < kMetabolicLevels; ++k)
         r.Metabolic_Level_Table[k].Heart_Rate = static_cast<int16_t>(60 + 7 * k);
@@ -386,7 +375,7 @@ TEST(AnalysisTest, WholeTestWithRecoveryPhase)
     for (bool co2 : {true, false}) {
         SCOPED_TRACE(co2 ? "with CO2" : "without CO2");
         auto p = std::make_unique<TPatientInformation>();
-        FillRampTest(*p, 100, co2);
+        FillRampWattsTest(*p, 100, co2);
         TPulsavoTestRecord &r = p->TestRecord;
         FilterSamples(r, true, true, true);
         FindAnaerobicThreshold(r, 0, r.Samples, co2 ? tmRER : tmVeVO2, 200);
@@ -425,7 +414,7 @@ TEST(AnalysisTest, ReadsStayInsideTheTest)
         SCOPED_TRACE(testing::Message() << "samples " << row.samples);
         auto p = std::make_unique<TPatientInformation>();
         TPulsavoTestRecord &r = p->TestRecord;
-        FillRampTest(*p, kMaxSamples, true);
+        FillRampWattsTest(*p, kMaxSamples, true);
         const int valid = std::min(row.samples, kMaxSamples);
         for (int i = valid; i < kMaxSamples; ++i) {
             T15SecDataSample &s = r.Timed_15_Second_Data[i];

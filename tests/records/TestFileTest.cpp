@@ -1,5 +1,6 @@
 #include "records/PatientInformation.h"
 
+#include "common/RecordChecks.h"
 #include "common/TempProgramFolder.h"
 #include "platform/core/DateTime.h"
 
@@ -211,36 +212,7 @@ TEST_F(TestFileTest, RoundTripGivesBackEveryField)
     EXPECT_EQ(b.Weight_To_Lose_Kg, -54);
     EXPECT_FLOAT_EQ(b.BMI, 23.3f);
     ASSERT_EQ(b.Samples, kMaxSamples);
-    for (int i = 0; i < kMaxSamples; ++i) {
-        SCOPED_TRACE(i);
-        const T15SecDataSample &x = a.Timed_15_Second_Data[i], &y = b.Timed_15_Second_Data[i];
-        EXPECT_EQ(y.VO2, x.VO2);
-        EXPECT_EQ(y.VCO2, x.VCO2);
-        EXPECT_EQ(y.VeVO2, x.VeVO2);
-        EXPECT_EQ(y.VeVCO2, x.VeVCO2);
-        EXPECT_EQ(y.FeO2, x.FeO2);
-        EXPECT_EQ(y.FeCO2, x.FeCO2);
-        EXPECT_EQ(y.VE, x.VE);
-        EXPECT_EQ(y.HR, x.HR);
-        EXPECT_EQ(y.Delta, x.Delta);
-        EXPECT_EQ(y.Mode, x.Mode);
-        EXPECT_EQ(y.State, x.State);
-        EXPECT_EQ(y.Error, x.Error);
-        EXPECT_NEAR(y.WorkLoad.Watts, x.WorkLoad.Watts, 0.005);
-        EXPECT_NEAR(y.WorkLoad.Speed, x.WorkLoad.Speed, 0.005);
-        EXPECT_NEAR(y.WorkLoad.Grade, x.WorkLoad.Grade, 0.005);
-    }
-    for (int z = 0; z < kZoneCount; ++z) {
-        EXPECT_EQ(b.HR_Zone[z].Low, a.HR_Zone[z].Low);
-        EXPECT_EQ(b.HR_Zone[z].High, a.HR_Zone[z].High);
-        EXPECT_EQ(b.Cal_Zone[z].Low, a.Cal_Zone[z].Low);
-        EXPECT_EQ(b.Cal_Zone[z].High, a.Cal_Zone[z].High);
-    }
-    for (int l = 0; l < kMetabolicLevels; ++l) {
-        EXPECT_EQ(b.Metabolic_Level_Table[l].Heart_Rate, a.Metabolic_Level_Table[l].Heart_Rate);
-        EXPECT_EQ(b.Metabolic_Level_Table[l].Calories, a.Metabolic_Level_Table[l].Calories);
-        EXPECT_EQ(b.Metabolic_Level_Table[l].pCarbs, a.Metabolic_Level_Table[l].pCarbs);
-    }
+    ExpectSameTables(a, b, 0.005);
 
     // Whatever the checks above miss: writing the loaded test gives the same file, apart from
     // the one line the reader does not take back.

@@ -3,6 +3,7 @@
 #include "records/TarvexDataModule.h"
 
 #include "RawDb.h"
+#include "common/RecordChecks.h"
 #include "common/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -134,36 +135,8 @@ TEST_F(TestStorageTest, SavedTestLoadsBackWhole)
     EXPECT_EQ(b.Rest_Index, 7);   // computed, never stored
     EXPECT_EQ(b.MetricUnits, 1);
     EXPECT_EQ(b.Activity_Fact, 3);   // from the customer
-    for (int z = 0; z < kZoneCount; ++z) {
-        EXPECT_EQ(b.HR_Zone[z].Low, a.HR_Zone[z].Low);
-        EXPECT_EQ(b.HR_Zone[z].High, a.HR_Zone[z].High);
-        EXPECT_EQ(b.Cal_Zone[z].Low, a.Cal_Zone[z].Low);
-        EXPECT_EQ(b.Cal_Zone[z].High, a.Cal_Zone[z].High);
-    }
-    for (int i = 0; i < kMetabolicLevels; ++i) {
-        EXPECT_EQ(b.Metabolic_Level_Table[i].Heart_Rate, a.Metabolic_Level_Table[i].Heart_Rate);
-        EXPECT_EQ(b.Metabolic_Level_Table[i].Calories, a.Metabolic_Level_Table[i].Calories);
-        EXPECT_EQ(b.Metabolic_Level_Table[i].pCarbs, a.Metabolic_Level_Table[i].pCarbs);
-    }
-    for (int i = 0; i < kMaxSamples; ++i) {
-        const T15SecDataSample &x = a.Timed_15_Second_Data[i], &y = b.Timed_15_Second_Data[i];
-        SCOPED_TRACE(i);
-        EXPECT_EQ(y.VO2, x.VO2);
-        EXPECT_EQ(y.VCO2, x.VCO2);
-        EXPECT_EQ(y.VeVO2, x.VeVO2);
-        EXPECT_EQ(y.VeVCO2, x.VeVCO2);
-        EXPECT_EQ(y.FeO2, x.FeO2);
-        EXPECT_EQ(y.FeCO2, x.FeCO2);
-        EXPECT_EQ(y.VE, x.VE);
-        EXPECT_EQ(y.HR, x.HR);
-        EXPECT_EQ(y.Delta, x.Delta);
-        EXPECT_EQ(y.Mode, x.Mode);
-        EXPECT_EQ(y.State, x.State);
-        EXPECT_EQ(y.Error, x.Error);
-        EXPECT_EQ(y.WorkLoad.Watts, x.WorkLoad.Watts);
-        EXPECT_EQ(y.WorkLoad.Speed, x.WorkLoad.Speed);
-        EXPECT_EQ(y.WorkLoad.Grade, x.WorkLoad.Grade);
-    }
+    // The database keeps workloads exactly.
+    ExpectSameTables(a, b);
     EXPECT_EQ(loaded.TESTKEY, test.TESTKEY);
     EXPECT_EQ(loaded.WinVer, "3.05.36");
     EXPECT_EQ(loaded.RZVer, "3.03.00");

@@ -1,3 +1,4 @@
+#include "common/TestRecords.h"
 #include "records/PatientInformation.h"
 #include "records/SampleQuantities.h"
 #include "records/TrainingZones.h"
@@ -16,18 +17,7 @@ std::unique_ptr<TPatientInformation> ZoneTest(int age)
     TPulsavoTestRecord &r = p->TestRecord;
     r.Test_Type = ttCycle;
     r.Age = static_cast<uint16_t>(age);
-    r.MIN_HeartRate = 60;
-    r.VT_HeartRate = 120;
-    r.AT_HeartRate = 150;
-    r.MAX_HeartRate = 190;
-    r.MIN_VO2 = 50;
-    r.VT_VO2 = 200;
-    r.AT_VO2 = 300;
-    r.MAX_VO2 = 450;
-    r.MIN_Calories = 100;
-    r.VT_Calories = 400;
-    r.AT_Calories = 600;
-    r.MAX_Calories = 900;
+    SetKeyPoints(r);
     return p;
 }
 
