@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
 #include <QPushButton>
 #include <QSplitter>
@@ -180,6 +181,108 @@ TEST_F(MainWindowTest, HiddenKeyShowsAndHidesRetrieveAllTests)
 
 namespace {
 QStringList g_helpOpened;
+// Walks a menu in order: one "menu path / action name / caption" line per item, separators left out.
+void ListMenu(QMenu *menu, const QString &path, QStringList &out)
+{
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        if (a->menu()) {
+            ListMenu(a->menu(), path + QLatin1Char('/') + a->text(), out);
+            continue;
+        }
+        // The recent workouts show their entries' captions; only their place is fixed.
+        const bool recent = a->objectName().startsWith(QLatin1String("actnLastWorkout"));
+        out << path + QStringLiteral(" / ") + a->objectName() + (recent ? QString() : QStringLiteral(" / ") + a->text());
+    }
+}
+
+TEST_F(MainWindowTest, MenusCarryEveryCommandWithItsCaptionInOrder)
+{
+    struct Item { const char *menu; const char *name; const char *caption; };
+    const Item items[] = {
+        {"&File", "actnOpenDataBase", "Open"},
+        {"&File", "FileOpen", "&Open RZ3 File"},
+        {"&File", "actnSaveDataBase", "Save"},
+        {"&File", "actnCloseDataBase", "Close"},
+        {"&File", "actnImportToDataBase", "Import"},
+        {"&File", "actnExportFromDataBase", "Export"},
+        {"&File", "actnUserListDatabase", "List Users"},
+        {"&File/&Print", "FilePrintResults", "Print &Test Results"},
+        {"&File/&Print", "actnPrint5RW1163", "5RW1163-US Rev A"},
+        {"&File/&Print", "actnPrint5RW1187", "5RW1187-US Rev A"},
+        {"&File/&Print", "actnPrint5RW1188", "5RW1188-US Rev A"},
+        {"&File/&Print", "actnPrint5RW1140", "5RW1140-US Rev A"},
+        {"&File/&Print", "FilePrintFitness", "VO2 Text Report"},
+        {"&File/&Print", "actnPrint5RW1152", "5RW1152-US Rev A"},
+        {"&File/&Print", "actnPrintRMRTestResults", "Print RMR Test Results."},
+        {"&File/&Print", "actnPrintRMRFatResults", "Print RMR Test Results With Grams Fat"},
+        {"&File", "actnConsent", "Consent Forms"},
+        {"&File", "Exit", "E&xit"},
+        {"&Edit", "actnCopy", "Copy"},
+        {"&Edit", "actnExportTrend", "Export Trend Spreadsheet"},
+        {"&Edit", "InfoPatientInfo", "&Patient Informaiton"},
+        {"&Edit", "actnEditTimeDate", "Change Time/Date"},
+        {"&Edit", "actnZoomOut", "Zoom Out"},
+        {"&Edit", "actnResetATVT", "Reset AT Values"},
+        {"&Commands", "CommandNew", "&New Test"},
+        {"&Commands", "CommandEndCurrentMode", "&End Current Mode"},
+        {"&Commands", "actnRetrieveTest", "R&etrieve Test"},
+        {"&Commands", "actnRetrieveAllTests", "Retrieve All Tests"},
+        {"&Settings", "CommSelect", "&Comm Port"},
+        {"&Settings/Anaerobic Threshold Detection", "actnSetThreshold", "AT Detection Level"},
+        {"&Settings/Anaerobic Threshold Detection", "actnATDetectionModeThreshold", "AT Detection Mode Threshold"},
+        {"&Settings/Anaerobic Threshold Detection", "actnATDetectionModeRQ", "AT Detection Mode RER"},
+        {"&Settings", "actnPlotSettings", "Plot Settings"},
+        {"&Settings", "actnWorkoutZones", "Workout Zones"},
+        {"&Settings", "actnReportSignature", "Report Signature"},
+        {"T&ools", "actnVO2MaxExtrap", "VO2 Max Extrapolation"},
+        {"Workout &Plans", "actnNewPlan", "New Plan"},
+        {"Workout &Plans", "actnNewCopyPlan", "New Copy"},
+        {"Workout &Plans", "actnEditPlan", "Edit Plan"},
+        {"Workout &Plans", "actnDesignWorkout", "Design Workouts"},
+        {"Workout &Plans/Print Workout Plan", "actnSelectPlan", "Select Plan"},
+        {"Workout &Plans/Print Workout Plan", "actnLastWorkout", nullptr}, // the twenty, in order
+        {"Workout &Plans/Report Style", "actnSetWorkoutReportLong", "Detailed Report"},
+        {"Workout &Plans/Report Style", "actnSetWorkoutReportCalendar", "Weekly Report"},
+        {"&Test Protocols", "actnNewProtocol", "New Protocol"},
+        {"&Test Protocols", "actnEditProtocol", "Edit Protocol"},
+        {"E&quipment", "actnSetupLode", "Lode Ergometer Setup"},
+        {"E&quipment", "actnSetupVelotron", "Velotron Setup"},
+        {"E&quipment", "actnSetupErgoSana", "ErgoSana Ergometer Setup"},
+        {"E&quipment", "actnSetupTrackmaster", "Trackmaster Treadmill Setup"},
+        {"E&quipment", "actnSetupHPCosmos", "h/p/cosmos Treadmill Setup"},
+        {"E&quipment", "actnSetupMonarkMEC3V11", "Monark MEC3V11 Setup"},
+        {"E&quipment", "actnPC_ECG", "PC ECG Setup"},
+        {"Pulsavo &App", "actnUpload", "Upload"},
+        {"Help", "actnHelp", "&Help"},
+        {"Help/Updates", "actnUpdate", "Check For Updates Now"},
+        {"Help/Updates", "actnAutoUpdate", "Automatically Check for Updates"},
+        {"Help", "actnAbout", "&About"},
+    };
+    QStringList expected;
+    for (const Item &it : items) {
+        const QString path = QString::fromLatin1(it.menu);
+        if (!it.caption) {
+            for (int n = 1; n <= 20; ++n)
+                expected << path + QStringLiteral(" / actnLastWorkout%1").arg(n, 2, 10, QLatin1Char('0'));
+            continue;
+        }
+        expected << path + QStringLiteral(" / ") + QString::fromLatin1(it.name) + QStringLiteral(" / ")
+                + QString::fromLatin1(it.caption);
+    }
+    QStringList listed;
+    for (QAction *top : form->menuBar()->actions())
+        if (top->menu())
+            ListMenu(top->menu(), top->text(), listed);
+    EXPECT_EQ(listed, expected);
+
+    // The tool bar's print button drops down the nine print commands of the "&Print" menu.
+    const QList<QAction *> prints = form->Print1->actions();
+    EXPECT_EQ(form->PopupMenu1->actions(), prints);
+    EXPECT_EQ(prints.size(), 9);
+}
+
 void RecordHelp(const QString &path) { g_helpOpened << path; }
 }
 
