@@ -127,7 +127,8 @@ void TSelectCommPortDlg::btnSearchClick()
 void CommSelectExecute(TSelectCommPortDlg &dialog, TSerialCommunications &link,
                        const std::function<void(const QString &)> &writeSetting)
 {
-    const QString current = link.IsPortOpen() ? link.PortName() : dialog.LastPort;
+    // The port the link was last set to, also when it did not open (the device was off).
+    const QString current = link.IsPortOpen() ? link.PortName() : link.LastSetPort();
     const QString port = dialog.Execute(current, false);
     if (port.isEmpty())
         return;

@@ -106,6 +106,7 @@ int TSerialCommunications::OpenPort(const QString &port, int baud)
 {
     if (m_transport->IsOpen())
         m_transport->FlushBuffers();
+    m_setPort = port;
     const int result = m_transport->Open(port, baud);
     if (result != TSerialTransport::OpenOk)
         m_transport->Close();

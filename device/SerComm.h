@@ -63,6 +63,8 @@ public:
     int OpenPort(const QString &port, int baud);
     bool IsPortOpen() const;
     QString PortName() const;
+    // The port last set by OpenPort, whether it opened or not.
+    QString LastSetPort() const { return m_setPort; }
     void ClosePort();
 
     // Receive path.
@@ -145,6 +147,7 @@ private:
     TSerialTransport *m_transport;
     bool m_ownsTransport;
     TDeviceLinkHost *m_host = nullptr;
+    QString m_setPort;
     TLinkClock *m_clock = nullptr;
 
     uint8_t m_ring[RingSize] = {};

@@ -175,9 +175,6 @@ bool Extract(TSerialCommunications &link, Layout layout, TPatientInformation &te
     if (!link.TryReadDeviceWord(NewestIndexAddress, newest) || !link.TryReadDeviceWord(StoredCountAddress, count)
         || !link.TryReadDeviceLong(RingBaseAddress, ringBase) || !link.TryReadDeviceWord(RingSizeAddress, ringSize))
         return false;
-    // A ring that cannot hold its newest record is a header that was not read right.
-    if (ringSize == 0 || newest >= ringSize)
-        return false;
     const QString version = link.GetVersionText(true);
     if (version.isEmpty())
         return false;

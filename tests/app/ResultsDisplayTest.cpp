@@ -201,6 +201,8 @@ TEST_F(ResultsDisplayTest, ResultsTableLinesByteForByte)
     EXPECT_EQ(ResultsTableHeader(2)[2].size(), 82);
     EXPECT_EQ(ResultsTableHeader(3)[2].size(), 124);
     EXPECT_EQ(ResultsTableRow(Exercise(false), 2, 0), QStringLiteral("  0:15      70        600        7.5      28.00      16.00      16.50    Testing"));
+    EXPECT_EQ(ResultsTableRow(Rmr(true), 3, 0),
+              QStringLiteral("  0:15      62        240        3.0        196        2.5      26.00      31.00      17.10       3.50       0.82    Testing"));
     Show(*form, Exercise(true, 0, 0), true);
     EXPECT_EQ(form->reTable->toPlainText().split(QLatin1Char('\n')).size(), 5);
 }
@@ -536,6 +538,11 @@ TEST_F(ResultsDisplayTest, TrendExportWritesTheLayoutOfTheDisplayMode)
     EXPECT_EQ(TrendExportText(Rmr(false, 1), 1),
               QByteArray("Time\tHR\tVO2\tVO2\tVe/VO2\tFeO2\tMode\r\nsec\tbpm\tml/min\tml/kg/min\t\t%\r\n"
                          "  0:15\t62\t240\t3.0\t26.00\t17.10\tTesting\r\n"));
+    // RMR with CO2: FeCO2 at its natural width, and no RER column.
+    EXPECT_EQ(TrendExportText(Rmr(true, 1), 3),
+              QByteArray("Time\tHR\tVO2\tVO2\tVCO2\tVCO2\tVe/VO2\tVe/VCO2\tFeO2\tFeCO2\tMode\r\n"
+                         "sec\tbpm\tml/min\tml/kg/min\tml/min\tml/kg/min\t\t\t%\t%\r\n"
+                         "  0:15\t62\t240\t3.0\t196\t2.5\t26.00\t31.00\t17.10\t3.50\tTesting\r\n"));
     EXPECT_EQ(TrendExportText(Exercise(false, 0, 0), 2),
               QByteArray("Time\tHR\tVO2\tVO2\tVe/VO2\tVe\tFeO2\tMode\r\nsec\tbpm\tml/min\tml/kg/min\t\tLPM\t%\r\n"));
     // No name: the proposal starts with the test type.

@@ -150,6 +150,18 @@ TEST_F(SelectCommFixture, PortThatDoesNotOpenStoresNone)
     CommSelectExecute(dialog, link, Store());
     EXPECT_EQ(settings, QStringList({""}));
     EXPECT_FALSE(link.IsPortOpen());
+
+    // A port set outside the dialog that did not open is still the one offered.
+    dialog.ListPorts = [] { return QStringList({"/dev/ttyS0", "/dev/null"}); };
+    ASSERT_NE(link.OpenPort("/dev/null", 19200), 1);
+    QString shown;
+    WhenShown([&] {
+        shown = dialog.PortList->currentText();
+        dialog.btnCancel->click();
+    });
+    dialog.LastPort.clear();
+    CommSelectExecute(dialog, link, Store());
+    EXPECT_EQ(shown, "/dev/null");
 }
 
 TEST(SelectRecordDialog, ReturnsTheDistanceFromTheNewest)

@@ -68,6 +68,22 @@ TEST_F(DownloadFixture, LayoutFollowsTheFirmwareVersion)
     EXPECT_EQ(emulator.CountReceived('r'), 0);
 }
 
+TEST_F(DownloadFixture, TheRingHeaderIsTakenAsTheDeviceGivesIt)
+{
+    // Only a failed read stops the reader; an odd header still addresses the newest record.
+    struct Row {
+        uint16_t ringSize, newest;
+    };
+    for (const Row &row : QList<Row>{{5, 7}, {0, 0}}) {
+        emulator.StoreTests({StoredTestRecord(uint16_t(30 + row.newest), 2, false)}, 2500, 100000, row.ringSize,
+                            row.newest);
+        host.test.Clear();
+        host.test.RZVer = link.GetVersionText(true);
+        ASSERT_EQ(download.LoadDownloadedTest(0), 1) << row.ringSize;
+        EXPECT_EQ(host.test.TestRecord.Test_ID, 30 + row.newest) << row.ringSize;
+    }
+}
+
 TEST_F(DownloadFixture, RetrieveTestLoadsTheChosenRecord)
 {
     StoreThree(2500);
