@@ -28,8 +28,10 @@ void TMainForm::actnPlotSettingsExecute()
 
 void TMainForm::actnUpdateColorsExecute()
 {
-    // "No colour" shows as the window's own colour; the setting keeps "no colour", so the
-    // charts follow the window.
+    // "No colour" becomes the window's own colour the first time colours are applied, and is
+    // kept (and stored at close) as that colour from then on.
+    if (SignalColors.PlotBGColor == clNone)
+        SignalColors.PlotBGColor = QColorToTColor(palette().color(QPalette::Window));
     ApplySeriesColors();
     const QColor background = TColorToQColor(SignalColors.PlotBGColor, palette().color(QPalette::Window));
     for (TVO2Plotter &plotter : Plotters)

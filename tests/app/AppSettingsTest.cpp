@@ -2,6 +2,7 @@
 #include "common/TempProgramFolder.h"
 #include "platform/core/EventLoopWait.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/TColor.h"
 #include "records/TarvexDataModule.h"
 
 #include <QAction>
@@ -127,7 +128,11 @@ TEST_F(AppSettingsTest, FirstRunStoresEveryKeyWithItsExactText)
     EXPECT_TRUE(form->DataBaseOpen);
     EXPECT_TRUE(QFileInfo::exists(DataBasePath()));
     EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("Protocols"))).isDir());
-    const QMap<QString, QString> expected = FirstRunRows();
+    QMap<QString, QString> expected = FirstRunRows();
+    // The first run applies the colours before it writes them: "no colour" has become the
+    // window's own colour by then.
+    expected[QStringLiteral("Plot_Settings-PlotBG_Color")] =
+        QString::number(QColorToTColor(form->palette().color(QPalette::Window)));
     const QMap<QString, QString> stored = StoredSettings(DataBasePath());
     EXPECT_EQ(expected.size(), 145);
     for (auto it = expected.begin(); it != expected.end(); ++it)

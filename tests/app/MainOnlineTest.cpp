@@ -46,7 +46,7 @@ TEST_F(MainOnlineTest, PlotSettingsReachTheWindowAndItsCharts)
 {
     form->SignalColors.PlotBGColor = clNone;
     form->actnUpdateColors->trigger();
-    EXPECT_EQ(form->SignalColors.PlotBGColor, clNone);
+    EXPECT_EQ(form->SignalColors.PlotBGColor, QColorToTColor(form->palette().color(QPalette::Window)));
     EXPECT_EQ(form->Plotters[0].Chart->Chart()->backgroundBrush().color(), form->palette().color(QPalette::Window));
 
     form->SignalColors.PlotBGColor = 0x00E0F0FF;
