@@ -431,7 +431,9 @@ bool TPatientInformation::SaveToDataBase()
         }
     }
 
-    const int trashed = TRASHED ? 1 : 0;
+    // Saved sample and level rows are always in use (0); only SetTrashed flags them, and
+    // emptying the trash takes them with their test whatever their own flag holds.
+    const int trashed = 0;
     const bool samplesStored = StoreRows(
         QStringLiteral("TIMED_15_SEC_DATA_TABLE"), key, ValidSamples(), Names(kSampleIntColumns, 12),
         Names(kSampleFloatColumns, 3), trashed, [this](int i, int *ints, float *floats) {

@@ -162,10 +162,12 @@ TEST_F(TestStorageTest, StoredFormsMatchTheFileLayout)
     TPatientInformation test = FullTest(7, 3, 2);
     test.TestRecord.Timed_15_Second_Data[1].WorkLoad.Watts = 150.126f;
     test.TestRecord.BMI = 23.4f;
+    test.TRASHED = 1;   // the test row takes the flag; its sample and level rows are written as 0
     ASSERT_TRUE(test.SaveToDataBase());
     RawDb raw(DataBaseFilePath());
-    EXPECT_EQ(raw.rows(QStringLiteral("select TESTIDKEY, UNIT_SN, typeof(UNIT_SN), TESTTIME, P_BMI, P_GOAL_WEIGHT_KG from TEST_RESULTS")),
-              QStringList{"7-000003|7|text|2024-03-09 13:45:59|23.4|" + QString::number(uint16_t(-41 * 37))});
+    EXPECT_EQ(raw.rows(QStringLiteral("select TESTIDKEY, UNIT_SN, typeof(UNIT_SN), TESTTIME, P_BMI, P_GOAL_WEIGHT_KG, TRASHED from TEST_RESULTS")),
+              QStringList{"7-000003|7|text|2024-03-09 13:45:59|23.4|" + QString::number(uint16_t(-41 * 37)) + "|1"});
+    EXPECT_EQ(raw.rows(QStringLiteral("select distinct TRASHED from METABOLIC_LEVEL_TABLE")), QStringList{"0"});
     EXPECT_EQ(raw.rows(QStringLiteral("select ENTRYKEY, SAMP_IDX, WATTS, TRASHED from TIMED_15_SEC_DATA_TABLE order by SAMP_IDX")),
               (QStringList{QStringLiteral("%1-0|0|25.0|0").arg(test.TESTKEY), QStringLiteral("%1-1|1|150.13|0").arg(test.TESTKEY)}));
 
@@ -297,11 +299,14 @@ TEST_F(TestStorageTest, TrashRestorePurgeAndDelete)
     ASSERT_TRUE(gone.SetTrashed(false));
     EXPECT_EQ(Count("TEST_RESULTS", "TRASHED = 1") + Count("TIMED_15_SEC_DATA_TABLE", "TRASHED = 1"), 0);
 
-    // Trashed, then saved again: its rows still go with it when the trash is emptied.
+    // Trashed, then saved again: the test row keeps the record's flag, its sample and level
+    // rows are written as in use, and they still go with it when the trash is emptied.
     ASSERT_TRUE(gone.SetTrashed(true));
     gone.TestRecord.Timed_15_Second_Data[0].HR = 1;
     ASSERT_TRUE(gone.SaveToDataBase());
-    DBase->Exec("update TIMED_15_SEC_DATA_TABLE set TRASHED = 0;");
+    EXPECT_EQ(Count("TEST_RESULTS", "TESTKEY = ? and TRASHED = 1", {gone.TESTKEY}), 1);
+    for (const char *t : {"TIMED_15_SEC_DATA_TABLE", "METABOLIC_LEVEL_TABLE"})
+        EXPECT_EQ(Count(t, "TRASHED = 1"), 0) << t;
     ASSERT_TRUE(gone.EmptyTrash());
     for (const char *t : {"TEST_RESULTS", "TIMED_15_SEC_DATA_TABLE", "METABOLIC_LEVEL_TABLE"}) {
         EXPECT_EQ(Count(t, "TESTKEY = ?", {gone.TESTKEY}), 0) << t;
