@@ -45,8 +45,8 @@ int KeyPointValue(const TPatientInformation &p, int code)
     const TPulsavoTestRecord &r = p.TestRecord;
     const bool manualVT = r.Usr_VT_Index != 0;
     const bool manualAT = r.Usr_AT_Index != 0;
-    // Per kilogram needs a weight; without one there is no per-kg value, as for the stored ones.
-    auto perKg = [&](float value) { return r.Weight_Kg > 0 ? static_cast<int>(value * 10.0f) : 0; };
+    // The filtered per-kg values fall back to the plain VO2 and VCO2 when no weight is set.
+    auto perKg = [](float value) { return static_cast<int>(value * 10.0f); };
 
     switch (code) {
     case tvMinVO2: return r.MIN_VO2;
@@ -291,11 +291,11 @@ int TPatientInformation::GetThresholdValue(int code)
         return METsTimes10OfTenths(r.MAX_VO2);
     case tvAtMETs:
         if (r.Usr_AT_Index != 0)
-            return r.Weight_Kg > 0 ? METsTimes10(FilteredVO2PerKg(r.Usr_AT_Index)) : 0;
+            return METsTimes10(FilteredVO2PerKg(r.Usr_AT_Index));
         return METsTimes10OfTenths(r.AT_VO2);
     case tvVtMETs:
         if (r.Usr_VT_Index != 0)
-            return r.Weight_Kg > 0 ? METsTimes10(FilteredVO2PerKg(r.Usr_VT_Index)) : 0;
+            return METsTimes10(FilteredVO2PerKg(r.Usr_VT_Index));
         return METsTimes10OfTenths(r.VT_VO2);
     case tvMinMETs:
         if (r.MIN_VO2 <= 0)

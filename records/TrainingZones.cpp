@@ -116,14 +116,13 @@ bool TPatientInformation::CalcRMRBudget(const TPatientInformation *vo2Test)
     r.Maintenance_Cals = static_cast<uint16_t>(r.RMR + r.Activity_Cals);
     r.Total_Cals = static_cast<uint16_t>(r.Maintenance_Cals + r.Exercise_Cals);
 
-    // Without a goal weight there is nothing to lose and no time to a goal.
+    r.Weight_To_Lose_Kg = static_cast<int16_t>(r.Weight_Kg - r.Goal_Weight_Kg);
+    // Without a goal weight there is no time to a goal.
     if (r.Goal_Weight_Kg == 0) {
-        r.Weight_To_Lose_Kg = 0;
         r.Time_To_Goal = 0;
         r.Time_To_Goal_Ex = 0;
         return true;
     }
-    r.Weight_To_Lose_Kg = static_cast<int16_t>(r.Weight_Kg - r.Goal_Weight_Kg);
     const int32_t pounds = KgTenthsToLb(r.Weight_To_Lose_Kg);
     r.Time_To_Goal = static_cast<uint16_t>(
         CalcDaysToGoal(pounds, r.Maintenance_Cals, r.Starvation_Cals, 0));

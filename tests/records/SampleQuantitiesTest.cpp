@@ -157,13 +157,17 @@ TEST(ThresholdValueTest, UserSetThresholdReadsFilteredSample)
     EXPECT_EQ(p->GetThresholdValue(tvAtMETs), 85);   // 8.57 METs
     EXPECT_EQ(p->GetThresholdValue(tvAtRER), 90);
 
-    // Without a weight there is no per-kg value, whether stored or set by hand.
+    // Without a weight a threshold set by hand reads the plain filtered VO2 and VCO2.
     r.Weight_Kg = 0;
-    EXPECT_EQ(p->GetThresholdValue(tvAtVO2), 0);
-    EXPECT_EQ(p->GetThresholdValue(tvAtVCO2), 0);
-    EXPECT_EQ(p->GetThresholdValue(tvAtMETs), 0);
+    EXPECT_EQ(p->GetThresholdValue(tvAtVO2), 21000);
+    EXPECT_EQ(p->GetThresholdValue(tvAtVCO2), 18900);
+    EXPECT_EQ(p->GetThresholdValue(tvAtMETs), 6000);   // 2100 / 3.5 = 600
     EXPECT_EQ(p->GetThresholdValue(tvAtHR), 155);
     EXPECT_EQ(p->FilteredVO2PerKg(12), 2100.0f);
+    r.Usr_AT_Index = 0;
+    r.AT_VO2 = 0;
+    EXPECT_EQ(p->GetThresholdValue(tvAtVO2), 0);
+    EXPECT_EQ(p->GetThresholdValue(tvAtMETs), 0);
 
     // A threshold index beyond the samples reads an empty sample.
     r.Weight_Kg = 700;

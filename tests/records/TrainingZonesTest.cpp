@@ -190,10 +190,10 @@ TEST(RMRBudgetTest, BudgetAndTimeToGoal)
     EXPECT_EQ(r.Weight_To_Lose_Kg, -50);
     EXPECT_EQ(r.Time_To_Goal, 32767);
 
-    // No goal weight entered: nothing to lose, no time to a goal.
+    // No goal weight entered: the difference is still kept, but there is no time to a goal.
     r.Goal_Weight_Kg = 0;
     p->CalcRMRBudget(nullptr);
-    EXPECT_EQ(r.Weight_To_Lose_Kg, 0);
+    EXPECT_EQ(r.Weight_To_Lose_Kg, 900);
     EXPECT_EQ(r.Time_To_Goal, 0);
     EXPECT_EQ(r.Time_To_Goal_Ex, 0);
     EXPECT_EQ(r.Total_Cals, 2280);
