@@ -6,10 +6,13 @@
 #include "app/VO2Plotter.h"
 #include "records/PatientInformation.h"
 
+#include <QDialog>
 #include <QHash>
 #include <QMainWindow>
 #include <QString>
 #include <cstdint>
+#include <typeindex>
+#include <unordered_map>
 
 class QAction;
 class QActionGroup;
@@ -100,6 +103,30 @@ public:
 
     // The commands by name, for code that runs them as steps and for tests.
     QAction *ActionByName(const QString &name) const;
+
+    // How every dialog of the program is owned and shown. Dialog<T>() makes the dialog on
+    // first use as a child of this window, and it lives until the window goes. A dialog has
+    // a constructor taking its parent widget and one entry operation (usually Execute) that
+    // copies the caller's values in, shows it with Prompter().RunDialog(this) and leaves its
+    // result in public members. Tests answer any dialog headless through the scripted
+    // prompter's runDialog, which receives the dialog itself. New dialogs follow this; no
+    // globals, no function-static pointers, no exec() of their own.
+    template <class D>
+    D &Dialog()
+    {
+        QDialog *&slot = m_dialogs[std::type_index(typeid(D))];
+        if (!slot)
+            slot = new D(this);
+        return *static_cast<D *>(slot);
+    }
+
+    // Operations every way of opening a test shares (device, file, database).
+    // Reads a stored record out of the device into the current test: 1 done, else failed.
+    int LoadDownloadedTest(int recordsBack);
+    // Shows the current test as loaded: display mode, recompute, flags and menus.
+    void ShowLoadedTest(bool modified);
+    // One row of the event log with the current local time.
+    void LogEvent(const QString &text);
 
     // ---- Members ----
     QString HelpFilePath;
@@ -343,6 +370,7 @@ private:
     int m_sidePanelWidth = -1;   // wanted width of the side panel until the splitter is laid out
     bool m_shownOnce = false;
     bool m_closed = false;
+    std::unordered_map<std::type_index, QDialog *> m_dialogs;
 };
 
 // The one main window of the program, while it lives.

@@ -43,7 +43,7 @@ public:
     void OnDeviceConnected() override;
     void SetCO2Mode(bool on, bool store) override { m_form.SetCO2Mode(on, store); }
     bool CO2Mode() const override { return m_form.CO2Mode; }
-    void LogEvent(const QString &text) override { ::LogEvent(text); }
+    void LogEvent(const QString &text) override { m_form.LogEvent(text); }
     void SetStatusText(int panel, const QString &text) override { m_form.SetStatusText(panel, text); }
     void SetEndCurrentModeEnabled(bool enabled, const QString &hint) override
     {
@@ -51,8 +51,8 @@ public:
         if (!hint.isEmpty())
             m_form.CommandEndCurrentMode->setToolTip(hint);
     }
-    int LoadDownloadedTest(int recordsBack) override { return ::LoadDownloadedTest(recordsBack); }
-    void ShowLoadedTest(bool modified) override { ::ShowLoadedTest(modified); }
+    int LoadDownloadedTest(int recordsBack) override { return m_form.LoadDownloadedTest(recordsBack); }
+    void ShowLoadedTest(bool modified) override { m_form.ShowLoadedTest(modified); }
     void ExecuteSaveDataBase() override { m_form.actnSaveDataBaseExecute(); }
     TPatientInformation &CurrentTest() override { return m_form.CurrentTest; }
     bool TestRunning() const override { return m_form.TestRunning != 0; }
@@ -142,18 +142,22 @@ void CloseDeviceLink()
     dlgRecordNumber = nullptr;
 }
 
-int LoadDownloadedTest(int recordsBack)
+int TMainForm::LoadDownloadedTest(int recordsBack)
 {
     return g_download ? g_download->LoadDownloadedTest(recordsBack) : 0;
 }
 
-void ShowLoadedTest(bool modified)
+void TMainForm::ShowLoadedTest(bool modified)
 {
-    if (g_download)
-        g_download->ShowLoadedTest(modified);
+    const bool rmr = CurrentTest.TestRecord.Test_Type == ttRMR;
+    SetDisplayMode(rmr ? (CO2Mode ? 3 : 1) : (CO2Mode ? 4 : 2));
+    actnUpdateFiltersExecute();
+    TestLoaded = 1;
+    TestModified = modified ? 1 : 0;
+    RefreshMenusExecute();
 }
 
-void LogEvent(const QString &text)
+void TMainForm::LogEvent(const QString &text)
 {
     if (DBase->IsOpen())
         DBase->Exec(QStringLiteral("insert into EVENT_LOG values(NULL, ?, ?);"), false,

@@ -12,13 +12,8 @@ class TdlgRecordNumber;
 void CreateDeviceLink(TMainForm &form);
 void CloseDeviceLink();
 
-// The window's operations that the device link, the file and database commands share.
-int LoadDownloadedTest(int recordsBack);
-void ShowLoadedTest(bool modified);
 // The "&Comm Port" command on the device link, keeping the port in Communications/Port.
 void CommSelectForDevicePort(TMainForm &form);
-// One row of the event log with the current local time.
-void LogEvent(const QString &text);
 
 extern TSelectCommPortDlg *SelectCommPortDlg;
 extern TdlgRecordNumber *dlgRecordNumber;
