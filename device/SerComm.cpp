@@ -91,6 +91,14 @@ TSerialCommunications::TSerialCommunications(TSerialTransport *transport, QObjec
     , m_ownsTransport(transport == nullptr)
 {
     connect(m_transport, &TSerialTransport::DataAvailable, this, &TSerialCommunications::Comm1TriggerAvail);
+    connect(m_transport, &TSerialTransport::PortLost, this, &TSerialCommunications::OnPortLost);
+}
+
+void TSerialCommunications::OnPortLost()
+{
+    if (m_host)
+        m_host->SetStatusText(1, QStringLiteral("Disconnected"));
+    emit PortLost();
 }
 
 TSerialCommunications::~TSerialCommunications()
@@ -452,6 +460,8 @@ bool TSerialCommunications::WaitUntil(int ms, const std::function<bool()> &done)
         if (done())
             loop.quit();
     });
+    // No answer comes over a port that went away.
+    connect(this, &TSerialCommunications::PortLost, &loop, &QEventLoop::quit);
     timer.start(ms);
     loop.exec();
     return done();

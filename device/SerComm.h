@@ -133,8 +133,11 @@ public:
 signals:
     // An ACK, NAK or reply has been handled; waits look again.
     void FlagsChanged();
+    // The port went away under the link (unplugged, hung up) and has been closed.
+    void PortLost();
 
 private:
+    void OnPortLost();
     bool WaitUntil(int ms, const std::function<bool()> &done);
     void WriteBytes(const QByteArray &bytes);
     void WriteBlanks();

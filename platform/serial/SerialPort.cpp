@@ -10,6 +10,30 @@ TSerialPort::TSerialPort(QObject *parent)
     , m_port(new QSerialPort(this))
 {
     connect(m_port, &QSerialPort::readyRead, this, &TSerialTransport::DataAvailable);
+    connect(m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) { OnError(int(e)); });
+}
+
+void TSerialPort::OnError(int error)
+{
+    // A vanished line keeps reporting itself readable; left open, it would wake the event
+    // loop without pause. It is closed once, after the port's own handler has returned.
+    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
+        return;
+    if (!m_port->isOpen() || m_lostQueued)
+        return;
+    m_lostQueued = true;
+    const int opened = m_opened;
+    QMetaObject::invokeMethod(
+        this,
+        [this, opened] {
+            m_lostQueued = false;
+            if (!m_port->isOpen() || opened != m_opened)
+                return;
+            m_port->close();
+            m_port->clearError();
+            emit PortLost();
+        },
+        Qt::QueuedConnection);
 }
 
 TSerialPort::~TSerialPort()
@@ -35,6 +59,7 @@ int TSerialPort::Open(const QString &name, int baud)
         // Modem lines cannot be set on a pseudo-terminal; the link works without them.
         m_port->clearError();
         m_name = name;
+        ++m_opened;
         return OpenOk;
     }
     const QSerialPort::SerialPortError error = m_port->error();
