@@ -11,9 +11,11 @@
 #include <QMainWindow>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <typeindex>
 #include <unordered_map>
 
+class TDeviceLink;
 class QAction;
 class QActionGroup;
 class QCloseEvent;
@@ -129,6 +131,8 @@ public:
     void LogEvent(const QString &text);
 
     // ---- Members ----
+    // The device link: made with the data modules, gone when the window closes.
+    std::unique_ptr<TDeviceLink> DeviceLink;
     QString HelpFilePath;
     QString ProtocolsFolder;
     TLastFiles LastWorkoutFiles;

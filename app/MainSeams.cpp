@@ -5,7 +5,7 @@
 // Each part replaces its own handlers below.
 
 #include "Main.h"
-#include "MainDeviceCommands.h"
+#include "DeviceLink.h"
 
 #include "device/SerComm.h"
 
@@ -15,15 +15,15 @@
 
 void TMainForm::CreateDataModules()
 {
-    CreateDeviceLink(*this);
-    // The device link (SerialCommunications) and the equipment port with the four drivers
-    // (LodeErgometer, ErgoSanaErgometer, VelotronErgometer, Treadmill; EquipmentList in the
-    // order Lode, Velotron, Trackmaster, ErgoSana) are created here once the test run is built.
+    DeviceLink = std::make_unique<TDeviceLink>(*this);
+    // The equipment port and the four drivers (LodeErgometer, ErgoSanaErgometer,
+    // VelotronErgometer, Treadmill; EquipmentList in the order Lode, Velotron, Trackmaster,
+    // ErgoSana) are created here once the test run is built.
 }
 
 void TMainForm::CloseDataModules()
 {
-    CloseDeviceLink();
+    DeviceLink.reset();
     // The drivers go in the order Lode, Velotron, Trackmaster, ErgoSana once they exist.
 }
 
@@ -41,11 +41,6 @@ void TMainForm::ReadEquipmentSettings()
     // "Lode Ergometer Comm", "Lode Ergometer ID", "Velotron Comm", "Velotron ID",
     // "ErgoSana Ergometer Comm" and "Trackmaster Comm" of section Equipment go into the
     // drivers' fields once the drivers exist; no equipment port is opened at start-up.
-}
-
-bool IsDevicePortOpen()
-{
-    return SerialCommunications && SerialCommunications->IsPortOpen();
 }
 
 void TMainForm::LoadProtocolFiles()

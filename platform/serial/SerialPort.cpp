@@ -4,6 +4,10 @@
 #include <QSerialPortInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TSerialPort::TSerialPort(QObject *parent)
     : TSerialTransport(parent)
@@ -128,4 +132,19 @@ QStringList AvailableSerialPorts()
         names.append(info.systemLocation());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+bool IsSerialDevicePath(const QString &path)
+{
+    const QByteArray name = path.toLocal8Bit();
+    struct stat st {};
+    if (name.isEmpty() || ::stat(name.constData(), &st) != 0 || !S_ISCHR(st.st_mode))
+        return false;
+    // Only a terminal answers isatty; opened without waiting and without becoming ours.
+    const int fd = ::open(name.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == EBUSY || errno == EACCES || errno == EPERM;   // held or guarded: opening tells
+    const bool tty = ::isatty(fd) == 1;
+    ::close(fd);
+    return tty;
 }

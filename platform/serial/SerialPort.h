@@ -71,3 +71,7 @@ private:
 
 // The computer's serial ports by system path, sorted by name.
 QStringList AvailableSerialPorts();
+
+// Whether the path names a terminal device (a serial port or a pseudo-terminal), which the
+// port list may not show; a regular file, a folder or a device such as /dev/null is not.
+bool IsSerialDevicePath(const QString &path);
