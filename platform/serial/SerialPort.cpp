@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,12 @@ void TSerialPort::OnError(int error)
         return;
     if (!m_port->isOpen() || m_lostQueued)
         return;
+    // A failed read is a lost line only when the line says it hung up; a spurious wake-up is not.
+    if (error == QSerialPort::ReadError) {
+        pollfd line{int(m_port->handle()), POLLIN, 0};
+        if (::poll(&line, 1, 0) <= 0 || !(line.revents & (POLLHUP | POLLERR | POLLNVAL)))
+            return;
+    }
     m_lostQueued = true;
     const int opened = m_opened;
     QMetaObject::invokeMethod(
