@@ -202,3 +202,13 @@ TEST_F(MainDeviceCommandsTest, ClosingTheWindowDuringTheSerialNumberReadWaitsFor
     EXPECT_EQ(emulator.CountReceived('r'), 2);
     EXPECT_EQ(form->StatusText(1), "Connected (4711)");
 }
+
+TEST_F(MainDeviceCommandsTest, UnpluggedDeviceShowsDisconnectedAndClosesThePort)
+{
+    form->tmrConnectionStatusTimer();
+    ASSERT_TRUE(WaitUntil([&] { return form->StatusText(1) == "Connected (4711)"; }, 10000));
+    emulator.Unplug();
+    EXPECT_TRUE(WaitUntil([&] { return !Link().IsPortOpen(); }, 10000));
+    EXPECT_EQ(form->StatusText(1), "Disconnected");
+    EXPECT_FALSE(IsDevicePortOpen());
+}
