@@ -347,7 +347,7 @@ TDateTime TSQLite3Query::FieldAsDateTime(int index, TDateTime def) const
 {
     if (FieldIsNull(index))
         return def;
-    const std::optional<TDateTime> value = ParseDateTimeISO(FieldText(index));
+    const std::optional<TDateTime> value = ScanDateTime(FieldText(index));
     return value ? *value : def;
 }
 
