@@ -66,5 +66,9 @@ void TMainForm::actnUpdateExecute()
 
 void TMainForm::CheckForUpdates(bool silent)
 {
-    ::CheckForUpdates(this, StoredResultsServiceUrl(), silent);
+    // The check at start must never hold up the window on a slow or dead network.
+    if (silent)
+        StartSilentUpdateCheck(this, StoredResultsServiceUrl());
+    else
+        ::CheckForUpdates(this, StoredResultsServiceUrl(), silent);
 }
