@@ -148,5 +148,6 @@ QString TrendExportFileName(const TPatientInformation &test)
     name += TestTypeName(test.TestRecord.Test_Type) + QLatin1Char(' ')
             + QString::number(test.TestRecord.Test_ID) + QLatin1Char(' ')
             + FormatC("%04d %02d %02d %02d %02d", year, month, day, hour, min);
-    return name;
+    // The customer's name must not lead the proposal into another folder.
+    return RemoveInvalidFileNameChars(name);
 }
