@@ -151,7 +151,7 @@ void CreateThresholdTools(TMainForm &f)
     // The manual markers show they can be dragged sideways.
     f.chartAT->viewport()->setMouseTracking(true);
     f.chartRQ_2->viewport()->setMouseTracking(true);
-    new TChartMouseRouter(f);
+    f.ChartMouseRouter = new TChartMouseRouter(f);
     f.dlgATLevel = new TdlgATLevel(&f);
     f.dlgExtrap = new TdlgExtrap(&f);
 }
