@@ -3,6 +3,7 @@
 #include "records/GeneralFunctions.h"
 #include "records/PatientInformation.h"
 #include "records/SampleQuantities.h"
+#include "records/TestAnalysis.h"
 #include "platform/core/NumberFormat.h"
 
 #include <vector>
@@ -124,7 +125,7 @@ QByteArray TrendExportText(const TPatientInformation &test, int displayMode)
     } else {
         out += "\r\n\r\n";
     }
-    const int samples = test.ValidSamples();
+    const int samples = ValidSampleCount(test.TestRecord);
     for (int i = 0; i < samples; ++i) {
         const int t = 15 * (i + 1);
         out += FormatCBytes("%3d:%02d\t", t / 60, t % 60);
