@@ -72,3 +72,8 @@ void TMainForm::CheckForUpdates(bool silent)
     else
         ::CheckForUpdates(this, StoredResultsServiceUrl(), silent);
 }
+
+void TMainForm::actnAutoUpdateExecute()
+{
+    AutoUpdateCheck = actnAutoUpdate->isChecked();
+}

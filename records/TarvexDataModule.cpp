@@ -455,6 +455,11 @@ bool TDBase::WriteSettingBool(const QString &section, const QString &key, bool v
     return WriteSettingString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+bool TDBase::DeleteSetting(const QString &section, const QString &key)
+{
+    return Exec(QStringLiteral("DELETE FROM INI_SETTINGS WHERE FID = ?;"), false, {SettingId(section, key)}) >= 0;
+}
+
 void TDBase::ListColumnValues(const QString &table, const QString &column, QStringList &list)
 {
     ListColumnValuesWhere(table, column, QString(), QString(), {}, list);

@@ -92,6 +92,8 @@ public:
     bool WriteSettingFloat(const QString &section, const QString &key, double value);
     bool WriteSettingInteger(const QString &section, const QString &key, int value);
     bool WriteSettingBool(const QString &section, const QString &key, bool value);
+    // Removes a setting, so that its default applies again; false when the statement failed.
+    bool DeleteSetting(const QString &section, const QString &key);
 
     // Adds to the list each value of the column not already in it (stripped, whatever its case).
     void ListColumnValues(const QString &table, const QString &column, QStringList &list);
