@@ -162,6 +162,12 @@ TMainForm::~TMainForm()
 {
     if (!m_closed)
         FormClose();
+    // The children outlive this body; none of their events may reach the window from here on.
+    delete ChartMouseRouter;
+    ChartMouseRouter = nullptr;
+    for (const ThumbnailSlot &t : Thumbnails)
+        if (t.Panel)
+            t.Panel->removeEventFilter(this);
     if (MainForm == this)
         MainForm = nullptr;
 }

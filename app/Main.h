@@ -301,6 +301,9 @@ public:
     TChart *ThumbCharts[kPlotterCount] = {};
     TdlgATLevel *dlgATLevel = nullptr;
     TdlgExtrap *dlgExtrap = nullptr;
+    // Passes the charts' mouse and the trend chart's resize to the window; it goes at the
+    // start of the window's teardown, so no chart event reaches a half-destroyed window.
+    QObject *ChartMouseRouter = nullptr;
 
     // Builds the result sheets, the chart series and the two threshold dialogs (once).
     void CreateResultsDisplay();
