@@ -1,10 +1,14 @@
 // Arbitrary bytes as the program's database file: opened with its table check, its settings
 // and recent files read, its customers and tests loaded and a loaded test analysed and
 // written out as the program does after loading one.
+//
+// An input that starts with "--sql" is a script instead: it runs on a new database the
+// program made, so the file then holds well-formed pages with hostile rows, types and schema.
 #include "app/LastFiles.h"
 #include "records/Patientdetails.h"
 #include "records/PatientInformation.h"
 #include "records/ResultsText.h"
+#include "records/SampleQuantities.h"
 #include "records/TarvexDataModule.h"
 #include "records/TestAnalysis.h"
 
@@ -12,6 +16,8 @@
 #include <QFile>
 #include <QCoreApplication>
 #include <cstdlib>
+#include <cstring>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace {
@@ -107,6 +113,12 @@ void LoadTests()
             CalcKeyPointValues(r, 0, r.Samples);
             test.CalcHeartRateZones(0, 50, 60, 70, 80, 90, true);
         }
+        // Key values, also at thresholds set by hand, and each sample's quantities.
+        for (int code = tvMinVO2; code <= tvMinMETs; ++code)
+            (void)test.GetThresholdValue(code);
+        for (int i = 0; i < r.Samples; ++i)
+            for (int q = sqVO2; q <= sqGrade; ++q)
+                (void)test.GetSampleValue(i, q, (i & 1) != 0);
         for (int mode = 1; mode <= 4; ++mode) {
             for (int i = 0; i < r.Samples; ++i)
                 (void)ResultsTableRow(test, mode, i);
@@ -115,6 +127,44 @@ void LoadTests()
         (void)TrendExportFileName(test);
         (void)test.WriteUploadFile(ScratchFolder() + QStringLiteral("/tempfile.rza"));
     }
+}
+
+// Runs each statement of the script that the library accepts; the rest are skipped. Only
+// this file is touched, and no statement runs long.
+bool WriteScriptDatabase(const QString &path, const QByteArray &script)
+{
+    const QByteArray upper = script.toUpper();
+    if (upper.contains("ATTACH") || upper.contains("VACUUM"))
+        return false;
+    if (!DBase->Open(path))
+        return false;
+    DBase->Close();
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
+    int steps = 0;
+    sqlite3_progress_handler(db, 1000, [](void *n) { return ++*static_cast<int *>(n) > 200 ? 1 : 0; }, &steps);
+    const char *sql = script.constData();
+    const char *end = sql + script.size();
+    while (sql < end) {
+        sqlite3_stmt *stmt = nullptr;
+        const char *tail = nullptr;
+        if (sqlite3_prepare_v2(db, sql, int(end - sql), &stmt, &tail) != SQLITE_OK || !tail || tail <= sql) {
+            // Skip past the next semicolon and go on.
+            sqlite3_finalize(stmt);
+            const char *semi = static_cast<const char *>(std::memchr(sql, ';', size_t(end - sql)));
+            sql = semi ? semi + 1 : end;
+            continue;
+        }
+        for (int rows = 0; stmt && rows < 1000 && sqlite3_step(stmt) == SQLITE_ROW; ++rows) {
+        }
+        sqlite3_finalize(stmt);
+        sql = tail;
+    }
+    sqlite3_close(db);
+    return true;
 }
 
 } // namespace
@@ -130,9 +180,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString path = ScratchFolder() + QStringLiteral("/fuzz.db");
     for (const char *suffix : {"", "-journal", "-wal", "-shm"})
         QFile::remove(path + QString::fromLatin1(suffix));
-    {
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    if (bytes.startsWith("--sql")) {
+        if (!WriteScriptDatabase(path, bytes))
+            return 0;
+    } else {
         QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(reinterpret_cast<const char *>(data), qint64(size)) != qint64(size))
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
             std::abort();
     }
     if (DBase->Open(path)) {

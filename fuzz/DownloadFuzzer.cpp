@@ -63,14 +63,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             transport.Inject(QByteArray(1, char(DeviceFrame::Nak)));
             return;
         }
+        const bool third = answered % 3 == 0;
         QByteArray reply;
-        if (w[2] == 'V')
+        if (w[2] == 'V') {
             reply = TDeviceEmulator::DeviceFrame('V', image.versionPayload);
-        else if (w[2] == 'r' && w.size() >= 11)
-            reply = TDeviceEmulator::DeviceFrame('r', image.MemoryReply(Address(w), uint8_t(w[7])));
+        } else if (w[2] == 'r' && w.size() >= 11) {
+            uint32_t address = Address(w);
+            int count = uint8_t(w[7]);
+            if (third && image.shape == TDownloadImage::OtherAddress)
+                address += uint32_t(count);
+            if (third && image.shape == TDownloadImage::ShortData && count > 0)
+                --count;
+            reply = TDeviceEmulator::DeviceFrame('r', image.MemoryReply(address, count));
+        }
         if (image.Corrupt(answered) && !reply.isEmpty())
             reply[reply.size() - 2] = char(reply[reply.size() - 2] ^ 0x5A);
-        transport.Inject(QByteArray(1, char(DeviceFrame::Ack)) + reply);
+        QByteArray out = QByteArray(1, char(DeviceFrame::Ack)) + reply;
+        if (image.shape == TDownloadImage::Noise)
+            out.prepend(image.records.left(7));
+        if (image.shape == TDownloadImage::Pieces) {
+            for (qsizetype i = 0; i < out.size(); i += 3)
+                transport.Inject(out.mid(i, 3));
+        } else {
+            transport.Inject(out);
+        }
     };
 
     switch (image.entry) {
@@ -83,6 +99,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         break;
     case TDownloadImage::RetrieveAll:
         download.RetrieveAllTests();
+        break;
+    case TDownloadImage::EndOfTest:
+        // The device reports its test stored; the link downloads it and has it saved.
+        host.running = true;
+        host.test.RZVer = link.GetVersionText(true);
+        transport.Inject(TDeviceEmulator::StatusFrame(6));
+        for (int i = 0; i < 4; ++i)
+            TFakeLinkClock::ProcessPending();
         break;
     }
 

@@ -2,7 +2,10 @@
 
 // The download fuzzer's input: a control block, then device memory.
 //
-//   0      entry (0 load the newest-but-n, 1 Retrieve Test, 2 Retrieve All Tests), test open bit 2
+//   0      bits 0-1 entry (0 load the newest-but-n, 1 Retrieve Test, 2 Retrieve All Tests,
+//          3 the end of a live test), bit 2 a test is open, bits 3-5 reply shape (0 as asked,
+//          1 every third reply for another address, 2 every third one byte short, 3 noise
+//          before each reply, 4 each reply in pieces of three bytes)
 //   1      records back / record chosen in the dialog
 //   2      overwrite answers, two bits each
 //   3      fault pattern: bits 0-2 silence every (n+1)th answer (0 none), bits 3-4 NAK,
@@ -19,12 +22,14 @@
 #include <cstdint>
 
 struct TDownloadImage {
-    enum Entry { Load, Retrieve, RetrieveAll };
+    enum Entry { Load, Retrieve, RetrieveAll, EndOfTest };
+    enum Shape { AsAsked, OtherAddress, ShortData, Noise, Pieces };
     static constexpr int ControlSize = 38;
     static constexpr uint32_t HeaderAddress = 65000;
     static constexpr int HeaderSize = 16;
 
     Entry entry = Load;
+    Shape shape = AsAsked;
     bool testLoaded = false;
     int selectedRecord = 0;
     uint8_t overwriteAnswers = 0;
@@ -37,8 +42,9 @@ struct TDownloadImage {
         const QByteArray in = QByteArray(reinterpret_cast<const char *>(data), qsizetype(size))
                               + (size < size_t(ControlSize) ? QByteArray(ControlSize - qsizetype(size), '\0') : QByteArray());
         const uint8_t *c = reinterpret_cast<const uint8_t *>(in.constData());
-        entry = Entry((c[0] & 3) % 3);
+        entry = Entry(c[0] & 3);
         testLoaded = (c[0] & 4) != 0;
+        shape = Shape(((c[0] >> 3) & 7) % 5);
         selectedRecord = int(int8_t(c[1]));
         overwriteAnswers = c[2];
         faults = c[3];

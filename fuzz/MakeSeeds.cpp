@@ -87,6 +87,10 @@ bool writeDownloadSeeds(const QDir &dir)
         {"load_3200", 0, 1, v302, 1500, rmr, imperial},
         {"retrieve_3200", 1, 0, v302, 1500, exercise, imperial},
         {"all_3200", 2, 0, v302, 1500, imperial, rmr},
+        {"end_3300", 3, 0, v303, 2500, rmr, exercise},
+        {"noise_3300", 0 | 3 << 3, 0, v303, 2500, exercise, rmr},
+        {"pieces_3200", 1 | 4 << 3, 1, v302, 1500, rmr, exercise},
+        {"short_3300", 2 | 2 << 3, 0, v303, 2500, exercise, rmr},
     };
     bool ok = true;
     for (const Seed &s : seeds) {
@@ -115,6 +119,14 @@ int newPerson(const QString &first, const QString &last, bool trainer, int categ
     return p.SaveToDataBase(true) ? p.USERKEY : -1;
 }
 
+// Small pages keep the seed files small, so the fuzzer's changes land on what is read.
+bool compact()
+{
+    const bool ok = DBase->Exec(QStringLiteral("PRAGMA page_size=512;")) >= 0 && DBase->Exec(QStringLiteral("VACUUM;")) >= 0;
+    DBase->Close();
+    return ok;
+}
+
 // A database as the program leaves it: settings, recent files, people, a category, an
 // exercise test and an RMR test; and a new empty one.
 bool writeDatabaseSeeds(const QDir &dir)
@@ -123,9 +135,8 @@ bool writeDatabaseSeeds(const QDir &dir)
     const QString full = dir.filePath(QStringLiteral("tests.db"));
     QFile::remove(empty);
     QFile::remove(full);
-    if (!DBase->Open(empty))
+    if (!DBase->Open(empty) || !compact())
         return false;
-    DBase->Close();
     if (!DBase->Open(full))
         return false;
     bool ok = DBase->WriteSettingBool(QStringLiteral("Settings"), QStringLiteral("CO2_Mode"), true)
@@ -156,8 +167,7 @@ bool writeDatabaseSeeds(const QDir &dir)
     m.RMR = 1840, m.Pred_RMR = 1790, m.RQ = 83, m.VO2 = 265;
     fillSamples(rmr, 6, false);
     ok = ok && customer >= 0 && trainer >= 0 && exercise.SaveToDataBase() && rmr.SaveToDataBase();
-    DBase->Close();
-    return ok;
+    return compact() && ok;
 }
 }
 
