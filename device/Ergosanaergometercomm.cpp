@@ -49,8 +49,8 @@ void TErgoSanaErgometer::ParseReply(const QByteArray &line)
         ReplyError = true;
         return;
     }
-    int pos = 1, value = 0;
-    if (ScanDecimal(line, pos, value)) {
+    int value = 0;
+    if (ScanReading(line, 1, value)) {
         ReplyValue = float(value);
         ReplyOk = true;
     } else if (LastCommand != "D") {

@@ -102,7 +102,11 @@ void TExerciseDevice::PortTriggerAvail()
 {
     if (!Port)
         return;
-    const QByteArray bytes = Port->Comm().ReadAll();
+    ReceiveBytes(Port->Comm().ReadAll());
+}
+
+void TExerciseDevice::ReceiveBytes(const QByteArray &bytes)
+{
     for (char c : bytes)
         ReceiveByte(c);
 }
@@ -383,5 +387,15 @@ bool ScanDecimal(const QByteArray &text, int &pos, int &value)
         return false;
     value = int(negative ? -v : v);
     pos = i;
+    return true;
+}
+
+bool ScanReading(const QByteArray &text, int pos, int &value)
+{
+    if (!ScanDecimal(text, pos, value))
+        return false;
+    for (; pos < text.size(); ++pos)
+        if (text[pos] != ' ' && text[pos] != '\t' && text[pos] != '\n')
+            return false;
     return true;
 }

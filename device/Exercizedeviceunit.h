@@ -105,6 +105,8 @@ public:
     bool IsPortOpen() const;
     void ClosePort();
     void PortTriggerAvail();
+    // Received bytes, one at a time through the driver's framing.
+    void ReceiveBytes(const QByteArray &bytes);
     void PollTimerTick();
     void SetPollEnabled(bool enabled);
     void ReportStatus(const QString &text);
@@ -169,6 +171,8 @@ private:
 
 // One C "%d" conversion at pos: blanks, a sign, digits; false when no digit follows.
 bool ScanDecimal(const QByteArray &text, int &pos, int &value);
+// A reading: the number at pos and nothing after it but blanks.
+bool ScanReading(const QByteArray &text, int pos, int &value);
 
 // What both ergometer drivers share: watts set-points, cadence and power readings, CR-ended
 // reply lines.

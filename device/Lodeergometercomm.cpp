@@ -69,9 +69,9 @@ void TLodeErgometer::ParseReply(const QByteArray &line)
 {
     const QByteArray command = LastCommand.toUpper();
     if (command == "PM" || command == "RM") {
-        // Address, separator, value: a reply without a number is no reading.
+        // Address, separator, value: a reply that is not a number is no reading.
         int pos = 0, address = 0, value = 0;
-        if (ScanDecimal(line, pos, address) && pos < line.size() && ScanDecimal(line, ++pos, value)) {
+        if (ScanDecimal(line, pos, address) && pos < line.size() && ScanReading(line, pos + 1, value)) {
             ReplyValue = float(value);
             ReplyOk = true;
         } else {

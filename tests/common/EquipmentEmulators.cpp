@@ -101,6 +101,12 @@ void TEquipmentEmulator::SetLateMs(int ms)
     m_lateMs = ms;
 }
 
+void TEquipmentEmulator::SendUnasked(const QByteArray &bytes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    SendNow(bytes);
+}
+
 QList<TEquipmentEmulator::Entry> TEquipmentEmulator::Log() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -45,6 +45,9 @@ public:
     void SetFault(Fault fault, int count = -1, const QByteArray &onlyFor = QByteArray());
     void SetLateMs(int ms);
 
+    // Bytes sent unasked (noise on the line).
+    void SendUnasked(const QByteArray &bytes);
+
     QList<Entry> Log() const;
     // The commands without their framing (Lode: without address, comma and CR).
     QList<QByteArray> Commands() const;
