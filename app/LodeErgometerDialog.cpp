@@ -105,6 +105,9 @@ bool TdlgLodeErgometer::Execute(int mode)
     PortList->setEnabled(true);
     PortList->clear();
     PortList->addItems(ListPorts ? ListPorts() : QStringList());
+    // A stored path the system does not list (a typed one) is still a port.
+    if (!PortNumber.isEmpty() && PortList->findText(PortNumber) < 0 && QFileInfo::exists(PortNumber))
+        PortList->addItem(PortNumber);
     const int index = PortNumber.isEmpty() ? -1 : PortList->findText(PortNumber);
     PortList->setCurrentIndex(index);
     if (index < 0) {
