@@ -15,4 +15,6 @@ export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 QT_QPA_PLATF
 "$FUZZ_BUILD_DIR"/fuzz-testfile -runs=0 fuzz/corpus-testfile "$seeds"
 # The device frame parser and the stored-record decoders.
 "$FUZZ_BUILD_DIR"/fuzz-device -runs=0 fuzz/corpus-device
+# The equipment reply parsers and the protocol file reader.
+"$FUZZ_BUILD_DIR"/fuzz-equipment -runs=0 fuzz/corpus-equipment
 echo "fuzz corpora: ok"
