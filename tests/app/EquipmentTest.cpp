@@ -1,4 +1,5 @@
 #include "MainFormFixture.h"
+#include "ResultsFixture.h"
 #include "app/DialogDeviceManualControl.h"
 #include "app/EquipmentControls.h"
 #include "app/LodeErgometerDialog.h"
@@ -11,6 +12,7 @@
 #include "device/Testprotocolunit.h"
 #include "device/Trackmastertreadmillcomm.h"
 #include "platform/core/EventLoopWait.h"
+#include "platform/ui/ChartSeries.h"
 #include "records/TarvexDataModule.h"
 
 #include <QAction>
@@ -383,6 +385,31 @@ TEST_F(EquipmentTest, ProtocolFolderLoadsAtStart)
     form->LoadProtocolFiles();
     ASSERT_EQ(form->ProtocolCount, 1);
     EXPECT_EQ(form->ProtocolTable[0]->Title, QStringLiteral("Bruce"));
+}
+
+TEST_F(EquipmentTest, WorkloadSeriesFollowTheRunningEquipment)
+{
+    TPatientInformation test = ResultsFixture::Exercise(true);
+    for (auto &s : test.TestRecord.Timed_15_Second_Data)
+        s.WorkLoad = TWorkLoad();
+    struct Row {
+        TExerciseDevice *equipment;
+        bool watts, speed, grade;
+    };
+    const Row rows[] = {
+        {nullptr, false, false, false},
+        {form->TrackmasterTreadmill, false, true, true},
+        {form->LodeErgometer, true, true, false},
+    };
+    for (const Row &r : rows) {
+        form->RunningEquipment = r.equipment;
+        ResultsFixture::Show(*form, test, true);
+        const QString name = r.equipment ? r.equipment->DeviceName : QStringLiteral("none");
+        EXPECT_EQ(form->seriesWatts->Active(), r.watts) << name.toStdString();
+        EXPECT_EQ(form->seriesSpeed->Active(), r.speed) << name.toStdString();
+        EXPECT_EQ(form->seriesGrade->Active(), r.grade) << name.toStdString();
+    }
+    form->RunningEquipment = nullptr;
 }
 
 // Pictures for looking at by eye: run with PULSAVO_SCREENSHOT_DIR set.
