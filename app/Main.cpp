@@ -2,6 +2,7 @@
 
 #include "app/AboutBox.h"
 #include "app/DeviceLink.h"
+#include "app/EquipmentControls.h"
 #include "app/HelpFile.h"
 #include "device/SerComm.h"
 #include "platform/core/EventLoopWait.h"
@@ -485,6 +486,19 @@ QWidget *TMainForm::CreateLiveDataSheet()
     pnlProtocol->setObjectName(QStringLiteral("pnlProtocol"));
     pnlEquipmentReadings = new QGroupBox(QStringLiteral("Equipment "), sheet);
     pnlEquipmentReadings->setObjectName(QStringLiteral("pnlEquipmentReadings"));
+    auto *readings = new QVBoxLayout(pnlEquipmentReadings);
+    TCaptionLabel **lines[4] = {&lblEquipemntSettingsL1P1, &lblEquipemntSettingsL2P1, &lblEquipemntSettingsL3P1,
+                                &lblEquipemntSettingsL4P1};
+    for (int i = 0; i < 4; ++i) {
+        auto *label = new TCaptionLabel(QString(), pnlEquipmentReadings);
+        label->setObjectName(QStringLiteral("lblEquipemntSettingsL%1P1").arg(i + 1));
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        QFont bold = label->font();
+        bold.setBold(true);
+        label->setFont(bold);
+        readings->addWidget(label);
+        *lines[i] = label;
+    }
     pnlOverride = new QGroupBox(QStringLiteral("Equipment Control"), sheet);
     pnlOverride->setObjectName(QStringLiteral("pnlOverride"));
     auto *overrideBox = new QVBoxLayout(pnlOverride);

@@ -46,6 +46,8 @@ class TLodeErgometer;
 class TErgoSanaErgometer;
 class TTrackmasterTreadmill;
 class TTestProtocol;
+class TdatSerialConnection;
+class TCaptionLabel;
 
 // One picture of the thumbnail strip and the plot it chooses.
 struct ThumbnailSlot {
@@ -163,12 +165,17 @@ public:
     TSignalColors SignalColors;
     TAxisScale AxisScales[kAxisScaleCount];
     TPlotOptions PlotOptions;
+    // The protocol table (made with the data modules, living for the whole run) and how many
+    // of its entries hold a loaded protocol.
+    TTestProtocol *ProtocolTable[kMaxProtocols] = {};
     int ProtocolCount = 0;
-    TTestProtocol *RunningProtocol = nullptr;
+    TTestProtocol *CurrentProtocol = nullptr;
+    // The equipment port the four drivers share, and the drivers.
+    TdatSerialConnection *datSerialConnection = nullptr;
     TLodeErgometer *LodeErgometer = nullptr;
     TLodeErgometer *VelotronErgometer = nullptr;
     TErgoSanaErgometer *ErgoSanaErgometer = nullptr;
-    TTrackmasterTreadmill *Treadmill = nullptr;
+    TTrackmasterTreadmill *TrackmasterTreadmill = nullptr;
     TExerciseDevice *EquipmentList[4] = {};
     TExerciseDevice *RunningEquipment = nullptr;
     int WorkoutZoneMethod = 0;
@@ -226,6 +233,10 @@ public:
     QLabel *lblTime = nullptr;
     QGroupBox *pnlProtocol = nullptr;
     QGroupBox *pnlEquipmentReadings = nullptr;
+    TCaptionLabel *lblEquipemntSettingsL1P1 = nullptr;
+    TCaptionLabel *lblEquipemntSettingsL2P1 = nullptr;
+    TCaptionLabel *lblEquipemntSettingsL3P1 = nullptr;
+    TCaptionLabel *lblEquipemntSettingsL4P1 = nullptr;
     QGroupBox *pnlOverride = nullptr;
     QTimer *tmrConnectionStatus = nullptr;
     QTimer *tmrUpdateEquipementReadings = nullptr;
@@ -347,11 +358,19 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Seams towards the device link, the equipment and the workout planning (MainSeams.cpp).
+    // Seams towards the device link, the equipment (MainEquipment.cpp) and the workout planning.
     void CreateDataModules();
     void CloseDataModules();
     void StopRunningEquipment();
     bool RunningEquipmentReportsWatts() const;
+    bool RunningEquipmentReportsSpeed() const;
+    bool RunningEquipmentReportsGrade() const;
+    // A driver's status text (refused or unanswered commands) for the user.
+    void EquipmentStatus(const QString &text);
+    // Equipment setup takes the port from running equipment: refused (with a message) then.
+    bool EquipmentSetupAllowed();
+    // The ergometer setup dialog for one driver; writes the key on OK.
+    void SetupErgometer(TExerciseDevice *driver, const QString &caption, int mode, const QString &key);
     void CopyWorkoutZoneColorsToDialogs();
     void ReadEquipmentSettings();
     void ReadDevicePortSetting();

@@ -4,6 +4,7 @@
 #include "Main.h"
 
 #include "app/ResultsDisplay.h"
+#include "device/Testprotocolunit.h"
 #include "platform/ui/Chart.h"
 #include "platform/ui/ChartSeries.h"
 #include "records/GeneralFunctions.h"
@@ -24,17 +25,6 @@
 #include <QValueAxis>
 
 namespace {
-
-// The unit of a workload quantity (0 power, 1 speed, 2 grade) by the test's unit code.
-QString WorkloadUnitText(int quantity, int unit)
-{
-    switch (quantity) {
-    case 0: return unit == 0 ? QStringLiteral("watts") : unit == 1 ? QStringLiteral("%") : QString();
-    case 1: return unit == 1 ? QStringLiteral("kph") : unit == 2 ? QStringLiteral("rpm") : QStringLiteral("mph");
-    case 2: return unit == 0 ? QStringLiteral("%") : QString();
-    default: return QString();
-    }
-}
 
 void SetupAxisLook(QValueAxis *axis)
 {
@@ -395,7 +385,7 @@ void TMainForm::actnDrawPlotsVO2Execute()
     rule.Apply(chtVCO2vsVO2->LeftAxis(), as[asVO2VCO2_VCO2], sqVCO2PerKg, 0, false, false, true, 0);
     if (Plotters[8].Shown) {
         rule.Apply(chtVO2Effort->BottomAxis(), as[asWorkloadWatts], sqWatts, 0, false, false, true, 5);
-        const QString unit = WorkloadUnitText(0, test.WATTS_UNIT);
+        const QString unit = ProtocolUnitText(0, test.WATTS_UNIT);
         if (chtVO2Effort->BottomAxis()->titleText() != unit)
             chtVO2Effort->BottomAxis()->setTitleText(unit);
         rule.Apply(chtVO2Effort->LeftAxis(), as[asWorkloadVO2], sqVO2PerKg, sqVCO2PerKg, CO2Mode, false, true, 1);
@@ -415,11 +405,10 @@ void TMainForm::actnDrawPlotsVO2Execute()
     const TAxisScale grade = as[test.GRADE_UNIT == 1 ? asGLevelTime : asGradeTime];
     // Which workloads show is settled first and switched once: every switch makes the
     // chart lay itself out again.
-    // The running equipment's speed and grade read-outs join with the equipment drivers.
-    const bool equipmentWatts = RunningEquipment && RunningEquipmentReportsWatts();
-    const bool showWatts = test.HasWattsData() || equipmentWatts;
-    const bool showSpeed = test.HasSpeedData();
-    const bool showGrade = test.HasGradeData();
+    // Besides what the test holds, what the running equipment reports.
+    const bool showWatts = test.HasWattsData() || RunningEquipmentReportsWatts();
+    const bool showSpeed = test.HasSpeedData() || RunningEquipmentReportsSpeed();
+    const bool showGrade = test.HasGradeData() || RunningEquipmentReportsGrade();
     int k = 0;
     if (showWatts) {
         seriesWatts->SetVertAxis(chtEffort->LeftAxis());
@@ -447,9 +436,9 @@ void TMainForm::actnDrawPlotsVO2Execute()
         settings.append({axis, range, title});
         TChart::SetAxisRange(chartTrend->CustomAxis(trendAxis), range.first, range.second);
     };
-    assign(seriesWatts, watts, sqWatts, 0, WorkloadUnitText(0, test.WATTS_UNIT));
-    assign(seriesSpeed, speed, sqSpeed, 1, WorkloadUnitText(1, test.SPEED_UNIT));
-    assign(seriesGrade, grade, sqGrade, 2, WorkloadUnitText(2, test.GRADE_UNIT));
+    assign(seriesWatts, watts, sqWatts, 0, ProtocolUnitText(0, test.WATTS_UNIT));
+    assign(seriesSpeed, speed, sqSpeed, 1, ProtocolUnitText(1, test.SPEED_UNIT));
+    assign(seriesGrade, grade, sqGrade, 2, ProtocolUnitText(2, test.GRADE_UNIT));
     for (const AxisSetting &a : settings) {
         TChart::SetAxisRange(a.axis, a.range.first, a.range.second);
         if (a.axis->titleText() != a.title)

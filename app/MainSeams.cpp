@@ -12,55 +12,11 @@
 
 // ---- Device link, exercise equipment and test run ----
 
-void TMainForm::CreateDataModules()
-{
-    DeviceLink = std::make_unique<TDeviceLink>(*this);
-    // The equipment port and the four drivers (LodeErgometer, ErgoSanaErgometer,
-    // VelotronErgometer, Treadmill; EquipmentList in the order Lode, Velotron, Trackmaster,
-    // ErgoSana) are created here once the test run is built.
-}
-
-void TMainForm::CloseDataModules()
-{
-    DeviceLink.reset();
-    // The drivers go in the order Lode, Velotron, Trackmaster, ErgoSana once they exist.
-}
-
-void TMainForm::StopRunningEquipment()
-{
-}
-
-bool TMainForm::RunningEquipmentReportsWatts() const
-{
-    return false;
-}
-
-void TMainForm::ReadEquipmentSettings()
-{
-    // "Lode Ergometer Comm", "Lode Ergometer ID", "Velotron Comm", "Velotron ID",
-    // "ErgoSana Ergometer Comm" and "Trackmaster Comm" of section Equipment go into the
-    // drivers' fields once the drivers exist; no equipment port is opened at start-up.
-}
-
-void TMainForm::LoadProtocolFiles()
-{
-    ProtocolCount = 0;
-}
-
 void TMainForm::CommandNewExecute() {}
 void TMainForm::CommandEndCurrentModeExecute() {}
 void TMainForm::actnNewProtocolExecute() {}
 void TMainForm::actnEditProtocolExecute() {}
-void TMainForm::actnOverrideProtocolExecute() {}
-void TMainForm::actnSetupLodeExecute() {}
-void TMainForm::actnSetupVelotronExecute() {}
-void TMainForm::actnSetupErgoSanaExecute() {}
-void TMainForm::actnSetupTrackmasterExecute() {}
-void TMainForm::actnSetupHPCosmosExecute() {}
-void TMainForm::actnSetupMonarkMEC3V11Execute() {}
 void TMainForm::actnPC_ECGExecute() {}
-
-void TMainForm::tmrUpdateEquipementReadingsTimer() {}
 
 // ---- Records commands ----
 

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class TLodeErgometer;
+
+// The ergometer setup: the port of a Lode, Velotron or ErgoSana ergometer; for the Lode
+// (mode 0) also a check of the ergometer's version and serial number.
+class TdlgLodeErgometer : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TdlgLodeErgometer(QWidget *parent = nullptr);
+
+    // Mode 0: the Lode setup with its device check; any other mode a plain port choice.
+    // Reads and, on OK, writes PortNumber; true when the user pressed OK.
+    bool Execute(int mode);
+    void btnInitDeviceClick();
+
+    // The port's system name or path; empty for none.
+    QString PortNumber;
+    // The driver the check talks to.
+    TLodeErgometer *LodeErgometer = nullptr;
+    // Where the port list comes from (the system's ports; tests give their own).
+    std::function<QStringList()> ListPorts;
+
+    QGroupBox *grpComm;
+    QComboBox *PortList;
+    QPushButton *btnInitDevice;
+    QGroupBox *grpInfo;
+    QLabel *lblVersion;
+    QLabel *lblSerialNumber;
+    QPushButton *btnOk;
+    QPushButton *btnCancel;
+
+    static const QString NoneText;
+
+private:
+    // The chosen port: empty for none; false for a typed text that is no port.
+    bool ChosenPort(QString &port) const;
+    void CheckDevice(const QString &port);
+};

@@ -1,0 +1,193 @@
+// The main window's exercise equipment: the equipment port and the four drivers, the test
+// protocols, the "E&quipment" menu's setup actions, manual control and the 250 ms read-out.
+
+#include "Main.h"
+#include "DeviceLink.h"
+
+#include "DialogDeviceManualControl.h"
+#include "EquipmentControls.h"
+#include "LodeErgometerDialog.h"
+#include "SelectComm.h"
+
+#include "device/Ergosanaergometercomm.h"
+#include "device/Lodeergometercomm.h"
+#include "device/Testprotocolunit.h"
+#include "device/Trackmastertreadmillcomm.h"
+#include "device/dmSerialConnection.h"
+#include "platform/ui/Prompts.h"
+#include "records/TarvexDataModule.h"
+
+namespace {
+const QString sEquipment = QStringLiteral("Equipment");
+
+// Ports are stored by system name or path; "0" is what an unset port reads as.
+QString ReadPortSetting(const QString &key)
+{
+    const QString port = DBase->ReadSettingString(sEquipment, key, QString()).trimmed();
+    return port == QLatin1String("0") ? QString() : port;
+}
+}
+
+void TMainForm::CreateDataModules()
+{
+    DeviceLink = std::make_unique<TDeviceLink>(*this);
+    datSerialConnection = new TdatSerialConnection;
+    auto status = [this](const QString &text) { EquipmentStatus(text); };
+    LodeErgometer = new TLodeErgometer;
+    LodeErgometer->SetComPort(datSerialConnection);
+    ErgoSanaErgometer = new TErgoSanaErgometer;
+    ErgoSanaErgometer->SetComPort(datSerialConnection);
+    VelotronErgometer = new TLodeErgometer;
+    VelotronErgometer->DeviceType = QStringLiteral("Cycle");
+    VelotronErgometer->DeviceName = QStringLiteral("Velotron");
+    VelotronErgometer->SetComPort(datSerialConnection);
+    TrackmasterTreadmill = new TTrackmasterTreadmill;
+    TrackmasterTreadmill->SetComPort(datSerialConnection);
+    EquipmentList[0] = LodeErgometer;
+    EquipmentList[1] = VelotronErgometer;
+    EquipmentList[2] = TrackmasterTreadmill;
+    EquipmentList[3] = ErgoSanaErgometer;
+    for (TExerciseDevice *d : EquipmentList)
+        d->OnStatus = status;
+    RunningEquipment = nullptr;
+    CurrentProtocol = nullptr;
+    for (TTestProtocol *&p : ProtocolTable)
+        p = new TTestProtocol;
+}
+
+void TMainForm::CloseDataModules()
+{
+    DeviceLink.reset();
+    RunningEquipment = nullptr;
+    CurrentProtocol = nullptr;
+    delete LodeErgometer;
+    delete VelotronErgometer;
+    delete TrackmasterTreadmill;
+    delete ErgoSanaErgometer;
+    LodeErgometer = VelotronErgometer = nullptr;
+    TrackmasterTreadmill = nullptr;
+    ErgoSanaErgometer = nullptr;
+    for (TExerciseDevice *&d : EquipmentList)
+        d = nullptr;
+    delete datSerialConnection;
+    datSerialConnection = nullptr;
+    for (TTestProtocol *&p : ProtocolTable) {
+        delete p;
+        p = nullptr;
+    }
+    ProtocolCount = 0;
+}
+
+void TMainForm::StopRunningEquipment()
+{
+    if (RunningEquipment)
+        RunningEquipment->Stop();
+}
+
+bool TMainForm::RunningEquipmentReportsWatts() const
+{
+    return RunningEquipment && RunningEquipment->ReportsWatts();
+}
+
+bool TMainForm::RunningEquipmentReportsSpeed() const
+{
+    return RunningEquipment && RunningEquipment->ReportsSpeed();
+}
+
+bool TMainForm::RunningEquipmentReportsGrade() const
+{
+    return RunningEquipment && RunningEquipment->ReportsGrade();
+}
+
+void TMainForm::EquipmentStatus(const QString &text)
+{
+    SetStatusText(0, text);
+}
+
+void TMainForm::ReadEquipmentSettings()
+{
+    LodeErgometer->PortName = ReadPortSetting(QStringLiteral("Lode Ergometer Comm"));
+    LodeErgometer->DeviceAddress = DBase->ReadSettingInteger(sEquipment, QStringLiteral("Lode Ergometer ID"), 0);
+    VelotronErgometer->PortName = ReadPortSetting(QStringLiteral("Velotron Comm"));
+    VelotronErgometer->DeviceAddress = DBase->ReadSettingInteger(sEquipment, QStringLiteral("Velotron ID"), 0);
+    ErgoSanaErgometer->PortName = ReadPortSetting(QStringLiteral("ErgoSana Ergometer Comm"));
+    TrackmasterTreadmill->PortName = ReadPortSetting(QStringLiteral("Trackmaster Comm"));
+}
+
+void TMainForm::LoadProtocolFiles()
+{
+    ProtocolCount = LoadProtocolFolder(ProtocolsFolder, ProtocolTable, kMaxProtocols);
+}
+
+bool TMainForm::EquipmentSetupAllowed()
+{
+    if (!TestRunning && !RunningEquipment)
+        return true;
+    ShowError(this, QStringLiteral("The equipment cannot be set up while a test is running."));
+    return false;
+}
+
+void TMainForm::SetupErgometer(TExerciseDevice *driver, const QString &caption, int mode, const QString &key)
+{
+    if (!EquipmentSetupAllowed())
+        return;
+    const QString kept = driver->PortName;
+    TdlgLodeErgometer &dlg = Dialog<TdlgLodeErgometer>();
+    dlg.LodeErgometer = LodeErgometer;
+    dlg.PortNumber = kept;
+    dlg.setWindowTitle(caption);
+    if (dlg.Execute(mode)) {
+        driver->PortName = dlg.PortNumber;
+        DBase->WriteSettingString(sEquipment, key, dlg.PortNumber);
+    } else {
+        // The Lode check may have changed the Lode driver's port.
+        driver->PortName = kept;
+    }
+}
+
+void TMainForm::actnSetupLodeExecute()
+{
+    SetupErgometer(LodeErgometer, QStringLiteral("Lode Ergomter Setup"), 0, QStringLiteral("Lode Ergometer Comm"));
+}
+
+void TMainForm::actnSetupErgoSanaExecute()
+{
+    SetupErgometer(ErgoSanaErgometer, QStringLiteral("ErgoSana Ergomter Setup"), 1,
+                   QStringLiteral("ErgoSana Ergometer Comm"));
+}
+
+void TMainForm::actnSetupVelotronExecute()
+{
+    SetupErgometer(VelotronErgometer, QStringLiteral("Velotron Setup"), 1, QStringLiteral("Velotron Comm"));
+}
+
+void TMainForm::actnSetupTrackmasterExecute()
+{
+    if (!EquipmentSetupAllowed())
+        return;
+    const QString kept = TrackmasterTreadmill->PortName;
+    const QString port = Dialog<TSelectCommPortDlg>().Execute(kept, true);
+    if (!port.isEmpty()) {
+        TrackmasterTreadmill->PortName = port;
+        DBase->WriteSettingString(sEquipment, QStringLiteral("Trackmaster Comm"), port);
+    } else {
+        TrackmasterTreadmill->PortName = kept;
+    }
+}
+
+// Hidden at start-up; no such equipment is driven.
+void TMainForm::actnSetupHPCosmosExecute() {}
+void TMainForm::actnSetupMonarkMEC3V11Execute() {}
+
+void TMainForm::actnOverrideProtocolExecute()
+{
+    if (RunningEquipment)
+        Dialog<TdlgDeviceManualControl>().ShowFor(RunningEquipment, CurrentProtocol);
+}
+
+void TMainForm::tmrUpdateEquipementReadingsTimer()
+{
+    if (RunningEquipment)
+        RunningEquipment->ShowReadings(lblEquipemntSettingsL1P1, lblEquipemntSettingsL2P1, lblEquipemntSettingsL3P1,
+                                       lblEquipemntSettingsL4P1, CurrentProtocol);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Exercizedeviceunit.h"
+
+// The ErgoSana ergometer: text commands ended by CR LF at 4800 baud; every reply line starts
+// with one of the letters B, H, O or n, readings followed by the value, and ends with CR.
+class TErgoSanaErgometer : public TErgometer
+{
+    Q_OBJECT
+public:
+    explicit TErgoSanaErgometer(QObject *parent = nullptr);
+
+    // The watts the ergometer last acknowledged; its power reading (it is never asked for it).
+    int PowerSetPoint = 0;
+
+    bool SetPower(int watts) override;
+    float ReadCadence() override;
+    void ParseReply(const QByteArray &line) override;
+
+protected:
+    int BaudRate() const override { return 4800; }
+    QByteArray FrameCommand(const QString &command) const override;
+    QStringList StartCommands() const override;
+    QStringList StopCommands() const override;
+    void OnStarted() override { PowerSetPoint = 0; }
+    float PollFirstReading() override { return ReadCadence(); }
+    float PollSecondReading() override { return float(PowerSetPoint); }
+};

@@ -1,0 +1,401 @@
+#include "Exercizedeviceunit.h"
+
+#include "Testprotocolunit.h"
+#include "dmSerialConnection.h"
+
+#include "platform/core/EventLoopWait.h"
+#include "platform/core/NumberFormat.h"
+#include "platform/serial/SerialPort.h"
+
+#include <QStringList>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+float TrimmedMean(const float (&ring)[5])
+{
+    int low = 0, high = 0;
+    float lowest = 1e8f, highest = -1e8f;
+    for (int i = 0; i < 5; ++i) {
+        if (ring[i] < lowest) {
+            lowest = ring[i];
+            low = i;
+        }
+        if (ring[i] > highest) {
+            highest = ring[i];
+            high = i;
+        }
+    }
+    float sum = 0.0f;
+    int n = 0;
+    for (int i = 0; i < 5; ++i) {
+        if (i == low || i == high)
+            continue;
+        sum += ring[i];
+        ++n;
+    }
+    return n > 0 ? sum / float(n) : 0.0f;
+}
+
+// ---- TExerciseDevice ----
+
+TExerciseDevice::TExerciseDevice(QObject *parent)
+    : QObject(parent)
+    , PollTimer(new QTimer(this))
+{
+    connect(PollTimer, &QTimer::timeout, this, &TExerciseDevice::PollTimerTick);
+}
+
+TExerciseDevice::~TExerciseDevice()
+{
+    PollTimer->stop();
+    if (Port && Port->Receiver() == this)
+        Port->BindReceiver(nullptr, {});
+}
+
+void TExerciseDevice::SetComPort(TdatSerialConnection *port)
+{
+    Port = port;
+    if (Port)
+        Port->BindReceiver(this, [this] { PortTriggerAvail(); });
+}
+
+int TExerciseDevice::OpenPort(const QString &portName)
+{
+    if (!Port)
+        return -10;
+    TSerialTransport &comm = Port->Comm();
+    if (comm.IsOpen()) {
+        comm.FlushBuffers();
+        comm.Close();
+        WaitProcessingEvents(50);
+    }
+    Port->BindReceiver(this, [this] { PortTriggerAvail(); });
+    ReplyText.clear();
+    const int result = comm.Open(portName, BaudRate());
+    if (result == TSerialTransport::OpenOk)
+        return 1;
+    comm.Close();
+    if (result == TSerialTransport::OpenInUse)
+        ReportStatus(QStringLiteral("The selected Serial Port (") + portName + QStringLiteral(") is already in use."));
+    else if (result == TSerialTransport::OpenNoSuchPort)
+        ReportStatus(QStringLiteral("The selected Serial Port (") + portName + QStringLiteral(") does not exist."));
+    else
+        ReportStatus(QStringLiteral("Could not open Serial Port ") + portName + QStringLiteral("."));
+    return result;
+}
+
+bool TExerciseDevice::IsPortOpen() const
+{
+    // The port is this driver's only while it holds the receive handler.
+    return Port && Port->Receiver() == this && Port->Comm().IsOpen();
+}
+
+void TExerciseDevice::ClosePort()
+{
+    if (IsPortOpen())
+        Port->Comm().Close();
+}
+
+void TExerciseDevice::PortTriggerAvail()
+{
+    if (!Port)
+        return;
+    ReceiveBytes(Port->Comm().ReadAll());
+}
+
+void TExerciseDevice::ReceiveBytes(const QByteArray &bytes)
+{
+    for (char c : bytes)
+        ReceiveByte(c);
+}
+
+void TExerciseDevice::PollTimerTick()
+{
+    if (!IsPortOpen())
+        return;
+    TOperation op(*this);
+    if (!op.Entered())
+        return;
+    ReadingIndex = (ReadingIndex + 1) % 5;
+    const int i = ReadingIndex;
+    SpeedReadings[i] = PollFirstReading();
+    LoadReadings[i] = PollSecondReading();
+    AverageLoad = TrimmedMean(LoadReadings);
+    AverageSpeed = TrimmedMean(SpeedReadings);
+}
+
+void TExerciseDevice::SetPollEnabled(bool enabled)
+{
+    if (enabled)
+        PollTimer->start();
+    else
+        PollTimer->stop();
+}
+
+void TExerciseDevice::ReportStatus(const QString &text)
+{
+    if (OnStatus)
+        OnStatus(text);
+}
+
+bool TExerciseDevice::Exchange(const QByteArray &command, const QByteArray &framed, bool waitReply)
+{
+    if (!Port)
+        return false;
+    LastCommand = command;
+    ReplyText.clear();
+    ReplyOk = false;
+    ReplyError = false;
+    if (!IsPortOpen())
+        return false;
+    TSerialTransport &comm = Port->Comm();
+    comm.Write(framed);
+    // The reply window starts once the command has left the computer.
+    for (int pass = 0; pass < 100 && comm.OutputBufferUsed() > 0; ++pass) {
+        comm.DrainOutput(20);
+        ProcessPendingEvents();
+    }
+    if (!waitReply)
+        return true;
+    WaitProcessingEvents(kReplyWaitMs);
+    ProcessPendingEvents();
+    return ReplyOk;
+}
+
+bool TExerciseDevice::DeferIfBusy(const TWorkLoad &load, bool manual)
+{
+    if (!m_busy)
+        return false;
+    // The newest set-point wins; it goes out when the operation in flight has finished.
+    m_hasDeferred = true;
+    m_deferredLoad = load;
+    m_deferredManual = manual;
+    return true;
+}
+
+bool TExerciseDevice::DeferStopIfBusy()
+{
+    if (!m_busy)
+        return false;
+    m_stopDeferred = true;
+    return true;
+}
+
+void TExerciseDevice::RunDeferred()
+{
+    if (m_hasDeferred) {
+        m_hasDeferred = false;
+        SetWorkLoad(m_deferredLoad, m_deferredManual);
+    }
+    if (m_stopDeferred && !m_busy) {
+        m_stopDeferred = false;
+        Stop();
+    }
+}
+
+void TExerciseDevice::ResetLoads()
+{
+    ProtocolLoad = TWorkLoad();
+    ManualOffset = TWorkLoad();
+}
+
+// ---- TErgometer ----
+
+namespace {
+void SetCaption(TEquipmentLabel *label, const QString &text)
+{
+    if (label)
+        label->SetCaption(text);
+}
+}
+
+TErgometer::TErgometer(QObject *parent)
+    : TExerciseDevice(parent)
+{
+    DeviceType = QStringLiteral("Cycle");
+    HasSpeed = HasWatts = CanOverride = SpeedInRpm = WattsInWatts = true;
+    PollTimer->setInterval(200);
+}
+
+bool TErgometer::Start()
+{
+    TOperation op(*this);
+    if (!op.Entered())
+        return false;
+    // The port is always taken over, so the driver talks on its own port, line settings
+    // and receive handler, whichever driver or port was open before.
+    OpenPort(PortName);
+    const bool open = IsPortOpen();
+    OnStarted();
+    ResetLoads();
+    if (!open)
+        return false;
+    bool answered = true;
+    for (const QString &command : StartCommands())
+        answered = SendCommand(command, true) && answered;
+    if (!answered)
+        ReportStatus(DeviceName + QStringLiteral(" did not answer the start commands."));
+    PollTimer->start();
+    return true;
+}
+
+void TErgometer::Stop()
+{
+    if (DeferStopIfBusy())
+        return;
+    TOperation op(*this);
+    for (const QString &command : StopCommands())
+        SendCommand(command, true);
+    PollTimer->stop();
+    ClosePort();
+}
+
+bool TErgometer::SendCommand(const QString &command, bool waitReply)
+{
+    m_lineStart = 0;
+    return Exchange(command.toLatin1(), FrameCommand(command), waitReply);
+}
+
+bool TErgometer::SetWorkLoad(TWorkLoad load, bool manual)
+{
+    if (DeferIfBusy(load, manual))
+        return false;
+    TOperation op(*this);
+    if (manual) {
+        ManualOffset.Speed = 0.0f;
+        ManualOffset.Grade = 0.0f;
+        ManualOffset.Watts = load.Watts - ProtocolLoad.Watts;
+    }
+    if (std::isnan(load.Watts))
+        return true;
+    // Whole watts toward zero; never below 0 on the wire.
+    const float watts = std::clamp(load.Watts, 0.0f, 99999.0f);
+    return SetPower(int(watts));
+}
+
+bool TErgometer::ApplyProtocolStep(TTestProtocol *protocol)
+{
+    if (!protocol)
+        return false;
+    ProtocolLoad.Speed = 0.0f;
+    ProtocolLoad.Grade = 0.0f;
+    if (!(protocol->UseWatts && protocol->WattsUnits == 0)) {
+        // A protocol without watts gives the ergometer nothing to set; it keeps its load.
+        ProtocolLoad.Watts = 0.0f;
+        return true;
+    }
+    ProtocolLoad.Watts = protocol->ProtocolStepValue(-1, 0);
+    TWorkLoad load;
+    load.Watts = ProtocolLoad.Watts + ManualOffset.Watts;
+    return SetWorkLoad(load, false);
+}
+
+void TErgometer::ShowReadings(TEquipmentLabel *line1, TEquipmentLabel *line2, TEquipmentLabel *line3,
+                              TEquipmentLabel *line4, TTestProtocol *protocol)
+{
+    QString load = FormatFloat(QStringLiteral("0"), AverageLoad) + QStringLiteral(" watts");
+    QString speed = FormatFloat(QStringLiteral("0"), AverageSpeed) + QStringLiteral(" rpm ");
+    if (protocol) {
+        load = protocol->WattsLabel + QStringLiteral(": ") + load;
+        speed = protocol->SpeedLabel + QStringLiteral(": ") + speed;
+    }
+    SetCaption(line1, QString());
+    SetCaption(line2, DeviceName);
+    SetCaption(line3, load);
+    SetCaption(line4, speed);
+}
+
+TWorkLoad TErgometer::GetWorkLoad()
+{
+    TWorkLoad w;
+    w.Watts = AverageLoad;
+    w.Speed = AverageSpeed;
+    return w;
+}
+
+void TErgometer::SetupLabels(TEquipmentLabel *speedLabel, TEquipmentLabel *speedUnit, TEquipmentLabel *wattsLabel,
+                             TEquipmentLabel *wattsUnit, TEquipmentLabel *, TEquipmentLabel *, TTestProtocol *protocol)
+{
+    SetCaption(speedLabel, protocol ? protocol->SpeedLabel + QLatin1Char(':') : QStringLiteral("Speed:"));
+    SetCaption(speedUnit, QStringLiteral("rpm"));
+    SetCaption(wattsLabel, protocol ? protocol->WattsLabel + QLatin1Char(':') : QStringLiteral("Resistance:"));
+    SetCaption(wattsUnit, QStringLiteral("watts"));
+}
+
+void TErgometer::SetupLoadEdit(TEquipmentEdit *, TEquipmentEdit *wattsEdit, TEquipmentEdit *)
+{
+    if (!wattsEdit)
+        return;
+    wattsEdit->SetTag(1);
+    wattsEdit->SetLimits(MinWatts, MaxWatts);
+    wattsEdit->SetIncrement(1.0);
+    wattsEdit->SetDecimals(0);
+    wattsEdit->SetValue(ProtocolLoad.Watts + ManualOffset.Watts);
+    wattsEdit->SetTag(0);
+}
+
+void TErgometer::ReceiveByte(char c)
+{
+    if (m_lineStart > ReplyText.size())
+        m_lineStart = 0;
+    if (c == '\r') {
+        QByteArray line = ReplyText.mid(m_lineStart);
+        m_lineStart = ReplyText.size();
+        // The line feed that ends the line before belongs to no reply.
+        while (!line.isEmpty() && line[0] == '\n')
+            line.remove(0, 1);
+        if (!line.isEmpty())
+            ParseReply(line);
+        return;
+    }
+    if (ReplyText.size() >= kMaxReplyBytes) {
+        // A line that never ends is dropped, not grown.
+        ReplyText.clear();
+        m_lineStart = 0;
+        ReplyError = true;
+    }
+    ReplyText.append(c);
+}
+
+float TErgometer::ReadValue(const QString &command)
+{
+    ReplyValue = -99999.0f;
+    const bool ok = SendCommand(command, true);
+    return ok && ReplyValue != -99999.0f ? ReplyValue : 0.0f;
+}
+
+bool ScanDecimal(const QByteArray &text, int &pos, int &value)
+{
+    int i = pos;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const int digits = i;
+    long long v = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        if (v < 1000000000LL)
+            v = v * 10 + (text[i] - '0');
+        ++i;
+    }
+    if (i == digits)
+        return false;
+    value = int(negative ? -v : v);
+    pos = i;
+    return true;
+}
+
+bool ScanReading(const QByteArray &text, int pos, int &value)
+{
+    if (!ScanDecimal(text, pos, value))
+        return false;
+    for (; pos < text.size(); ++pos)
+        if (text[pos] != ' ' && text[pos] != '\t' && text[pos] != '\n')
+            return false;
+    return true;
+}

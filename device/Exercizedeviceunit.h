@@ -1,0 +1,217 @@
+#pragma once
+
+#include "records/PatientInformation.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QTimer;
+class TTestProtocol;
+class TdatSerialConnection;
+
+// What a driver writes into the window without knowing its widgets: a caption.
+class TEquipmentLabel
+{
+public:
+    virtual ~TEquipmentLabel() = default;
+    virtual void SetCaption(const QString &text) = 0;
+};
+
+// A manual set-point edit. Tag is 1 while a driver programs it, so the window can tell its
+// own changes from the user's.
+class TEquipmentEdit
+{
+public:
+    virtual ~TEquipmentEdit() = default;
+    virtual void SetTag(int tag) = 0;
+    virtual void SetLimits(double minimum, double maximum) = 0;
+    virtual void SetIncrement(double increment) = 0;
+    virtual void SetDecimals(int decimals) = 0;
+    virtual void SetValue(double value) = 0;
+    virtual double Value() const = 0;
+};
+
+// Trimmed mean of a ring of five: drops the first smallest and the first largest value and
+// averages the rest (four when all are equal); 0 when nothing remains.
+float TrimmedMean(const float (&ring)[5]);
+
+// Every exercise-equipment driver: the test run, the manual-control window and the setup
+// actions handle any equipment through these operations. A driver shares the equipment port
+// with the others and takes it over when it starts.
+class TExerciseDevice : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TExerciseDevice(QObject *parent = nullptr);
+    ~TExerciseDevice() override;
+
+    QString DeviceType;
+    QString DeviceName;
+    bool HasSpeed = false;
+    bool HasGrade = false;
+    bool HasWatts = false;
+    bool CanSetSpeed = false;
+    bool CanOverride = false;
+    bool CanStop = false;
+    TWorkLoad ProtocolLoad;
+    TWorkLoad ManualOffset;
+    bool SpeedInRpm = false, SpeedInMph = false, SpeedInKph = false;
+    bool GradeInPercent = false, GradeInLevels = false;
+    bool WattsInWatts = false, WattsInPercent = false, WattsInLevels = false;
+
+    // Readings and the exchange in flight.
+    float AverageSpeed = 0.0f;
+    float AverageLoad = 0.0f;
+    float SpeedReadings[5] = {};
+    float LoadReadings[5] = {};
+    int ReadingIndex = 0;
+    TdatSerialConnection *Port = nullptr;
+    QTimer *PollTimer = nullptr;
+    bool ReplyOk = false;
+    bool ReplyError = false;
+    QByteArray ReplyText;
+    QByteArray LastCommand;
+    QString AnswerText;
+    float ReplyValue = 0.0f;
+    // The port's system name or path; empty until chosen.
+    QString PortName;
+
+    // Receives the driver's status texts (refusals, unanswered commands); may stay empty.
+    std::function<void(const QString &)> OnStatus;
+
+    // What the results display may plot while this equipment runs.
+    bool ReportsWatts() const { return HasWatts && WattsInWatts; }
+    bool ReportsSpeed() const { return HasSpeed; }
+    bool ReportsGrade() const { return HasGrade; }
+
+    virtual bool Start() = 0;
+    virtual void Stop() = 0;
+    virtual bool SetWorkLoad(TWorkLoad load, bool manual) = 0;
+    virtual bool ApplyProtocolStep(TTestProtocol *protocol) = 0;
+    virtual void ShowReadings(TEquipmentLabel *line1, TEquipmentLabel *line2, TEquipmentLabel *line3,
+                              TEquipmentLabel *line4, TTestProtocol *protocol) = 0;
+    virtual TWorkLoad GetWorkLoad() = 0;
+    virtual void SetupLabels(TEquipmentLabel *speedLabel, TEquipmentLabel *speedUnit, TEquipmentLabel *wattsLabel,
+                             TEquipmentLabel *wattsUnit, TEquipmentLabel *gradeLabel, TEquipmentLabel *gradeUnit,
+                             TTestProtocol *protocol) = 0;
+    virtual void SetupLoadEdit(TEquipmentEdit *speedEdit, TEquipmentEdit *wattsEdit, TEquipmentEdit *gradeEdit) = 0;
+
+    void SetComPort(TdatSerialConnection *port);
+    // Takes the port over and opens it on PortName: 1 opened; -2 in use or hardware fault;
+    // -1 no such port; 0 any other failure; -10 without a port.
+    int OpenPort(const QString &portName);
+    bool IsPortOpen() const;
+    void ClosePort();
+    void PortTriggerAvail();
+    // Received bytes, one at a time through the driver's framing.
+    void ReceiveBytes(const QByteArray &bytes);
+    void PollTimerTick();
+    void SetPollEnabled(bool enabled);
+    void ReportStatus(const QString &text);
+
+    // The reply window after a command, in milliseconds.
+    static constexpr int kReplyWaitMs = 75;
+    // Longest reply kept; a line that never ends is dropped rather than grown.
+    static constexpr int kMaxReplyBytes = 64;
+
+protected:
+    virtual int BaudRate() const = 0;
+    // One received byte.
+    virtual void ReceiveByte(char c) = 0;
+    // The two readings of one poll, into SpeedReadings and LoadReadings.
+    virtual float PollFirstReading() = 0;
+    virtual float PollSecondReading() = 0;
+    // Sends the framed bytes of command; with waitReply waits the reply window and returns
+    // whether a valid reply came.
+    bool Exchange(const QByteArray &command, const QByteArray &framed, bool waitReply);
+    // A set-point or stop asked for while an operation of this driver waits goes out right
+    // after that operation.
+    bool DeferIfBusy(const TWorkLoad &load, bool manual);
+    bool DeferStopIfBusy();
+    void ResetLoads();
+
+    // One driver operation at a time: the waits run the event loop, so a poll, a set-point
+    // or a stop can arrive while another operation of the same driver waits for its reply.
+    class TOperation
+    {
+    public:
+        explicit TOperation(TExerciseDevice &device)
+            : m_device(device)
+            , m_entered(!device.m_busy)
+        {
+            if (m_entered)
+                device.m_busy = true;
+        }
+        ~TOperation()
+        {
+            if (!m_entered)
+                return;
+            m_device.m_busy = false;
+            m_device.RunDeferred();
+        }
+        TOperation(const TOperation &) = delete;
+        TOperation &operator=(const TOperation &) = delete;
+        bool Entered() const { return m_entered; }
+
+    private:
+        TExerciseDevice &m_device;
+        bool m_entered;
+    };
+
+private:
+    void RunDeferred();
+    bool m_busy = false;
+    bool m_hasDeferred = false;
+    TWorkLoad m_deferredLoad;
+    bool m_deferredManual = false;
+    bool m_stopDeferred = false;
+};
+
+// One C "%d" conversion at pos: blanks, a sign, digits; false when no digit follows.
+bool ScanDecimal(const QByteArray &text, int &pos, int &value);
+// A reading: the number at pos and nothing after it but blanks.
+bool ScanReading(const QByteArray &text, int pos, int &value);
+
+// What both ergometer drivers share: watts set-points, cadence and power readings, CR-ended
+// reply lines.
+class TErgometer : public TExerciseDevice
+{
+    Q_OBJECT
+public:
+    explicit TErgometer(QObject *parent = nullptr);
+
+    float MaxWatts = 1000.0f;
+    float MinWatts = 7.0f;
+
+    bool Start() override;
+    void Stop() override;
+    bool SetWorkLoad(TWorkLoad load, bool manual) override;
+    bool ApplyProtocolStep(TTestProtocol *protocol) override;
+    void ShowReadings(TEquipmentLabel *line1, TEquipmentLabel *line2, TEquipmentLabel *line3, TEquipmentLabel *line4,
+                      TTestProtocol *protocol) override;
+    TWorkLoad GetWorkLoad() override;
+    void SetupLabels(TEquipmentLabel *speedLabel, TEquipmentLabel *speedUnit, TEquipmentLabel *wattsLabel,
+                     TEquipmentLabel *wattsUnit, TEquipmentLabel *gradeLabel, TEquipmentLabel *gradeUnit,
+                     TTestProtocol *protocol) override;
+    void SetupLoadEdit(TEquipmentEdit *speedEdit, TEquipmentEdit *wattsEdit, TEquipmentEdit *gradeEdit) override;
+
+    bool SendCommand(const QString &command, bool waitReply);
+    virtual bool SetPower(int watts) = 0;
+    virtual float ReadCadence() = 0;
+
+    // Interprets the reply line ended by the CR just received.
+    virtual void ParseReply(const QByteArray &line) = 0;
+
+protected:
+    virtual QByteArray FrameCommand(const QString &command) const = 0;
+    virtual QStringList StartCommands() const = 0;
+    virtual QStringList StopCommands() const = 0;
+    virtual void OnStarted() {}
+    void ReceiveByte(char c) override;
+    // A reading: ReplyValue when the command was answered with a number, else 0.
+    float ReadValue(const QString &command);
+
+    int m_lineStart = 0;   // where the reply line being received starts in ReplyText
+};

@@ -1,0 +1,314 @@
+#include "Trackmastertreadmillcomm.h"
+
+#include "Testprotocolunit.h"
+
+#include "platform/core/NumberFormat.h"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+void SetCaption(TEquipmentLabel *label, const QString &text)
+{
+    if (label)
+        label->SetCaption(text);
+}
+
+QString Hex(uint8_t b)
+{
+    return FormatC("%02X", unsigned(b));
+}
+
+constexpr double kMphPerKph = 0.6215040397762585512;
+}
+
+const TTrackmasterTreadmill::TReplyCode TTrackmasterTreadmill::ReplyTable[15] = {
+    {0xD0, 2}, {0xD1, 5}, {0xD2, 5}, {0xD3, 5}, {0xD4, 5}, {0xBE, 1}, {0xBF, 1}, {0xB0, 1},
+    {0xB1, 1}, {0xB2, 1}, {0xB3, 1}, {0xB4, 1}, {0xBA, 1}, {0xBB, 1}, {0xBC, 1},
+};
+
+TTrackmasterTreadmill::TTrackmasterTreadmill(QObject *parent)
+    : TExerciseDevice(parent)
+{
+    DeviceType = QStringLiteral("Treadmill");
+    DeviceName = QStringLiteral("Trackmaster Treadmill");
+    HasSpeed = HasGrade = CanSetSpeed = CanOverride = CanStop = SpeedInMph = GradeInPercent = true;
+    PollTimer->setInterval(500);
+}
+
+int TTrackmasterTreadmill::ReplyLength(uint8_t code) const
+{
+    for (const TReplyCode &r : ReplyTable)
+        if (r.Code == code)
+            return r.Length;
+    return 0;
+}
+
+bool TTrackmasterTreadmill::Start()
+{
+    TOperation op(*this);
+    if (!op.Entered())
+        return false;
+    // Always taken over: the treadmill's own line settings and receive handler.
+    OpenPort(PortName);
+    ResetLoads();
+    if (!IsPortOpen())
+        return false;
+    ReportStatus(QStringLiteral("Trackmaster Comm Open"));
+    if (!TrackmasterSendCommand(QByteArray(1, char(0xAA)), true))
+        TrackmasterSendCommand(QByteArray(1, char(0xAC)), true);
+    TrackmasterSendCommand(QByteArray(1, char(0xAA)), true);
+    PollTimer->start();
+    return true;
+}
+
+void TTrackmasterTreadmill::Stop()
+{
+    if (DeferStopIfBusy())
+        return;
+    TOperation op(*this);
+    TrackmasterSendCommand(QByteArray(1, char(0xAA)), true);
+    PollTimer->stop();
+    ClosePort();
+}
+
+bool TTrackmasterTreadmill::TrackmasterSendCommand(const QByteArray &command, bool waitReply)
+{
+    if (!Port)
+        return false;
+    if (!IsPortOpen()) {
+        LastCommand = command;
+        ReplyText.clear();
+        ReplyOk = ReplyError = false;
+        ReportStatus(QStringLiteral("Comm Not Open"));
+        return false;
+    }
+    const bool ok = Exchange(command, command, waitReply);
+    if (waitReply && !ok)
+        ReportStatus(QStringLiteral("Command Delay NACK (") + Hex(uint8_t(command.isEmpty() ? 0 : command[0]))
+                     + QStringLiteral(")"));
+    return ok;
+}
+
+void TTrackmasterTreadmill::ReceiveByte(char c)
+{
+    if (ReplyText.size() >= kMaxReplyBytes)
+        ReplyText.clear();
+    ReplyText.append(c);
+    while (!ReplyText.isEmpty()) {
+        const int length = ReplyLength(uint8_t(ReplyText[0]));
+        if (length == 0) {
+            // Not a reply code: a stray byte.
+            ReplyText.remove(0, 1);
+            continue;
+        }
+        if (ReplyText.size() < length || !TrackmasterParseReply())
+            return;
+    }
+}
+
+void TTrackmasterTreadmill::ReportUnmatched(uint8_t got)
+{
+    ReportStatus(QStringLiteral("NACK: Unmatched Commands ") + Hex(got) + QStringLiteral("  ")
+                 + Hex(uint8_t(LastCommand.isEmpty() ? 0 : LastCommand[0])));
+    ReplyError = true;
+    ReplyText.remove(0, 1);
+}
+
+bool TTrackmasterTreadmill::TrackmasterParseReply()
+{
+    if (ReplyText.isEmpty())
+        return false;
+    // Before any command there is nothing to acknowledge; 0x10 matches no reply code.
+    const uint8_t expected = uint8_t((LastCommand.isEmpty() ? 0 : uint8_t(LastCommand[0])) + 0x10);
+    const uint8_t code = uint8_t(ReplyText[0]);
+    switch (code) {
+    case 0xB0: case 0xB1: case 0xB2: case 0xB3: case 0xB4: case 0xBA: case 0xBB: case 0xBC:
+        if (code == expected) {
+            ReplyOk = true;
+            ReplyText.remove(0, 1);
+        } else {
+            ReportUnmatched(code);
+        }
+        return true;
+    case 0xBE:
+        ReportStatus(QStringLiteral("NACK: Input Out Of Range"));
+        ReplyError = true;
+        ReplyText.remove(0, 1);
+        return true;
+    case 0xBF:
+        ReportStatus(QStringLiteral("NACK: Illegal Command"));
+        ReplyError = true;
+        ReplyText.remove(0, 1);
+        return true;
+    case 0xD0:
+        if (code == expected && ReplyText.size() >= 2) {
+            ReplyValue = float(int8_t(ReplyText[1]));
+            ReplyOk = true;
+            ReplyText.remove(0, 2);
+        } else {
+            ReportUnmatched(code);
+        }
+        return true;
+    case 0xD1:
+    case 0xD2:
+        if (code == expected && ReplyText.size() >= 5) {
+            int n = 0;
+            for (int i = 1; i <= 4; ++i) {
+                const char d = ReplyText[i];
+                n = n * 10 + (d >= '0' && d <= '9' ? d - '0' : 0);
+            }
+            ReplyValue = float(n) * 0.1f;
+            ReplyOk = true;
+            ReplyText.remove(0, 5);
+        } else {
+            ReportUnmatched(code);
+        }
+        return true;
+    default:
+        // 0xD3 and 0xD4 are known but carry nothing for us; they stay until the next command.
+        return false;
+    }
+}
+
+QByteArray TTrackmasterTreadmill::SpeedCommand(float mph, float maxSpeed)
+{
+    // Never negative on the wire: "-009" is no speed.
+    const double v = std::clamp(double(mph), 0.0, double(maxSpeed));
+    const int n = int((v + 0.05) * 10.0);
+    return FormatCBytes("%c%04d", 0xA3, n);
+}
+
+QByteArray TTrackmasterTreadmill::GradeCommand(float percent, float maxGrade)
+{
+    const float v = std::clamp(percent, 0.0f, maxGrade);
+    int n = int(v * 10.0f);
+    const int r = n % 10;
+    n = n / 10 * 10 + (r <= 2 ? 0 : r <= 6 ? 5 : 10);
+    return FormatCBytes("%c%04d", 0xA4, n);
+}
+
+bool TTrackmasterTreadmill::SetSpeed(float mph)
+{
+    const bool ok = TrackmasterSendCommand(SpeedCommand(mph, MaxSpeed), true);
+    TrackmasterSendCommand(QByteArray(1, char(0xA1)), true);
+    return ok;
+}
+
+bool TTrackmasterTreadmill::SetGrade(float percent)
+{
+    return TrackmasterSendCommand(GradeCommand(percent, MaxGrade), true);
+}
+
+float TTrackmasterTreadmill::ReadSpeed()
+{
+    ReplyValue = -99999.0f;
+    const bool ok = TrackmasterSendCommand(QByteArray(1, char(0xC1)), true);
+    return ok && ReplyValue != -99999.0f ? ReplyValue : 0.0f;
+}
+
+float TTrackmasterTreadmill::ReadGrade()
+{
+    ReplyValue = -99999.0f;
+    const bool ok = TrackmasterSendCommand(QByteArray(1, char(0xC2)), true);
+    return ok && ReplyValue != -99999.0f ? ReplyValue : 0.0f;
+}
+
+bool TTrackmasterTreadmill::SetWorkLoad(TWorkLoad load, bool manual)
+{
+    if (DeferIfBusy(load, manual))
+        return false;
+    TOperation op(*this);
+    // A quantity given as NaN gets no set-point (the protocol step does not give it).
+    const bool sendSpeed = !std::isnan(load.Speed);
+    const bool sendGrade = !std::isnan(load.Grade);
+    if (manual) {
+        ManualOffset.Speed = sendSpeed ? load.Speed - ProtocolLoad.Speed : ManualOffset.Speed;
+        ManualOffset.Grade = sendGrade ? load.Grade - ProtocolLoad.Grade : ManualOffset.Grade;
+        ManualOffset.Watts = 0.0f;
+    }
+    const bool speedOk = !sendSpeed || SetSpeed(load.Speed);
+    const bool gradeOk = !sendGrade || SetGrade(load.Grade);
+    return speedOk && gradeOk;
+}
+
+bool TTrackmasterTreadmill::ApplyProtocolStep(TTestProtocol *protocol)
+{
+    if (!protocol)
+        return false;
+    TWorkLoad load;
+    load.Speed = load.Grade = std::numeric_limits<float>::quiet_NaN();
+    if (protocol->UseSpeed) {
+        const float v = protocol->ProtocolStepValue(-1, 1);
+        if (protocol->SpeedUnits == 0 || protocol->SpeedUnits == 1) {
+            ProtocolLoad.Speed = protocol->SpeedUnits == 1 ? float(v * kMphPerKph) : v;
+            load.Speed = ProtocolLoad.Speed + ManualOffset.Speed;
+        } else {
+            // A speed in rpm (or an unknown unit) taken as mph could run the belt far too fast.
+            ReportStatus(DeviceName + QStringLiteral(": the protocol's speed is not in mph or kph; no speed set-point sent."));
+        }
+    }
+    if (protocol->UseGrade && protocol->GradeUnits == 0) {
+        ProtocolLoad.Grade = protocol->ProtocolStepValue(-1, 2);
+        load.Grade = ProtocolLoad.Grade + ManualOffset.Grade;
+    }
+    ProtocolLoad.Watts = 0.0f;
+    load.Watts = 0.0f;
+    return SetWorkLoad(load, false);
+}
+
+void TTrackmasterTreadmill::ShowReadings(TEquipmentLabel *line1, TEquipmentLabel *line2, TEquipmentLabel *line3,
+                                         TEquipmentLabel *line4, TTestProtocol *protocol)
+{
+    QString speed = FormatFloat(QStringLiteral("0.0"), AverageSpeed) + QStringLiteral(" mph ");
+    QString grade = FormatFloat(QStringLiteral("0.0"), AverageLoad) + QStringLiteral(" %");
+    if (protocol) {
+        speed = protocol->SpeedLabel + QStringLiteral(": ") + speed;
+        grade = protocol->GradeLabel + QStringLiteral(": ") + grade;
+    }
+    SetCaption(line1, QString());
+    SetCaption(line2, DeviceName);
+    SetCaption(line3, speed);
+    SetCaption(line4, grade);
+}
+
+TWorkLoad TTrackmasterTreadmill::GetWorkLoad()
+{
+    TWorkLoad w;
+    w.Speed = AverageSpeed;
+    w.Grade = AverageLoad;
+    return w;
+}
+
+void TTrackmasterTreadmill::SetupLabels(TEquipmentLabel *speedLabel, TEquipmentLabel *speedUnit, TEquipmentLabel *,
+                                        TEquipmentLabel *, TEquipmentLabel *gradeLabel, TEquipmentLabel *gradeUnit,
+                                        TTestProtocol *protocol)
+{
+    SetCaption(speedLabel, protocol ? protocol->SpeedLabel + QLatin1Char(':') : QStringLiteral("Speed:"));
+    SetCaption(speedUnit, QStringLiteral("mph"));
+    SetCaption(gradeLabel, protocol ? protocol->GradeLabel + QLatin1Char(':') : QStringLiteral("Grade:"));
+    SetCaption(gradeUnit, QStringLiteral("%"));
+}
+
+void TTrackmasterTreadmill::SetupLoadEdit(TEquipmentEdit *speedEdit, TEquipmentEdit *, TEquipmentEdit *gradeEdit)
+{
+    if (speedEdit) {
+        speedEdit->SetTag(1);
+        speedEdit->SetLimits(0.0, MaxSpeed);
+        speedEdit->SetIncrement(0.1);
+        speedEdit->SetDecimals(1);
+        speedEdit->SetValue(ProtocolLoad.Speed + ManualOffset.Speed);
+        speedEdit->SetTag(0);
+    }
+    if (gradeEdit) {
+        gradeEdit->SetTag(1);
+        gradeEdit->SetLimits(0.0, MaxGrade);
+        gradeEdit->SetIncrement(0.5);
+        gradeEdit->SetDecimals(1);
+        gradeEdit->SetValue(ProtocolLoad.Grade + ManualOffset.Grade);
+        gradeEdit->SetTag(0);
+    }
+}

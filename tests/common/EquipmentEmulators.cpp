@@ -1,0 +1,464 @@
+#include "EquipmentEmulators.h"
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+int64_t MonotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+speed_t BaudConstant(int baud)
+{
+    switch (baud) {
+    case 4800: return B4800;
+    case 9600: return B9600;
+    default: return B19200;
+    }
+}
+
+constexpr char Ack = 0x06;
+constexpr char Nak = 0x15;
+}
+
+// ---- TEquipmentEmulator ----
+
+TEquipmentEmulator::TEquipmentEmulator(int baud)
+    : m_startNs(MonotonicNs())
+{
+    m_master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (m_master < 0)
+        return;
+    char name[128] = {};
+    if (grantpt(m_master) != 0 || unlockpt(m_master) != 0 || ptsname_r(m_master, name, sizeof name) != 0) {
+        ::close(m_master);
+        m_master = -1;
+        return;
+    }
+    m_slavePath = QString::fromLocal8Bit(name);
+    // Holding the slave open keeps the master readable while the program closes and reopens
+    // its port; raw mode so the line never echoes or edits what the program sends.
+    m_slaveKeep = ::open(name, O_RDWR | O_NOCTTY);
+    if (m_slaveKeep >= 0) {
+        termios t{};
+        if (tcgetattr(m_slaveKeep, &t) == 0) {
+            cfmakeraw(&t);
+            cfsetispeed(&t, BaudConstant(baud));
+            cfsetospeed(&t, BaudConstant(baud));
+            tcsetattr(m_slaveKeep, TCSANOW, &t);
+        }
+    }
+    fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    if (pipe(m_wake) != 0)
+        m_wake[0] = m_wake[1] = -1;
+    m_thread = std::thread([this] { Run(); });
+}
+
+TEquipmentEmulator::~TEquipmentEmulator()
+{
+    Shutdown();
+    for (int fd : {m_wake[0], m_wake[1], m_slaveKeep, m_master})
+        if (fd >= 0)
+            ::close(fd);
+}
+
+void TEquipmentEmulator::Shutdown()
+{
+    m_stop = true;
+    if (m_wake[1] >= 0) {
+        const char c = 0;
+        [[maybe_unused]] ssize_t w = ::write(m_wake[1], &c, 1);
+    }
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+int64_t TEquipmentEmulator::NowMs() const
+{
+    return (MonotonicNs() - m_startNs) / 1000000;
+}
+
+void TEquipmentEmulator::SetFault(Fault fault, int count, const QByteArray &onlyFor)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_fault = fault;
+    m_faultCount = count;
+    m_faultFor = onlyFor;
+}
+
+void TEquipmentEmulator::SetLateMs(int ms)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lateMs = ms;
+}
+
+void TEquipmentEmulator::SendUnasked(const QByteArray &bytes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    SendNow(bytes);
+}
+
+QList<TEquipmentEmulator::Entry> TEquipmentEmulator::Log() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_log;
+}
+
+QList<QByteArray> TEquipmentEmulator::Commands() const
+{
+    const QList<Entry> log = Log();
+    QList<QByteArray> out;
+    for (const Entry &e : log)
+        out.append(Unframe(e.Command));
+    return out;
+}
+
+int TEquipmentEmulator::CountCommand(const QByteArray &command) const
+{
+    return int(Commands().count(command));
+}
+
+void TEquipmentEmulator::ClearLog()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_log.clear();
+}
+
+bool TEquipmentEmulator::WaitForCommand(const QByteArray &command, int count, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        int n = 0;
+        for (const Entry &e : m_log)
+            if (Unframe(e.Command) == command)
+                ++n;
+        return n >= count;
+    });
+}
+
+TEquipmentEmulator::Fault TEquipmentEmulator::TakeFault(const QByteArray &command)
+{
+    if (m_fault == NoFault || m_faultCount == 0)
+        return NoFault;
+    if (!m_faultFor.isEmpty() && !Unframe(command).startsWith(m_faultFor))
+        return NoFault;
+    if (m_faultCount > 0 && --m_faultCount == 0) {
+        const Fault f = m_fault;
+        m_fault = NoFault;
+        return f;
+    }
+    return m_fault;
+}
+
+TEquipmentEmulator::Fault TEquipmentEmulator::Answer(const QByteArray &command, QByteArray reply,
+                                                     const QByteArray &refused, const QByteArray &notANumber)
+{
+    m_log.append({NowMs(), command});
+    m_changed.notify_all();
+    const Fault fault = TakeFault(command);
+    switch (fault) {
+    case NoFault:
+        break;
+    case Silence:
+        return fault;
+    case Late:
+        m_due.push_back({NowMs() + m_lateMs, reply});
+        return fault;
+    case Refuse:
+        reply = refused.isEmpty() ? reply : refused;
+        break;
+    case NotANumber:
+        reply = notANumber.isEmpty() ? reply : notANumber;
+        break;
+    case StrayBytes:
+        reply.prepend(QByteArray("\x00\x7f#", 3));
+        break;
+    case NoTerminator:
+        while (reply.endsWith('\n') || reply.endsWith('\r'))
+            reply.chop(1);
+        break;
+    }
+    SendNow(reply);
+    return fault;
+}
+
+void TEquipmentEmulator::SendNow(const QByteArray &bytes)
+{
+    qsizetype sent = 0;
+    while (sent < bytes.size() && !m_stop) {
+        const ssize_t n = ::write(m_master, bytes.constData() + sent, size_t(bytes.size() - sent));
+        if (n > 0)
+            sent += n;
+        else if (n < 0 && errno != EAGAIN && errno != EINTR)
+            return;
+        else
+            usleep(1000);
+    }
+}
+
+void TEquipmentEmulator::Run()
+{
+    char buf[256];
+    while (!m_stop) {
+        int timeout = 20;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_due.empty())
+                timeout = int(std::max<int64_t>(0, std::min<int64_t>(20, m_due.front().AtMs - NowMs())));
+        }
+        pollfd fds[2] = {{m_master, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        const int ready = ::poll(fds, m_wake[0] >= 0 ? 2 : 1, timeout);
+        if (m_stop)
+            break;
+        if (ready > 0 && (fds[0].revents & POLLIN)) {
+            const ssize_t got = ::read(m_master, buf, sizeof buf);
+            if (got > 0) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_input.append(buf, int(got));
+                HandleInput(m_input);
+            }
+        } else if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR))) {
+            usleep(2000);
+        }
+        for (;;) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_due.empty() || m_due.front().AtMs > NowMs())
+                break;
+            SendNow(m_due.front().Bytes);
+            m_due.pop_front();
+        }
+    }
+}
+
+// ---- Lode ----
+
+TLodeEmulator::TLodeEmulator(int address)
+    : TEquipmentEmulator(9600)
+    , m_address(address)
+{
+}
+
+TLodeEmulator::~TLodeEmulator()
+{
+    Shutdown();
+}
+
+void TLodeEmulator::SetCadence(int rpm)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_cadence = rpm;
+}
+
+void TLodeEmulator::SetVersion(const QByteArray &text)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_version = text;
+}
+
+void TLodeEmulator::SetSerialNumber(const QByteArray &text)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_serial = text;
+}
+
+int TLodeEmulator::PowerSetPoint() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_power;
+}
+
+QByteArray TLodeEmulator::Unframe(const QByteArray &command) const
+{
+    QByteArray c = command;
+    if (c.endsWith('\r'))
+        c.chop(1);
+    const int comma = int(c.indexOf(','));
+    return comma < 0 ? c : c.mid(comma + 1);
+}
+
+void TLodeEmulator::HandleInput(QByteArray &input)
+{
+    for (;;) {
+        const int cr = int(input.indexOf('\r'));
+        if (cr < 0)
+            return;
+        const QByteArray command = input.left(cr + 1);
+        input.remove(0, cr + 1);
+        const int comma = int(command.indexOf(','));
+        bool ok = false;
+        const int address = comma < 0 ? -1 : command.left(comma).toInt(&ok);
+        if (!ok || address != m_address)
+            continue;   // another unit's command, or no command at all
+        const QByteArray text = Unframe(command);
+        const QByteArray head = QByteArray::number(m_address) + ',';
+        const QByteArray ack = head + Ack + '\r';
+        const QByteArray nak = head + Nak + '\r';
+        if (text == "TR" || text == "MM") {
+            Answer(command, ack, nak);
+        } else if (text.startsWith("SP")) {
+            bool number = false;
+            const int watts = text.mid(2).toInt(&number);
+            if (number && watts >= 0 && watts <= 2500) {
+                if (Answer(command, ack, nak) != Refuse)
+                    m_power = watts;
+            } else {
+                Answer(command, nak);
+            }
+        } else if (text == "RM") {
+            Answer(command, head + QByteArray::number(m_cadence) + '\r', nak, head + "6x\r");
+        } else if (text == "PM") {
+            Answer(command, head + QByteArray::number(m_power) + '\r', nak, head + "1o0\r");
+        } else if (text == "VR") {
+            Answer(command, head + m_version + '\r');
+        } else if (text == "SN") {
+            Answer(command, head + m_serial + '\r');
+        } else {
+            Answer(command, nak);
+        }
+    }
+}
+
+// ---- ErgoSana ----
+
+TErgoSanaEmulator::TErgoSanaEmulator()
+    : TEquipmentEmulator(4800)
+{
+}
+
+TErgoSanaEmulator::~TErgoSanaEmulator()
+{
+    Shutdown();
+}
+
+void TErgoSanaEmulator::SetCadence(int rpm)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_cadence = rpm;
+}
+
+int TErgoSanaEmulator::PowerSetPoint() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_power;
+}
+
+QByteArray TErgoSanaEmulator::Unframe(const QByteArray &command) const
+{
+    QByteArray c = command;
+    while (c.endsWith('\n') || c.endsWith('\r'))
+        c.chop(1);
+    return c;
+}
+
+void TErgoSanaEmulator::HandleInput(QByteArray &input)
+{
+    for (;;) {
+        const int lf = int(input.indexOf("\r\n"));
+        if (lf < 0)
+            return;
+        const QByteArray command = input.left(lf + 2);
+        input.remove(0, lf + 2);
+        const QByteArray text = Unframe(command);
+        if (text == "s" || text == "F") {
+            Answer(command, "B\r\n", "X\r\n");
+        } else if (text.size() >= 2 && text[0] == 'W') {
+            bool number = false;
+            const int watts = text.mid(1).toInt(&number);
+            if (Answer(command, "B" + QByteArray::number(watts).rightJustified(3, '0') + "\r\n", "X\r\n") != Refuse
+                && number)
+                m_power = watts;
+        } else if (text == "D") {
+            Answer(command, "B" + QByteArray::number(m_cadence).rightJustified(3, '0') + "\r\n", "X\r\n", "Bx7\r\n");
+        } else {
+            Answer(command, "X\r\n");
+        }
+    }
+}
+
+// ---- Treadmill ----
+
+TTreadmillEmulator::TTreadmillEmulator()
+    : TEquipmentEmulator(4800)
+{
+}
+
+TTreadmillEmulator::~TTreadmillEmulator()
+{
+    Shutdown();
+}
+
+int TTreadmillEmulator::SpeedTenths() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_speed;
+}
+
+int TTreadmillEmulator::GradeTenths() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_grade;
+}
+
+bool TTreadmillEmulator::BeltRunning() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_belt;
+}
+
+void TTreadmillEmulator::HandleInput(QByteArray &input)
+{
+    const QByteArray refuse(1, char(0xBF));
+    while (!input.isEmpty()) {
+        const uint8_t code = uint8_t(input[0]);
+        const QByteArray ack(1, char(code + 0x10));
+        if (code == 0xA3 || code == 0xA4) {
+            if (input.size() < 5)
+                return;
+            const QByteArray command = input.left(5);
+            input.remove(0, 5);
+            bool number = false;
+            const int value = command.mid(1).toInt(&number);
+            if (!number || value < 0 || value > (code == 0xA3 ? 120 : 250)) {
+                Answer(command, QByteArray(1, char(0xBE)));
+                continue;
+            }
+            if (Answer(command, ack, refuse) != Refuse)
+                (code == 0xA3 ? m_speed : m_grade) = value;
+            continue;
+        }
+        const QByteArray command = input.left(1);
+        input.remove(0, 1);
+        switch (code) {
+        case 0xAA:
+        case 0xAC:
+            Answer(command, ack, refuse);
+            break;
+        case 0xA1:
+            m_belt = true;
+            Answer(command, ack, refuse);
+            break;
+        case 0xA2:
+            m_belt = false;
+            Answer(command, ack, refuse);
+            break;
+        case 0xC1:
+            Answer(command, "\xD1" + QByteArray::number(m_speed).rightJustified(4, '0'), refuse, "\xD1" "0x25");
+            break;
+        case 0xC2:
+            Answer(command, "\xD2" + QByteArray::number(m_grade).rightJustified(4, '0'), refuse, "\xD2" "0x25");
+            break;
+        default:
+            Answer(command, refuse);
+            break;
+        }
+    }
+}

@@ -1,0 +1,165 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+// Exercise equipment on the master side of a pseudo-terminal, answering from a helper thread.
+// The program opens SlavePath() with its real serial code. Every command received is logged
+// with its time; faults can be switched on for the next replies.
+class TEquipmentEmulator
+{
+public:
+    enum Fault {
+        NoFault,
+        Silence,        // no reply at all
+        Late,           // the reply comes LateMs after the command, beyond the reply window
+        Refuse,         // NAK (Lode), an unknown reply letter (ErgoSana), 0xBF (treadmill)
+        StrayBytes,     // noise ahead of the reply
+        NoTerminator,   // a reply line without its CR
+        NotANumber      // a reading whose value holds a letter
+    };
+
+    struct Entry {
+        int64_t Ms;          // since the emulator started
+        QByteArray Command;  // one command as it arrived, framing included
+    };
+
+    TEquipmentEmulator(const TEquipmentEmulator &) = delete;
+    TEquipmentEmulator &operator=(const TEquipmentEmulator &) = delete;
+    virtual ~TEquipmentEmulator();
+
+    bool IsValid() const { return m_master >= 0; }
+    QString SlavePath() const { return m_slavePath; }
+
+    // Applies to the next count replies (-1: all), or only to replies to commands starting
+    // with onlyFor when it is given.
+    void SetFault(Fault fault, int count = -1, const QByteArray &onlyFor = QByteArray());
+    void SetLateMs(int ms);
+
+    // Bytes sent unasked (noise on the line).
+    void SendUnasked(const QByteArray &bytes);
+
+    QList<Entry> Log() const;
+    // The commands without their framing (Lode: without address, comma and CR).
+    QList<QByteArray> Commands() const;
+    int CountCommand(const QByteArray &command) const;
+    void ClearLog();
+    // Waits (without an event loop) until count commands equal to command have arrived.
+    bool WaitForCommand(const QByteArray &command, int count, int timeoutMs) const;
+
+protected:
+    explicit TEquipmentEmulator(int baud);
+    // Stops the helper thread; every emulator's destructor calls it first.
+    void Shutdown();
+    // Called on the helper thread with the mutex held.
+    virtual void HandleInput(QByteArray &input) = 0;
+    virtual QByteArray Unframe(const QByteArray &command) const { return command; }
+    // Logs a complete command and sends its reply, with the fault that applies (returned):
+    // refused and notANumber are the replies those faults send (the plain reply when empty).
+    Fault Answer(const QByteArray &command, QByteArray reply, const QByteArray &refused = QByteArray(),
+                 const QByteArray &notANumber = QByteArray());
+    Fault TakeFault(const QByteArray &command);
+
+    mutable std::mutex m_mutex;
+
+private:
+    void Run();
+    void SendNow(const QByteArray &bytes);
+    int64_t NowMs() const;
+
+    int m_master = -1;
+    int m_slaveKeep = -1;
+    int m_wake[2] = {-1, -1};
+    QString m_slavePath;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    mutable std::condition_variable m_changed;
+    int64_t m_startNs = 0;
+    QByteArray m_input;
+    QList<Entry> m_log;
+    Fault m_fault = NoFault;
+    int m_faultCount = 0;
+    QByteArray m_faultFor;
+    int m_lateMs = 200;
+    struct Due {
+        int64_t AtMs;
+        QByteArray Bytes;
+    };
+    std::deque<Due> m_due;
+};
+
+// A Lode ergometer (or Velotron) at an address: "address,command" CR; answers ACK, readings,
+// version and serial number; commands for other addresses go unanswered.
+class TLodeEmulator : public TEquipmentEmulator
+{
+public:
+    explicit TLodeEmulator(int address = 1);
+    ~TLodeEmulator() override;
+
+    void SetCadence(int rpm);
+    void SetVersion(const QByteArray &text);
+    void SetSerialNumber(const QByteArray &text);
+    int PowerSetPoint() const;
+
+protected:
+    void HandleInput(QByteArray &input) override;
+    QByteArray Unframe(const QByteArray &command) const override;
+
+private:
+    int m_address;
+    int m_cadence = 60;
+    int m_power = 0;
+    QByteArray m_version = "V2.31";
+    QByteArray m_serial = "LE-004711";
+};
+
+// An ErgoSana ergometer: commands ended by CR LF; every reply line starts with B and ends
+// with CR LF.
+class TErgoSanaEmulator : public TEquipmentEmulator
+{
+public:
+    TErgoSanaEmulator();
+    ~TErgoSanaEmulator() override;
+
+    void SetCadence(int rpm);
+    int PowerSetPoint() const;
+
+protected:
+    void HandleInput(QByteArray &input) override;
+    QByteArray Unframe(const QByteArray &command) const override;
+
+private:
+    int m_cadence = 70;
+    int m_power = 0;
+};
+
+// A Trackmaster treadmill: one-byte commands, A3 and A4 with four ASCII digits; fixed-length
+// replies (acknowledgement = command + 0x10, D1/D2 readings with four digits).
+class TTreadmillEmulator : public TEquipmentEmulator
+{
+public:
+    TTreadmillEmulator();
+    ~TTreadmillEmulator() override;
+
+    // Tenths of mph and of a percent, as last set.
+    int SpeedTenths() const;
+    int GradeTenths() const;
+    bool BeltRunning() const;
+
+protected:
+    void HandleInput(QByteArray &input) override;
+
+private:
+    int m_speed = 0;
+    int m_grade = 0;
+    bool m_belt = false;
+};
