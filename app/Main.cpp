@@ -904,17 +904,14 @@ bool TMainForm::FormCloseQuery()
         if (answer == PromptCancel)
             return false;
         if (answer == PromptYes) {
-            actnSaveDataBase->trigger();
+            // Run directly: a disabled action would not store, and the window would close.
+            actnSaveDataBaseExecute();
             // A save that failed has told the user why; closing now would lose the test.
             if (TestModified)
                 return false;
         }
     }
-    tmrUpdateEquipementReadings->stop();
-    if (RunningEquipment) {
-        StopRunningEquipment();
-        WaitProcessingEvents(100);
-    }
+    StopLiveTest();
     tmrConnectionStatus->stop();
     if (TestLoaded)
         CloseCurrentTest(false);
@@ -947,13 +944,15 @@ bool TMainForm::CloseCurrentTest(bool ask)
             return false;
         }
         if (answer == PromptYes) {
-            actnSaveDataBase->trigger();
+            actnSaveDataBaseExecute();
             if (TestModified) {
                 RefreshMenus->trigger();
                 return false;
             }
         }
     }
+    if (TestRunning)
+        StopLiveTest();
     SetStatusText(0, QString());
     TestLoaded = 0;
     TestModified = 0;
@@ -965,6 +964,16 @@ bool TMainForm::CloseCurrentTest(bool ask)
     DrawATTable->trigger();
     RefreshMenus->trigger();
     return true;
+}
+
+void TMainForm::StopLiveTest()
+{
+    tmrUpdateEquipementReadings->stop();
+    tmrProtocolUpdate->stop();
+    if (RunningEquipment) {
+        StopRunningEquipment();
+        WaitProcessingEvents(100);
+    }
 }
 
 void TMainForm::RestoreFromSecondInstance()

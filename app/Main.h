@@ -128,6 +128,15 @@ public:
     // One row of the event log with the current local time.
     void LogEvent(const QString &text);
 
+    // Records commands shared with the test browser (MainRecordsCommands.cpp).
+    // Imports one test file; mode is the overwrite answer carried from the previous file
+    // (a TModalResult, mrOk for the first) and the answer given here is returned.
+    int ImportTestFile(const QString &path, int mode);
+    // Writes a copy of a test to a test file the user chooses.
+    void ExportTestFile(TPatientInformation test);
+    // Opens a stored test as the current test (an RMR test gets its calorie budget).
+    void OpenStoredTest(int testKey);
+
     // ---- Members ----
     QString HelpFilePath;
     QString ProtocolsFolder;
@@ -348,6 +357,18 @@ private:
     void CopyWorkoutZoneColorsToDialogs();
     void ReadEquipmentSettings();
     void ReadDevicePortSetting();
+    // Seams towards the test browser and the new-test dialog's edit mode (MainSeams.cpp).
+    bool ExecuteTestBrowser(int &testKey);
+    bool ExecuteEditTestInformation();
+    // Stops the equipment readings, the protocol steps and the running equipment.
+    void StopLiveTest();
+    // Ends a running live test after the user confirmed it; false when they did not.
+    bool ConfirmEndRunningTest();
+    // One test file into the database, with its questions and messages; outcome says
+    // whether the test was stored, and whether the user cancelled the import.
+    int ImportOneTestFile(const QString &path, int mode, int &outcome);
+    // The name a test file is proposed under, built from the test and the given moment.
+    static QString ProposedTestFileName(const TPatientInformation &test, TDateTime moment);
 
     // The database and the settings kept in it (AppSettings.cpp).
     void OpenSettingsDatabase();
@@ -370,6 +391,7 @@ private:
     int m_sidePanelWidth = -1;   // wanted width of the side panel until the splitter is laid out
     bool m_shownOnce = false;
     bool m_closed = false;
+    int m_chosenFileCount = 0;   // files chosen for the import in hand
     std::unordered_map<std::type_index, QDialog *> m_dialogs;
 };
 
