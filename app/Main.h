@@ -392,6 +392,12 @@ private:
     bool m_shownOnce = false;
     bool m_closed = false;
     int m_chosenFileCount = 0;   // files chosen for the import in hand
+    // Files of an import are committed together until the window next runs its message loop
+    // or asks something; each file is still all or nothing (a savepoint of its own).
+    bool m_importBatchOpen = false;
+    int m_importBatchFiles = 0;   // files stored in the open batch
+    int m_importLostFiles = 0;    // files of batches whose commit failed
+    void SettleImportBatch();
     std::unordered_map<std::type_index, QDialog *> m_dialogs;
 };
 

@@ -12,6 +12,7 @@
 #include "platform/ui/Prompts.h"
 #include "records/GeneralFunctions.h"
 #include "records/TestAnalysis.h"
+#include "records/TarvexDataModule.h"
 #include "records/TestFileText.h"
 
 #include <QAction>
@@ -204,10 +205,24 @@ void TMainForm::actnCloseDataBaseExecute()
     CloseCurrentTest(true);
 }
 
+void TMainForm::SettleImportBatch()
+{
+    if (!m_importBatchOpen)
+        return;
+    m_importBatchOpen = false;
+    const int files = m_importBatchFiles;
+    m_importBatchFiles = 0;
+    if (!DBase->Commit()) {
+        m_importLostFiles += files;
+        ShowError(this, FormatC("%d imported files could not be stored in the database.", files));
+    }
+}
+
 int TMainForm::ImportOneTestFile(const QString &path, int mode, int &outcome)
 {
     const bool several = m_chosenFileCount > 1;
     const TImportResult result = ImportTestFileToDataBase(path, mode, [&](const QString &testIdKey) {
+        SettleImportBatch();
         int buttons = PromptYes | PromptNo | PromptCancel;
         if (several)
             buttons |= PromptYesToAll | PromptNoToAll;
@@ -215,6 +230,10 @@ int TMainForm::ImportOneTestFile(const QString &path, int mode, int &outcome)
             Prompter().Ask(this, PromptKind::Confirmation, QString(), OverwriteQuestion(testIdKey), buttons));
     });
     outcome = result.Outcome;
+    if (outcome == ioStored && m_importBatchOpen)
+        ++m_importBatchFiles;
+    if (outcome == ioUnknownType || outcome == ioUnreadable || outcome == ioFailed)
+        SettleImportBatch();
     switch (result.Outcome) {
     case ioUnknownType:
         Prompter().Ask(this, PromptKind::Error, QString(), path + QStringLiteral(" cannot be opened.  Unknown file type."),
@@ -253,11 +272,21 @@ void TMainForm::actnImportToDataBaseExecute()
 
     int answer = mrOk;
     int stored = 0;
+    m_importLostFiles = 0;
+    QElapsedTimer pump;
     for (int i = 0; i < files.size(); ++i) {
         const QString text = FormatC("Importing File %d of %d ...", i + 1, int(files.size()));
         SetStatusText(0, text);
         progress.UpdateProgress(text, false);
-        QCoreApplication::processEvents();
+        // The window stays responsive without a disk flush per file: the message loop runs
+        // a few times a second, each time after the files so far are committed.
+        if (!pump.isValid() || pump.elapsed() >= 200) {
+            SettleImportBatch();
+            QCoreApplication::processEvents();
+            pump.start();
+        }
+        if (!m_importBatchOpen && DBase->BeginTransaction())
+            m_importBatchOpen = true;
         int outcome = ioMissing;
         const int carried = answer;
         answer = ImportOneTestFile(files.at(i), answer, outcome);
@@ -269,6 +298,8 @@ void TMainForm::actnImportToDataBaseExecute()
         if (outcome == ioUnknownType)
             answer = carried;
     }
+    SettleImportBatch();
+    stored -= m_importLostFiles;
     m_chosenFileCount = 0;
 
     SetStatusText(0, QString());
