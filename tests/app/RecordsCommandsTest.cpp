@@ -269,19 +269,24 @@ TEST_F(RecordsCommandsTest, ImportMatchesCustomersAndTrainersByName)
     EXPECT_EQ(Count("select count(*) from USER_INFO where FNAME = 'Nobody';"), 0);
 }
 
-// A file that the database refuses leaves nothing behind, its customer included.
+// A file that the database refuses leaves nothing behind, its customer included, and
+// the files around it are stored.
 TEST_F(RecordsCommandsTest, RefusedImportLeavesNothingHalfStored)
 {
-    DBase->Exec(QStringLiteral("CREATE TRIGGER NO_LEVELS BEFORE INSERT ON METABOLIC_LEVEL_TABLE "
-                               "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
-    const QString path = WriteTestFile(QStringLiteral("a.rz3"), 1);
-    prompter.openFileNames = {{path}};
+    DBase->Exec(QStringLiteral("CREATE TRIGGER NO_TEST_2 AFTER INSERT ON TEST_RESULTS "
+                               "WHEN NEW.TEST_ID = 2 BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    const QStringList files{WriteTestFile(QStringLiteral("a.rz3"), 1), WriteTestFile(QStringLiteral("b.rz3"), 2, QStringLiteral("Bad")),
+                            WriteTestFile(QStringLiteral("c.rz3"), 3)};
+    prompter.openFileNames = {files};
     form->actnImportToDataBaseExecute();
     ASSERT_EQ(prompter.asked.size(), 1);
-    EXPECT_EQ(prompter.asked[0].text, path + QStringLiteral(" could not be stored in the database."));
-    EXPECT_EQ(Count("select count(*) from TEST_RESULTS;"), 0);
-    EXPECT_EQ(Count("select count(*) from USER_INFO;"), 0);
-    EXPECT_TRUE(form->Dialog<TdlgImportWait>().lblText->text().startsWith(QStringLiteral("0 Files Imported")));
+    EXPECT_EQ(prompter.asked[0].text, files[1] + QStringLiteral(" could not be stored in the database."));
+    EXPECT_EQ(Count("select count(*) from TEST_RESULTS where TEST_ID = 2;"), 0);
+    EXPECT_EQ(Count("select count(*) from USER_INFO where LNAME = 'Bad';"), 0);
+    EXPECT_EQ(Count("select count(*) from TEST_RESULTS;"), 2);
+    EXPECT_EQ(Count("select count(*) from METABOLIC_LEVEL_TABLE;"), 2 * kMetabolicLevels);
+    EXPECT_TRUE(form->Dialog<TdlgImportWait>().lblText->text().startsWith(QStringLiteral("2 Files Imported")));
+    EXPECT_FALSE(DBase->InTransaction());
     form->Dialog<TdlgImportWait>().tmrEndDlgTimer();
 }
 
