@@ -34,7 +34,7 @@ TdlgManageUsers::TdlgManageUsers(QWidget *parent)
     auto *menuBar = new QMenuBar(this);
     layout->setMenuBar(menuBar);
     ToolBar = new QToolBar(this);
-    ToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     layout->addWidget(ToolBar);
     lvUsers = new QTreeWidget(this);
     lvUsers->setRootIsDecorated(false);
