@@ -951,6 +951,13 @@ bool TMainForm::CloseCurrentTest(bool ask)
             }
         }
     }
+    ClearOpenTest();
+    RefreshMenus->trigger();
+    return true;
+}
+
+void TMainForm::ClearOpenTest()
+{
     if (TestRunning)
         StopLiveTest();
     SetStatusText(0, QString());
@@ -962,8 +969,6 @@ bool TMainForm::CloseCurrentTest(bool ask)
     SetDisplayMode(0);
     RefreshPatientInformation->trigger();
     DrawATTable->trigger();
-    RefreshMenus->trigger();
-    return true;
 }
 
 void TMainForm::StopLiveTest()

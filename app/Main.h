@@ -362,6 +362,8 @@ private:
     bool ExecuteEditTestInformation();
     // Stops the equipment readings, the protocol steps and the running equipment.
     void StopLiveTest();
+    // No test open any more: flags, file name, status text and display cleared.
+    void ClearOpenTest();
     // Ends a running live test after the user confirmed it; false when they did not.
     bool ConfirmEndRunningTest();
     // One test file into the database, with its questions and messages; outcome says

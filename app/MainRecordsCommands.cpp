@@ -302,15 +302,7 @@ void TMainForm::actnImportToDataBaseExecute()
     stored -= m_importLostFiles;
     m_chosenFileCount = 0;
 
-    SetStatusText(0, QString());
-    TestLoaded = 0;
-    TestModified = 0;
-    TestRunning = 0;
-    TestFileName.clear();
-    CurrentTest.Clear();
-    SetDisplayMode(0);
-    RefreshPatientInformationExecute();
-    DrawATTableExecute();
+    ClearOpenTest();
 
     const QString summary = FormatC("%d Files Imported\n", stored) + QStringLiteral("Time: ") + ElapsedText(elapsed.elapsed());
     unsetCursor();

@@ -188,15 +188,22 @@ void TdlgManageUsers::actnEditCustomerExecute()
     RunCustomerDialog();
 }
 
-void TdlgManageUsers::actnDeleteCustomerExecute()
+bool TdlgManageUsers::LoadSelectedPerson(TPatientData &person) const
 {
     const int key = SelectedItemKey();
     if (key < 1)
-        return;
-    TPatientData person;
+        return false;
     person.LoadFromDataBase(key);
+    return true;
+}
+
+void TdlgManageUsers::actnDeleteCustomerExecute()
+{
+    TPatientData person;
+    if (!LoadSelectedPerson(person))
+        return;
     if (person.TRASHED)
-        person.DeleteFromDataBase(key);
+        person.DeleteFromDataBase(person.USERKEY);
     else
         person.SetTrashed(true);
     FillList();
@@ -204,11 +211,9 @@ void TdlgManageUsers::actnDeleteCustomerExecute()
 
 void TdlgManageUsers::actnRestoreCustomerExecute()
 {
-    const int key = SelectedItemKey();
-    if (key < 1)
-        return;
     TPatientData person;
-    person.LoadFromDataBase(key);
+    if (!LoadSelectedPerson(person))
+        return;
     if (person.TRASHED)
         person.SetTrashed(false);
     FillList();

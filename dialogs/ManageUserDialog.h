@@ -7,6 +7,7 @@ class QMenu;
 class QTreeWidget;
 class QToolBar;
 class TMainForm;
+class TPatientData;
 
 // "Manage Records": every customer and trainer, with the trash view.
 class TdlgManageUsers : public QDialog
@@ -57,4 +58,6 @@ private:
     // Runs the customer dialog on its prepared record and stores it on OK.
     void RunCustomerDialog();
     TMainForm *Owner() const;
+    // The selected person (key 1 or more) read from the database; false without one.
+    bool LoadSelectedPerson(TPatientData &person) const;
 };
