@@ -3,6 +3,7 @@
 #include "app/TestImport.h"
 #include "common/QtPrinters.h"
 #include "common/TestRecords.h"
+#include "ResultsFixture.h"
 #include "dialogs/DialogTimeDate.h"
 #include "dialogs/ImportFileWaitDialog.h"
 #include "platform/core/DateTime.h"
@@ -434,6 +435,33 @@ TEST_F(RecordsCommandsTest, DateChangeMarksTheTestModified)
     form->actnEditTimeDateExecute();
     EXPECT_DOUBLE_EQ(form->CurrentTest.DateTime, EncodeDateTime(2016, 5, 6, 17, 45, 0));
     EXPECT_EQ(form->TestModified, 0);
+}
+
+// A stored RMR test opens with its calorie budget: from the customer's newest exercise
+// test when there is one, from the resting rate alone otherwise.
+TEST_F(RecordsCommandsTest, OpeningAStoredRmrTestComputesItsBudget)
+{
+    TPatientInformation rmr = ResultsFixture::Rmr(true);
+    rmr.P_KEY = 5;
+    rmr.DateTime = EncodeDateTime(2024, 2, 1, 9, 0, 0);
+    ASSERT_TRUE(rmr.SaveToDataBase());
+    form->SetStatusText(0, QStringLiteral("old"));
+    form->OpenStoredTest(rmr.TESTKEY);
+    EXPECT_EQ(form->TestLoaded, 1);
+    EXPECT_EQ(form->TestModified, 0);
+    EXPECT_TRUE(form->TestFileName.isEmpty());
+    EXPECT_EQ(form->StatusText(0), QString());
+    EXPECT_EQ(form->CurrentTest.TESTKEY, rmr.TESTKEY);
+    EXPECT_EQ(form->CurrentTest.TestRecord.Exercise_Cals, 215);   // 1720 × 6 × 210 / 1440 / 7
+
+    TPatientInformation exercise = ResultsFixture::Exercise(true);
+    exercise.P_KEY = 5;
+    exercise.TestRecord.Test_ID = 13;
+    exercise.DateTime = EncodeDateTime(2024, 1, 1, 9, 0, 0);
+    ASSERT_TRUE(exercise.SaveToDataBase());
+    form->OpenStoredTest(rmr.TESTKEY);
+    EXPECT_GT(form->CurrentTest.TestRecord.Exercise_Cals, 0);
+    EXPECT_NE(form->CurrentTest.TestRecord.Exercise_Cals, 215);
 }
 
 } // namespace
