@@ -217,6 +217,16 @@ TEST_F(RecordsCommandsTest, ImportRefusesOtherFilesAndGoesOn)
     EXPECT_TRUE(form->Dialog<TdlgImportWait>().lblText->text().startsWith(QStringLiteral("1 Files Imported")));
     form->Dialog<TdlgImportWait>().tmrEndDlgTimer();
     EXPECT_EQ(form->ImportTestFile(text, mrOk), mrCancel);
+
+    // One chosen file that is already stored: no to-all answers; No adds a copy.
+    prompter.asked.clear();
+    prompter.answers = {PromptNo};
+    prompter.openFileNames = {{folder.filePath(QStringLiteral("a.rz3"))}};
+    form->actnImportToDataBaseExecute();
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked[0].buttons, PromptYes | PromptNo | PromptCancel);
+    EXPECT_EQ(Count("select count(*) from TEST_RESULTS;"), 2);
+    form->Dialog<TdlgImportWait>().tmrEndDlgTimer();
     EXPECT_EQ(form->ImportTestFile(folder.filePath(QStringLiteral("gone.rz3")), mrYesToAll), mrYesToAll);
 }
 
