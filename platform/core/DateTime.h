@@ -29,3 +29,7 @@ QString FormatDateTimeISO(TDateTime dt);   // "yyyy-mm-dd hh:nn:ss"
 QString FormatDateISO(TDateTime dt);       // "yyyy-mm-dd"
 // Reads "yyyy-mm-dd", "yyyy-mm-dd hh:nn" or "yyyy-mm-dd hh:nn:ss" (also with 'T' or fractional seconds).
 std::optional<TDateTime> ParseDateTimeISO(const QString &text);
+
+// "mmmm dd, yyyy hh:nn am/pm" (shortMonth: "mmm"), the hour counting 12 to 11 with its half of
+// the day after it; the empty text for the date 0, which stands for no date at all.
+QString FormatLongDateTime(TDateTime dt, bool shortMonth = false);

@@ -1,0 +1,137 @@
+#include "ReportCommon.h"
+
+#include "app/Main.h"
+#include "platform/core/NumberFormat.h"
+#include "platform/ui/Rtf.h"
+#include "records/GeneralFunctions.h"
+#include "records/PatientInformation.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <QTextDocument>
+
+void LoadOfficeInformation(TReportRichText &rich, const QString &path)
+{
+    rich.SetDocument(nullptr);
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TReportError(QStringLiteral("Cannot open file \"%1\".").arg(path).toStdString());
+    const QByteArray bytes = file.readAll();
+    QTextDocument doc;
+    if (!RtfToDocument(bytes, doc))
+        doc.setPlainText(QString::fromUtf8(bytes));
+    rich.SetDocument(&doc);
+}
+
+void LoadLogo(TReportImage &image, const QString &path)
+{
+    image.Center = false;
+    image.Visible = false;
+    image.Enabled = false;
+    image.AutoSize = true;
+    image.Stretch = false;
+    image.SetPicture(QImage());
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return;
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QImage picture = reader.read();
+    if (picture.isNull())
+        throw TReportError(QStringLiteral("Cannot load the picture \"%1\": %2").arg(path, reader.errorString()).toStdString());
+    image.Visible = true;
+    image.Enabled = true;
+    image.SetPicture(picture);
+    FitImageToBox(image, 100, 100);
+}
+
+void FitImageToBox(TReportImage &image, int boxWidth, int boxHeight)
+{
+    image.Stretch = false;
+    image.Center = false;
+    image.AutoSize = true;
+    image.SetPicture(image.Picture());
+    const int w = image.Width, h = image.Height;
+    image.AutoSize = false;
+    image.Stretch = true;
+    if (w <= 0 || h <= 0 || boxWidth <= 0 || boxHeight <= 0)
+        return;
+    const float factor = std::max(float(w) / float(boxWidth), float(h) / float(boxHeight));
+    image.Width = int(float(w) / factor);
+    image.Height = int(float(h) / factor);
+}
+
+void DrawRotatedHeaderText(TReportImage &image, const QFont &font, const QString &first, const QString &second,
+                           const QString &third)
+{
+    QImage picture(image.Width * kHeaderImageScale, image.Height * kHeaderImageScale, QImage::Format_RGB32);
+    picture.setDotsPerMeterX(3780);
+    picture.setDotsPerMeterY(3780);
+    picture.fill(Qt::white);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.scale(kHeaderImageScale, kHeaderImageScale);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    const int lineHeight = QFontMetrics(font, ReportMeasureDevice()).height();
+    const QString texts[3] = {first, second, third};
+    for (int i = 0; i < 3; ++i) {
+        p.save();
+        // Turned a quarter clockwise: the tops of the letters face right, the text runs down.
+        p.translate(image.Width - 5 - 20 * i, 1);
+        p.rotate(90);
+        p.drawText(QRectF(0, 0, image.Height * 4, lineHeight), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                   texts[i]);
+        p.restore();
+    }
+    p.end();
+    image.Stretch = true;
+    image.Visible = true;
+    image.SetPicture(picture);
+}
+
+void PrintReportStep(TReport &report, bool preview)
+{
+    report.Print(preview, MainForm);
+}
+
+QFont ReportFont(const QString &family, int points, bool bold, bool italic, bool underline)
+{
+    QFont f(family, points);
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setUnderline(underline);
+    if (family == QLatin1String("Courier New"))
+        f.setStyleHint(QFont::TypeWriter);
+    return f;
+}
+
+QString WeightText(const TPatientInformation &test)
+{
+    if (!(test.WeightKg() > 0))
+        return QStringLiteral("*****");
+    return FormatFloat(QStringLiteral("0.0"), test.WeightKg()) + QStringLiteral(" kg (")
+           + FormatFloat(QStringLiteral("0"), test.WeightLb()) + QStringLiteral(" lbs)");
+}
+
+QString HeightText(const TPatientInformation &test, bool byCm)
+{
+    if (byCm ? test.HeightCm() == 0 : test.HeightIn() == 0)
+        return QStringLiteral("*****");
+    const int in = test.HeightIn();
+    return FormatC("%d cm (%d ft %d in)", test.HeightCm(), in / 12, in % 12);
+}
+
+QString RangeText(int low, int high)
+{
+    return low == 0 ? QStringLiteral("*****") : FormatC("%d-%d", low, high);
+}
+
+QString RecoveryPercentText(int recoveryHR, int maxHR, int minHR)
+{
+    const float percent = CalcRecoveryPercent(uint16_t(recoveryHR), uint16_t(maxHR), uint16_t(minHR));
+    return FormatC("%d (%0.0f%%)", recoveryHR, double(percent));
+}

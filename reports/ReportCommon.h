@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/ui/Report.h"
+
+#include <QFont>
+#include <QString>
+#include <stdexcept>
+
+class TPatientInformation;
+
+// What every result form shares: the office information, the logo, the side strip of the
+// pre-printed forms and the print step.
+
+// A fill or print that cannot go on (a damaged picture or rich-text file); the dispatcher shows
+// its text.
+class TReportError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The rich text emptied and, when the file exists, loaded from it.
+void LoadOfficeInformation(TReportRichText &rich, const QString &path);
+// The logo hidden and, when the file exists, shown and fitted to 100 x 100.
+void LoadLogo(TReportImage &image, const QString &path);
+// Scales the picture's box until one side meets the box, keeping the aspect ratio.
+void FitImageToBox(TReportImage &image, int boxWidth, int boxHeight);
+// Paints the image white with the three texts turned to read downwards along its right edge,
+// 5, 25 and 45 pixels in from it.
+void DrawRotatedHeaderText(TReportImage &image, const QFont &font, const QString &first, const QString &second,
+                           const QString &third);
+// Pixels of the side-strip picture per pixel of the page: sharp on paper.
+constexpr int kHeaderImageScale = 4;
+
+// The print step: the preview window, or the printer set-up dialog and printing unless cancelled.
+void PrintReportStep(TReport &report, bool preview);
+
+// Fonts of the forms.
+QFont ReportFont(const QString &family, int points, bool bold = false, bool italic = false, bool underline = false);
+
+// The texts several forms print the same way.
+// "70.5 kg (155 lbs)", or "*****" without a weight.
+QString WeightText(const TPatientInformation &test);
+// "178 cm (5 ft 10 in)", or "*****" without a height (in inches, or in cm when byCm).
+QString HeightText(const TPatientInformation &test, bool byCm = false);
+// "%d-%d" of a zone's bounds, or "*****" when the lower bound is 0.
+QString RangeText(int low, int high);
+// "146 (33%)": the recovery heart rate and its percent, with no fallback.
+QString RecoveryPercentText(int recoveryHR, int maxHR, int minHR);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "records/PatientInformation.h"
+
+#include <QImage>
+#include <QString>
+
+class TReport;
+
+// Tests as the report dispatcher hands them to the forms, built in code.
+// An exercise test of a 45-year-old man, 70.5 kg, 178 cm, with thresholds, zones, a full
+// metabolic table (rows 50..250 bpm), recovery 146 and 143 after a peak of 169 from a rest of 99.
+TPatientInformation ExerciseFixture(bool co2);
+// The same test without thresholds (VT and AT heart rates 0) and without weight or height.
+TPatientInformation NoThresholdFixture();
+// An RMR test with its budget: RMR 1650 over a predicted 1500 (10.0 %), goal weight 65.0 kg.
+TPatientInformation RMRFixture(bool co2);
+
+// The report into a PDF file in the folder named by PULSAVO_REPORT_PDF_DIR (nothing without it),
+// for looking at the pages; the tests themselves read the pictures.
+void KeepPdf(TReport &report, const QString &name);
+// Whether any pixel in the rectangle (page pixels at 96 dpi) is darker than mid grey or coloured.
+bool Inked(const QImage &page, const QRect &r);
