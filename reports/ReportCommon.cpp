@@ -135,3 +135,31 @@ QString RecoveryPercentText(int recoveryHR, int maxHR, int minHR)
     const float percent = CalcRecoveryPercent(uint16_t(recoveryHR), uint16_t(maxHR), uint16_t(minHR));
     return FormatC("%d (%0.0f%%)", recoveryHR, double(percent));
 }
+
+void AddSectionHeading(TReportBand &band, int y, const QString &text)
+{
+    band.AddLabel(24, y, text, ReportFont(QStringLiteral("Arial"), 10, true));
+    band.Add<TReportShape>(TShapeKind::HorzLine, 24, y + 20, 673, 2, 2);
+}
+
+void PlaceUnitLine(TReportLabel &number1, TReportLabel &unit1, TReportLabel &number2, TReportLabel &unit2)
+{
+    unit1.Left = number1.Right() + 5;
+    number2.Left = unit1.Right() + 10;
+    unit2.Left = number2.Right() + 5;
+}
+
+void AddLogoAndOffice(TReportBand &band, TReportImage *&logo, TReportRichText *&office)
+{
+    logo = band.Add<TReportImage>(425, 3, 100, 100);
+    office = band.Add<TReportRichText>(528, 3, 193, 100);
+    // The office information keeps to its box; it does not grow the title band.
+    office->Stretches = false;
+}
+
+void AddPageFooter(TReport &report, const QFont &font)
+{
+    TReportBand *footer = report.AddBand(TBandKind::PageFooter, 40);
+    footer->AddLabel(0, 8, QStringLiteral("Page"), font)->SetFixedWidth(37, Qt::AlignRight);
+    footer->AddLabel(44, 8, QString(), font)->ShowsPageNumber = true;
+}

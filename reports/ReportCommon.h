@@ -47,3 +47,13 @@ QString HeightText(const TPatientInformation &test, bool byCm = false);
 QString RangeText(int low, int high);
 // "146 (33%)": the recovery heart rate and its percent, with no fallback.
 QString RecoveryPercentText(int recoveryHR, int maxHR, int minHR);
+
+// A section heading in 10-point bold at (24, y) with its 2-pixel rule 673 wide 20 pixels under it.
+void AddSectionHeading(TReportBand &band, int y, const QString &text);
+// "71 in  180 cm": each label sized to its text and placed after the one before it, units 5
+// pixels after their number, the second number 10 after the first unit.
+void PlaceUnitLine(TReportLabel &number1, TReportLabel &unit1, TReportLabel &number2, TReportLabel &unit2);
+// The logo and office-information printables of the plain-paper reports, at (425, 3) and (528, 3).
+void AddLogoAndOffice(TReportBand &band, TReportImage *&logo, TReportRichText *&office);
+// The page footer "Page" with the page number.
+void AddPageFooter(TReport &report, const QFont &font);

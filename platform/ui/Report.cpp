@@ -170,6 +170,8 @@ void TReportRichText::SetPointSize(double points)
 int TReportRichText::PrintHeight() const
 {
     m_doc->setTextWidth(Width);
+    if (!Stretches)
+        return Height;
     return qMax(Height, int(std::ceil(m_doc->size().height())));
 }
 
@@ -414,7 +416,7 @@ private:
             StartPage();
         const TReportRichText *rich = nullptr;
         for (const auto &item : band.Items())
-            if (auto *r = dynamic_cast<const TReportRichText *>(item.get()); r && r->Enabled)
+            if (auto *r = dynamic_cast<const TReportRichText *>(item.get()); r && r->Enabled && r->Stretches)
                 rich = r;
         if (m_y + h <= Limit() || !rich) {
             Draw(band, m_y);

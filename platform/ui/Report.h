@@ -110,6 +110,7 @@ public:
     // A copy of the document becomes the content; nullptr empties it.
     void SetDocument(const QTextDocument *source);
     QTextDocument *Document() const { return m_doc.get(); }
+    bool Stretches = true;   // false: cut to its box
     // Sets every character of the content to this point size.
     void SetPointSize(double points);
     int PrintHeight() const override;
