@@ -14,7 +14,7 @@ TrptRMRTabular::TrptRMRTabular()
 {
     Report.Title = QStringLiteral("Pulsavo RMR Tabular Report");
     Report.MarginsMm = QMarginsF(12.7, 12.7, 12.7, 12.7);
-    Report.Font = ReportFont(QStringLiteral("Arial"), 10);
+    Report.Font = ReportFont(QStringLiteral("Arial"), 8);
     const QFont font = Report.Font;
     TReportBand *title = Report.AddBand(TBandKind::Title, 748);
     AddLogoAndOffice(*title, imgLogo, rmOfficeInfo);

@@ -3,7 +3,9 @@
 #include "Chart.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QGraphicsLayout>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -262,8 +264,13 @@ TChart &TReportChart::Chart()
 {
     if (!m_chart) {
         m_chart = new TChart;
+        // Shown off screen, so a new size lays the chart out at once.
         m_chart->setAttribute(Qt::WA_DontShowOnScreen);
         m_chart->setFrameShape(QFrame::NoFrame);
+        m_chart->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_chart->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_chart->resize(Width, Height);
+        m_chart->show();
     }
     return *m_chart;
 }
@@ -274,6 +281,10 @@ void TReportChart::Paint(QPainter &painter) const
         return;
     if (m_chart->size() != QSize(Width, Height))
         m_chart->resize(Width, Height);
+    // The chart lays itself out on a posted request; the copy is drawn right away.
+    QCoreApplication::sendPostedEvents(m_chart->chart(), QEvent::LayoutRequest);
+    if (m_chart->chart()->layout())
+        m_chart->chart()->layout()->activate();
     if (PrintAsBitmap) {
         // Drawn at twice the size so the picture stays sharp on paper.
         painter.drawImage(QRectF(Left, Top, Width, Height), m_chart->ToImage(QSize(Width * 2, Height * 2)));

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ReportFixtures.h"
+#include "app/Main.h"
+#include "app/MainFormFixture.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+
+// A main window showing a fixture test; the print dialog is answered "print to file".
+class ReportWindow : public MainFormFixture
+{
+protected:
+    void Show(const TPatientInformation &test, bool co2)
+    {
+        form->SetCO2Mode(co2, false);
+        form->CurrentTest = test;
+        form->ShowLoadedTest(false);
+    }
+    // Answers every print dialog by choosing the PDF file target, as a user would.
+    void PrintToFile(const QString &path)
+    {
+        prompter.runDialog = [path, this](QDialog *d) {
+            auto *dialog = qobject_cast<QPrintDialog *>(d);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            ++printDialogs;
+            dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+            dialog->printer()->setOutputFileName(path);
+            return int(QDialog::Accepted);
+        };
+    }
+    static int PdfPages(const QString &path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return -1;
+        const QByteArray data = f.readAll();
+        int count = 0;
+        for (qsizetype at = data.indexOf("/Type /Page"); at >= 0; at = data.indexOf("/Type /Page", at + 1))
+            if (data.mid(at, 12) != "/Type /Pages")
+                ++count;
+        return count;
+    }
+    int printDialogs = 0;
+};
