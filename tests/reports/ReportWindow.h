@@ -20,6 +20,8 @@ protected:
     {
         form->SetCO2Mode(co2, false);
         form->CurrentTest = test;
+        // The window computes and draws a test only once it counts as loaded.
+        form->TestLoaded = 1;
         form->ShowLoadedTest(false);
     }
     // Answers every print dialog by choosing the PDF file target, as a user would.
