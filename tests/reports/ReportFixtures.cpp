@@ -51,7 +51,8 @@ TPatientInformation ExerciseFixture(bool co2)
     }
     for (int i = 0; i < kMetabolicLevels; ++i) {
         r.Metabolic_Level_Table[i].Heart_Rate = int16_t(50 + 10 * i);
-        r.Metabolic_Level_Table[i].Calories = int16_t(120 + 45 * i);
+        // The device leaves the rows beyond the test's own heart rates without calories.
+        r.Metabolic_Level_Table[i].Calories = i >= 1 && i <= 14 ? int16_t(120 + 45 * i) : int16_t(0);
         r.Metabolic_Level_Table[i].pCarbs = int16_t(qMin(100, 10 + 5 * i));
     }
     return p;

@@ -8,8 +8,8 @@
 class TReport;
 
 // Tests as the report dispatcher hands them to the forms, built in code.
-// An exercise test of a 45-year-old man, 70.5 kg, 178 cm, with thresholds, zones, a full
-// metabolic table (rows 50..250 bpm), recovery 146 and 143 after a peak of 169 from a rest of 99.
+// An exercise test of a 45-year-old man, 70.5 kg, 178 cm, with thresholds, zones, a metabolic
+// table with calories from 60 to 190 bpm, recovery 146 and 143 after a peak of 169 from a rest of 99.
 TPatientInformation ExerciseFixture(bool co2);
 // The same test without thresholds (VT and AT heart rates 0) and without weight or height.
 TPatientInformation NoThresholdFixture();
