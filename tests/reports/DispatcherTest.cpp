@@ -249,3 +249,34 @@ TEST_F(Dispatcher, MissingConsentFormIsReported)
     ASSERT_EQ(prompter.asked.size(), 1);
     EXPECT_TRUE(prompter.asked[0].text.contains(QStringLiteral("Consent.pdf")));
 }
+
+// The print command end to end: the system print dialog is answered with its own "print to
+// file" choice and OK, and the report arrives as a PDF file.
+TEST_F(Dispatcher, PrintDialogAnsweredPrintToFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("answered.pdf"));
+    Show(ExerciseFixture(true), true);
+    bool chosen = false;
+    prompter.runDialog = [&](QDialog *d) {
+        auto *dialog = qobject_cast<QPrintDialog *>(d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        dialog->show();
+        for (QComboBox *combo : dialog->findChildren<QComboBox *>()) {
+            const int at = combo->findText(QStringLiteral("Print to File (PDF)"));
+            if (at >= 0) {
+                combo->setCurrentIndex(at);
+                chosen = true;
+            }
+        }
+        for (QLineEdit *edit : dialog->findChildren<QLineEdit *>())
+            if (edit->objectName() == QLatin1String("filename"))
+                edit->setText(path);
+        dialog->accept();
+        return dialog->result();
+    };
+    form->actnPrint5RW1163->trigger();
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(PdfPages(path), 1);
+}
