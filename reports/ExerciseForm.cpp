@@ -76,29 +76,15 @@ void TExerciseFormBase::FillCustomer(const TPatientInformation &test, bool heigh
 
 void TExerciseFormBase::FillRecovery(const TPatientInformation &test)
 {
-    const TPulsavoTestRecord &r = test.TestRecord;
-    lblRecPeakHR->SetText(FormatFixedPoint(uint16_t(r.MAX_HeartRate), 0));
-    lblRec1MinHR->SetText(RecoveryPercentText(r.Rec_1_HR, r.MAX_HeartRate, r.MIN_HeartRate));
-    lblRec2MinHR->SetText(RecoveryPercentText(r.Rec_2_HR, r.MAX_HeartRate, r.MIN_HeartRate));
+    FillRecoveryLabels(test, *lblRecPeakHR, *lblRec1MinHR, *lblRec2MinHR);
 }
 
 void TExerciseFormBase::FillKeyValues(const TPatientInformation &test)
 {
-    const TPulsavoTestRecord &r = test.TestRecord;
-    auto fmt = [](int16_t v, int decimals) { return FormatFixedPoint(uint16_t(v), decimals); };
-    lblStartVO2->SetText(fmt(r.MIN_VO2, 1));
-    lblStartHR->SetText(fmt(r.MIN_HeartRate, 0));
-    lblStartCals->SetText(fmt(r.MIN_Calories, 0));
-    lblVTVO2->SetText(fmt(r.VT_VO2, 1));
-    lblVTHR->SetText(fmt(r.VT_HeartRate, 0));
-    lblVTCals->SetText(fmt(r.VT_Calories, 0));
-    lblATVO2->SetText(fmt(r.AT_VO2, 1));
-    lblATHR->SetText(fmt(r.AT_HeartRate, 0));
-    lblATCals->SetText(fmt(r.AT_Calories, 0));
-    lblPeakVO2->SetText(fmt(r.MAX_VO2, 1));
-    lblPeakHR->SetText(fmt(r.MAX_HeartRate, 0));
-    lblPeakCals->SetText(fmt(r.MAX_Calories, 0));
-    lblFitnessLevel->SetText(FitnessLevelName(r.FitnessLevel));
+    TReportLabel *const vo2[4] = {lblStartVO2, lblVTVO2, lblATVO2, lblPeakVO2};
+    TReportLabel *const hr[4] = {lblStartHR, lblVTHR, lblATHR, lblPeakHR};
+    TReportLabel *const cal[4] = {lblStartCals, lblVTCals, lblATCals, lblPeakCals};
+    FillKeyValueGrid(test, vo2, hr, cal, *lblFitnessLevel);
 }
 
 void TExerciseFormBase::FillSideStrip(const TPatientInformation &test)

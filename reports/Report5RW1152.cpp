@@ -144,17 +144,8 @@ void Trpt5RW1152::Fill(const TPatientInformation &test)
     lblBMI->SetText(FormatFixedPoint(uint16_t(int(r.BMI * 10.0f)), 1));
     lblTestType->SetText(TestTypeName(r.Test_Type));
     lblTestID->SetText(FormatFixedPoint(r.Test_ID, 0));
-    if (test.T_UPLOADED) {
-        lblAppPinLabel->SetText(QStringLiteral("Pin:"));
-        lblAppPin->SetText(test.APP_PIN);
-        lblSerialNumberLabel->SetText(QStringLiteral("Email:"));
-        lblSerialNumber->SetText(test.APP_ID);
-    } else {
-        lblAppPinLabel->SetText(QString());
-        lblAppPin->SetText(QString());
-        lblSerialNumberLabel->SetText(QStringLiteral("SN:"));
-        lblSerialNumber->SetText(FormatFixedPoint(r.Serial_Num, 0));
-    }
+    FillUploadIdentity(test, *lblAppPinLabel, *lblAppPin, *lblSerialNumberLabel, *lblSerialNumber,
+                       QStringLiteral("SN:"), FormatFixedPoint(r.Serial_Num, 0));
     const bool co2 = MainCO2Mode();
     lblRERLabel->Enabled = co2;
     lblRERValue->Enabled = co2;

@@ -92,17 +92,8 @@ void TExerciseZoneForm::Fill(const TPatientInformation &test)
 {
     const TPulsavoTestRecord &r = test.TestRecord;
     FillCustomer(test, Report.Title == QLatin1String("5RW1188"));
-    if (test.T_UPLOADED) {
-        lblAppPinLabel->SetText(QStringLiteral("Pin:"));
-        lblAppPin->SetText(test.APP_PIN);
-        lblSerialNumberLabel->SetText(QStringLiteral("Email:"));
-        lblSerialNumber->SetText(test.APP_ID);
-    } else {
-        lblAppPinLabel->SetText(QString());
-        lblAppPin->SetText(QString());
-        lblSerialNumberLabel->SetText(QStringLiteral("SN:"));
-        lblSerialNumber->SetText(FormatFixedPoint(r.Serial_Num, 0));
-    }
+    FillUploadIdentity(test, *lblAppPinLabel, *lblAppPin, *lblSerialNumberLabel, *lblSerialNumber,
+                       QStringLiteral("SN:"), FormatFixedPoint(r.Serial_Num, 0));
     FillZoneTables(r.Metabolic_Level_Table, r.VT_HeartRate, r.AT_HeartRate);
     TReportLabel *hr[4] = {lblLowZoneHR, lblModZoneHR, lblHighZoneHR, lblPeakZoneHR};
     TReportLabel *cals[4] = {lblLowZoneCals, lblModZoneCals, lblHighZoneCals, lblPeakZoneCals};

@@ -163,3 +163,63 @@ void AddPageFooter(TReport &report, const QFont &font)
     footer->AddLabel(0, 8, QStringLiteral("Page"), font)->SetFixedWidth(37, Qt::AlignRight);
     footer->AddLabel(44, 8, QString(), font)->ShowsPageNumber = true;
 }
+
+void FillUploadIdentity(const TPatientInformation &test, TReportLabel &pinLabel, TReportLabel &pin,
+                        TReportLabel &idLabel, TReportLabel &id, const QString &serialLabel, const QString &serial)
+{
+    const bool uploaded = test.T_UPLOADED != 0;
+    pinLabel.SetText(uploaded ? QStringLiteral("Pin:") : QString());
+    pin.SetText(uploaded ? test.APP_PIN : QString());
+    idLabel.SetText(uploaded ? QStringLiteral("Email:") : serialLabel);
+    id.SetText(uploaded ? test.APP_ID : serial);
+}
+
+void FillRecoveryLabels(const TPatientInformation &test, TReportLabel &peak, TReportLabel &oneMinute,
+                        TReportLabel &twoMinutes)
+{
+    const TPulsavoTestRecord &r = test.TestRecord;
+    peak.SetText(FormatFixedPoint(uint16_t(r.MAX_HeartRate), 0));
+    oneMinute.SetText(RecoveryPercentText(r.Rec_1_HR, r.MAX_HeartRate, r.MIN_HeartRate));
+    twoMinutes.SetText(RecoveryPercentText(r.Rec_2_HR, r.MAX_HeartRate, r.MIN_HeartRate));
+}
+
+void FillKeyValueGrid(const TPatientInformation &test, TReportLabel *const vo2[4], TReportLabel *const hr[4],
+                      TReportLabel *const cal[4], TReportLabel &fitnessLevel)
+{
+    const TPulsavoTestRecord &r = test.TestRecord;
+    const int16_t vo2s[4] = {r.MIN_VO2, r.VT_VO2, r.AT_VO2, r.MAX_VO2};
+    const int16_t hrs[4] = {r.MIN_HeartRate, r.VT_HeartRate, r.AT_HeartRate, r.MAX_HeartRate};
+    const int16_t cals[4] = {r.MIN_Calories, r.VT_Calories, r.AT_Calories, r.MAX_Calories};
+    for (int c = 0; c < 4; ++c) {
+        vo2[c]->SetText(FormatFixedPoint(uint16_t(vo2s[c]), 1));
+        hr[c]->SetText(FormatFixedPoint(uint16_t(hrs[c]), 0));
+        cal[c]->SetText(FormatFixedPoint(uint16_t(cals[c]), 0));
+    }
+    fitnessLevel.SetText(FitnessLevelName(r.FitnessLevel));
+}
+
+void TUnitLine::Set(const QString &first, const QString &second)
+{
+    Number1->SetText(first);
+    Number2->SetText(second);
+    PlaceUnitLine(*Number1, *Unit1, *Number2, *Unit2);
+}
+
+TUnitLine AddUnitLine(TReportBand &band, int captionX, int valueX, int y, const QString &caption,
+                      const QString &unit1, const QString &unit2, const QFont &font)
+{
+    band.AddLabel(captionX, y, caption, font);
+    TUnitLine line;
+    line.Number1 = band.AddLabel(valueX, y, QString(), font);
+    line.Unit1 = band.AddLabel(valueX, y, unit1, font);
+    line.Number2 = band.AddLabel(valueX, y, QString(), font);
+    line.Unit2 = band.AddLabel(valueX, y, unit2, font);
+    PlaceUnitLine(*line.Number1, *line.Unit1, *line.Number2, *line.Unit2);
+    return line;
+}
+
+void FillSizeLines(const TPatientInformation &test, TUnitLine height, TUnitLine weight)
+{
+    height.Set(QString::number(test.HeightIn()), QString::number(test.HeightCm()));
+    weight.Set(FormatFloat(QStringLiteral("0"), test.WeightLb()), FormatFloat(QStringLiteral("0.0"), test.WeightKg()));
+}

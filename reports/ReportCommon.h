@@ -57,3 +57,25 @@ void PlaceUnitLine(TReportLabel &number1, TReportLabel &unit1, TReportLabel &num
 void AddLogoAndOffice(TReportBand &band, TReportImage *&logo, TReportRichText *&office);
 // The page footer "Page" with the page number.
 void AddPageFooter(TReport &report, const QFont &font);
+
+// The upload identity: "Pin:" with the PIN and "Email:" with the e-mail for an uploaded test;
+// otherwise the PIN line empty and the e-mail line showing serialLabel and serial.
+void FillUploadIdentity(const TPatientInformation &test, TReportLabel &pinLabel, TReportLabel &pin,
+                        TReportLabel &idLabel, TReportLabel &id, const QString &serialLabel, const QString &serial);
+// Peak heart rate and the two recovery texts.
+void FillRecoveryLabels(const TPatientInformation &test, TReportLabel &peak, TReportLabel &oneMinute,
+                        TReportLabel &twoMinutes);
+// The key values by column (start, aerobic threshold, anaerobic threshold, peak) with the
+// fitness level: VO2 with one decimal, heart rate and calories whole, "*****" for 0.
+void FillKeyValueGrid(const TPatientInformation &test, TReportLabel *const vo2[4], TReportLabel *const hr[4],
+                      TReportLabel *const cal[4], TReportLabel &fitnessLevel);
+
+// A line "Height: 70 in 178 cm": the caption, two numbers and their units.
+struct TUnitLine {
+    TReportLabel *Number1, *Unit1, *Number2, *Unit2;
+    void Set(const QString &first, const QString &second);
+};
+TUnitLine AddUnitLine(TReportBand &band, int captionX, int valueX, int y, const QString &caption,
+                      const QString &unit1, const QString &unit2, const QFont &font);
+// Height in inches and cm, weight in pounds and kg, numbers without fall-back.
+void FillSizeLines(const TPatientInformation &test, TUnitLine height, TUnitLine weight);

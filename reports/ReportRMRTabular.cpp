@@ -9,6 +9,7 @@
 #include "records/PatientInformation.h"
 
 #include <QTextEdit>
+#include <tuple>
 
 TrptRMRTabular::TrptRMRTabular()
 {
@@ -32,21 +33,18 @@ TrptRMRTabular::TrptRMRTabular()
     lblGender = label(120, 152, QString());
     label(48, 176, QStringLiteral("Age:"));
     lblAge = label(120, 176, QString());
-    label(48, 200, QStringLiteral("Height:"));
-    lblHeight = label(120, 200, QString());
-    lblHeightUnits = label(150, 200, QStringLiteral("in"));
-    lblHeightCm = label(180, 200, QString());
-    lblHeightCmUnits = label(210, 200, QStringLiteral("cm"));
-    label(48, 224, QStringLiteral("Weight:"));
-    lblWeight = label(120, 224, QString());
-    lblWeightUnits = label(150, 224, QStringLiteral("lbs"));
-    lblWeightKg = label(180, 224, QString());
-    lblWeightKgUnits = label(210, 224, QStringLiteral("kg"));
-    label(48, 247, QStringLiteral("Goal Weight:"));
-    lblGWeight = label(130, 247, QString());
-    lblGWeightUnits = label(160, 247, QStringLiteral("lbs"));
-    lblGWeightKg = label(190, 247, QString());
-    lblGWeightKgUnits = label(220, 247, QStringLiteral("kg"));
+    const TUnitLine height = AddUnitLine(*title, 48, 120, 200, QStringLiteral("Height:"), QStringLiteral("in"),
+                                         QStringLiteral("cm"), font);
+    const TUnitLine weight = AddUnitLine(*title, 48, 120, 224, QStringLiteral("Weight:"), QStringLiteral("lbs"),
+                                         QStringLiteral("kg"), font);
+    const TUnitLine goal = AddUnitLine(*title, 48, 120, 247, QStringLiteral("Goal Weight:"), QStringLiteral("lbs"),
+                                       QStringLiteral("kg"), font);
+    std::tie(lblHeight, lblHeightUnits, lblHeightCm, lblHeightCmUnits) =
+        std::tie(height.Number1, height.Unit1, height.Number2, height.Unit2);
+    std::tie(lblWeight, lblWeightUnits, lblWeightKg, lblWeightKgUnits) =
+        std::tie(weight.Number1, weight.Unit1, weight.Number2, weight.Unit2);
+    std::tie(lblGWeight, lblGWeightUnits, lblGWeightKg, lblGWeightKgUnits) =
+        std::tie(goal.Number1, goal.Unit1, goal.Number2, goal.Unit2);
     label(48, 270, QStringLiteral("BMI:"));
     lblBMI = label(120, 270, QString());
     label(336, 128, QStringLiteral("Date Time:"));
@@ -128,20 +126,11 @@ void TrptRMRTabular::Fill(const TPatientInformation &test, const QString &office
     lblDateTime->SetText(FormatLongDateTime(test.DateTime));
     lblGender->SetText(GenderName(r.Gender));
     lblTestType->SetText(TestTypeName(r.Test_Type));
-    const bool uploaded = test.T_UPLOADED != 0;
-    lblAppPinLabel->SetText(uploaded ? QStringLiteral("Pin:") : QString());
-    lblAppPin->SetText(uploaded ? test.APP_PIN : QString());
-    lblAppIdLabel->SetText(uploaded ? QStringLiteral("Email:") : QString());
-    lblAppId->SetText(uploaded ? test.APP_ID : QString());
-    lblHeight->SetText(QString::number(test.HeightIn()));
-    lblHeightCm->SetText(QString::number(test.HeightCm()));
-    PlaceUnitLine(*lblHeight, *lblHeightUnits, *lblHeightCm, *lblHeightCmUnits);
-    lblWeight->SetText(FormatFloat(QStringLiteral("0"), test.WeightLb()));
-    lblWeightKg->SetText(FormatFloat(QStringLiteral("0.0"), test.WeightKg()));
-    PlaceUnitLine(*lblWeight, *lblWeightUnits, *lblWeightKg, *lblWeightKgUnits);
-    lblGWeight->SetText(FormatFloat(QStringLiteral("0"), test.GoalWeightLb()));
-    lblGWeightKg->SetText(FormatFloat(QStringLiteral("0.0"), test.GoalWeightKg()));
-    PlaceUnitLine(*lblGWeight, *lblGWeightUnits, *lblGWeightKg, *lblGWeightKgUnits);
+    FillUploadIdentity(test, *lblAppPinLabel, *lblAppPin, *lblAppIdLabel, *lblAppId, QString(), QString());
+    FillSizeLines(test, {lblHeight, lblHeightUnits, lblHeightCm, lblHeightCmUnits},
+                  {lblWeight, lblWeightUnits, lblWeightKg, lblWeightKgUnits});
+    TUnitLine{lblGWeight, lblGWeightUnits, lblGWeightKg, lblGWeightKgUnits}.Set(
+        FormatFloat(QStringLiteral("0"), test.GoalWeightLb()), FormatFloat(QStringLiteral("0.0"), test.GoalWeightKg()));
     lblBMI->SetText(FormatFixedPoint(uint16_t(int(r.BMI * 10.0f)), 1));
     lblTestID->SetText(FormatFixedPoint(r.Test_ID, 0));
     lblSerialNumber->SetText(FormatFixedPoint(r.Serial_Num, 0));

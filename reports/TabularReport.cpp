@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 #include <QTextEdit>
+#include <tuple>
 
 TTabularRpt::TTabularRpt()
 {
@@ -37,18 +38,16 @@ TTabularRpt::TTabularRpt()
     lblAge = label(120, 178, QString());
     label(336, 178, QStringLiteral("Test Type:"));
     lblTestType = label(432, 178, QString());
-    label(48, 202, QStringLiteral("Height:"));
-    lblHeight = label(120, 202, QString());
-    lblHeightUnits = label(150, 202, QStringLiteral("in"));
-    lblHeightCm = label(180, 202, QString());
-    lblHeightCmUnits = label(210, 202, QStringLiteral("cm"));
+    const TUnitLine height = AddUnitLine(*t, 48, 120, 202, QStringLiteral("Height:"), QStringLiteral("in"),
+                                         QStringLiteral("cm"), font);
+    std::tie(lblHeight, lblHeightUnits, lblHeightCm, lblHeightCmUnits) =
+        std::tie(height.Number1, height.Unit1, height.Number2, height.Unit2);
     label(336, 202, QStringLiteral("File Name:"));
     lblFileName = label(432, 202, QString());
-    label(48, 226, QStringLiteral("Weight:"));
-    lblWeight = label(120, 226, QString());
-    lblWeightUnits = label(150, 226, QStringLiteral("lbs"));
-    lblWeightKg = label(180, 226, QString());
-    lblWeightKgUnits = label(210, 226, QStringLiteral("kg"));
+    const TUnitLine weight = AddUnitLine(*t, 48, 120, 226, QStringLiteral("Weight:"), QStringLiteral("lbs"),
+                                         QStringLiteral("kg"), font);
+    std::tie(lblWeight, lblWeightUnits, lblWeightKg, lblWeightKgUnits) =
+        std::tie(weight.Number1, weight.Unit1, weight.Number2, weight.Unit2);
     lblSerialNumberLabel = label(336, 225, QString());
     lblSerialNumber = label(432, 225, QString());
     lblAppPinLabel = label(336, 248, QString());
@@ -108,17 +107,9 @@ void TTabularRpt::Fill(const TPatientInformation &test, const QString &office, c
     lblGender->SetText(GenderName(r.Gender));
     lblTestType->SetText(TestTypeName(r.Test_Type));
     lblFileName->SetText(MainForm ? QFileInfo(MainForm->TestFileName).fileName() : QString());
-    lblHeight->SetText(QString::number(test.HeightIn()));
-    lblHeightCm->SetText(QString::number(test.HeightCm()));
-    PlaceUnitLine(*lblHeight, *lblHeightUnits, *lblHeightCm, *lblHeightCmUnits);
-    lblWeight->SetText(FormatFloat(QStringLiteral("0"), test.WeightLb()));
-    lblWeightKg->SetText(FormatFloat(QStringLiteral("0.0"), test.WeightKg()));
-    PlaceUnitLine(*lblWeight, *lblWeightUnits, *lblWeightKg, *lblWeightKgUnits);
-    const bool uploaded = test.T_UPLOADED != 0;
-    lblAppPinLabel->SetText(uploaded ? QStringLiteral("Pin:") : QString());
-    lblAppPin->SetText(uploaded ? test.APP_PIN : QString());
-    lblSerialNumberLabel->SetText(uploaded ? QStringLiteral("Email:") : QString());
-    lblSerialNumber->SetText(uploaded ? test.APP_ID : QString());
+    FillSizeLines(test, {lblHeight, lblHeightUnits, lblHeightCm, lblHeightCmUnits},
+                  {lblWeight, lblWeightUnits, lblWeightKg, lblWeightKgUnits});
+    FillUploadIdentity(test, *lblAppPinLabel, *lblAppPin, *lblSerialNumberLabel, *lblSerialNumber, QString(), QString());
     const int16_t vo2[4] = {r.MIN_VO2, r.VT_VO2, r.AT_VO2, r.MAX_VO2};
     const int16_t hr[4] = {r.MIN_HeartRate, r.VT_HeartRate, r.AT_HeartRate, r.MAX_HeartRate};
     const int16_t cal[4] = {r.MIN_Calories, r.VT_Calories, r.AT_Calories, r.MAX_Calories};

@@ -1,3 +1,4 @@
+#include "common/PageChecks.h"
 #include "platform/ui/Chart.h"
 #include "platform/ui/ChartCopy.h"
 #include "platform/ui/Prompts.h"
@@ -13,32 +14,6 @@
 #include <QValueAxis>
 #include <gtest/gtest.h>
 
-namespace {
-
-int PdfPageCount(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray data = f.readAll();
-    int count = 0;
-    for (qsizetype at = data.indexOf("/Type /Page"); at >= 0; at = data.indexOf("/Type /Page", at + 1))
-        if (data.mid(at, 12) != "/Type /Pages")
-            ++count;
-    return count;
-}
-
-// Whether any pixel inside the rectangle is darker than mid grey.
-bool Inked(const QImage &page, const QRect &r)
-{
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            if (qGray(page.pixel(x, y)) < 128)
-                return true;
-    return false;
-}
-
-} // namespace
 
 // Title, a loop band with its passes, a child band on its own page, footers with page numbers.
 TEST(ReportLayer, BandsMakeThePagesTheyAskFor)

@@ -40,7 +40,7 @@ TEST_F(Dispatcher, PrintCommandsPrintTheirFormAndMarkTheirGroup)
         prompter.dialogs.clear();
         c.command->trigger();
         EXPECT_EQ(prompter.dialogs, QStringList{QString::fromLatin1(c.job)});
-        EXPECT_GE(PdfPages(path), c.minPages) << c.job;
+        EXPECT_GE(PdfPageCount(path), c.minPages) << c.job;
         for (QAction *a : {form->FilePrintFitness, form->FilePrintResults, form->actnPrint5RW1163,
                            form->actnPrint5RW1140, form->actnPrint5RW1187, form->actnPrint5RW1188})
             EXPECT_EQ(a->isChecked(), a == c.command) << c.job;
@@ -278,5 +278,5 @@ TEST_F(Dispatcher, PrintDialogAnsweredPrintToFile)
     };
     form->actnPrint5RW1163->trigger();
     EXPECT_TRUE(chosen);
-    EXPECT_EQ(PdfPages(path), 1);
+    EXPECT_EQ(PdfPageCount(path), 1);
 }

@@ -106,12 +106,3 @@ void KeepPdf(TReport &report, const QString &name)
     QDir().mkpath(dir);
     report.ExportPdf(QDir(dir).filePath(name + QStringLiteral(".pdf")));
 }
-
-bool Inked(const QImage &page, const QRect &r)
-{
-    for (int y = qMax(0, r.top()); y <= qMin(page.height() - 1, r.bottom()); ++y)
-        for (int x = qMax(0, r.left()); x <= qMin(page.width() - 1, r.right()); ++x)
-            if (page.pixel(x, y) != qRgb(255, 255, 255) && page.pixel(x, y) != qRgba(255, 255, 255, 255))
-                return true;
-    return false;
-}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/PageChecks.h"
 #include "records/PatientInformation.h"
 
 #include <QImage>
@@ -19,5 +20,3 @@ TPatientInformation RMRFixture(bool co2);
 // The report into a PDF file in the folder named by PULSAVO_REPORT_PDF_DIR (nothing without it),
 // for looking at the pages; the tests themselves read the pictures.
 void KeepPdf(TReport &report, const QString &name);
-// Whether any pixel in the rectangle (page pixels at 96 dpi) is darker than mid grey or coloured.
-bool Inked(const QImage &page, const QRect &r);

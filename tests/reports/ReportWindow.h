@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReportFixtures.h"
+#include "common/PageChecks.h"
 #include "app/Main.h"
 #include "app/MainFormFixture.h"
 
@@ -36,18 +37,6 @@ protected:
             dialog->printer()->setOutputFileName(path);
             return int(QDialog::Accepted);
         };
-    }
-    static int PdfPages(const QString &path)
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            return -1;
-        const QByteArray data = f.readAll();
-        int count = 0;
-        for (qsizetype at = data.indexOf("/Type /Page"); at >= 0; at = data.indexOf("/Type /Page", at + 1))
-            if (data.mid(at, 12) != "/Type /Pages")
-                ++count;
-        return count;
     }
     int printDialogs = 0;
 };
