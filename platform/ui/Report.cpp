@@ -266,6 +266,8 @@ TChart &TReportChart::Chart()
         m_chart = new TChart;
         // Shown off screen, so a new size lays the chart out at once.
         m_chart->setAttribute(Qt::WA_DontShowOnScreen);
+        // Never keeps the program running after its main window closed.
+        m_chart->setAttribute(Qt::WA_QuitOnClose, false);
         m_chart->setFrameShape(QFrame::NoFrame);
         m_chart->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_chart->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QLineSeries>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -134,9 +136,24 @@ TEST(ReportLayer, PrintDialogCancelAndPrintToFile)
         return int(QDialog::Accepted);
     };
     EXPECT_TRUE(report.Print(false));
-    SetPrompter(nullptr);
     EXPECT_EQ(report.Tag, 0);
     EXPECT_EQ(PdfPageCount(path), 1);
+    // The preview window shows the same pages.
+    int previewPages = 0;
+    prompter.runDialog = [&](QDialog *d) {
+        auto *preview = qobject_cast<QPrintPreviewDialog *>(d);
+        if (!preview)
+            return int(QDialog::Rejected);
+        preview->open();
+        for (QPrintPreviewWidget *w : preview->findChildren<QPrintPreviewWidget *>())
+            previewPages = w->pageCount();
+        preview->reject();
+        return int(QDialog::Rejected);
+    };
+    report.AddBand(TBandKind::Loop, 1000)->PrintCount = 2;
+    EXPECT_TRUE(report.Print(true));
+    EXPECT_EQ(previewPages, 3);
+    SetPrompter(nullptr);
 }
 
 // A chart copy carries the series, ranges and titles; series on a further axis stay off;
