@@ -158,7 +158,7 @@ TEST_F(OfficeInformation, ReportCarriesOfficeTextAndFittedLogo)
     const QString logo = ProgramFilePath(QStringLiteral("Logo.jpg"));
     WritePicture(logo, 40, 10);
     QTextDocument doc;
-    doc.setPlainText(QStringLiteral("Fit Clinic"));
+    doc.setPlainText(QStringLiteral("Fit Clinic\n12 Harbour Road\nPhone 555-0100"));
     QFile f(form->SignatureFile);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(DocumentToRtf(doc));
@@ -167,10 +167,11 @@ TEST_F(OfficeInformation, ReportCarriesOfficeTextAndFittedLogo)
     prompter.runDialog = nullptr;
     form->FilePrintResults->trigger();
     TTabularRpt &report = form->ReportForm<TTabularRpt>();
-    EXPECT_EQ(report.rmOfficeInfo->Document()->toPlainText(), QStringLiteral("Fit Clinic"));
+    EXPECT_EQ(report.rmOfficeInfo->Document()->toPlainText(), QStringLiteral("Fit Clinic\n12 Harbour Road\nPhone 555-0100"));
     EXPECT_TRUE(report.imgLogo->Visible);
     EXPECT_EQ(report.imgLogo->Width, 100);
     EXPECT_EQ(report.imgLogo->Height, 25);
+    KeepPdf(report.Report, QStringLiteral("TabularWithLogo"));
     QFile::remove(logo);
     QFile::remove(form->SignatureFile);
     form->FilePrintResults->trigger();
