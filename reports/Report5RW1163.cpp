@@ -91,7 +91,7 @@ void TExerciseZoneForm::FillZoneTables(const TMetabolicLevel *levels, int vtHR, 
 void TExerciseZoneForm::Fill(const TPatientInformation &test)
 {
     const TPulsavoTestRecord &r = test.TestRecord;
-    FillCustomer(test, Report.Title == QLatin1String("5RW1188"));
+    FillCustomer(test, m_heightByCm);
     FillUploadIdentity(test, *lblAppPinLabel, *lblAppPin, *lblSerialNumberLabel, *lblSerialNumber,
                        QStringLiteral("SN:"), FormatFixedPoint(r.Serial_Num, 0));
     FillZoneTables(r.Metabolic_Level_Table, r.VT_HeartRate, r.AT_HeartRate);

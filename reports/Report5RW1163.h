@@ -29,6 +29,9 @@ protected:
     TExerciseZoneForm(const QString &title, const QString &middleHeading, const QString &aerobicLabel,
                       const QString &anaerobicLabel);
 
+    // The height prints when its cm value is set, rather than its inches.
+    bool m_heightByCm = false;
+
 private:
     QString m_aerobicLabel, m_anaerobicLabel;
 };

@@ -280,3 +280,20 @@ TEST_F(Dispatcher, PrintDialogAnsweredPrintToFile)
     EXPECT_TRUE(chosen);
     EXPECT_EQ(PdfPageCount(path), 1);
 }
+
+// Weight and height print in both unit systems whatever the program's and the test's units.
+TEST_F(Dispatcher, FormsPrintBothUnitsInEitherUnitSetting)
+{
+    for (const bool metric : {false, true}) {
+        form->UseMetricUnits = metric;
+        TPatientInformation test = ExerciseFixture(false);
+        test.TestRecord.MetricUnits = metric ? 1 : 0;
+        Show(test, false);
+        prompter.runDialog = nullptr;
+        form->actnPrint5RW1163->trigger();
+        form->FilePrintFitness->trigger();
+        EXPECT_EQ(form->ReportForm<Trpt5RW1163>().lblWeight->Text(), QStringLiteral("70.5 kg (155 lbs)"));
+        EXPECT_EQ(form->ReportForm<Trpt5RW1163>().lblHeight->Text(), QStringLiteral("178 cm (5 ft 10 in)"));
+        EXPECT_EQ(form->ReportForm<TFitnessProfileRpt>().lblWeight->Text(), QStringLiteral("70.5 kg (155 lbs)"));
+    }
+}
