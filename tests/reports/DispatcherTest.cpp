@@ -297,3 +297,21 @@ TEST_F(Dispatcher, FormsPrintBothUnitsInEitherUnitSetting)
         EXPECT_EQ(form->ReportForm<TFitnessProfileRpt>().lblWeight->Text(), QStringLiteral("70.5 kg (155 lbs)"));
     }
 }
+
+// An RMR test without a customer: factor 1 and a budget without an exercise test, printed.
+TEST_F(Dispatcher, RMRTestWithoutCustomerStillPrints)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("rmr.pdf"));
+    TPatientInformation test = RMRFixture(false);
+    test.P_KEY = -1;
+    test.TestRecord.Activity_Fact = 3;
+    Show(test, false);
+    PrintToFile(path);
+    form->actnPrint5RW1152->trigger();
+    EXPECT_EQ(form->CurrentTest.TestRecord.Activity_Fact, 1);
+    EXPECT_EQ(PdfPageCount(path), 1);
+    Trpt5RW1152 &report = form->ReportForm<Trpt5RW1152>();
+    EXPECT_EQ(report.lblRMR->Text(), QStringLiteral("1650 Cals"));
+    EXPECT_TRUE(form->actnPrint5RW1152->isChecked());
+}
