@@ -124,6 +124,28 @@ public:
         return *static_cast<D *>(slot);
     }
 
+    // The report forms, made on first use and kept for the run like the dialogs; a form is a
+    // plain class with a default constructor.
+    template <class R>
+    R &ReportForm()
+    {
+        std::shared_ptr<void> &slot = m_reportForms[std::type_index(typeid(R))];
+        if (!slot)
+            slot = std::make_shared<R>();
+        return *static_cast<R *>(slot.get());
+    }
+    template <class R>
+    bool HasReportForm() const
+    {
+        return m_reportForms.count(std::type_index(typeid(R))) > 0;
+    }
+    // The detection and zone settings the analysis of a stored test runs with.
+    struct TUploadAnalysis AnalysisSettings() const;
+    // Prints the report of the index (0 to 10) on a prepared copy of the current test.
+    void PrintReport(int index, bool preview);
+    // The first checked print command of a group, run; false when none is checked.
+    bool RunFirstChecked(const QList<QAction *> &group);
+
     // Operations every way of opening a test shares (device, file, database).
     // Reads a stored record out of the device into the current test: 1 done, else failed.
     int LoadDownloadedTest(int recordsBack);
@@ -427,6 +449,7 @@ private:
     int m_importLostFiles = 0;    // files of batches whose commit failed
     void SettleImportBatch();
     std::unordered_map<std::type_index, QDialog *> m_dialogs;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> m_reportForms;
 };
 
 // The one main window of the program, while it lives.

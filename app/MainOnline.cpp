@@ -41,14 +41,7 @@ void TMainForm::actnUpdateColorsExecute()
 
 void TMainForm::actnUploadExecute()
 {
-    TUploadAnalysis analysis;
-    analysis.RQMethod = actnATDetectionModeRQ->isChecked();
-    analysis.ATThresholdLevel = ATThresholdLevel;
-    analysis.CO2Mode = CO2Mode;
-    analysis.ZoneMethod = WorkoutZoneMethod;
-    std::copy(std::begin(WorkoutZonePercents), std::end(WorkoutZonePercents), analysis.ZonePercents);
-    analysis.UsePredictedMaxHR = UsePredictedMaxHR;
-
+    const TUploadAnalysis analysis = AnalysisSettings();
     TUploadHooks hooks = DatabaseUploadHooks(CurrentTest, analysis);
     hooks.StoreReply = [this, store = hooks.StoreReply](const QString &email, const QString &pin) {
         store(email, pin);

@@ -192,24 +192,6 @@ void CreateMetabolicSheet(TMainForm &form, QWidget *sheet, bool co2, QFrame *con
     grid->setColumnStretch(3, 1);
 }
 
-QString MonthName(int month)
-{
-    static const char *const names[12] = {"January", "February", "March", "April", "May", "June", "July",
-                                          "August", "September", "October", "November", "December"};
-    return month >= 1 && month <= 12 ? QString::fromLatin1(names[month - 1]) : QString();
-}
-
-// "mmmm dd, yyyy hh:nn am/pm": the hour counts 12 to 11 with its half of the day after it.
-QString RecordDateText(TDateTime dt)
-{
-    int year, month, day, hour, min, sec, msec;
-    DecodeDate(dt, year, month, day);
-    DecodeTime(dt, hour, min, sec, msec);
-    const int h12 = hour % 12 == 0 ? 12 : hour % 12;
-    return MonthName(month) + FormatC(" %02d, %04d %02d:%02d ", day, year, h12, min)
-           + (hour < 12 ? QStringLiteral("am") : QStringLiteral("pm"));
-}
-
 QString NameOrEmpty(const TNameSpace &name)
 {
     const QString text = FormatPersonName(name, 0);
@@ -339,7 +321,7 @@ void TMainForm::RefreshPatientInformationExecute()
     set("lblTestID", IntOrEmpty(r.Test_ID));
     set("lblTestType", TestTypeName(r.Test_Type));
     set("lblTrainerName", NameOrEmpty(CurrentTest.Trainer));
-    set("lblRecordDate", CurrentTest.DateTime > 0 ? RecordDateText(CurrentTest.DateTime) : kEmpty);
+    set("lblRecordDate", CurrentTest.DateTime > 0 ? FormatLongDateTime(CurrentTest.DateTime) : kEmpty);
 
     const struct { const char *name; int code; } keyValues[] = {
         {"lblVO2Start", tvMinVO2}, {"lblHRStart", tvMinHR}, {"lblCaloriesStart", tvMinCal},

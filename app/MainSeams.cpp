@@ -33,21 +33,6 @@ bool TMainForm::ExecuteEditTestInformation()
     return false;
 }
 
-// ---- Reports ----
-
-void TMainForm::FilePrintResultsExecute() {}
-void TMainForm::actnPrint5RW1163Execute() {}
-void TMainForm::actnPrint5RW1187Execute() {}
-void TMainForm::actnPrint5RW1188Execute() {}
-void TMainForm::actnPrint5RW1140Execute() {}
-void TMainForm::FilePrintFitnessExecute() {}
-void TMainForm::actnPrint5RW1152Execute() {}
-void TMainForm::actnPrintRMRTestResultsExecute() {}
-void TMainForm::actnPrintRMRFatResultsExecute() {}
-void TMainForm::actnPrintLastReportStyleExecute() {}
-void TMainForm::actnConsentExecute() {}
-void TMainForm::actnReportSignatureExecute() {}
-
 // ---- Workout planning ----
 
 void TMainForm::CopyWorkoutZoneColorsToDialogs()

@@ -178,3 +178,21 @@ std::optional<TDateTime> ScanDateTime(const QString &text)
         return std::nullopt;
     return *date >= 0 ? *date + *time : *date - *time;
 }
+
+QString FormatLongDateTime(TDateTime dt, bool shortMonth)
+{
+    static const char *const names[12] = {"January", "February", "March", "April", "May", "June", "July",
+                                          "August", "September", "October", "November", "December"};
+    if (dt == 0.0)
+        return QString();
+    int year, month, day, hour, min, sec, msec;
+    DecodeDate(dt, year, month, day);
+    DecodeTime(dt, hour, min, sec, msec);
+    QString name = month >= 1 && month <= 12 ? QString::fromLatin1(names[month - 1]) : QString();
+    if (shortMonth)
+        name = name.left(3);
+    const int h12 = hour % 12 == 0 ? 12 : hour % 12;
+    char text[64];
+    std::snprintf(text, sizeof text, " %02d, %04d %02d:%02d ", day, year, h12, min);
+    return name + QString::fromLatin1(text) + (hour < 12 ? QStringLiteral("am") : QStringLiteral("pm"));
+}

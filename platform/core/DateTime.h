@@ -33,3 +33,7 @@ std::optional<TDateTime> ParseDateTimeISO(const QString &text);
 // minute and second, with any one character between the numbers ("2010-05-05 10.20.30").
 // Missing numbers count as 0, so a date alone is midnight; nullopt when it makes no date or time.
 std::optional<TDateTime> ScanDateTime(const QString &text);
+
+// "mmmm dd, yyyy hh:nn am/pm" (shortMonth: "mmm"), the hour counting 12 to 11 with its half of
+// the day after it; the empty text for the date 0, which stands for no date at all.
+QString FormatLongDateTime(TDateTime dt, bool shortMonth = false);

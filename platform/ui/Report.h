@@ -1,0 +1,247 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QMarginsF>
+#include <QPageSize>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QPaintDevice;
+class QTextDocument;
+class TChart;
+
+// A banded report page by page. Positions and sizes are pixels of 1/96 inch from the top left
+// of the band, bands stand inside the page margins; every output device is driven at 96 dots
+// per inch so fonts, text layout and positions agree between screen, PDF and printer.
+constexpr double kReportDpi = 96.0;
+
+// The 96-dpi device texts are measured on.
+QPaintDevice *ReportMeasureDevice();
+
+// ---- Printables ----
+
+class TReportItem
+{
+public:
+    TReportItem(int left, int top, int width, int height);
+    virtual ~TReportItem() = default;
+
+    int Left, Top, Width, Height;
+    bool Enabled = true;   // a disabled printable is not printed
+
+    int Right() const { return Left + Width; }
+    int Bottom() const { return Top + Height; }
+    // The height the printable needs as filled (a stretching one may need more than Height).
+    virtual int PrintHeight() const { return Height; }
+    // Draws the printable with the band's top left corner at (0, 0).
+    virtual void Paint(QPainter &painter) const = 0;
+};
+
+// One line of text. With AutoSize the width follows the text (left-aligned labels grow to the
+// right, right-aligned ones to the left, centred ones both ways), as labels do when filled.
+class TReportLabel : public TReportItem
+{
+public:
+    TReportLabel(int left, int top, const QString &text, const QFont &font);
+
+    void SetText(const QString &text);
+    const QString &Text() const { return m_text; }
+    void SetFont(const QFont &font);
+    const QFont &Font() const { return m_font; }
+    // Fixes the width and the alignment inside it; the label no longer sizes itself.
+    void SetFixedWidth(int width, Qt::Alignment alignment);
+    Qt::Alignment Alignment() const { return m_alignment; }
+
+    QColor Color = Qt::black;
+    QColor BackColor;                 // invalid: transparent
+    bool ShowsPageNumber = false;     // prints the page number after the text
+    mutable int PageNumber = 0;       // set by the page builder
+
+    void Paint(QPainter &painter) const override;
+
+private:
+    void Resize();
+    QString m_text;
+    QFont m_font;
+    bool m_autoSize = true;
+    Qt::Alignment m_alignment = Qt::AlignLeft;
+};
+
+enum class TShapeKind { Rectangle, RoundRect, HorzLine, TopAndBottom };
+
+// A line or a frame.
+class TReportShape : public TReportItem
+{
+public:
+    TReportShape(TShapeKind kind, int left, int top, int width, int height, int penWidth = 1);
+    TShapeKind Kind;
+    int PenWidth;
+    QColor PenColor = Qt::black;
+    QColor BrushColor;   // invalid: not filled
+    void Paint(QPainter &painter) const override;
+};
+
+// Lines of text, one under the other, cut to the box.
+class TReportMemo : public TReportItem
+{
+public:
+    TReportMemo(int left, int top, int width, int height, const QFont &font);
+    QStringList Lines;
+    QFont Font;
+    QColor Color = Qt::black;
+    Qt::Alignment Alignment = Qt::AlignLeft;
+    bool WordWrap = false;
+    void Paint(QPainter &painter) const override;
+};
+
+// Rich text that grows the band downwards as far as its content needs; a band holding one
+// continues on the next pages when the text is longer than what is left of the page.
+class TReportRichText : public TReportItem
+{
+public:
+    TReportRichText(int left, int top, int width, int height);
+    ~TReportRichText() override;
+    // A copy of the document becomes the content; nullptr empties it.
+    void SetDocument(const QTextDocument *source);
+    QTextDocument *Document() const { return m_doc.get(); }
+    bool Stretches = true;   // false: cut to its box
+    // Sets every character of the content to this point size.
+    void SetPointSize(double points);
+    int PrintHeight() const override;
+    void Paint(QPainter &painter) const override;
+    // Draws the content's part from y offset over height; the band's page builder cuts with it.
+    void PaintPart(QPainter &painter, int offset, int height) const;
+    // The largest height not above room from offset that ends between two lines.
+    int BreakHeight(int offset, int room) const;
+
+private:
+    std::unique_ptr<QTextDocument> m_doc;
+};
+
+// A picture. Stretch fits it to the box; otherwise it is drawn at its size (AutoSize makes
+// the box the picture's size when it is set).
+class TReportImage : public TReportItem
+{
+public:
+    TReportImage(int left, int top, int width, int height);
+    void SetPicture(const QImage &picture);
+    const QImage &Picture() const { return m_picture; }
+    bool Stretch = false;
+    bool Center = false;
+    bool AutoSize = false;
+    bool Visible = true;
+    void Paint(QPainter &painter) const override;
+
+private:
+    QImage m_picture;
+};
+
+// A chart printed from a copy of its own, as vectors or as a picture.
+class TReportChart : public TReportItem
+{
+public:
+    TReportChart(int left, int top, int width, int height);
+    ~TReportChart() override;
+    // The report's chart, made on first use; never shown.
+    TChart &Chart();
+    bool HasChart() const { return m_chart != nullptr; }
+    bool PrintAsBitmap = false;
+    void Paint(QPainter &painter) const override;
+
+private:
+    TChart *m_chart = nullptr;
+};
+
+// ---- Bands ----
+
+enum class TBandKind { Title, PageHeader, Detail, Loop, Child, PageFooter };
+
+class TReportBand
+{
+public:
+    TReportBand(TBandKind kind, int height);
+    TBandKind Kind;
+    int Height;
+    bool Enabled = true;
+    bool ForceNewPage = false;   // starts on a new page (unless the page is still empty)
+    int PrintCount = 1;          // passes of a loop band
+    TReportBand *ChildBand = nullptr;   // printed right after this band, each pass
+    // Before each pass: may fill the band's printables and clear print to leave the pass out.
+    std::function<void(bool &print)> BeforePrint;
+    std::function<void()> AfterPrint;
+
+    template <class T, class... A>
+    T *Add(A &&...args)
+    {
+        auto item = std::make_unique<T>(std::forward<A>(args)...);
+        T *p = item.get();
+        m_items.push_back(std::move(item));
+        return p;
+    }
+    TReportLabel *AddLabel(int left, int top, const QString &text, const QFont &font);
+    const std::vector<std::unique_ptr<TReportItem>> &Items() const { return m_items; }
+    // The height the band needs as filled, its stretching printables included.
+    int PrintHeight() const;
+
+private:
+    std::vector<std::unique_ptr<TReportItem>> m_items;
+};
+
+// ---- Output ----
+
+// Where pages go: a printer, a PDF writer or pictures.
+class TReportCanvas
+{
+public:
+    virtual ~TReportCanvas() = default;
+    // Starts the next page and returns the painter on it, its origin the page's top left
+    // corner in 1/96 inch.
+    virtual QPainter *NewPage() = 0;
+    virtual void Finish() = 0;
+};
+
+// ---- The report ----
+
+class TReport
+{
+public:
+    TReport();
+    ~TReport();
+
+    QString Title;                       // the print job's name
+    QPageSize PageSize{QPageSize::Letter};
+    QMarginsF MarginsMm;
+    QFont Font{QStringLiteral("Arial"), 10};
+    int Tag = 0;                         // 1 after the printer set-up was cancelled, 0 after OK
+    // Runs at the start of every building of the pages (print, preview, PDF, pictures).
+    std::function<void()> BeforePrint;
+
+    TReportBand *AddBand(TBandKind kind, int height);
+    // A child band printed after parent (a band of any kind).
+    TReportBand *AddChildBand(TReportBand *parent, int height, bool newPage);
+    const std::vector<std::unique_ptr<TReportBand>> &Bands() const { return m_bands; }
+
+    // The page's printable area in 1/96 inch.
+    QSizeF PageSizePixels() const;
+    QSizeF PrintableSize() const;
+
+    // Builds the pages onto the canvas; the number of pages.
+    int Render(TReportCanvas &canvas);
+    // The same pages into a PDF file; false when it cannot be written.
+    bool ExportPdf(const QString &path);
+    // The pages as pictures, scale times 96 dots per inch.
+    QList<QImage> RenderImages(double scale = 1.0);
+    // The print step: the preview window, or the printer set-up dialog and printing unless it
+    // is cancelled (Tag 1). True when pages went to the printer or the preview was shown.
+    bool Print(bool preview, QWidget *parent = nullptr);
+
+private:
+    std::vector<std::unique_ptr<TReportBand>> m_bands;
+    std::vector<std::unique_ptr<TReportBand>> m_children;
+};

@@ -1,0 +1,225 @@
+#include "ReportCommon.h"
+
+#include "app/Main.h"
+#include "platform/core/NumberFormat.h"
+#include "platform/ui/Rtf.h"
+#include "records/GeneralFunctions.h"
+#include "records/PatientInformation.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <QTextDocument>
+
+void LoadOfficeInformation(TReportRichText &rich, const QString &path)
+{
+    rich.SetDocument(nullptr);
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TReportError(QStringLiteral("Cannot open file \"%1\".").arg(path).toStdString());
+    const QByteArray bytes = file.readAll();
+    QTextDocument doc;
+    if (!RtfToDocument(bytes, doc))
+        doc.setPlainText(QString::fromUtf8(bytes));
+    rich.SetDocument(&doc);
+}
+
+void LoadLogo(TReportImage &image, const QString &path)
+{
+    image.Center = false;
+    image.Visible = false;
+    image.Enabled = false;
+    image.AutoSize = true;
+    image.Stretch = false;
+    image.SetPicture(QImage());
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return;
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QImage picture = reader.read();
+    if (picture.isNull())
+        throw TReportError(QStringLiteral("Cannot load the picture \"%1\": %2").arg(path, reader.errorString()).toStdString());
+    image.Visible = true;
+    image.Enabled = true;
+    image.SetPicture(picture);
+    FitImageToBox(image, 100, 100);
+}
+
+void FitImageToBox(TReportImage &image, int boxWidth, int boxHeight)
+{
+    image.Stretch = false;
+    image.Center = false;
+    image.AutoSize = true;
+    image.SetPicture(image.Picture());
+    const int w = image.Width, h = image.Height;
+    image.AutoSize = false;
+    image.Stretch = true;
+    if (w <= 0 || h <= 0 || boxWidth <= 0 || boxHeight <= 0)
+        return;
+    const float factor = std::max(float(w) / float(boxWidth), float(h) / float(boxHeight));
+    image.Width = int(float(w) / factor);
+    image.Height = int(float(h) / factor);
+}
+
+void DrawRotatedHeaderText(TReportImage &image, const QFont &font, const QString &first, const QString &second,
+                           const QString &third)
+{
+    QImage picture(image.Width * kHeaderImageScale, image.Height * kHeaderImageScale, QImage::Format_RGB32);
+    picture.setDotsPerMeterX(3780);
+    picture.setDotsPerMeterY(3780);
+    picture.fill(Qt::white);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.scale(kHeaderImageScale, kHeaderImageScale);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    const int lineHeight = QFontMetrics(font, ReportMeasureDevice()).height();
+    const QString texts[3] = {first, second, third};
+    for (int i = 0; i < 3; ++i) {
+        p.save();
+        // Turned a quarter clockwise: the tops of the letters face right, the text runs down.
+        p.translate(image.Width - 5 - 20 * i, 1);
+        p.rotate(90);
+        p.drawText(QRectF(0, 0, image.Height * 4, lineHeight), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                   texts[i]);
+        p.restore();
+    }
+    p.end();
+    image.Stretch = true;
+    image.Visible = true;
+    image.SetPicture(picture);
+}
+
+void PrintReportStep(TReport &report, bool preview)
+{
+    report.Print(preview, MainForm);
+}
+
+QFont ReportFont(const QString &family, int points, bool bold, bool italic, bool underline)
+{
+    QFont f(family, points);
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setUnderline(underline);
+    if (family == QLatin1String("Courier New"))
+        f.setStyleHint(QFont::TypeWriter);
+    return f;
+}
+
+QString WeightText(const TPatientInformation &test)
+{
+    if (!(test.WeightKg() > 0))
+        return QStringLiteral("*****");
+    return FormatFloat(QStringLiteral("0.0"), test.WeightKg()) + QStringLiteral(" kg (")
+           + FormatFloat(QStringLiteral("0"), test.WeightLb()) + QStringLiteral(" lbs)");
+}
+
+QString HeightText(const TPatientInformation &test, bool byCm)
+{
+    if (byCm ? test.HeightCm() == 0 : test.HeightIn() == 0)
+        return QStringLiteral("*****");
+    const int in = test.HeightIn();
+    return FormatC("%d cm (%d ft %d in)", test.HeightCm(), in / 12, in % 12);
+}
+
+QString RangeText(int low, int high)
+{
+    return low == 0 ? QStringLiteral("*****") : FormatC("%d-%d", low, high);
+}
+
+QString RecoveryPercentText(int recoveryHR, int maxHR, int minHR)
+{
+    const float percent = CalcRecoveryPercent(uint16_t(recoveryHR), uint16_t(maxHR), uint16_t(minHR));
+    return FormatC("%d (%0.0f%%)", recoveryHR, double(percent));
+}
+
+void AddSectionHeading(TReportBand &band, int y, const QString &text)
+{
+    band.AddLabel(24, y, text, ReportFont(QStringLiteral("Arial"), 10, true));
+    band.Add<TReportShape>(TShapeKind::HorzLine, 24, y + 20, 673, 2, 2);
+}
+
+void PlaceUnitLine(TReportLabel &number1, TReportLabel &unit1, TReportLabel &number2, TReportLabel &unit2)
+{
+    unit1.Left = number1.Right() + 5;
+    number2.Left = unit1.Right() + 10;
+    unit2.Left = number2.Right() + 5;
+}
+
+void AddLogoAndOffice(TReportBand &band, TReportImage *&logo, TReportRichText *&office)
+{
+    logo = band.Add<TReportImage>(425, 3, 100, 100);
+    office = band.Add<TReportRichText>(528, 3, 193, 100);
+    // The office information keeps to its box; it does not grow the title band.
+    office->Stretches = false;
+}
+
+void AddPageFooter(TReport &report, const QFont &font)
+{
+    TReportBand *footer = report.AddBand(TBandKind::PageFooter, 40);
+    footer->AddLabel(0, 8, QStringLiteral("Page"), font)->SetFixedWidth(37, Qt::AlignRight);
+    footer->AddLabel(44, 8, QString(), font)->ShowsPageNumber = true;
+}
+
+void FillUploadIdentity(const TPatientInformation &test, TReportLabel &pinLabel, TReportLabel &pin,
+                        TReportLabel &idLabel, TReportLabel &id, const QString &serialLabel, const QString &serial)
+{
+    const bool uploaded = test.T_UPLOADED != 0;
+    pinLabel.SetText(uploaded ? QStringLiteral("Pin:") : QString());
+    pin.SetText(uploaded ? test.APP_PIN : QString());
+    idLabel.SetText(uploaded ? QStringLiteral("Email:") : serialLabel);
+    id.SetText(uploaded ? test.APP_ID : serial);
+}
+
+void FillRecoveryLabels(const TPatientInformation &test, TReportLabel &peak, TReportLabel &oneMinute,
+                        TReportLabel &twoMinutes)
+{
+    const TPulsavoTestRecord &r = test.TestRecord;
+    peak.SetText(FormatFixedPoint(uint16_t(r.MAX_HeartRate), 0));
+    oneMinute.SetText(RecoveryPercentText(r.Rec_1_HR, r.MAX_HeartRate, r.MIN_HeartRate));
+    twoMinutes.SetText(RecoveryPercentText(r.Rec_2_HR, r.MAX_HeartRate, r.MIN_HeartRate));
+}
+
+void FillKeyValueGrid(const TPatientInformation &test, TReportLabel *const vo2[4], TReportLabel *const hr[4],
+                      TReportLabel *const cal[4], TReportLabel &fitnessLevel)
+{
+    const TPulsavoTestRecord &r = test.TestRecord;
+    const int16_t vo2s[4] = {r.MIN_VO2, r.VT_VO2, r.AT_VO2, r.MAX_VO2};
+    const int16_t hrs[4] = {r.MIN_HeartRate, r.VT_HeartRate, r.AT_HeartRate, r.MAX_HeartRate};
+    const int16_t cals[4] = {r.MIN_Calories, r.VT_Calories, r.AT_Calories, r.MAX_Calories};
+    for (int c = 0; c < 4; ++c) {
+        vo2[c]->SetText(FormatFixedPoint(uint16_t(vo2s[c]), 1));
+        hr[c]->SetText(FormatFixedPoint(uint16_t(hrs[c]), 0));
+        cal[c]->SetText(FormatFixedPoint(uint16_t(cals[c]), 0));
+    }
+    fitnessLevel.SetText(FitnessLevelName(r.FitnessLevel));
+}
+
+void TUnitLine::Set(const QString &first, const QString &second)
+{
+    Number1->SetText(first);
+    Number2->SetText(second);
+    PlaceUnitLine(*Number1, *Unit1, *Number2, *Unit2);
+}
+
+TUnitLine AddUnitLine(TReportBand &band, int captionX, int valueX, int y, const QString &caption,
+                      const QString &unit1, const QString &unit2, const QFont &font)
+{
+    band.AddLabel(captionX, y, caption, font);
+    TUnitLine line;
+    line.Number1 = band.AddLabel(valueX, y, QString(), font);
+    line.Unit1 = band.AddLabel(valueX, y, unit1, font);
+    line.Number2 = band.AddLabel(valueX, y, QString(), font);
+    line.Unit2 = band.AddLabel(valueX, y, unit2, font);
+    PlaceUnitLine(*line.Number1, *line.Unit1, *line.Number2, *line.Unit2);
+    return line;
+}
+
+void FillSizeLines(const TPatientInformation &test, TUnitLine height, TUnitLine weight)
+{
+    height.Set(QString::number(test.HeightIn()), QString::number(test.HeightCm()));
+    weight.Set(FormatFloat(QStringLiteral("0"), test.WeightLb()), FormatFloat(QStringLiteral("0.0"), test.WeightKg()));
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/ui/Report.h"
+
+#include <QFont>
+#include <QString>
+#include <stdexcept>
+
+class TPatientInformation;
+
+// What every result form shares: the office information, the logo, the side strip of the
+// pre-printed forms and the print step.
+
+// A fill or print that cannot go on (a damaged picture or rich-text file); the dispatcher shows
+// its text.
+class TReportError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The rich text emptied and, when the file exists, loaded from it.
+void LoadOfficeInformation(TReportRichText &rich, const QString &path);
+// The logo hidden and, when the file exists, shown and fitted to 100 x 100.
+void LoadLogo(TReportImage &image, const QString &path);
+// Scales the picture's box until one side meets the box, keeping the aspect ratio.
+void FitImageToBox(TReportImage &image, int boxWidth, int boxHeight);
+// Paints the image white with the three texts turned to read downwards along its right edge,
+// 5, 25 and 45 pixels in from it.
+void DrawRotatedHeaderText(TReportImage &image, const QFont &font, const QString &first, const QString &second,
+                           const QString &third);
+// Pixels of the side-strip picture per pixel of the page: sharp on paper.
+constexpr int kHeaderImageScale = 4;
+
+// The print step: the preview window, or the printer set-up dialog and printing unless cancelled.
+void PrintReportStep(TReport &report, bool preview);
+
+// Fonts of the forms.
+QFont ReportFont(const QString &family, int points, bool bold = false, bool italic = false, bool underline = false);
+
+// The texts several forms print the same way.
+// "70.5 kg (155 lbs)", or "*****" without a weight.
+QString WeightText(const TPatientInformation &test);
+// "178 cm (5 ft 10 in)", or "*****" without a height (in inches, or in cm when byCm).
+QString HeightText(const TPatientInformation &test, bool byCm = false);
+// "%d-%d" of a zone's bounds, or "*****" when the lower bound is 0.
+QString RangeText(int low, int high);
+// "146 (33%)": the recovery heart rate and its percent, with no fallback.
+QString RecoveryPercentText(int recoveryHR, int maxHR, int minHR);
+
+// A section heading in 10-point bold at (24, y) with its 2-pixel rule 673 wide 20 pixels under it.
+void AddSectionHeading(TReportBand &band, int y, const QString &text);
+// "71 in  180 cm": each label sized to its text and placed after the one before it, units 5
+// pixels after their number, the second number 10 after the first unit.
+void PlaceUnitLine(TReportLabel &number1, TReportLabel &unit1, TReportLabel &number2, TReportLabel &unit2);
+// The logo and office-information printables of the plain-paper reports, at (425, 3) and (528, 3).
+void AddLogoAndOffice(TReportBand &band, TReportImage *&logo, TReportRichText *&office);
+// The page footer "Page" with the page number.
+void AddPageFooter(TReport &report, const QFont &font);
+
+// The upload identity: "Pin:" with the PIN and "Email:" with the e-mail for an uploaded test;
+// otherwise the PIN line empty and the e-mail line showing serialLabel and serial.
+void FillUploadIdentity(const TPatientInformation &test, TReportLabel &pinLabel, TReportLabel &pin,
+                        TReportLabel &idLabel, TReportLabel &id, const QString &serialLabel, const QString &serial);
+// Peak heart rate and the two recovery texts.
+void FillRecoveryLabels(const TPatientInformation &test, TReportLabel &peak, TReportLabel &oneMinute,
+                        TReportLabel &twoMinutes);
+// The key values by column (start, aerobic threshold, anaerobic threshold, peak) with the
+// fitness level: VO2 with one decimal, heart rate and calories whole, "*****" for 0.
+void FillKeyValueGrid(const TPatientInformation &test, TReportLabel *const vo2[4], TReportLabel *const hr[4],
+                      TReportLabel *const cal[4], TReportLabel &fitnessLevel);
+
+// A line "Height: 70 in 178 cm": the caption, two numbers and their units.
+struct TUnitLine {
+    TReportLabel *Number1, *Unit1, *Number2, *Unit2;
+    void Set(const QString &first, const QString &second);
+};
+TUnitLine AddUnitLine(TReportBand &band, int captionX, int valueX, int y, const QString &caption,
+                      const QString &unit1, const QString &unit2, const QFont &font);
+// Height in inches and cm, weight in pounds and kg, numbers without fall-back.
+void FillSizeLines(const TPatientInformation &test, TUnitLine height, TUnitLine weight);

@@ -1,0 +1,193 @@
+#include "common/PageChecks.h"
+#include "platform/ui/Chart.h"
+#include "platform/ui/ChartCopy.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/Report.h"
+
+#include <QFile>
+#include <QLineSeries>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QValueAxis>
+#include <gtest/gtest.h>
+
+
+// Title, a loop band with its passes, a child band on its own page, footers with page numbers.
+TEST(ReportLayer, BandsMakeThePagesTheyAskFor)
+{
+    struct Case {
+        int passes;
+        bool childNewPage;
+        int pages;
+    };
+    for (const Case c : {Case{1, false, 1}, Case{3, false, 1}, Case{32, false, 4}, Case{3, true, 2}}) {
+        TReport report;
+        report.MarginsMm = QMarginsF(12.7, 12.7, 12.7, 12.7);
+        TReportBand *title = report.AddBand(TBandKind::Title, 100);
+        title->AddLabel(24, 10, QStringLiteral("Title"), QFont(QStringLiteral("Arial"), 14));
+        TReportBand *loop = report.AddBand(TBandKind::Loop, 100);
+        loop->PrintCount = c.passes;
+        TReportLabel *row = loop->AddLabel(24, 4, QString(), report.Font);
+        int pass = 0;
+        loop->BeforePrint = [&](bool &) { row->SetText(QStringLiteral("Row %1").arg(++pass)); };
+        TReportBand *child = report.AddChildBand(title, 40, c.childNewPage);
+        child->AddLabel(24, 8, QStringLiteral("Plots"), report.Font);
+        TReportBand *footer = report.AddBand(TBandKind::PageFooter, 40);
+        TReportLabel *page = footer->AddLabel(44, 0, QString(), report.Font);
+        page->ShowsPageNumber = true;
+        const QList<QImage> images = report.RenderImages();
+        EXPECT_EQ(images.size(), c.pages) << c.passes;
+        EXPECT_EQ(pass, c.passes);
+        EXPECT_EQ(page->PageNumber, c.pages);
+        EXPECT_EQ(images[0].size(), QSize(816, 1056));
+    }
+}
+
+// A page header suppressed by its handler prints only where the handler lets it.
+TEST(ReportLayer, PageHeaderCanBeLeftOut)
+{
+    TReport report;
+    TReportBand *header = report.AddBand(TBandKind::PageHeader, 50);
+    header->Add<TReportShape>(TShapeKind::Rectangle, 0, 0, 200, 50, 2);
+    int asked = 0;
+    header->BeforePrint = [&](bool &print) { print = ++asked == 2; };
+    TReportBand *loop = report.AddBand(TBandKind::Loop, 600);
+    loop->PrintCount = 3;
+    const QList<QImage> pages = report.RenderImages();
+    ASSERT_EQ(pages.size(), 3);
+    EXPECT_FALSE(Inked(pages[0], QRect(0, 0, 10, 10)));
+    EXPECT_TRUE(Inked(pages[1], QRect(0, 0, 10, 10)));
+    EXPECT_FALSE(Inked(pages[2], QRect(0, 0, 10, 10)));
+}
+
+// Rich text longer than a page goes on over the next pages, every line printed once.
+TEST(ReportLayer, LongRichTextContinuesOnNextPages)
+{
+    QTextDocument doc;
+    QStringList lines;
+    for (int i = 0; i < 300; ++i)
+        lines << QStringLiteral("line %1").arg(i);
+    doc.setPlainText(lines.join(QLatin1Char('\n')));
+    TReport report;
+    report.AddBand(TBandKind::Title, 600);
+    TReportBand *detail = report.AddBand(TBandKind::Detail, 25);
+    auto *rich = detail->Add<TReportRichText>(24, 1, 600, 25);
+    rich->SetDocument(&doc);
+    rich->SetPointSize(6);
+    EXPECT_GT(rich->PrintHeight(), 1056 * 2);
+    const int full = rich->PrintHeight();
+    int printed = 0, pages = 0;
+    for (int offset = 0; offset < full; ++pages) {
+        const int part = rich->BreakHeight(offset, pages == 0 ? 1056 - 600 - 1 : 1056 - 1);
+        ASSERT_GT(part, 0);
+        offset += part;
+        printed += part;
+    }
+    EXPECT_EQ(printed, full);
+    EXPECT_EQ(report.RenderImages().size(), pages);
+    // The window's document keeps its own size.
+    EXPECT_NE(doc.begin().charFormat().fontPointSize(), 6.0);
+}
+
+// The same pages go into a PDF file; a label sizes itself to its text.
+TEST(ReportLayer, PdfHoldsTheReportPages)
+{
+    QTemporaryDir dir;
+    TReport report;
+    report.Title = QStringLiteral("Test");
+    TReportBand *band = report.AddBand(TBandKind::Detail, 900);
+    TReportLabel *l = band->AddLabel(10, 10, QStringLiteral("Age:"), QFont(QStringLiteral("Courier New"), 8));
+    const int narrow = l->Width;
+    l->SetText(QStringLiteral("Age: 12345678"));
+    EXPECT_NEAR(l->Width, narrow * 13 / 4, 3);
+    TReportLabel *right = band->AddLabel(0, 30, QStringLiteral("Page"), report.Font);
+    right->SetFixedWidth(37, Qt::AlignRight);
+    EXPECT_EQ(right->Right(), 37);
+    report.AddBand(TBandKind::Loop, 900)->PrintCount = 2;
+    const QString path = dir.filePath(QStringLiteral("r.pdf"));
+    ASSERT_TRUE(report.ExportPdf(path));
+    EXPECT_EQ(PdfPageCount(path), 3);
+}
+
+// Printing through the print dialog: cancel marks the report and prints nothing, OK with an
+// output file prints the pages there.
+TEST(ReportLayer, PrintDialogCancelAndPrintToFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("printed.pdf"));
+    TReport report;
+    report.AddBand(TBandKind::Detail, 100)->AddLabel(10, 10, QStringLiteral("Hello"), report.Font);
+    TScriptedPrompter prompter;
+    SetPrompter(&prompter);
+    EXPECT_FALSE(report.Print(false));
+    EXPECT_EQ(report.Tag, 1);
+    EXPECT_FALSE(QFile::exists(path));
+    prompter.runDialog = [&](QDialog *d) {
+        auto *dialog = qobject_cast<QPrintDialog *>(d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialog->printer()->setOutputFileName(path);
+        return int(QDialog::Accepted);
+    };
+    EXPECT_TRUE(report.Print(false));
+    EXPECT_EQ(report.Tag, 0);
+    EXPECT_EQ(PdfPageCount(path), 1);
+    // The preview window shows the same pages.
+    int previewPages = 0;
+    prompter.runDialog = [&](QDialog *d) {
+        auto *preview = qobject_cast<QPrintPreviewDialog *>(d);
+        if (!preview)
+            return int(QDialog::Rejected);
+        preview->open();
+        for (QPrintPreviewWidget *w : preview->findChildren<QPrintPreviewWidget *>())
+            previewPages = w->pageCount();
+        preview->reject();
+        return int(QDialog::Rejected);
+    };
+    report.AddBand(TBandKind::Loop, 1000)->PrintCount = 2;
+    EXPECT_TRUE(report.Print(true));
+    EXPECT_EQ(previewPages, 3);
+    SetPrompter(nullptr);
+}
+
+// A chart copy carries the series, ranges and titles; series on a further axis stay off;
+// the source keeps its series.
+TEST(ReportLayer, ChartCopyLeavesTheSourceAlone)
+{
+    TChart source;
+    source.SetTitle(QStringLiteral("VO2 vs Time"));
+    source.LeftAxis()->setTitleText(QStringLiteral("VO2"));
+    TChart::SetAxisRange(source.LeftAxis(), 0, 50);
+    TChart::SetAxisRange(source.BottomAxis(), 0, 10);
+    auto *line = new QLineSeries;
+    line->append(1, 10);
+    line->append(5, 40);
+    source.Chart()->addSeries(line);
+    line->attachAxis(source.BottomAxis());
+    line->attachAxis(source.LeftAxis());
+    QValueAxis *extra = source.AddCustomAxis(Qt::AlignRight, false);
+    auto *hidden = new QLineSeries;
+    hidden->append(1, 1);
+    source.Chart()->addSeries(hidden);
+    hidden->attachAxis(source.BottomAxis());
+    hidden->attachAxis(extra);
+
+    TChart copy;
+    CopyChart(source, copy);
+    ASSERT_EQ(copy.Chart()->series().size(), 2);
+    EXPECT_EQ(source.Chart()->series().size(), 2);
+    EXPECT_EQ(copy.Title(), QStringLiteral("VO2 vs Time"));
+    EXPECT_EQ(copy.LeftAxis()->titleText(), QStringLiteral("VO2"));
+    EXPECT_EQ(copy.LeftAxis()->max(), 50);
+    auto *c = qobject_cast<QLineSeries *>(copy.Chart()->series()[0]);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->points(), line->points());
+    EXPECT_TRUE(c->isVisible());
+    EXPECT_FALSE(copy.Chart()->series()[1]->isVisible());
+}

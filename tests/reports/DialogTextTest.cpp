@@ -1,0 +1,180 @@
+#include "ReportWindow.h"
+#include "common/QtPrinters.h"
+#include "platform/core/ProgramFolder.h"
+#include "platform/ui/Rtf.h"
+#include "records/TarvexDataModule.h"
+#include "reports/DialogText.h"
+#include "reports/TabularReport.h"
+
+#include <QAction>
+#include <QDir>
+#include <QImage>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+void WritePicture(const QString &path, int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(path));
+}
+
+} // namespace
+
+using OfficeInformation = ReportWindow;
+
+// The editor writes its text beside the program on OK only; the text comes back formatted.
+TEST_F(OfficeInformation, EditorSavesOnOkOnly)
+{
+    TdlgText &dialog = form->Dialog<TdlgText>();
+    const QString file = ProgramFilePath(QStringLiteral("Signature.rtf"));
+    prompter.runDialog = [](QDialog *d) {
+        auto *dlg = qobject_cast<TdlgText *>(d);
+        dlg->Editor->setPlainText(QStringLiteral("Fit Clinic\nMain Street 1"));
+        return int(QDialog::Rejected);
+    };
+    EXPECT_FALSE(dialog.Execute(file, form->LogoFile));
+    EXPECT_FALSE(QFile::exists(file));
+    prompter.runDialog = [](QDialog *d) {
+        auto *dlg = qobject_cast<TdlgText *>(d);
+        EXPECT_TRUE(dlg->SpeedBar->isVisibleTo(dlg));
+        EXPECT_TRUE(dlg->Editor->toPlainText().isEmpty());
+        dlg->Editor->setPlainText(QStringLiteral("Fit Clinic\nMain Street 1"));
+        QTextCursor c(dlg->Editor->document());
+        c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        dlg->Editor->setTextCursor(c);
+        dlg->BoldBtn->click();
+        return int(QDialog::Accepted);
+    };
+    EXPECT_TRUE(dialog.Execute(file, form->LogoFile));
+    EXPECT_EQ(dialog.TextLines, (QStringList{QStringLiteral("Fit Clinic"), QStringLiteral("Main Street 1")}));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QTextDocument doc;
+    ASSERT_TRUE(RtfToDocument(f.readAll(), doc));
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("Fit Clinic\nMain Street 1"));
+    QTextCursor at(&doc);
+    at.setPosition(2);
+    EXPECT_EQ(at.charFormat().fontWeight(), QFont::Bold);
+    at.setPosition(14);
+    EXPECT_NE(at.charFormat().fontWeight(), QFont::Bold);
+
+    // The next run loads the file; the plain-text mode hides the bar and does not leak.
+    prompter.runDialog = [](QDialog *d) {
+        auto *dlg = qobject_cast<TdlgText *>(d);
+        EXPECT_EQ(dlg->Editor->toPlainText(), QStringLiteral("Fit Clinic\nMain Street 1"));
+        return int(QDialog::Rejected);
+    };
+    dialog.Execute(file, form->LogoFile);
+    dialog.TextLines = {QStringLiteral("Week 1: easy")};
+    prompter.runDialog = [](QDialog *d) {
+        auto *dlg = qobject_cast<TdlgText *>(d);
+        EXPECT_FALSE(dlg->SpeedBar->isVisibleTo(dlg));
+        EXPECT_EQ(dlg->Editor->toPlainText(), QStringLiteral("Week 1: easy"));
+        dlg->Editor->append(QStringLiteral("Week 2: harder"));
+        return int(QDialog::Accepted);
+    };
+    EXPECT_TRUE(dialog.ExecutePlainText());
+    EXPECT_EQ(dialog.TextLines, (QStringList{QStringLiteral("Week 1: easy"), QStringLiteral("Week 2: harder")}));
+}
+
+// The logo copy is made on OK and only an earlier logo copy in the program folder goes.
+TEST_F(OfficeInformation, LogoIsCopiedOnOkAndOnlyOldCopiesGo)
+{
+    QTemporaryDir pictures;
+    const QString chosen = pictures.filePath(QStringLiteral("clinic.bmp"));
+    WritePicture(chosen, 300, 150);
+    const QString oldLogo = ProgramFilePath(QStringLiteral("Logo.jpg"));
+    WritePicture(oldLogo, 40, 10);
+    form->LogoFile = oldLogo;
+    auto pick = [&](int answer) {
+        prompter.runDialog = [&, answer](QDialog *d) {
+            auto *dlg = qobject_cast<TdlgText *>(d);
+            dlg->AskLogoFile = [](QWidget *, const QString &) { return QString(); };
+            dlg->ChooseLogo(chosen);
+            return answer;
+        };
+    };
+    pick(QDialog::Rejected);
+    form->actnReportSignature->trigger();
+    EXPECT_TRUE(QFile::exists(oldLogo));
+    EXPECT_FALSE(QFile::exists(ProgramFilePath(QStringLiteral("logo.bmp"))));
+    EXPECT_EQ(form->LogoFile, oldLogo);
+
+    pick(QDialog::Accepted);
+    form->actnReportSignature->trigger();
+    EXPECT_FALSE(QFile::exists(oldLogo));
+    EXPECT_TRUE(QFile::exists(ProgramFilePath(QStringLiteral("logo.bmp"))));
+    EXPECT_TRUE(QFile::exists(chosen));
+    EXPECT_EQ(form->LogoFile, ProgramFilePath(QStringLiteral("logo.bmp")));
+    EXPECT_EQ(DBase->ReadSettingString(QStringLiteral("Reports"), QStringLiteral("Logo File"), QString()),
+              ProgramFilePath(QStringLiteral("logo.bmp")));
+
+    // A logo a setting names outside the program folder is the user's own file: it stays.
+    const QString outside = pictures.filePath(QStringLiteral("logo.jpg"));
+    WritePicture(outside, 20, 20);
+    form->LogoFile = outside;
+    form->actnReportSignature->trigger();
+    EXPECT_TRUE(QFile::exists(outside));
+}
+
+TEST(OfficeInformationEditor, ColourNamesAndMenu)
+{
+    const std::pair<TColor, const char *> names[] = {{0x000000, "Black"},
+                                                     {0x000080, "Maroon"},
+                                                     {0xFFFF00, "Aqua"},
+                                                     {0x20000000, "Automatic"},
+                                                     {int32_t(0xFF000008), "Automatic"},
+                                                     {int32_t(0xFF000005), "Automatic"},
+                                                     {0x123456, "$00123456"}};
+    for (const auto &[color, name] : names)
+        EXPECT_EQ(TdlgText::ColorName(color), QString::fromLatin1(name));
+    TdlgText dialog(nullptr);
+    ASSERT_EQ(dialog.ColorMenu->actions().size(), 17);
+    EXPECT_EQ(dialog.ColorMenu->actions()[4]->text(), QStringLiteral("Navy"));
+    EXPECT_EQ(dialog.ColorMenu->actions()[16]->text(), QStringLiteral("Automatic"));
+    dialog.Editor->setPlainText(QStringLiteral("abc"));
+    dialog.Editor->selectAll();
+    dialog.ColorMenu->actions()[9]->trigger();   // red
+    emit dialog.ColorMenu->aboutToShow();
+    EXPECT_TRUE(dialog.ColorMenu->actions()[9]->isChecked());
+    QTextCharFormat odd;
+    odd.setForeground(QColor(1, 2, 3));
+    dialog.Editor->textCursor().mergeCharFormat(odd);
+    emit dialog.ColorMenu->aboutToShow();
+    for (QAction *a : dialog.ColorMenu->actions())
+        EXPECT_FALSE(a->isChecked()) << a->text().toStdString();
+}
+
+// The office information and the logo on the plain-paper report.
+TEST_F(OfficeInformation, ReportCarriesOfficeTextAndFittedLogo)
+{
+    const QString logo = ProgramFilePath(QStringLiteral("Logo.jpg"));
+    WritePicture(logo, 40, 10);
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("Fit Clinic\n12 Harbour Road\nPhone 555-0100"));
+    QFile f(form->SignatureFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(DocumentToRtf(doc));
+    f.close();
+    Show(ExerciseFixture(false), false);
+    prompter.runDialog = nullptr;
+    form->FilePrintResults->trigger();
+    TTabularRpt &report = form->ReportForm<TTabularRpt>();
+    EXPECT_EQ(report.rmOfficeInfo->Document()->toPlainText(), QStringLiteral("Fit Clinic\n12 Harbour Road\nPhone 555-0100"));
+    EXPECT_TRUE(report.imgLogo->Visible);
+    EXPECT_EQ(report.imgLogo->Width, 100);
+    EXPECT_EQ(report.imgLogo->Height, 25);
+    KeepPdf(report.Report, QStringLiteral("TabularWithLogo"));
+    QFile::remove(logo);
+    QFile::remove(form->SignatureFile);
+    form->FilePrintResults->trigger();
+    EXPECT_FALSE(report.imgLogo->Visible);
+    EXPECT_TRUE(report.rmOfficeInfo->Document()->isEmpty());
+}

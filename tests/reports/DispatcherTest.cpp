@@ -1,0 +1,317 @@
+#include "ReportWindow.h"
+#include "common/QtPrinters.h"
+#include "common/TempProgramFolder.h"
+#include "platform/ui/Chart.h"
+#include "reports/FitnessProfileReport.h"
+#include "reports/Report5RW1140.h"
+#include "reports/Report5RW1152.h"
+#include "reports/Report5RW1163.h"
+#include "reports/TabularReport.h"
+
+#include <QAction>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextEdit>
+
+using Dispatcher = ReportWindow;
+
+// Each print command prints its form through the print dialog into a PDF file and leaves its
+// own check mark as the only one of its group.
+TEST_F(Dispatcher, PrintCommandsPrintTheirFormAndMarkTheirGroup)
+{
+    QTemporaryDir dir;
+    Show(ExerciseFixture(true), true);
+    struct Case {
+        QAction *command;
+        const char *job;
+        int minPages;
+    } cases[] = {{form->actnPrint5RW1163, "5RW1163", 1},
+                 {form->actnPrint5RW1140, "5RW1163", 1},
+                 {form->actnPrint5RW1187, "5RW1187", 1},
+                 {form->actnPrint5RW1188, "5RW1188", 1},
+                 {form->FilePrintFitness, "VO2 Text Report", 1},
+                 {form->FilePrintResults, "Pulsavo Tabular Report", 7}};
+    const QList<QAction *> rmr = {form->actnPrint5RW1152, form->actnPrintRMRTestResults, form->actnPrintRMRFatResults};
+    form->actnPrintRMRTestResults->setChecked(true);
+    for (const Case &c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.job) + QStringLiteral(".pdf"));
+        QFile::remove(path);
+        PrintToFile(path);
+        prompter.dialogs.clear();
+        c.command->trigger();
+        EXPECT_EQ(prompter.dialogs, QStringList{QString::fromLatin1(c.job)});
+        EXPECT_GE(PdfPageCount(path), c.minPages) << c.job;
+        for (QAction *a : {form->FilePrintFitness, form->FilePrintResults, form->actnPrint5RW1163,
+                           form->actnPrint5RW1140, form->actnPrint5RW1187, form->actnPrint5RW1188})
+            EXPECT_EQ(a->isChecked(), a == c.command) << c.job;
+        // The other group is left alone.
+        EXPECT_TRUE(form->actnPrintRMRTestResults->isChecked());
+    }
+    EXPECT_TRUE(prompter.asked.isEmpty());
+}
+
+// "Print Report" repeats the first checked style of the test's kind, once.
+TEST_F(Dispatcher, PrintReportRepeatsTheFirstCheckedStyle)
+{
+    QTemporaryDir dir;
+    Show(ExerciseFixture(false), false);
+    PrintToFile(dir.filePath(QStringLiteral("last.pdf")));
+    form->FilePrintFitness->setChecked(true);
+    form->FilePrintResults->setChecked(true);
+    form->actnPrint5RW1163->setChecked(true);
+    form->actnPrintLastReportStyle->trigger();
+    EXPECT_EQ(prompter.dialogs, QStringList{QStringLiteral("VO2 Text Report")});
+    EXPECT_TRUE(form->FilePrintFitness->isChecked());
+    EXPECT_FALSE(form->FilePrintResults->isChecked());
+    EXPECT_FALSE(form->actnPrint5RW1163->isChecked());
+
+    // An RMR test with no RMR style checked prints nothing.
+    Show(RMRFixture(false), false);
+    for (QAction *a : {form->actnPrint5RW1152, form->actnPrintRMRTestResults, form->actnPrintRMRFatResults})
+        a->setChecked(false);
+    prompter.dialogs.clear();
+    form->actnPrintLastReportStyle->trigger();
+    EXPECT_TRUE(prompter.dialogs.isEmpty());
+    form->actnPrintRMRFatResults->setChecked(true);
+    form->actnPrintLastReportStyle->trigger();
+    EXPECT_EQ(prompter.dialogs, QStringList{QStringLiteral("Pulsavo RMR Tabular Report")});
+}
+
+// Cancel prints nothing and says nothing; the form stays and is reused for the next test.
+TEST_F(Dispatcher, CancelPrintsNothingAndFormsAreReused)
+{
+    Show(ExerciseFixture(false), false);
+    prompter.runDialog = nullptr;   // every dialog cancelled
+    form->actnPrint5RW1163->trigger();
+    ASSERT_TRUE(form->HasReportForm<Trpt5RW1163>());
+    Trpt5RW1163 &first = form->ReportForm<Trpt5RW1163>();
+    EXPECT_EQ(first.Report.Tag, 1);
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    EXPECT_EQ(first.lblAge->Text(), QStringLiteral("45"));
+    TPatientInformation other = ExerciseFixture(false);
+    other.TestRecord.Age = 61;
+    Show(other, false);
+    form->actnPrint5RW1163->trigger();
+    EXPECT_EQ(&form->ReportForm<Trpt5RW1163>(), &first);
+    EXPECT_EQ(first.lblAge->Text(), QStringLiteral("61"));
+}
+
+// The report shows the user's markers and the computed zones; the window's test keeps its own.
+TEST_F(Dispatcher, ReportSeesMarkerValuesOnACopy)
+{
+    Show(ExerciseFixture(true), true);
+    TPulsavoTestRecord &r = form->CurrentTest.TestRecord;
+    r.Usr_AT_Index = 60;
+    const int16_t storedAT = r.AT_HeartRate;
+    const int markerHR = form->CurrentTest.GetThresholdValue(10);
+    ASSERT_NE(markerHR, storedAT);
+    prompter.runDialog = nullptr;
+    form->actnPrint5RW1163->trigger();
+    Trpt5RW1163 &report = form->ReportForm<Trpt5RW1163>();
+    EXPECT_EQ(report.lblATHR->Text(), QString::number(markerHR));
+    EXPECT_EQ(form->CurrentTest.TestRecord.AT_HeartRate, storedAT);
+}
+
+// A damaged logo stops the report with a message; the window keeps its charts and table.
+TEST_F(Dispatcher, FailedReportLeavesTheWindowAsItWas)
+{
+    Show(ExerciseFixture(true), true);
+    QFile bad(folder.path() + QStringLiteral("/Logo.jpg"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a picture");
+    bad.close();
+    form->LogoFile = bad.fileName();
+    const qsizetype series = form->chartTrend->Chart()->series().size();
+    const double size = QTextCursor(form->reTable->document()).charFormat().fontPointSize();
+    QTemporaryDir dir;
+    PrintToFile(dir.filePath(QStringLiteral("x.pdf")));
+    form->FilePrintResults->trigger();
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_TRUE(prompter.asked[0].text.contains(QStringLiteral("Logo.jpg")));
+    EXPECT_EQ(printDialogs, 0);
+    EXPECT_EQ(form->chartTrend->Chart()->series().size(), series);
+    EXPECT_EQ(QTextCursor(form->reTable->document()).charFormat().fontPointSize(), size);
+}
+
+// The tabular report: the grid, recovery, METS and its ten chart copies, two to a page.
+TEST_F(Dispatcher, TabularReportCarriesGridAndTenCharts)
+{
+    QTemporaryDir dir;
+    Show(ExerciseFixture(true), true);
+    form->TestFileName = QStringLiteral("/data/tests/whitfield.rz3");
+    TPatientInformation test = ExerciseFixture(true);
+    TTabularRpt &report = form->ReportForm<TTabularRpt>();
+    report.Fill(test, QString(), QString());
+    EXPECT_EQ(report.Grid[0][3]->Text(), QStringLiteral("35.2"));
+    EXPECT_EQ(report.Grid[3][3]->Text(), QStringLiteral("10.1"));
+    EXPECT_EQ(report.Grid[1][2]->Text(), QStringLiteral("160"));
+    EXPECT_EQ(report.lblHRPeakRec->Text(), QStringLiteral("169"));
+    EXPECT_EQ(report.lbl1MinRecHR->Text(), QStringLiteral("146 (33%)"));
+    EXPECT_EQ(report.lbl2MinRecHR->Text(), QStringLiteral("143 (38%)"));
+    EXPECT_EQ(report.lblFileName->Text(), QStringLiteral("whitfield.rz3"));
+    EXPECT_EQ(report.lblSerialNumberLabel->Text(), QString());
+    int enabled = 0;
+    for (int k = 0; k < 10; ++k) {
+        enabled += report.qrchtPlot[k]->Enabled;
+        EXPECT_EQ(report.qrchtPlot[k]->PrintAsBitmap, k == 7);
+        EXPECT_EQ(report.qrchtPlot[k]->Width, 624);
+        EXPECT_EQ(report.qrchtPlot[k]->Top, k % 2 ? 52 + 408 + 5 : 52);
+    }
+    EXPECT_EQ(enabled, 10);
+    for (TReportBand *b : report.chldbndPlots)
+        EXPECT_TRUE(b->Enabled);
+    KeepPdf(report.Report, QStringLiteral("TabularReport"));
+    const QList<QImage> pages = report.Report.RenderImages();
+    // The title page, the results table over two pages, five chart pages.
+    ASSERT_EQ(pages.size(), 8);
+    // A chart page holds its two charts, one under the other.
+    const int top = 48;   // the page margin
+    EXPECT_TRUE(Inked(pages[3], QRect(top + 48, top + 52, 624, 408)));
+    EXPECT_TRUE(Inked(pages[3], QRect(top + 48, top + 465, 624, 408)));
+
+    // A test without thresholds: the AeT and AT columns fall back, METS with them.
+    report.Fill(NoThresholdFixture(), QString(), QString());
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(report.Grid[row][2]->Text(), QStringLiteral("*****"));
+    EXPECT_EQ(report.lblWeight->Text(), QStringLiteral("0"));
+    EXPECT_EQ(report.lblDateTime->Text(), QString());
+}
+
+// The fitness profile: the customer's cell of the standard table, titles by sex, fall-backs.
+TEST(FitnessProfile, StandardTableMarksTheCustomersCell)
+{
+    struct Case {
+        int age, level, sex, row;
+    } cases[] = {{45, 4, 1, 3}, {15, 1, 2, 0}, {75, 6, 1, 5}, {45, 0, 1, -1}};
+    TFitnessProfileRpt form;
+    for (const Case &c : cases) {
+        TPatientInformation t = ExerciseFixture(false);
+        t.TestRecord.Age = uint16_t(c.age);
+        t.TestRecord.FitnessLevel = uint16_t(c.level);
+        t.TestRecord.Gender = uint16_t(c.sex);
+        form.Fill(t);
+        for (int r = 0; r < 6; ++r)
+            for (int l = 0; l < 6; ++l) {
+                const bool marked = r == c.row && l == c.level - 1;
+                EXPECT_EQ(form.FitGrid[r][l]->Text().endsWith('*'), marked) << c.age << " " << r << " " << l;
+                EXPECT_EQ(form.FitGrid[r][l]->Color, marked ? QColor(0, 255, 255) : QColor(Qt::black));
+            }
+        EXPECT_EQ(form.lblTableTitle->Text(), c.sex == 2
+                                                  ? QStringLiteral("Fitness Level Standard Female (Values in ml/kg/min)")
+                                                  : QStringLiteral("Fitness Level Standard Male (Values in ml/kg/min)"));
+    }
+    EXPECT_EQ(form.lblFitnessAge[0]->Text(), QStringLiteral("<20"));
+    EXPECT_EQ(form.lblFitnessAge[3]->Text(), QStringLiteral("40-49"));
+    EXPECT_EQ(form.lblFitnessAge[5]->Text(), QStringLiteral(">60"));
+    EXPECT_EQ(form.shpFitnessTableSep[0]->Top, form.lblFitnessAge[0]->Bottom());
+    EXPECT_EQ(form.shpFitnessTableHeader->Top, form.lblFitnessAgeLabel->Bottom());
+    TPatientInformation t = ExerciseFixture(false);
+    form.Fill(t);
+    EXPECT_EQ(form.lblWeight->Text(), QStringLiteral("70.5 kg (155 lbs)"));
+    EXPECT_EQ(form.lblDate->Text(), QStringLiteral("Mar 07, 2026 02:05 pm"));
+    EXPECT_EQ(form.lblRec1MinHR->Text(), QStringLiteral("146 (33%)"));
+    EXPECT_EQ(form.shpTableBorder->Bottom(), form.memoAerobicTable->Bottom());
+    EXPECT_EQ(form.shpTableSepAT->Left, 140);
+    EXPECT_EQ(form.shpTableSepAT->Width, 421);
+    KeepPdf(form.Report, QStringLiteral("FitnessProfile"));
+    form.Fill(NoThresholdFixture());
+    EXPECT_EQ(form.lblWeight->Text(), QStringLiteral("*****"));
+    EXPECT_EQ(form.lblHeight->Text(), QStringLiteral("*****"));
+    EXPECT_EQ(form.lblATVO2->Text(), QStringLiteral("*****"));
+    EXPECT_TRUE(form.memoAnaerobicTable->Lines.isEmpty());
+}
+
+// 5RW1140: each zone bound on its own, the serial number even for an uploaded test.
+TEST(ExerciseForms, SummaryFormBoundsAndSerial)
+{
+    Trpt5RW1140 form;
+    TPatientInformation t = ExerciseFixture(false);
+    t.T_UPLOADED = 1;
+    t.APP_ID = QStringLiteral("jw@example.org");
+    t.TestRecord.HR_Zone[3].Low = 0;
+    form.Fill(t);
+    EXPECT_EQ(form.lblSerialNumber->Text(), QStringLiteral("51234"));
+    EXPECT_EQ(form.lblSerialNumberLabel->Text(), QStringLiteral("SN:"));
+    EXPECT_EQ(form.lblZoneLowHR[3]->Text(), QStringLiteral("*****"));
+    EXPECT_EQ(form.lblZoneHighHR[3]->Text(), QStringLiteral("169"));
+    EXPECT_EQ(form.lblZoneLowCals[0]->Text(), QStringLiteral("250"));
+    EXPECT_EQ(form.lblZoneHighHR[1]->Left, 536);
+    EXPECT_EQ(form.lblZoneLowHR[1]->Top, 478);
+    EXPECT_EQ(form.Report.Title, QStringLiteral("5RW1163"));
+    EXPECT_EQ(form.lblPeakHR->Top, 738);
+    KeepPdf(form.Report, QStringLiteral("5RW1140"));
+}
+
+// A missing consent form is named in a message.
+TEST_F(Dispatcher, MissingConsentFormIsReported)
+{
+    form->actnConsent->trigger();
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_TRUE(prompter.asked[0].text.contains(QStringLiteral("Consent.pdf")));
+}
+
+// The print command end to end: the system print dialog is answered with its own "print to
+// file" choice and OK, and the report arrives as a PDF file.
+TEST_F(Dispatcher, PrintDialogAnsweredPrintToFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("answered.pdf"));
+    Show(ExerciseFixture(true), true);
+    bool chosen = false;
+    prompter.runDialog = [&](QDialog *d) {
+        auto *dialog = qobject_cast<QPrintDialog *>(d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        dialog->show();
+        for (QComboBox *combo : dialog->findChildren<QComboBox *>()) {
+            const int at = combo->findText(QStringLiteral("Print to File (PDF)"));
+            if (at >= 0) {
+                combo->setCurrentIndex(at);
+                chosen = true;
+            }
+        }
+        for (QLineEdit *edit : dialog->findChildren<QLineEdit *>())
+            if (edit->objectName() == QLatin1String("filename"))
+                edit->setText(path);
+        dialog->accept();
+        return dialog->result();
+    };
+    form->actnPrint5RW1163->trigger();
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(PdfPageCount(path), 1);
+}
+
+// Weight and height print in both unit systems whatever the program's and the test's units.
+TEST_F(Dispatcher, FormsPrintBothUnitsInEitherUnitSetting)
+{
+    for (const bool metric : {false, true}) {
+        form->UseMetricUnits = metric;
+        TPatientInformation test = ExerciseFixture(false);
+        test.TestRecord.MetricUnits = metric ? 1 : 0;
+        Show(test, false);
+        prompter.runDialog = nullptr;
+        form->actnPrint5RW1163->trigger();
+        form->FilePrintFitness->trigger();
+        EXPECT_EQ(form->ReportForm<Trpt5RW1163>().lblWeight->Text(), QStringLiteral("70.5 kg (155 lbs)"));
+        EXPECT_EQ(form->ReportForm<Trpt5RW1163>().lblHeight->Text(), QStringLiteral("178 cm (5 ft 10 in)"));
+        EXPECT_EQ(form->ReportForm<TFitnessProfileRpt>().lblWeight->Text(), QStringLiteral("70.5 kg (155 lbs)"));
+    }
+}
+
+// An RMR test without a customer: factor 1 and a budget without an exercise test, printed.
+TEST_F(Dispatcher, RMRTestWithoutCustomerStillPrints)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("rmr.pdf"));
+    TPatientInformation test = RMRFixture(false);
+    test.P_KEY = -1;
+    test.TestRecord.Activity_Fact = 3;
+    Show(test, false);
+    PrintToFile(path);
+    form->actnPrint5RW1152->trigger();
+    EXPECT_EQ(form->CurrentTest.TestRecord.Activity_Fact, 1);
+    EXPECT_EQ(PdfPageCount(path), 1);
+    Trpt5RW1152 &report = form->ReportForm<Trpt5RW1152>();
+    EXPECT_EQ(report.lblRMR->Text(), QStringLiteral("1650 Cals"));
+    EXPECT_TRUE(form->actnPrint5RW1152->isChecked());
+}

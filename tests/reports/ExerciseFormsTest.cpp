@@ -1,0 +1,216 @@
+#include "ReportFixtures.h"
+#include "common/QtPrinters.h"
+#include "reports/Report5RW1163.h"
+#include "reports/Report5RW1187.h"
+#include "reports/Report5RW1188.h"
+#include "reports/ReportCommon.h"
+#include "reports/ZoneTable.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TMetabolicLevel g_levels[kMetabolicLevels];
+
+const TMetabolicLevel *FullTable()
+{
+    for (int i = 0; i < kMetabolicLevels; ++i)
+        g_levels[i] = {int16_t(50 + 10 * i), int16_t(100 + 10 * i), int16_t(20 + i)};
+    return g_levels;
+}
+
+} // namespace
+
+// VT 120 and AT 160 over a full table: the parts, their labels, heights and places.
+TEST(ZoneTable, PartsLabelsAndPlaces)
+{
+    Trpt5RW1163 form;
+    form.FillZoneTables(FullTable(), 120, 160);
+    const QStringList &an = form.memoAnaerobicTable->Lines;
+    const QStringList &th = form.memoThresholdTable->Lines;
+    const QStringList &ae = form.memoAerobicTable->Lines;
+    ASSERT_EQ(an.size(), 9);
+    ASSERT_EQ(th.size(), 5);
+    ASSERT_EQ(ae.size(), 7);
+    EXPECT_EQ(an[0], QStringLiteral(" 250") + QString(47, ' ') + QStringLiteral("  300"));
+    EXPECT_EQ(an[4], QStringLiteral(" 210") + QString(9, ' ') + QStringLiteral("Cardio Training (Anaerobic)")
+                         + QString(11, ' ') + QStringLiteral("  260"));
+    EXPECT_EQ(an[8].left(4), QStringLiteral(" 170"));
+    EXPECT_EQ(th[0], QStringLiteral(" 160") + QString(13, ' ') + QStringLiteral("Anaerobic Threshold") + QString(15, ' ')
+                         + QStringLiteral("  210"));
+    EXPECT_EQ(th[4], QStringLiteral(" 120") + QString(14, ' ') + QStringLiteral("Aerobic Threshold") + QString(16, ' ')
+                         + QStringLiteral("  170"));
+    EXPECT_EQ(ae[3], QStringLiteral("  80") + QString(12, ' ') + QStringLiteral("Fat-Burning (Aerobic)")
+                         + QString(14, ' ') + QStringLiteral("  130"));
+    EXPECT_EQ(ae[6].left(4), QStringLiteral("  50"));
+    for (const QString &line : an + th + ae)
+        EXPECT_EQ(line.size(), 56);
+    EXPECT_EQ(form.memoAnaerobicTable->Top, 240);
+    EXPECT_EQ(form.memoAnaerobicTable->Height, 123);
+    EXPECT_EQ(form.memoThresholdTable->Height, 71);
+    EXPECT_EQ(form.memoAerobicTable->Height, 97);
+    EXPECT_EQ(form.memoThresholdTable->Top, 363);
+    EXPECT_EQ(form.memoAerobicTable->Top, 434);
+    EXPECT_EQ(form.shpTableSepAT->Top, 361);
+    EXPECT_EQ(form.shpTableSepVT->Top, 432);
+}
+
+// Rows by the thresholds, rows without calories, the two other forms' middle fields, and
+// tests whose thresholds name rows outside the table.
+TEST(ZoneTable, RowsByThresholds)
+{
+    struct Case {
+        int vt, at;
+        int an, th, ae;
+        const char *firstThreshold;
+    };
+    const Case cases[] = {
+        {129, 151, 9, 5, 7, "Anaerobic Threshold"},   // 151 rounds up to 160, 129 down to 120
+        {150, 150, 10, 1, 10, "Anaerobic Threshold"}, // one row: the anaerobic label
+        {150, 151, 9, 2, 10, "Anaerobic Threshold"},
+        {160, 120, 13, 0, 11, nullptr},               // VT above AT: no threshold part
+        {0, 160, 0, 0, 0, nullptr},                   // no VT: no table
+        {120, 0, 0, 0, 0, nullptr},                   // no AT: no table
+        {30, 300, 0, 21, 0, "Anaerobic Threshold"},   // outside the table: clamped to rows 0..20
+    };
+    for (const Case &c : cases) {
+        const TZoneTableLines t = BuildZoneTable(FullTable(), c.vt, c.at, QStringLiteral("A"), QStringLiteral("B"), false);
+        EXPECT_EQ(t.Anaerobic.size(), c.an) << c.vt << " " << c.at;
+        EXPECT_EQ(t.Threshold.size(), c.th) << c.vt << " " << c.at;
+        EXPECT_EQ(t.Aerobic.size(), c.ae) << c.vt << " " << c.at;
+        if (c.firstThreshold) {
+            EXPECT_TRUE(t.Threshold.value(0).contains(QLatin1String(c.firstThreshold))) << c.vt;
+        }
+    }
+    // Rows without calories stay out of the outer parts but print in the threshold part.
+    TMetabolicLevel levels[kMetabolicLevels];
+    std::copy(FullTable(), FullTable() + kMetabolicLevels, levels);
+    levels[0].Calories = levels[1].Calories = levels[9].Calories = levels[20].Calories = 0;
+    const TZoneTableLines t = BuildZoneTable(levels, 120, 160, QStringLiteral("A"), QStringLiteral("B"), false);
+    EXPECT_EQ(t.Aerobic.size(), 5);
+    EXPECT_EQ(t.Anaerobic.size(), 8);
+    EXPECT_EQ(t.Threshold[2], QStringLiteral(" 140") + QString(47, ' ') + QStringLiteral("    0"));
+    // 5RW1187's labels and 5RW1188's percent carbohydrate.
+    Trpt5RW1187 f1187;
+    f1187.FillZoneTables(FullTable(), 120, 160);
+    EXPECT_EQ(f1187.memoAnaerobicTable->Lines[4].mid(4, 47), QString(15, ' ') + "High Intensity" + QString(18, ' '));
+    EXPECT_EQ(f1187.memoAerobicTable->Lines[3].mid(4, 47), QString(16, ' ') + "Low Intensity" + QString(18, ' '));
+    Trpt5RW1188 f1188;
+    f1188.FillZoneTables(FullTable(), 120, 160);
+    EXPECT_EQ(f1188.memoThresholdTable->Lines[0],
+              QStringLiteral(" 160") + QString(18, ' ') + QStringLiteral("31 %") + QString(20, ' ') + QStringLiteral("  210"));
+    EXPECT_EQ(f1188.memoThresholdTable->Lines[0].size(), 51);
+}
+
+// The whole page of the three zone forms from one test; the PDF is kept for looking at.
+TEST(ExerciseForms, ZoneFormPagesCarryTheTestsValues)
+{
+    Trpt5RW1163 form;
+    TPatientInformation test = ExerciseFixture(true);
+    test.T_UPLOADED = 1;
+    test.APP_ID = QStringLiteral("jw@example.org");
+    test.APP_PIN = QStringLiteral("4711");
+    form.Fill(test);
+    const std::pair<TReportLabel *, const char *> expected[] = {
+        {form.lblAge, "45"},
+        {form.lblGender, "Male"},
+        {form.lblWeight, "70.5 kg (155 lbs)"},
+        {form.lblHeight, "178 cm (5 ft 10 in)"},
+        {form.lblBMI, "22.2"},
+        {form.lblTestType, "Treadmill"},
+        {form.lblTestID, "42"},
+        {form.lblSerialNumberLabel, "Email:"},
+        {form.lblSerialNumber, "jw@example.org"},
+        {form.lblAppPinLabel, "Pin:"},
+        {form.lblAppPin, "4711"},
+        {form.lblLowZoneHR, "99-119"},
+        {form.lblPeakZoneCals, "700-800"},
+        {form.lblRecPeakHR, "169"},
+        {form.lblRec1MinHR, "146 (33%)"},
+        {form.lblRec2MinHR, "143 (38%)"},
+        {form.lblStartVO2, "5.0"},
+        {form.lblVTHR, "120"},
+        {form.lblATHR, "160"},
+        {form.lblPeakVO2, "35.2"},
+        {form.lblPeakCals, "900"},
+        {form.lblFitnessLevel, "Good"},
+        {form.lblFitnessAge, "40-49"},
+    };
+    for (const auto &[label, text] : expected)
+        EXPECT_EQ(label->Text(), QString::fromUtf8(text));
+    EXPECT_EQ(form.lblPeakHR->Top, 790);
+    EXPECT_EQ(form.lblATHR->Top, 794);
+    EXPECT_TRUE(form.lblFitLevel[3]->Text().endsWith('*'));
+    EXPECT_EQ(form.lblFitLevel[3]->Color, QColor(0, 255, 255));
+    EXPECT_EQ(form.SideDate, QStringLiteral("March 07, 2026 02:05 pm"));
+    EXPECT_EQ(form.SideName, QStringLiteral("Jonathan R Whitfield"));
+
+    const QList<QImage> pages = form.Report.RenderImages();
+    ASSERT_EQ(pages.size(), 1);
+    // The side strip: the customer's name runs down along the strip's right edge.
+    EXPECT_TRUE(Inked(pages[0], QRect(712 + 77 - 5 - 12, 806, 12, 60)));
+    EXPECT_FALSE(Inked(pages[0], QRect(712 + 2, 830, 10, 60)));
+    KeepPdf(form.Report, QStringLiteral("5RW1163"));
+
+    // A second fill of a test without thresholds, weight, height, date or level.
+    form.Fill(NoThresholdFixture());
+    EXPECT_EQ(form.lblWeight->Text(), QStringLiteral("*****"));
+    EXPECT_EQ(form.lblHeight->Text(), QStringLiteral("*****"));
+    EXPECT_EQ(form.lblATHR->Text(), QStringLiteral("*****"));
+    EXPECT_EQ(form.lblLowZoneHR->Text(), QStringLiteral("*****"));
+    EXPECT_EQ(form.lblSerialNumberLabel->Text(), QStringLiteral("SN:"));
+    EXPECT_EQ(form.lblSerialNumber->Text(), QStringLiteral("51234"));
+    EXPECT_EQ(form.lblAppPin->Text(), QString());
+    EXPECT_TRUE(form.memoThresholdTable->Lines.isEmpty());
+    EXPECT_EQ(form.SideDate, QString());
+    for (TReportLabel *cell : form.lblFitLevel) {
+        EXPECT_FALSE(cell->Text().endsWith('*'));
+        EXPECT_EQ(cell->Color, QColor(Qt::black));
+    }
+    Trpt5RW1187 f1187;
+    f1187.Fill(ExerciseFixture(false));
+    KeepPdf(f1187.Report, QStringLiteral("5RW1187"));
+    Trpt5RW1188 f1188;
+    f1188.Fill(ExerciseFixture(false));
+    KeepPdf(f1188.Report, QStringLiteral("5RW1188"));
+}
+
+// FitImageToBox and the side strip's texts.
+TEST(ReportImages, FitImageToBoxKeepsTheAspect)
+{
+    const int cases[][4] = {{200, 50, 100, 25}, {50, 20, 100, 40}, {300, 300, 100, 100}, {40, 10, 100, 25}};
+    for (const auto &c : cases) {
+        TReportImage image(0, 0, 10, 10);
+        QImage picture(c[0], c[1], QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        image.SetPicture(picture);
+        FitImageToBox(image, 100, 100);
+        EXPECT_EQ(image.Width, c[2]) << c[0] << "x" << c[1];
+        EXPECT_EQ(image.Height, c[3]) << c[0] << "x" << c[1];
+        EXPECT_TRUE(image.Stretch);
+    }
+}
+
+TEST(ReportImages, RotatedHeaderTextStandsAlongTheRightEdge)
+{
+    TReportImage image(0, 0, 77, 227);
+    DrawRotatedHeaderText(image, QFont(QStringLiteral("Courier New"), 8), QStringLiteral("WWWWWWWW"), QString(),
+                          QStringLiteral("WWWWWWWWWWWWWWWWWWWW"));
+    const QImage &p = image.Picture();
+    const int k = kHeaderImageScale;
+    ASSERT_EQ(p.size(), QSize(77 * k, 227 * k));
+    auto inked = [&](int x0, int x1, int y0, int y1) {
+        for (int y = y0 * k; y < y1 * k; ++y)
+            for (int x = x0 * k; x < x1 * k; ++x)
+                if (qGray(p.pixel(x, y)) < 160)
+                    return true;
+        return false;
+    };
+    // First text: the 12 pixels left of x = 72, from the top down; nothing right of it.
+    EXPECT_TRUE(inked(60, 72, 1, 40));
+    EXPECT_FALSE(inked(73, 77, 0, 227));
+    // Second text is empty; the third stands left of x = 32 and runs further down.
+    EXPECT_FALSE(inked(40, 50, 0, 227));
+    EXPECT_TRUE(inked(20, 32, 100, 120));
+    EXPECT_FALSE(inked(60, 72, 100, 227));
+}
