@@ -6,6 +6,7 @@
 #include "platform/core/ProgramFolder.h"
 #include "platform/ui/Chart.h"
 #include "platform/ui/Prompts.h"
+#include "workouts/WorkOutZoneDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,15 +41,6 @@ const char *const kFileFilter = "Pulsavo Files (*.rz3);;Text Files (*.txt);;All 
 const char *const kPlanFilter = "Workout Plans (*.rzw)";
 const char *const kProtocolFilter = "Test Protocols (*.ptcl)";
 const char *const kEndModeHint = "End the current exercise mode.";
-
-// The zone percents each zone method starts with; column 0 (fixed zones) stays 0.
-constexpr float kMethodZoneStart[5][kZoneMethods] = {
-    {0, 0, 0, 50, 50, 78},
-    {0, 40, 40, 60, 60, 85},
-    {0, 60, 60, 70, 70, 91},
-    {0, 80, 80, 80, 80, 96},
-    {0, 85, 85, 90, 90, 100},
-};
 
 QString PlainCaption(QString caption)
 {
@@ -113,7 +105,7 @@ TMainForm::TMainForm(QWidget *parent)
 
     for (int p = 0; p < 5; ++p)
         for (int m = 0; m < kZoneMethods; ++m)
-            MethodZonePercents[p][m] = kMethodZoneStart[p][m];
+            MethodZonePercents[p][m] = kDefaultZonePercents[p][m];
 
     SetDefaultSettings();
 
@@ -555,7 +547,7 @@ void TMainForm::CreatePages()
     tsMetabolicResults = new QWidget;
     tsCO2MetabolicResults = new QWidget;
     tsLiveData = CreateLiveDataSheet();
-    tsWorkoutZones = new QWidget;
+    tsWorkoutZones = CreateWorkoutZonesSheet();
     // The remaining separators sit on the results sheets, which the results panel fills.
     QWidget *resultSheets[3] = {tsVO2Results, tsMetabolicResults, tsCO2MetabolicResults};
     for (int b = 3; b < 13; ++b) {

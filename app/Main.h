@@ -5,6 +5,7 @@
 #include "app/ProgramVersion.h"
 #include "app/VO2Plotter.h"
 #include "records/PatientInformation.h"
+#include "workouts/Workoutplans.h"
 
 #include <QDialog>
 #include <QHash>
@@ -140,7 +141,7 @@ public:
     int WorkoutReportKind = 5;
     bool AutoUpdateCheck = true;
     TPatientInformation CurrentTest;
-    // The workout plan joins here once the workout planning is built.
+    TWorkoutPlan WorkoutPlan;
     int16_t TestLoaded = 0;
     int16_t TestModified = 0;
     QString TestFileName;
@@ -332,6 +333,13 @@ public:
     // The marker under a press at x of a time chart, or none.
     TChartShape *ManualMarkerAt(TChart *chart, int x) const;
     QHash<QString, QLabel *> ResultLabels;
+
+    // ---- Workout planning (MainWorkouts.cpp) ----
+    // The "Workout Zones" sheet: zone labels (in ResultLabels) over the zone-colour shapes.
+    QWidget *CreateWorkoutZonesSheet();
+    // The Low, Mod, High and Peak colours onto the four shapes.
+    void ApplyWorkoutZoneColors();
+    QFrame *shpLowZone = nullptr, *shpModerateZone = nullptr, *shpHighZone = nullptr, *shpPeakZone = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;
