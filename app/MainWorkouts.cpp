@@ -5,7 +5,9 @@
 
 #include "platform/core/NumberFormat.h"
 #include "platform/ui/Prompts.h"
+#include "workouts/WorkOutDesignerDialog.h"
 #include "workouts/WorkOutZoneDialog.h"
+#include "workouts/WorkoutBrowserDialog.h"
 
 #include <QAction>
 #include <QFrame>
@@ -117,13 +119,17 @@ void TMainForm::actnUpdateWorkoutZonesExecute()
 
 void TMainForm::CopyWorkoutZoneColorsToDialogs()
 {
-    // WorkoutZoneColors go to the workout designer, the plan design dialog and the browser.
+    std::copy(std::begin(WorkoutZoneColors), std::end(WorkoutZoneColors), Dialog<TdlgWorkPlan>().ZoneColors);
+    std::copy(std::begin(WorkoutZoneColors), std::end(WorkoutZoneColors), Dialog<TdlgWorkoutBrowser>().ZoneColors);
 }
 
 void TMainForm::actnNewPlanExecute() {}
 void TMainForm::actnNewCopyPlanExecute() {}
 void TMainForm::actnEditPlanExecute() {}
-void TMainForm::actnDesignWorkoutExecute() {}
+void TMainForm::actnDesignWorkoutExecute()
+{
+    Dialog<TdlgWorkoutBrowser>().Execute();
+}
 void TMainForm::actnSelectPlanExecute() {}
 void TMainForm::actnLastWorkout01Execute(int) {}
 
