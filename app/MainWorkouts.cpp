@@ -6,10 +6,14 @@
 #include "platform/core/NumberFormat.h"
 #include "platform/ui/Prompts.h"
 #include "workouts/WorkOutDesignerDialog.h"
+#include "workouts/WorkOutPlanSetupDialog2.h"
 #include "workouts/WorkOutZoneDialog.h"
 #include "workouts/WorkoutBrowserDialog.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -30,6 +34,87 @@ const TZoneRow kZoneRows[4] = {
     {"shpHighZone", "High Zone", "lblHighZoneHR", "lblHighZoneCals"},
     {"shpPeakZone", "Peak Zone", "lblPeakZoneHR", "lblPeakZoneCals"},
 };
+
+// The path with its extension (the part after the file name's last dot) made ".rzw".
+QString WithPlanExtension(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const int dot = int(name.lastIndexOf(QLatin1Char('.')));
+    return info.dir().filePath((dot > 0 ? name.left(dot) : name) + QStringLiteral(".rzw"));
+}
+
+// The plan file the user opens through dlgOpenPlan; empty when cancelled.
+QString AskOpenPlan(TMainForm &form)
+{
+    QFileDialog &dlg = form.Dialog<QFileDialog>();
+    dlg.setWindowTitle(QStringLiteral("Open"));
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setNameFilter(form.dlgOpenPlan.Filter);
+    dlg.setDirectory(form.dlgOpenPlan.InitialDir);
+    if (Prompter().RunDialog(&dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return QString();
+    const QString path = dlg.selectedFiles().first();
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+// The plan file the user saves to through dlgSavePlan, with the extension ".rzw"; empty
+// when cancelled.
+QString AskSavePlan(TMainForm &form, const QString &proposed)
+{
+    const QString path = AskSaveFileName(&form, QStringLiteral("Save As"), form.dlgSavePlan.Filter, proposed);
+    return path.isEmpty() ? QString() : WithPlanExtension(path);
+}
+
+// " Copy (n)" before the file name's extension, for the first n from 1 to 98 that names no
+// file; the file's own name when all of them do.
+QString ProposeCopyName(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const int dot = int(name.lastIndexOf(QLatin1Char('.')));
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    for (int n = 1; n <= 98; ++n) {
+        const QString candidate = info.dir().filePath(stem + FormatC(" Copy (%d)", n) + extension);
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+    return path;
+}
+
+// Designs the current plan; on OK it is saved to the path and listed first among the
+// recent plans. A plan that could not be saved is reported and not listed.
+void DesignAndSavePlan(TMainForm &form, const QString &path)
+{
+    TdlgWorkoutPlanSetupDialog2 &dlg = form.Dialog<TdlgWorkoutPlanSetupDialog2>();
+    if (!dlg.Execute(form.WorkoutPlan))
+        return;
+    form.WorkoutPlan.Assign(dlg.Plan);
+    if (!form.WorkoutPlan.SavePlanFile(path)) {
+        ShowError(&form, QStringLiteral("The workout plan could not be saved as ") + path);
+        return;
+    }
+    form.LastWorkoutFiles.AddFile(path, form.WorkoutPlan.Title);
+}
+
+// Prints the current plan in the chosen report style (WorkoutReportKind: 5 weekly, 10
+// calendar). The plan reports are not part of the program yet, so nothing prints here.
+void PrintWorkoutPlan(TMainForm &form)
+{
+    Q_UNUSED(form);
+}
+
+// Loads a plan file into the current plan, lists it first among the recent plans and
+// prints it.
+void LoadAndPrintPlan(TMainForm &form, const QString &path)
+{
+    form.WorkoutPlan.LoadPlanFile(path);
+    form.LastWorkoutFiles.AddFile(path, form.WorkoutPlan.Title);
+    PrintWorkoutPlan(form);
+}
 
 QString RangeText(const TZoneBounds &b)
 {
@@ -121,17 +206,61 @@ void TMainForm::CopyWorkoutZoneColorsToDialogs()
 {
     std::copy(std::begin(WorkoutZoneColors), std::end(WorkoutZoneColors), Dialog<TdlgWorkPlan>().ZoneColors);
     std::copy(std::begin(WorkoutZoneColors), std::end(WorkoutZoneColors), Dialog<TdlgWorkoutBrowser>().ZoneColors);
+    std::copy(std::begin(WorkoutZoneColors), std::end(WorkoutZoneColors),
+              Dialog<TdlgWorkoutPlanSetupDialog2>().ZoneColors);
 }
 
-void TMainForm::actnNewPlanExecute() {}
-void TMainForm::actnNewCopyPlanExecute() {}
-void TMainForm::actnEditPlanExecute() {}
+void TMainForm::actnNewPlanExecute()
+{
+    const QString path = AskSavePlan(*this, QDir(dlgSavePlan.InitialDir).filePath(QStringLiteral("NoName.rzw")));
+    if (path.isEmpty())
+        return;
+    WorkoutPlan.Clear();
+    DesignAndSavePlan(*this, path);
+}
+
+void TMainForm::actnNewCopyPlanExecute()
+{
+    const QString source = AskOpenPlan(*this);
+    if (source.isEmpty())
+        return;
+    WorkoutPlan.LoadPlanFile(source);
+    const QString path = AskSavePlan(*this, ProposeCopyName(source));
+    if (path.isEmpty())
+        return;
+    DesignAndSavePlan(*this, path);
+}
+
+void TMainForm::actnEditPlanExecute()
+{
+    const QString path = AskOpenPlan(*this);
+    if (path.isEmpty())
+        return;
+    WorkoutPlan.LoadPlanFile(path);
+    DesignAndSavePlan(*this, path);
+}
 void TMainForm::actnDesignWorkoutExecute()
 {
     Dialog<TdlgWorkoutBrowser>().Execute();
 }
-void TMainForm::actnSelectPlanExecute() {}
-void TMainForm::actnLastWorkout01Execute(int) {}
+void TMainForm::actnSelectPlanExecute()
+{
+    if (!TestLoaded)
+        return;
+    const QString path = AskOpenPlan(*this);
+    if (!path.isEmpty())
+        LoadAndPrintPlan(*this, path);
+}
+
+void TMainForm::actnLastWorkout01Execute(int index)
+{
+    // A plan prints for the test on show, as Select Plan does.
+    if (!TestLoaded || index < 0 || index >= LastWorkoutFiles.Count())
+        return;
+    const QString path = LastWorkoutFiles.SelectFile(index);
+    if (QFileInfo(path).isFile())
+        LoadAndPrintPlan(*this, path);
+}
 
 void TMainForm::actnUpdateWorkoutReportSelectionExecute()
 {

@@ -3,7 +3,7 @@
 #include "workouts/WorkoutBrowserDialog.h"
 
 #include "app/EnglishUnitsSpinEdit.h"
-#include "app/MainFormFixture.h"
+#include "ScriptedFormFixture.h"
 #include "platform/ui/Chart.h"
 #include "platform/ui/ChartStairs.h"
 
@@ -15,7 +15,6 @@
 #include <QMenu>
 #include <QSpinBox>
 #include <QTreeWidget>
-#include <deque>
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,32 +30,9 @@ TSingleWorkoutPlan Workout(const QString &title, const QString &type, int second
 }
 }
 
-// A main window whose dialogs are answered in turn by a queue of steps.
-class WorkoutLibraryFixture : public MainFormFixture
+class WorkoutLibraryFixture : public ScriptedFormFixture
 {
 protected:
-    void SetUp() override
-    {
-        MainFormFixture::SetUp();
-        prompter.runDialog = [this](QDialog *d) {
-            if (script.empty()) {
-                ADD_FAILURE() << "unexpected dialog " << d->windowTitle().toStdString();
-                return int(QDialog::Rejected);
-            }
-            auto step = script.front();
-            script.pop_front();
-            return step(d);
-        };
-    }
-    template <class D>
-    void Then(std::function<int(D &)> step)
-    {
-        script.push_back([step](QDialog *d) {
-            D *dlg = qobject_cast<D *>(d);
-            EXPECT_TRUE(dlg) << d->windowTitle().toStdString();
-            return dlg ? step(*dlg) : int(QDialog::Rejected);
-        });
-    }
     TdlgWorkoutBrowser &Browser() { return form->Dialog<TdlgWorkoutBrowser>(); }
     TdlgWorkPlan &Designer() { return form->Dialog<TdlgWorkPlan>(); }
     QString Library(const QString &name = QString()) { return folder.filePath(QStringLiteral("Plans/")) + name; }
@@ -80,7 +56,6 @@ protected:
             t << b.cbFilterType->itemText(i);
         return t;
     }
-    std::deque<std::function<int(QDialog *)>> script;
 };
 
 TEST_F(WorkoutLibraryFixture, ListsTheLibraryWithItsTypesFilterAndPreview)
