@@ -15,4 +15,6 @@ export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 QT_QPA_PLATF
 "$FUZZ_BUILD_DIR"/fuzz-testfile -runs=0 fuzz/corpus-testfile "$seeds"
 # The device frame parser and the stored-record decoders.
 "$FUZZ_BUILD_DIR"/fuzz-device -runs=0 fuzz/corpus-device
+# The workout and workout plan readers.
+"$FUZZ_BUILD_DIR"/fuzz-workout -runs=0 fuzz/corpus-workout
 echo "fuzz corpora: ok"

@@ -106,6 +106,10 @@ TdlgWorkoutPlanSetupDialog2::TdlgWorkoutPlanSetupDialog2(QWidget *parent)
         PreviewPlots[r].Levels->setVisible(false);
         PreviewCharts[r]->Chart()->setTitleFont(QFont());
         PreviewCharts[r]->setMinimumWidth(160);
+        // A rest day keeps its row's shape.
+        QSizePolicy keep = PreviewCharts[r]->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        PreviewCharts[r]->setSizePolicy(keep);
         row->addWidget(PreviewCharts[r], 1);
         right->addWidget(PreviewRows[r]);
     }

@@ -65,8 +65,10 @@ TdlgWorkoutBrowser::TdlgWorkoutBrowser(QWidget *parent)
     chartPlan1->setObjectName(QStringLiteral("chartPlan1"));
     chartPlan1->BottomAxis()->setTitleText(QStringLiteral("Time"));
     Preview = MakeWorkoutChart(chartPlan1, false);
+    chartPlan1->setMinimumHeight(180);
     chartPlan1->hide();
     split->addWidget(chartPlan1);
+    split->setSizes({260, 220});
     box->addWidget(split, 1);
     box->addWidget(MakeOkCancelButtons(this));
 

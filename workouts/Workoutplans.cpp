@@ -25,6 +25,25 @@ void AppendLine(QByteArray &out, const QString &line)
     out += "\r\n";
 }
 
+// "Step%02d" and the kind; formatted by hand, a plan file has some 40000 of these keys.
+QByteArray StepKey(int i, const char *kind)
+{
+    QByteArray key("Step");
+    if (i < 10)
+        key += '0';
+    key += QByteArray::number(i);
+    key += kind;
+    return key;
+}
+
+void AppendValueLine(QByteArray &out, const QByteArray &key, int value)
+{
+    out += key;
+    out += '=';
+    out += QByteArray::number(value);
+    out += "\r\n";
+}
+
 // The rate of a zone from the test's four zone bounds: the first zone's lower bound at rest,
 // else the truncated mean of the zone's bounds.
 template <class Bounds>
@@ -195,8 +214,8 @@ bool TSingleWorkoutPlan::WriteWorkoutSection(QByteArray *out, const QString &sec
     AppendLine(*out, QStringLiteral("Type=") + Type);
     AppendLine(*out, FormatC("Repeat=%d", Repeat));
     for (int i = 0; i < kMaxWorkoutSteps; ++i) {
-        AppendLine(*out, FormatC("Step%02d_Min=%d", i, Steps[i].Seconds));
-        AppendLine(*out, FormatC("Step%02d_Int=%d", i, Steps[i].Zone));
+        AppendValueLine(*out, StepKey(i, "_Min"), Steps[i].Seconds);
+        AppendValueLine(*out, StepKey(i, "_Int"), Steps[i].Zone);
     }
     return true;
 }
@@ -213,8 +232,8 @@ bool TSingleWorkoutPlan::ReadWorkoutSection(TQuickIniReader &reader, const QStri
     // workout (calories, charts) run for ever.
     Repeat = std::clamp(reader.ReadIniInteger(section, QStringLiteral("Repeat"), 1), 1, kMaxWorkoutRepeat);
     for (int i = 0; i < kMaxWorkoutSteps; ++i) {
-        const int seconds = reader.ReadIniInteger(section, FormatC("Step%02d_Min", i), 0);
-        const int zone = reader.ReadIniInteger(section, FormatC("Step%02d_Int", i), 0);
+        const int seconds = reader.ReadIniInteger(section, QString::fromLatin1(StepKey(i, "_Min")), 0);
+        const int zone = reader.ReadIniInteger(section, QString::fromLatin1(StepKey(i, "_Int")), 0);
         if (seconds > 0)
             AddWorkoutStep(seconds, zone);
     }
@@ -319,6 +338,7 @@ bool TWorkoutPlan::RemoveUnscheduledWorkouts()
 bool TWorkoutPlan::SavePlanFile(const QString &path) const
 {
     QByteArray out;
+    out.reserve(kMaxPlanWorkouts * 8 * 1024);
     AppendLine(out, QStringLiteral("[PLAN_INFORMATION]"));
     AppendLine(out, QStringLiteral("Title=") + Title);
     AppendLine(out, FormatC("Count=%d", Count));
