@@ -208,6 +208,15 @@ bool TdlgWorkoutBrowser::Design(const TSingleWorkoutPlan &workout)
     return MainForm->Dialog<TdlgWorkPlan>().Execute(workout, TypeList);
 }
 
+// After a workout was written: the list shows the whole library again.
+void TdlgWorkoutBrowser::ShowSavedLibrary()
+{
+    SetEditCopyEnabled(false);
+    ResetFilter();
+    RefreshWorkoutList();
+    actnUpdateTypeFilterExecute();
+}
+
 void TdlgWorkoutBrowser::actnNewWorkoutExecute()
 {
     TSingleWorkoutPlan w;
@@ -217,39 +226,29 @@ void TdlgWorkoutBrowser::actnNewWorkoutExecute()
     const QString name = SaveToLibrary(MainForm->Dialog<TdlgWorkPlan>().Workout, QString());
     if (!name.isEmpty())
         SelectedFile = LibraryFolder + name;
-    SetEditCopyEnabled(false);
-    ResetFilter();
-    RefreshWorkoutList();
+    ShowSavedLibrary();
     SelectWorkoutFile(SelectedFile);
-    actnUpdateTypeFilterExecute();
+}
+
+void TdlgWorkoutBrowser::DesignSelected(bool asCopy)
+{
+    if (!QFileInfo(SelectedFile).isFile())
+        return;
+    if (Design(CurrentWorkout)) {
+        const QString name = SaveToLibrary(MainForm->Dialog<TdlgWorkPlan>().Workout, asCopy ? QString() : SelectedFile);
+        if (asCopy && !name.isEmpty())
+            SelectedFile = LibraryFolder + name;
+        ShowSavedLibrary();
+    }
+    SelectWorkoutFile(SelectedFile);
 }
 
 void TdlgWorkoutBrowser::actnEditWorkoutExecute()
 {
-    if (!QFileInfo(SelectedFile).isFile())
-        return;
-    if (Design(CurrentWorkout)) {
-        SaveToLibrary(MainForm->Dialog<TdlgWorkPlan>().Workout, SelectedFile);
-        SetEditCopyEnabled(false);
-        ResetFilter();
-        RefreshWorkoutList();
-        actnUpdateTypeFilterExecute();
-    }
-    SelectWorkoutFile(SelectedFile);
+    DesignSelected(false);
 }
 
 void TdlgWorkoutBrowser::actnCopyWorkoutExecute()
 {
-    if (!QFileInfo(SelectedFile).isFile())
-        return;
-    if (Design(CurrentWorkout)) {
-        const QString name = SaveToLibrary(MainForm->Dialog<TdlgWorkPlan>().Workout, QString());
-        if (!name.isEmpty())
-            SelectedFile = LibraryFolder + name;
-        SetEditCopyEnabled(false);
-        ResetFilter();
-        RefreshWorkoutList();
-        actnUpdateTypeFilterExecute();
-    }
-    SelectWorkoutFile(SelectedFile);
+    DesignSelected(true);
 }

@@ -56,5 +56,8 @@ private:
     void ResetFilter();
     // Runs the designer on the current workout; true on OK.
     bool Design(const TSingleWorkoutPlan &workout);
+    // Edit (the selected file rewritten) or Copy (written under a new name).
+    void DesignSelected(bool asCopy);
+    void ShowSavedLibrary();
     bool m_filling = false;
 };
