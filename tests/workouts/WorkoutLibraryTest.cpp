@@ -151,6 +151,17 @@ TEST_F(WorkoutLibraryFixture, NewWorkoutsGetFreeNamesFromTitleMinutesAndType)
     design("a/b:c*?", "x|y");
     b.actnNewWorkout->trigger();
     EXPECT_EQ(b.SelectedFile, Library("abc 45 xy.rzx"));
+
+    // A workout that cannot be written is reported; the selection stays.
+    ASSERT_TRUE(QDir(Library()).removeRecursively());
+    QFile blocker(folder.filePath(QStringLiteral("Plans")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    design("Lost", "Run");
+    b.actnNewWorkout->trigger();
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked[0].kind, PromptKind::Error);
+    EXPECT_EQ(b.SelectedFile, Library("abc 45 xy.rzx"));
 }
 
 TEST_F(WorkoutLibraryFixture, EditKeepsTheFileNameAndCopyMakesASecondFile)

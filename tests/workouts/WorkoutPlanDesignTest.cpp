@@ -225,8 +225,8 @@ TEST_F(WorkoutPlanFixture, EditAndNewCopyWorkOnTheOpenedPlan)
     TWorkoutPlan base;
     base.Title = QStringLiteral("Base");
     base.AddWorkout(Workout(QStringLiteral("Easy"), 600, 2));
-    QDir(folder.path()).mkpath(QStringLiteral("my.plans"));
-    const QString path = SavePlan(base, QStringLiteral("my.plans/Base.rzw"));
+    QDir(folder.path()).mkpath(QStringLiteral("old.rzw plans"));
+    const QString path = SavePlan(base, QStringLiteral("old.rzw plans/Base.rzw"));
 
     OpenFile(path);
     Then<TdlgWorkoutPlanSetupDialog2>([](TdlgWorkoutPlanSetupDialog2 &d) {
@@ -240,9 +240,10 @@ TEST_F(WorkoutPlanFixture, EditAndNewCopyWorkOnTheOpenedPlan)
     EXPECT_EQ(check.Title, QStringLiteral("Base edited"));
     EXPECT_EQ(form->LastWorkoutFiles.Descriptions.value(0), QStringLiteral("Base edited"));
 
-    // New Copy proposes " Copy (n)" before the extension, the first n not taken.
+    // New Copy proposes " Copy (n)" before the file's extension (not in the folder that holds
+    // the same text), the first n not taken.
     for (int round = 1; round <= 2; ++round) {
-        const QString proposal = folder.filePath(QStringLiteral("my.plans/Base Copy (%1).rzw").arg(round));
+        const QString proposal = folder.filePath(QStringLiteral("old.rzw plans/Base Copy (%1).rzw").arg(round));
         prompter.saveFileNames = {proposal};
         OpenFile(path);
         Then<TdlgWorkoutPlanSetupDialog2>([](TdlgWorkoutPlanSetupDialog2 &) { return int(QDialog::Accepted); });
