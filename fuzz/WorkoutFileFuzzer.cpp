@@ -77,14 +77,13 @@ bool sameWorkout(const TSingleWorkoutPlan &a, const TSingleWorkoutPlan &b)
     return true;
 }
 
-// What was read is what a save and a load give back. Texts lose their outer blanks once,
-// so a loaded object is compared after its own first save and load.
+// What was read is what a save and a load give back.
 template <class T, class Same>
 void roundTrip(const T &read, Same same, const char *what)
 {
     const QString a = scratchFolder() + QStringLiteral("/a");
-    T first, second;
-    if (!read.Save(a) || !first.Load(a) || !first.Save(a) || !second.Load(a) || !same(first, second)) {
+    T back;
+    if (!read.Save(a) || !back.Load(a) || !same(read, back)) {
         std::fprintf(stderr, "%s: save and load differ\n", what);
         std::abort();
     }
