@@ -348,7 +348,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Seams towards the device link, the equipment and the workout planning (MainSeams.cpp).
+    // Seams towards the device link and the equipment (MainSeams.cpp); the zone colours of the
+    // workout dialogs (MainWorkouts.cpp).
     void CreateDataModules();
     void CloseDataModules();
     void StopRunningEquipment();
