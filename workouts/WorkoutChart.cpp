@@ -4,7 +4,6 @@
 #include "platform/core/NumberFormat.h"
 #include "platform/ui/Chart.h"
 #include "platform/ui/ChartStairs.h"
-#include "records/GeneralFunctions.h"
 #include "records/PatientInformation.h"
 
 #include <QApplication>
@@ -39,10 +38,10 @@ void DrawWorkoutChart(const TSingleWorkoutPlan &workout, const TWorkoutChart &ch
 
     const float minutes = workout.WorkoutMinutes();
     ch->SetTimeLabelFormat(minutes >= 60.0f ? QStringLiteral("h:nn") : QStringLiteral("n"));
-    // Beyond a day the time of day wraps; such a workout keeps a day-long axis.
-    double end = minutes > 30.0f ? SampleIndexToTime(int(minutes * 4.0f)) : SampleIndexToTime(120);
-    if (!(end > 0.0))
-        end = 1.0;
+    // Times as fractions of a day, counted on past a day: a workout repeated beyond ten or
+    // twenty-four hours keeps its true length instead of wrapping to 0.
+    constexpr double kSecondsPerDay = 86400.0;
+    const double end = (minutes > 30.0f ? int(minutes * 4.0f) : 120) * 15.0 / kSecondsPerDay;
     TChart::SetAxisRange(ch->BottomAxis(), 0.0, end);
     TChart::SetAxisRange(chart.Levels, 0.0, 4.0);
 
@@ -58,13 +57,13 @@ void DrawWorkoutChart(const TSingleWorkoutPlan &workout, const TWorkoutChart &ch
         chart.Marks->Clear();
 
     const TColor grey = ButtonFaceColor();
-    int elapsed = 0;
+    long long elapsed = 0;
     double prev = 0.0;
     for (int p = 0; p < workout.Repeat; ++p) {
         for (int i = 0; i < workout.StepCount(); ++i) {
             const auto [seconds, zone] = workout.GetWorkoutStep(i);
             elapsed += seconds;
-            const double t = SecondsToTime(elapsed);
+            const double t = elapsed / kSecondsPerDay;
             const double height = zone == wzRest ? 0.1 : double(zone);
             steps->AddXY(t, height, p > 0 && greyRepeats ? grey : zoneColors[zone]);
             if (chart.Marks && zoneHR && height >= 1.0) {

@@ -20,6 +20,7 @@ TEST(WorkoutChart, TimeAxisFollowsTheWorkoutsLength)
     const TWorkoutChart c = MakeWorkoutChart(&chart, false);
     const struct { int seconds; int repeat; double axisMinutes; const char *format; } rows[] = {
         {1200, 1, 30, "n"}, {1800, 1, 30, "n"}, {1860, 1, 31, "n"}, {2700, 2, 90, "h:nn"}, {3599, 1, 59.75, "n"},
+        {7200, 100, 12000, "h:nn"},   // 200 hours: no wrap at a day
     };
     for (const auto &r : rows) {
         TSingleWorkoutPlan w;
@@ -31,6 +32,7 @@ TEST(WorkoutChart, TimeAxisFollowsTheWorkoutsLength)
         EXPECT_NEAR(chart.BottomAxis()->max(), r.axisMinutes * kMinute, 1e-9) << r.seconds;
         EXPECT_EQ(chart.TimeLabelFormat(), QString::fromLatin1(r.format)) << r.seconds;
         EXPECT_EQ(chart.Title(), QStringLiteral("Ride"));
+        EXPECT_NEAR(c.Steps->Points().last().x(), r.seconds * r.repeat / 86400.0, 1e-9) << r.seconds;
     }
     EXPECT_EQ(c.Levels->categoriesLabels(), (QStringList{"Rest", "Low", "Mod", "High", "Peak"}));
     EXPECT_EQ(c.Levels->max(), 4.0);
