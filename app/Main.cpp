@@ -9,6 +9,7 @@
 #include "platform/core/ProgramFolder.h"
 #include "platform/ui/Chart.h"
 #include "platform/ui/Prompts.h"
+#include "workouts/WorkOutZoneDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,15 +43,6 @@ namespace {
 const char *const kFileFilter = "Pulsavo Files (*.rz3);;Text Files (*.txt);;All Files (*)";
 const char *const kPlanFilter = "Workout Plans (*.rzw)";
 const char *const kProtocolFilter = "Test Protocols (*.ptcl)";
-
-// The zone percents each zone method starts with; column 0 (fixed zones) stays 0.
-constexpr float kMethodZoneStart[5][kZoneMethods] = {
-    {0, 0, 0, 50, 50, 78},
-    {0, 40, 40, 60, 60, 85},
-    {0, 60, 60, 70, 70, 91},
-    {0, 80, 80, 80, 80, 96},
-    {0, 85, 85, 90, 90, 100},
-};
 
 QString PlainCaption(QString caption)
 {
@@ -115,7 +107,7 @@ TMainForm::TMainForm(QWidget *parent)
 
     for (int p = 0; p < 5; ++p)
         for (int m = 0; m < kZoneMethods; ++m)
-            MethodZonePercents[p][m] = kMethodZoneStart[p][m];
+            MethodZonePercents[p][m] = kDefaultZonePercents[p][m];
 
     SetDefaultSettings();
 
@@ -576,7 +568,7 @@ void TMainForm::CreatePages()
     tsMetabolicResults = new QWidget;
     tsCO2MetabolicResults = new QWidget;
     tsLiveData = CreateLiveDataSheet();
-    tsWorkoutZones = new QWidget;
+    tsWorkoutZones = CreateWorkoutZonesSheet();
     // The remaining separators sit on the results sheets, which the results panel fills.
     QWidget *resultSheets[3] = {tsVO2Results, tsMetabolicResults, tsCO2MetabolicResults};
     for (int b = 3; b < 13; ++b) {

@@ -5,6 +5,7 @@
 #include "app/ProgramVersion.h"
 #include "app/VO2Plotter.h"
 #include "records/PatientInformation.h"
+#include "workouts/Workoutplans.h"
 
 #include <QDialog>
 #include <QHash>
@@ -177,7 +178,7 @@ public:
     int WorkoutReportKind = 5;
     bool AutoUpdateCheck = true;
     TPatientInformation CurrentTest;
-    // The workout plan joins here once the workout planning is built.
+    TWorkoutPlan WorkoutPlan;
     int16_t TestLoaded = 0;
     int16_t TestModified = 0;
     QString TestFileName;
@@ -382,6 +383,13 @@ public:
     TChartShape *ManualMarkerAt(TChart *chart, int x) const;
     QHash<QString, QLabel *> ResultLabels;
 
+    // ---- Workout planning (MainWorkouts.cpp) ----
+    // The "Workout Zones" sheet: zone labels (in ResultLabels) over the zone-colour shapes.
+    QWidget *CreateWorkoutZonesSheet();
+    // The Low, Mod, High and Peak colours onto the four shapes.
+    void ApplyWorkoutZoneColors();
+    QFrame *shpLowZone = nullptr, *shpModerateZone = nullptr, *shpHighZone = nullptr, *shpPeakZone = nullptr;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -389,7 +397,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Seams towards the device link, the equipment (MainEquipment.cpp) and the workout planning.
+    // Seams towards the device link and the equipment (MainEquipment.cpp); the zone colours of the
+    // workout dialogs (MainWorkouts.cpp).
     void CreateDataModules();
     void CloseDataModules();
     void StopRunningEquipment();

@@ -37,6 +37,7 @@ void TMainForm::actnUpdateColorsExecute()
     for (TVO2Plotter &plotter : Plotters)
         if (plotter.Chart)
             plotter.Chart->SetBackgroundColor(background);
+    ApplyWorkoutZoneColors();
 }
 
 void TMainForm::actnUploadExecute()

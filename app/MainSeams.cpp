@@ -32,38 +32,3 @@ bool TMainForm::ExecuteEditTestInformation()
 {
     return false;
 }
-
-// ---- Workout planning ----
-
-void TMainForm::CopyWorkoutZoneColorsToDialogs()
-{
-    // WorkoutZoneColors go to the workout designer, the plan design dialog and the browser.
-}
-
-void TMainForm::actnNewPlanExecute() {}
-void TMainForm::actnNewCopyPlanExecute() {}
-void TMainForm::actnEditPlanExecute() {}
-void TMainForm::actnDesignWorkoutExecute() {}
-void TMainForm::actnSelectPlanExecute() {}
-void TMainForm::actnWorkoutZonesExecute() {}
-void TMainForm::actnUpdateWorkoutZonesExecute() {}
-void TMainForm::actnLastWorkout01Execute(int) {}
-
-void TMainForm::actnUpdateWorkoutReportSelectionExecute()
-{
-    actnSetWorkoutReportLong->setChecked(WorkoutReportKind == 5);
-    actnSetWorkoutReportCalendar->setChecked(WorkoutReportKind == 10);
-}
-
-void TMainForm::actnSetWorkoutReportLongExecute()
-{
-    WorkoutReportKind = 5;
-    actnUpdateWorkoutReportSelection->trigger();
-}
-
-void TMainForm::actnSetWorkoutReportCalendarExecute()
-{
-    WorkoutReportKind = 10;
-    actnUpdateWorkoutReportSelection->trigger();
-}
-

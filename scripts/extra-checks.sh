@@ -21,4 +21,6 @@ export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 QT_QPA_PLATF
 "$FUZZ_BUILD_DIR"/fuzz-database -runs=0 fuzz/corpus-database "$seeds/database"
 # The equipment reply parsers and the protocol file reader.
 "$FUZZ_BUILD_DIR"/fuzz-equipment -runs=0 fuzz/corpus-equipment
+# The workout and workout plan readers.
+"$FUZZ_BUILD_DIR"/fuzz-workout -runs=0 fuzz/corpus-workout
 echo "fuzz corpora: ok"

@@ -127,6 +127,20 @@ void TChart::SetBottomAxisTime()
     RelabelTimeAxis();
 }
 
+void TChart::SetTimeLabelFormat(const QString &format)
+{
+    if (format == m_timeFormat)
+        return;
+    m_timeFormat = format;
+    if (m_timeAxis) {
+        // Same positions, new texts: drop the old labels so they are written again.
+        auto *axis = static_cast<QCategoryAxis *>(m_bottom);
+        for (const QString &label : axis->categoriesLabels())
+            axis->remove(label);
+        RelabelTimeAxis();
+    }
+}
+
 void TChart::RelabelTimeAxis()
 {
     auto *axis = static_cast<QCategoryAxis *>(m_bottom);
@@ -146,8 +160,12 @@ void TChart::RelabelTimeAxis()
     QList<double> values;
     const int first = int(std::ceil(min / kMinute - 1e-6));
     for (int m = (first + step - 1) / step * step; m * kMinute <= max + 1e-9; m += step) {
-        const int seconds = m * 60;
-        labels.append(FormatC("%d:%02d", seconds / 60, seconds % 60));
+        if (m_timeFormat == QLatin1String("n"))
+            labels.append(FormatC("%d", m));
+        else if (m_timeFormat == QLatin1String("h:nn"))
+            labels.append(FormatC("%d:%02d", m / 60, m % 60));
+        else
+            labels.append(FormatC("%d:00", m));
         values.append(m * kMinute);
     }
     // Relabelling makes the chart lay its axis out again: only when the labels change.

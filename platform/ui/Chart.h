@@ -48,6 +48,10 @@ public:
     // every few minutes, as many as fit its width. Call before series attach to it.
     void SetBottomAxisTime();
     bool BottomAxisIsTime() const { return m_timeAxis; }
+    // How the time axis writes its labels: "m:ss" (the default), "n" (whole minutes) or
+    // "h:nn" (hours and minutes).
+    void SetTimeLabelFormat(const QString &format);
+    QString TimeLabelFormat() const { return m_timeFormat; }
     // A fixed range; an axis is automatic until its range is first set.
     static void SetAxisRange(QValueAxis *axis, double min, double max);
     static bool AxisAutomatic(const QValueAxis *axis);
@@ -67,6 +71,7 @@ private:
     QValueAxis *m_right = nullptr;
     QList<QValueAxis *> m_custom;
     bool m_timeAxis = false;
+    QString m_timeFormat = QStringLiteral("m:ss");
     bool m_view3D = false;
     bool m_topAxisVisible = false;
 };

@@ -1,0 +1,311 @@
+#include "workouts/WorkOutPlanSetupDialog2.h"
+#include "workouts/WorkoutBrowserDialog.h"
+
+#include "ScriptedFormFixture.h"
+#include "app/ResultsFixture.h"
+#include "platform/ui/Chart.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+TSingleWorkoutPlan Workout(const QString &title, int seconds, int day = -1)
+{
+    TSingleWorkoutPlan w;
+    w.Title = title;
+    w.Type = QStringLiteral("Run");
+    w.Day = day;
+    w.AddWorkoutStep(seconds, wzMod);
+    return w;
+}
+
+QList<int> Days(const TWorkoutPlan &p)
+{
+    QList<int> d;
+    for (int i = 0; i < p.WorkoutCount(); ++i)
+        d << p.GetWorkout(i).Day;
+    return d;
+}
+
+QList<bool> Pages(const TdlgWorkoutPlanSetupDialog2 &d)
+{
+    QList<bool> v;
+    for (int w = 0; w < kPlanWeeks; ++w)
+        v << d.PageControl1->isTabVisible(w);
+    return v;
+}
+
+int VisiblePages(const TdlgWorkoutPlanSetupDialog2 &d)
+{
+    return int(Pages(d).count(true));
+}
+}
+
+class WorkoutPlanFixture : public ScriptedFormFixture
+{
+protected:
+    TdlgWorkoutPlanSetupDialog2 &Dlg() { return form->Dialog<TdlgWorkoutPlanSetupDialog2>(); }
+    // Opens the plan design on the plan; the steps run inside it.
+    void Design(const TWorkoutPlan &plan, std::function<void(TdlgWorkoutPlanSetupDialog2 &)> steps,
+                bool ok = true)
+    {
+        Then<TdlgWorkoutPlanSetupDialog2>([steps, ok](TdlgWorkoutPlanSetupDialog2 &d) {
+            steps(d);
+            return int(ok ? QDialog::Accepted : QDialog::Rejected);
+        });
+        EXPECT_EQ(Dlg().Execute(plan), ok);
+        EXPECT_TRUE(script.empty());
+    }
+    // The browser answers with the library file selected (none: nothing selected).
+    void Browse(const QString &file, bool ok = true)
+    {
+        Then<TdlgWorkoutBrowser>([file, ok](TdlgWorkoutBrowser &b) {
+            if (!file.isEmpty())
+                b.SelectWorkoutFile(file);
+            return int(ok ? QDialog::Accepted : QDialog::Rejected);
+        });
+    }
+    void OpenFile(const QString &path)
+    {
+        Then<QFileDialog>([path](QFileDialog &f) {
+            EXPECT_EQ(f.nameFilters(), QStringList{QStringLiteral("Workout Plans (*.rzw)")});
+            f.selectFile(path);
+            return int(QDialog::Accepted);
+        });
+    }
+    QString SavePlan(const TWorkoutPlan &p, const QString &name)
+    {
+        const QString path = folder.filePath(name);
+        EXPECT_TRUE(p.SavePlanFile(path));
+        return path;
+    }
+};
+
+TEST_F(WorkoutPlanFixture, DaysTakeTheirOwnCopiesFromTheLibraryAndThePlan)
+{
+    form->Dialog<TdlgWorkoutBrowser>();
+    ASSERT_TRUE(Workout(QStringLiteral("Tempo"), 1500).SaveWorkoutFile(folder.filePath(QStringLiteral("Plans/tempo.rzx"))));
+    Design(TWorkoutPlan(), [this](TdlgWorkoutPlanSetupDialog2 &d) {
+        EXPECT_EQ(VisiblePages(d), 1);
+        Browse(QStringLiteral("tempo.rzx"));
+        d.DayLists[0]->setCurrentIndex(1);   // "Browse"
+        EXPECT_EQ(d.PickList, (QStringList{"None", "Browse", "Tempo"}));
+        EXPECT_EQ(d.DayLists[0]->currentText(), QStringLiteral("Tempo"));
+        d.DayLists[1]->setCurrentIndex(2);   // the same workout again
+        EXPECT_EQ(Days(d.Plan), (QList<int>{0, 1}));
+        EXPECT_EQ(d.Plan.GetWorkout(1).StepCount(), 1);
+        EXPECT_EQ(d.PreviewTexts[1]->toPlainText(), QStringLiteral("Day 2\n25:00 Min\nTempo"));
+        EXPECT_FALSE(d.PreviewCharts[1]->isHidden());
+        EXPECT_EQ(d.PreviewTexts[2]->toPlainText(), QStringLiteral("Day 3\nRest"));
+        EXPECT_TRUE(d.PreviewCharts[2]->isHidden());
+
+        d.DayLists[0]->setCurrentIndex(0);   // "None"
+        EXPECT_EQ(Days(d.Plan), (QList<int>{1}));
+        Browse(QString(), false);
+        d.DayLists[1]->setCurrentIndex(1);   // "Browse", then Cancel: the day is empty
+        EXPECT_EQ(d.Plan.WorkoutCount(), 0);
+        Browse(QString());
+        d.DayLists[4]->setCurrentIndex(1);   // OK without a selection: an empty workout
+        ASSERT_EQ(d.Plan.WorkoutCount(), 1);
+        EXPECT_EQ(d.Plan.GetWorkout(0).Day, 4);
+        EXPECT_EQ(d.Plan.GetWorkout(0).Title, QString());
+        EXPECT_EQ(d.Plan.GetWorkout(0).StepCount(), 0);
+        d.ePlanTitle->setText(QStringLiteral("Spring"));
+    });
+    EXPECT_EQ(Dlg().Plan.Title, QStringLiteral("Spring"));
+}
+
+TEST_F(WorkoutPlanFixture, WeeksShownFollowThePlanLength)
+{
+    const struct { int days; int pages; int weeks; } rows[] = {
+        {1, 1, 1}, {7, 1, 1}, {8, 2, 1}, {14, 2, 2}, {78, 12, 11}, {84, 12, 12},
+    };
+    for (const auto &r : rows) {
+        TWorkoutPlan p;
+        p.Days = r.days;
+        Design(p, [&](TdlgWorkoutPlanSetupDialog2 &d) {
+            EXPECT_EQ(VisiblePages(d), r.pages) << r.days;
+            EXPECT_EQ(d.eNumberWeeks->value(), r.weeks) << r.days;
+        }, false);
+    }
+
+    TWorkoutPlan p;
+    p.Days = 28;
+    p.AddWorkout(Workout(QStringLiteral("Late"), 600, 22));
+    p.AddWorkout(Workout(QStringLiteral("late"), 900, 8));   // the same title: one pick entry
+    Design(p, [](TdlgWorkoutPlanSetupDialog2 &d) {
+        EXPECT_EQ(d.PickList, (QStringList{"None", "Browse", "Late"}));
+        EXPECT_EQ(d.DayLists[8]->currentText(), QStringLiteral("Late"));
+        d.eNumberWeeks->setValue(2);
+        EXPECT_EQ(Pages(d).mid(0, 4), (QList<bool>{true, true, false, false}));
+        EXPECT_EQ(d.Plan.WorkoutCount(), 2);
+        d.eNumberWeeks->setValue(4);
+        EXPECT_EQ(VisiblePages(d), 4);
+        EXPECT_EQ(d.DayLists[22]->currentText(), QStringLiteral("Late"));
+        d.PageControl1->setCurrentIndex(1);   // the previews follow the page shown
+        EXPECT_EQ(d.PreviewTexts[0]->toPlainText(), QStringLiteral("Day 8\nRest"));
+        EXPECT_EQ(d.PreviewTexts[1]->toPlainText(), QStringLiteral("Day 9\n15:00 Min\nlate"));
+    });
+    EXPECT_EQ(Dlg().Plan.Days, 28);
+}
+
+TEST_F(WorkoutPlanFixture, AFullPlanTakesNoMoreWorkoutsAndTheDescriptionIsEdited)
+{
+    TWorkoutPlan p;
+    p.Days = 84;
+    p.Description = {QStringLiteral("old")};
+    for (int d = 0; d < kMaxPlanWorkouts; ++d)
+        p.AddWorkout(Workout(QStringLiteral("W%1").arg(d % 3), 600, d < 83 ? d : 90));
+    Design(p, [this](TdlgWorkoutPlanSetupDialog2 &d) {
+        EXPECT_EQ(d.DayLists[83]->currentText(), QStringLiteral("None"));
+        d.DayLists[83]->setCurrentIndex(3);   // "W1": the 85th workout is left out
+        EXPECT_EQ(d.Plan.WorkoutCount(), kMaxPlanWorkouts);
+        EXPECT_EQ(d.DayLists[83]->currentText(), QStringLiteral("None"));
+        d.DayLists[0]->setCurrentIndex(4);   // "W2" in place of day 1's "W0", also in a full plan
+        EXPECT_EQ(d.Plan.GetWorkoutForDay(0).Title, QStringLiteral("W2"));
+        EXPECT_EQ(d.Plan.WorkoutCount(), kMaxPlanWorkouts);
+        EXPECT_EQ(d.Plan.GetWorkout(kMaxPlanWorkouts - 1).Day, 0);   // the new copy goes last
+
+        Then<TdlgPlanDescription>([](TdlgPlanDescription &t) {
+            EXPECT_EQ(t.Editor->toPlainText(), QStringLiteral("old"));
+            t.Editor->setPlainText(QStringLiteral("Warm up well.\nDrink."));
+            return int(QDialog::Accepted);
+        });
+        d.actnSetDescription->trigger();
+        EXPECT_EQ(d.Plan.Description, (QStringList{"Warm up well.", "Drink."}));
+    });
+}
+
+TEST_F(WorkoutPlanFixture, NewPlanSavesWhereTheUserChoseAndListsIt)
+{
+    form->WorkoutPlan.Description = {QStringLiteral("kept from before")};
+    form->WorkoutPlan.Title = QStringLiteral("Old");
+    prompter.saveFileNames = {folder.filePath(QStringLiteral("spring.txt"))};
+    Design(TWorkoutPlan(), [](TdlgWorkoutPlanSetupDialog2 &) {}, false);   // warms the dialog up
+    Then<TdlgWorkoutPlanSetupDialog2>([](TdlgWorkoutPlanSetupDialog2 &d) {
+        EXPECT_EQ(d.ePlanTitle->text(), QString());
+        d.ePlanTitle->setText(QStringLiteral("Spring"));
+        d.DayLists[0]->setCurrentIndex(0);
+        return int(QDialog::Accepted);
+    });
+    form->actnNewPlan->trigger();
+    EXPECT_EQ(prompter.proposedSaveFileNames, QStringList{QDir(folder.path()).filePath(QStringLiteral("NoName.rzw"))});
+    const QString path = folder.filePath(QStringLiteral("spring.rzw"));
+    TWorkoutPlan saved;
+    ASSERT_TRUE(saved.LoadPlanFile(path));
+    EXPECT_EQ(saved.Title, QStringLiteral("Spring"));
+    EXPECT_EQ(saved.Description.first(), QStringLiteral("kept from before"));
+    EXPECT_EQ(form->LastWorkoutFiles.Files.value(0), path);
+    EXPECT_EQ(form->LastWorkoutFiles.Descriptions.value(0), QStringLiteral("Spring"));
+
+    // Cancel in the save box: nothing happens at all.
+    form->actnNewPlan->trigger();
+    EXPECT_EQ(form->WorkoutPlan.Title, QStringLiteral("Spring"));
+
+    // A plan that cannot be written is reported and not listed.
+    prompter.saveFileNames = {folder.filePath(QStringLiteral("missing/plan.rzw"))};
+    Then<TdlgWorkoutPlanSetupDialog2>([](TdlgWorkoutPlanSetupDialog2 &) { return int(QDialog::Accepted); });
+    form->actnNewPlan->trigger();
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked[0].kind, PromptKind::Error);
+    EXPECT_EQ(form->LastWorkoutFiles.Count(), 1);
+}
+
+TEST_F(WorkoutPlanFixture, EditAndNewCopyWorkOnTheOpenedPlan)
+{
+    TWorkoutPlan base;
+    base.Title = QStringLiteral("Base");
+    base.AddWorkout(Workout(QStringLiteral("Easy"), 600, 2));
+    QDir(folder.path()).mkpath(QStringLiteral("old.rzw plans"));
+    const QString path = SavePlan(base, QStringLiteral("old.rzw plans/Base.rzw"));
+
+    OpenFile(path);
+    Then<TdlgWorkoutPlanSetupDialog2>([](TdlgWorkoutPlanSetupDialog2 &d) {
+        EXPECT_EQ(d.Plan.WorkoutCount(), 1);
+        d.ePlanTitle->setText(QStringLiteral("Base edited"));
+        return int(QDialog::Accepted);
+    });
+    form->actnEditPlan->trigger();
+    TWorkoutPlan check;
+    ASSERT_TRUE(check.LoadPlanFile(path));
+    EXPECT_EQ(check.Title, QStringLiteral("Base edited"));
+    EXPECT_EQ(form->LastWorkoutFiles.Descriptions.value(0), QStringLiteral("Base edited"));
+
+    // New Copy proposes " Copy (n)" before the file's extension (not in the folder that holds
+    // the same text), the first n not taken.
+    for (int round = 1; round <= 2; ++round) {
+        const QString proposal = folder.filePath(QStringLiteral("old.rzw plans/Base Copy (%1).rzw").arg(round));
+        prompter.saveFileNames = {proposal};
+        OpenFile(path);
+        Then<TdlgWorkoutPlanSetupDialog2>([](TdlgWorkoutPlanSetupDialog2 &) { return int(QDialog::Accepted); });
+        form->actnNewCopyPlan->trigger();
+        EXPECT_EQ(prompter.proposedSaveFileNames.last(), proposal);
+        EXPECT_TRUE(QFileInfo::exists(proposal));
+    }
+    EXPECT_TRUE(script.empty());
+    EXPECT_EQ(form->LastWorkoutFiles.Count(), 3);
+
+    // Cancel in the design leaves the loaded plan and writes nothing.
+    OpenFile(path);
+    Then<TdlgWorkoutPlanSetupDialog2>([](TdlgWorkoutPlanSetupDialog2 &d) {
+        d.ePlanTitle->setText(QStringLiteral("not kept"));
+        return int(QDialog::Rejected);
+    });
+    form->actnEditPlan->trigger();
+    EXPECT_EQ(form->WorkoutPlan.Title, QStringLiteral("Base edited"));
+}
+
+TEST_F(WorkoutPlanFixture, SelectPlanAndRecentPlansNeedAShownTest)
+{
+    TWorkoutPlan a, b;
+    a.Title = QStringLiteral("Plan A");
+    b.Title = QStringLiteral("Plan B");
+    const QString pa = SavePlan(a, QStringLiteral("a.rzw")), pb = SavePlan(b, QStringLiteral("b.rzw"));
+
+    form->actnSelectPlan->trigger();   // no test shown: nothing is asked
+    EXPECT_TRUE(prompter.dialogs.isEmpty());
+
+    ResultsFixture::Show(*form, ResultsFixture::Exercise(false), false);
+    OpenFile(pa);
+    form->actnSelectPlan->trigger();
+    OpenFile(pb);
+    form->actnSelectPlan->trigger();
+    EXPECT_EQ(form->WorkoutPlan.Title, QStringLiteral("Plan B"));
+    EXPECT_EQ(form->LastWorkoutFiles.Files, (QStringList{pb, pa}));
+    EXPECT_EQ(form->actnLastWorkout[1]->text(), QStringLiteral("2  Plan A"));
+
+    form->actnLastWorkout[1]->trigger();
+    EXPECT_EQ(form->WorkoutPlan.Title, QStringLiteral("Plan A"));
+    EXPECT_EQ(form->LastWorkoutFiles.Files, (QStringList{pa, pb}));
+
+    // A plan saved under a new title shows that title in the menu next time.
+    a.Title = QStringLiteral("Plan A2");
+    a.SavePlanFile(pa);
+    form->actnLastWorkout[0]->trigger();
+    EXPECT_EQ(form->LastWorkoutFiles.Descriptions.value(0), QStringLiteral("Plan A2"));
+
+    QFile::remove(pb);
+    form->actnLastWorkout[1]->trigger();
+    EXPECT_EQ(form->WorkoutPlan.Title, QStringLiteral("Plan A2"));
+}
+
+TEST_F(WorkoutPlanFixture, ReportStyleChecksOneOfTheTwo)
+{
+    form->actnSetWorkoutReportCalendar->trigger();
+    EXPECT_EQ(form->WorkoutReportKind, 10);
+    EXPECT_TRUE(form->actnSetWorkoutReportCalendar->isChecked());
+    EXPECT_FALSE(form->actnSetWorkoutReportLong->isChecked());
+    form->actnSetWorkoutReportLong->trigger();
+    EXPECT_EQ(form->WorkoutReportKind, 5);
+    EXPECT_TRUE(form->actnSetWorkoutReportLong->isChecked());
+    EXPECT_FALSE(form->actnSetWorkoutReportCalendar->isChecked());
+}
