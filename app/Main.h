@@ -342,6 +342,8 @@ protected:
 private:
     // Seams towards the device link, the equipment and the workout planning (MainSeams.cpp).
     void CreateDataModules();
+    // The setup dialog of the ECG program link, made at start-up with its link (MainLiveRun.cpp).
+    void CreateECGLink();
     void CloseDataModules();
     void StopRunningEquipment();
     bool RunningEquipmentReportsWatts() const;

@@ -64,7 +64,6 @@ void TMainForm::actnSetupErgoSanaExecute() {}
 void TMainForm::actnSetupTrackmasterExecute() {}
 void TMainForm::actnSetupHPCosmosExecute() {}
 void TMainForm::actnSetupMonarkMEC3V11Execute() {}
-void TMainForm::actnPC_ECGExecute() {}
 
 void TMainForm::tmrUpdateEquipementReadingsTimer() {}
 
