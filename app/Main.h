@@ -37,6 +37,7 @@ class TChartSeries;
 class TChartShape;
 class TdlgATLevel;
 class TdlgExtrap;
+class TDlgPopupForm;
 
 // Types of the device link, the equipment and the workout planning; their owners build them.
 class TExerciseDevice;
@@ -297,6 +298,8 @@ public:
     TChart *ThumbCharts[kPlotterCount] = {};
     TdlgATLevel *dlgATLevel = nullptr;
     TdlgExtrap *dlgExtrap = nullptr;
+    // The timed notice laid over a panel of the window during a protocol run.
+    TDlgPopupForm *DlgPopupForm = nullptr;
 
     // Builds the result sheets, the chart series and the two threshold dialogs (once).
     void CreateResultsDisplay();
@@ -342,8 +345,8 @@ protected:
 private:
     // Seams towards the device link, the equipment and the workout planning (MainSeams.cpp).
     void CreateDataModules();
-    // The setup dialog of the ECG program link, made at start-up with its link (MainLiveRun.cpp).
-    void CreateECGLink();
+    // The pop-up notice and the ECG program link's setup dialog, made at start-up (MainLiveRun.cpp).
+    void CreateLiveRunParts();
     void CloseDataModules();
     void StopRunningEquipment();
     bool RunningEquipmentReportsWatts() const;
