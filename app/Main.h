@@ -128,6 +128,10 @@ public:
     void ShowLoadedTest(bool modified);
     // One row of the event log with the current local time.
     void LogEvent(const QString &text);
+    // Shows a live sample just stored at index of the running test: the sample count becomes
+    // index + 1 and the display follows, as the full recompute would show it. False, and
+    // nothing changed, for an index outside the record.
+    bool AddLiveSample(int index);
 
     // ---- Members ----
     QString HelpFilePath;

@@ -299,6 +299,15 @@ void TMainForm::actnUpdateFiltersExecute()
     actnUpdateThumbnails->trigger();
 }
 
+bool TMainForm::AddLiveSample(int index)
+{
+    if (index < 0 || index >= kMaxSamples)
+        return false;
+    CurrentTest.TestRecord.Samples = static_cast<uint16_t>(index + 1);
+    actnUpdateFilters->trigger();
+    return true;
+}
+
 void TMainForm::RefreshPatientInformationExecute()
 {
     TPulsavoTestRecord &r = CurrentTest.TestRecord;
