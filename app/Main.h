@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <typeindex>
 #include <unordered_map>
@@ -376,6 +377,11 @@ private:
     QWidget *CreateLiveDataSheet();
     QWidget *CreateThumbnailStrip();
 
+    // The results table as last written, so a live sample rewrites only the rows it changed.
+    QStringList m_tableHeader;
+    QStringList m_tableRows;
+    int m_tableFirstRowBlock = 0;
+    int m_tableRevision = -1;
     int m_sidePanelWidth = -1;   // wanted width of the side panel until the splitter is laid out
     bool m_shownOnce = false;
     bool m_closed = false;

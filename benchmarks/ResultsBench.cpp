@@ -125,7 +125,7 @@ double ThreadCpuMs()
 
 // A live exercise test as the window meets it, one sample after another: 100 samples with
 // watts and speed, so all ten charts are shown, started from an empty record. Each sample's
-// time covers the window's live update, its repaint and the events that follow; the
+// time covers the window's live update and the events and painting that follow; the
 // counters give the median and the worst sample of the run, in elapsed and processor time.
 void BM_LiveUpdateEachSample1To100(benchmark::State &state)
 {
@@ -153,7 +153,8 @@ void BM_LiveUpdateEachSample1To100(benchmark::State &state)
             timer.start();
             const double cpu0 = ThreadCpuMs();
             form.AddLiveSample(index);
-            form.repaint();
+            if (state.range(0))
+                form.repaint();
             ProcessPendingEvents();
             cpu.push_back(ThreadCpuMs() - cpu0);
             times.push_back(double(timer.nsecsElapsed()) / 1e6);
@@ -168,6 +169,8 @@ void BM_LiveUpdateEachSample1To100(benchmark::State &state)
         state.counters["worst_cpu_ms"] = cpu.back();
     }
 }
-BENCHMARK(BM_LiveUpdateEachSample1To100)->Unit(benchmark::kMillisecond)->Iterations(1);
+// 0: the window paints what changed, as the event loop does; 1: the whole window is
+// repainted after each sample as well.
+BENCHMARK(BM_LiveUpdateEachSample1To100)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(0)->Arg(1);
 
 } // namespace

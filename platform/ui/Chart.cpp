@@ -3,6 +3,7 @@
 #include "platform/core/NumberFormat.h"
 
 #include <QApplication>
+#include <QGraphicsScene>
 #include <QCategoryAxis>
 #include <QResizeEvent>
 #include <cmath>
@@ -11,10 +12,28 @@
 #include <QPainter>
 #include <QValueAxis>
 
+namespace {
+// Axis, tick and grid lines one pixel wide whatever the scale: such a line is drawn and
+// bounded without outlining its stroke, which every repaint of a live chart would do.
+void UseHairlines(QAbstractAxis *axis)
+{
+    for (auto [get, set] : {std::pair{&QAbstractAxis::linePen, &QAbstractAxis::setLinePen},
+                            std::pair{&QAbstractAxis::gridLinePen, &QAbstractAxis::setGridLinePen},
+                            std::pair{&QAbstractAxis::minorGridLinePen, &QAbstractAxis::setMinorGridLinePen}}) {
+        QPen pen = (axis->*get)();
+        pen.setWidth(0);
+        (axis->*set)(pen);
+    }
+}
+} // namespace
+
 TChart::TChart(QWidget *parent)
     : QChartView(new QChart(), parent)
 {
     setRenderHint(QPainter::Antialiasing);
+    // The items of a chart move with every new point: a spatial index of them would be
+    // rebuilt on every change for no gain.
+    scene()->setItemIndexMethod(QGraphicsScene::NoIndex);
     QChart *c = chart();
     c->setBackgroundRoundness(0);
     c->setAnimationOptions(QChart::NoAnimation);
@@ -23,6 +42,8 @@ TChart::TChart(QWidget *parent)
     m_bottom = new QValueAxis(c);
     c->addAxis(m_left, Qt::AlignLeft);
     c->addAxis(m_bottom, Qt::AlignBottom);
+    UseHairlines(m_left);
+    UseHairlines(m_bottom);
 }
 
 void TChart::SetTitle(const QString &title)
@@ -94,6 +115,7 @@ QValueAxis *TChart::RightAxis()
     if (!m_right) {
         m_right = new QValueAxis(chart());
         chart()->addAxis(m_right, Qt::AlignRight);
+        UseHairlines(m_right);
     }
     return m_right;
 }
@@ -102,6 +124,7 @@ QValueAxis *TChart::AddCustomAxis(Qt::Alignment side, bool visible)
 {
     auto *axis = new QValueAxis(chart());
     chart()->addAxis(axis, side);
+    UseHairlines(axis);
     axis->setVisible(visible);
     m_custom.append(axis);
     return axis;
@@ -122,6 +145,7 @@ void TChart::SetBottomAxisTime()
     delete m_bottom;
     m_bottom = axis;
     chart()->addAxis(m_bottom, Qt::AlignBottom);
+    UseHairlines(m_bottom);
     m_timeAxis = true;
     connect(m_bottom, &QValueAxis::rangeChanged, this, [this]() { RelabelTimeAxis(); });
     RelabelTimeAxis();
