@@ -299,8 +299,6 @@ public:
     TChartShape *seriesRQ_AT_2 = nullptr, *seriesRQ_VT_2 = nullptr, *seriesAutoAT_4 = nullptr, *seriesAutoVT_4 = nullptr;
     TChartSeries *seriesS1 = nullptr, *seriesS2 = nullptr;
     QLabel *lbldebug = nullptr;
-    // The hidden charts the thumbnails are drawn from, one per plotter; the first is chtThumb1.
-    TChart *ThumbCharts[kPlotterCount] = {};
     TdlgATLevel *dlgATLevel = nullptr;
     TdlgExtrap *dlgExtrap = nullptr;
     // The timed notice laid over a panel of the window during a protocol run.
@@ -316,7 +314,6 @@ public:
     QLabel *ResultLabel(const QString &name) const;
     void chartTrendResize();
     void Button1Click();
-    void DrawThumbnail(TChart *source, TChart *target);
     void PlaceATMarkers();
     void PlaceVTMarkers();
     void SetATMarker(double t);

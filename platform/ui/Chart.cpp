@@ -3,9 +3,11 @@
 #include "platform/core/NumberFormat.h"
 
 #include <QApplication>
+#include <QGraphicsLineItem>
 #include <QGraphicsScene>
 #include <QCategoryAxis>
 #include <QResizeEvent>
+#include <QSignalBlocker>
 #include <cmath>
 #include <QClipboard>
 #include <QGraphicsLayout>
@@ -177,11 +179,16 @@ void TChart::RelabelTimeAxis()
     // Relabelling makes the chart lay its axis out again: only when the labels change.
     if (labels == axis->categoriesLabels() && axis->startValue() == min)
         return;
-    for (const QString &label : axis->categoriesLabels())
-        axis->remove(label);
-    axis->setStartValue(min);
-    for (int i = 0; i < labels.size(); ++i)
-        axis->append(labels[i], values[i]);
+    // The chart hears of the new labels once, not once for every label taken out and put in.
+    {
+        const QSignalBlocker quiet(axis);
+        for (const QString &label : axis->categoriesLabels())
+            axis->remove(label);
+        axis->setStartValue(min);
+        for (int i = 0; i < labels.size(); ++i)
+            axis->append(labels[i], values[i]);
+    }
+    emit axis->categoriesChanged();
 }
 
 void TChart::resizeEvent(QResizeEvent *event)
@@ -222,6 +229,13 @@ void TChart::SetAxisRange(QValueAxis *axis, double min, double max)
     const QString format = step >= 1.0 ? QStringLiteral("%.0f") : step >= 0.1 ? QStringLiteral("%.1f") : QStringLiteral("%.2f");
     if (axis->labelFormat() != format)
         axis->setLabelFormat(format);
+}
+
+void TChart::CacheAxisItems()
+{
+    for (QGraphicsItem *item : scene()->items())
+        if (item->type() == QGraphicsLineItem::Type && item->cacheMode() != QGraphicsItem::DeviceCoordinateCache)
+            item->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
 }
 
 bool TChart::AxisAutomatic(const QValueAxis *axis)
