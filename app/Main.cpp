@@ -79,6 +79,7 @@ TMainForm::TMainForm(QWidget *parent)
     // The device link, the equipment port and the four equipment drivers; the database is
     // the one global DBase, opened further down once the defaults are in place.
     CreateDataModules();
+    CreateLiveRunParts();
     InCommandNew = false;
 
     actnSetupHPCosmos->setVisible(false);

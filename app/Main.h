@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <typeindex>
@@ -40,6 +41,7 @@ class TChartSeries;
 class TChartShape;
 class TdlgATLevel;
 class TdlgExtrap;
+class TDlgPopupForm;
 
 // Types of the device link, the equipment and the workout planning; their owners build them.
 class TExerciseDevice;
@@ -154,6 +156,10 @@ public:
     void ShowLoadedTest(bool modified);
     // One row of the event log with the current local time.
     void LogEvent(const QString &text);
+    // Shows a live sample just stored at index of the running test: the sample count becomes
+    // index + 1 and the display follows, as the full recompute would show it. False, and
+    // nothing changed, for an index outside the record.
+    bool AddLiveSample(int index);
 
     // Records commands shared with the test browser (MainRecordsCommands.cpp).
     // Imports one test file; mode is the overwrite answer carried from the previous file
@@ -340,13 +346,13 @@ public:
     TChartShape *seriesRQ_AT_2 = nullptr, *seriesRQ_VT_2 = nullptr, *seriesAutoAT_4 = nullptr, *seriesAutoVT_4 = nullptr;
     TChartSeries *seriesS1 = nullptr, *seriesS2 = nullptr;
     QLabel *lbldebug = nullptr;
-    // The hidden charts the thumbnails are drawn from, one per plotter; the first is chtThumb1.
-    TChart *ThumbCharts[kPlotterCount] = {};
     TdlgATLevel *dlgATLevel = nullptr;
     TdlgExtrap *dlgExtrap = nullptr;
     // Passes the charts' mouse and the trend chart's resize to the window; it goes at the
     // start of the window's teardown, so no chart event reaches a half-destroyed window.
     QObject *ChartMouseRouter = nullptr;
+    // The timed notice laid over a panel of the window during a protocol run.
+    TDlgPopupForm *DlgPopupForm = nullptr;
 
     // Builds the result sheets, the chart series and the two threshold dialogs (once).
     void CreateResultsDisplay();
@@ -358,7 +364,6 @@ public:
     QLabel *ResultLabel(const QString &name) const;
     void chartTrendResize();
     void Button1Click();
-    void DrawThumbnail(TChart *source, TChart *target);
     void PlaceATMarkers();
     void PlaceVTMarkers();
     void SetATMarker(double t);
@@ -400,6 +405,8 @@ private:
     // Seams towards the device link and the equipment (MainEquipment.cpp); the zone colours of the
     // workout dialogs (MainWorkouts.cpp).
     void CreateDataModules();
+    // The pop-up notice and the ECG program link's setup dialog, made at start-up (MainLiveRun.cpp).
+    void CreateLiveRunParts();
     void CloseDataModules();
     void StopRunningEquipment();
     bool RunningEquipmentReportsWatts() const;
@@ -447,6 +454,11 @@ private:
     QWidget *CreateLiveDataSheet();
     QWidget *CreateThumbnailStrip();
 
+    // The results table as last written, so a live sample rewrites only the rows it changed.
+    QStringList m_tableHeader;
+    QStringList m_tableRows;
+    int m_tableFirstRowBlock = 0;
+    int m_tableRevision = -1;
     int m_sidePanelWidth = -1;   // wanted width of the side panel until the splitter is laid out
     bool m_shownOnce = false;
     bool m_closed = false;

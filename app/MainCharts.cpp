@@ -134,7 +134,6 @@ void CreateChartSeries(TMainForm &f)
         line->setPen(pen);
     }
 
-    f.ThumbCharts[0] = f.chtThumb1;
     // The "Trend Table" slot keeps a fixed picture of a table.
     if (QLabel *image = f.Thumbnails[kThumbnailCount - 1].Image) {
         QImage table(image->size(), QImage::Format_ARGB32_Premultiplied);
@@ -266,9 +265,11 @@ struct ScaleRule {
 void CommitAll(TVO2Plotter (&plotters)[kPlotterCount])
 {
     for (TVO2Plotter &p : plotters)
-        if (p.Chart)
+        if (p.Chart) {
             for (TChartSeries *s : ChartDataSeries(p.Chart))
                 s->Commit();
+            p.Chart->CacheAxisItems();
+        }
 }
 
 } // namespace
@@ -525,94 +526,71 @@ void TMainForm::chartTrendResize()
 
 namespace {
 
-// Lays a chart out at the size and paints it; hidden charts have no size of their own.
-QImage RenderChart(TChart *chart, const QSize &size)
-{
-    QChart *c = chart->Chart();
-    c->setGeometry(QRectF(QPointF(0, 0), QSizeF(size)));
-    if (c->layout())
-        c->layout()->activate();
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    c->scene()->render(&p, QRectF(QPointF(0, 0), QSizeF(size)), QRectF(QPointF(0, 0), QSizeF(size)));
-    return image;
-}
-
-QValueAxis *AxisOf(const TChart *chart, QAbstractSeries *series, Qt::Orientation orientation)
+QValueAxis *AxisOf(QAbstractSeries *series, Qt::Orientation orientation)
 {
     for (QAbstractAxis *a : series->attachedAxes())
         if (a->orientation() == orientation)
             return qobject_cast<QValueAxis *>(a);
-    (void)chart;
     return nullptr;
 }
 
-} // namespace
-
-void TMainForm::DrawThumbnail(TChart *source, TChart *target)
+// A chart's picture for the thumbnail strip: its shown curves alone, without title, legend
+// or axes, each against its own axes' ranges. Drawn straight from the points, as it is
+// redrawn for every live sample.
+QImage ThumbnailPicture(TChart *source, const QSize &size)
 {
-    QChart *to = target->Chart();
-    TChart::SetAxisRange(target->BottomAxis(), source->BottomAxis()->min(), source->BottomAxis()->max());
-    TChart::SetAxisRange(target->LeftAxis(), source->LeftAxis()->min(), source->LeftAxis()->max());
-    QList<QAbstractSeries *> shown;
-    for (QAbstractSeries *s : source->Chart()->series())
-        if (s->isVisible())
-            shown.append(s);
-    // The copies are kept from the last time when they are still of the same kinds, so a
-    // redraw only hands over the points.
-    const QList<QAbstractSeries *> existing = to->series();
-    bool same = existing.size() == shown.size();
-    for (int i = 0; same && i < shown.size(); ++i)
-        same = (qobject_cast<QScatterSeries *>(shown[i]) != nullptr) == (qobject_cast<QScatterSeries *>(existing[i]) != nullptr);
-    if (!same) {
-        to->removeAllSeries();
-        for (QAbstractSeries *s : shown) {
-            QXYSeries *copy = qobject_cast<QScatterSeries *>(s) ? static_cast<QXYSeries *>(new QScatterSeries)
-                                                                : static_cast<QXYSeries *>(new QLineSeries);
-            to->addSeries(copy);
-            copy->attachAxis(target->BottomAxis());
-        }
-    }
-    const QList<QAbstractSeries *> copies = to->series();
-    for (int i = 0; i < shown.size(); ++i) {
-        QAbstractSeries *s = shown[i];
-        auto *copy = static_cast<QXYSeries *>(copies[i]);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    // The curves span the picture and a pixel beyond each edge, which the frame would take.
+    const QRectF area(-1.0, -1.0, size.width() + 2.0, size.height() + 2.0);
+    for (QAbstractSeries *s : source->Chart()->series()) {
+        if (!s->isVisible())
+            continue;
+        const QValueAxis *hor = AxisOf(s, Qt::Horizontal);
+        const QValueAxis *vert = AxisOf(s, Qt::Vertical);
+        if (!hor || !vert || !(hor->max() > hor->min()) || !(vert->max() > vert->min()))
+            continue;
+        const double sx = area.width() / (hor->max() - hor->min());
+        const double sy = area.height() / (vert->max() - vert->min());
+        auto at = [&](const QPointF &v) {
+            return QPointF(area.left() + (v.x() - hor->min()) * sx, area.bottom() - (v.y() - vert->min()) * sy);
+        };
+        QList<QPointF> points;
+        QPen pen;
+        bool dots = false;
         if (auto *scatter = qobject_cast<QScatterSeries *>(s)) {
-            auto *c = static_cast<QScatterSeries *>(copy);
-            c->setMarkerShape(scatter->markerShape());
-            c->setMarkerSize(3);
-            c->setColor(scatter->color());
-            c->setPen(Qt::NoPen);
-            c->replace(scatter->points());
+            points = scatter->points();
+            dots = true;
+            p.setBrush(scatter->color());
         } else if (auto *line = qobject_cast<QLineSeries *>(s)) {
-            QPen pen = line->pen();
-            pen.setWidthF(1.0);
-            copy->setPen(pen);
-            copy->replace(line->points());
-        } else if (auto *area = qobject_cast<QAreaSeries *>(s)) {
-            copy->setPen(QPen(area->brush().color(), 1));
-            copy->replace(area->upperSeries() ? area->upperSeries()->points() : QList<QPointF>());
+            points = line->points();
+            pen = line->pen();
+        } else if (auto *filled = qobject_cast<QAreaSeries *>(s)) {
+            if (filled->upperSeries())
+                points = filled->upperSeries()->points();
+            pen = QPen(filled->brush().color());
         }
-        // A series on another vertical axis than the left one is drawn against the right
-        // axis of the copy, with that axis' range.
-        QValueAxis *vert = AxisOf(source, s, Qt::Vertical);
-        QValueAxis *targetVert = target->LeftAxis();
-        if (vert && vert != source->LeftAxis()) {
-            targetVert = target->RightAxis();
-            TChart::SetAxisRange(targetVert, vert->min(), vert->max());
+        if (dots) {
+            // Three pixels across: a square reads as a dot at this size and fills fast.
+            const QColor color = p.brush().color();
+            for (const QPointF &v : points)
+                p.fillRect(QRectF(at(v) - QPointF(1.5, 1.5), QSizeF(3.0, 3.0)), color);
+            continue;
         }
-        const QList<QAbstractAxis *> attached = copy->attachedAxes();
-        if (!attached.contains(targetVert)) {
-            for (QAbstractAxis *a : attached)
-                if (a->orientation() == Qt::Vertical)
-                    copy->detachAxis(a);
-            copy->attachAxis(targetVert);
-        }
+        pen.setWidthF(1.0);
+        p.setPen(pen);
+        QPolygonF polyline;
+        polyline.reserve(points.size());
+        for (const QPointF &v : points)
+            polyline.append(at(v));
+        p.drawPolyline(polyline);
     }
-    to->legend()->setVisible(false);
+    return image;
 }
+
+} // namespace
 
 void TMainForm::actnUpdateThumbnailsExecute()
 {
@@ -626,15 +604,7 @@ void TMainForm::actnUpdateThumbnailsExecute()
         const TVO2Plotter &p = Plotters[b];
         if (!p.Shown || !p.Chart || p.ThumbIndex < 0 || p.ThumbIndex >= kThumbnailCount || !Thumbnails[p.ThumbIndex].Image)
             continue;
-        // Each chart has its own hidden copy, so the copies' axes change only with the data.
-        if (!ThumbCharts[b]) {
-            ThumbCharts[b] = new TChart(tsHidden);
-            ThumbCharts[b]->setObjectName(QStringLiteral("chtThumb%1").arg(b + 1));
-            SetupThumbnailChart(ThumbCharts[b]);
-        }
-        DrawThumbnail(p.Chart, ThumbCharts[b]);
-        // A one-pixel frame is left off.
-        const QImage picture = RenderChart(ThumbCharts[b], size + QSize(2, 2)).copy(QRect(QPoint(1, 1), size));
+        const QImage picture = ThumbnailPicture(p.Chart, size);
         Thumbnails[p.ThumbIndex].Image->setPixmap(QPixmap::fromImage(picture));
         // The first four shown charts make the "All Plots" picture, in reading order.
         if (small < 4) {

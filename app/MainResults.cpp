@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -281,6 +282,15 @@ void TMainForm::actnUpdateFiltersExecute()
     actnUpdateThumbnails->trigger();
 }
 
+bool TMainForm::AddLiveSample(int index)
+{
+    if (index < 0 || index >= kMaxSamples)
+        return false;
+    CurrentTest.TestRecord.Samples = static_cast<uint16_t>(index + 1);
+    actnUpdateFilters->trigger();
+    return true;
+}
+
 void TMainForm::RefreshPatientInformationExecute()
 {
     TPulsavoTestRecord &r = CurrentTest.TestRecord;
@@ -389,22 +399,48 @@ void TMainForm::actnUpdateATVTLabelsExecute()
 void TMainForm::DrawATTableExecute()
 {
     const QStringList header = ResultsTableHeader(DisplayMode);
-    QString rows = QStringLiteral("\n") + header[2] + QStringLiteral("\n\n");
     const int samples = ValidSampleCount(CurrentTest.TestRecord);
+    QStringList rows;
+    rows.reserve(samples);
     for (int i = 0; i < samples; ++i)
-        rows += ResultsTableRow(CurrentTest, DisplayMode, i) + QLatin1Char('\n');
-    // Column names and units in bold. One edit without undo: the table is rewritten for
-    // every live sample.
+        rows.append(ResultsTableRow(CurrentTest, DisplayMode, i));
+    // One edit without undo. A live sample changes only the last rows: while the header and
+    // the document are as this wrote them, the rows from the first changed one are
+    // rewritten and the others kept, which reads the same as writing it all again.
     QTextDocument *doc = reTable->document();
     doc->setUndoRedoEnabled(false);
-    doc->clear();
     QTextCursor cursor(doc);
+    int first = 0;
+    const bool kept = header == m_tableHeader && doc->revision() == m_tableRevision;
+    if (kept) {
+        const int common = std::min(rows.size(), m_tableRows.size());
+        while (first < common && rows[first] == m_tableRows[first])
+            ++first;
+        cursor = QTextCursor(doc->findBlockByNumber(m_tableFirstRowBlock + first));
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    }
     cursor.beginEditBlock();
-    QTextCharFormat bold;
-    bold.setFontWeight(QFont::Bold);
-    cursor.insertText(header[0] + QLatin1Char('\n') + header[1], bold);
-    cursor.insertText(rows, QTextCharFormat());
+    if (kept) {
+        if (cursor.hasSelection())
+            cursor.removeSelectedText();
+    } else {
+        doc->clear();
+        // Column names and units in bold.
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        cursor.insertText(header[0] + QLatin1Char('\n') + header[1], bold);
+        cursor.insertText(QStringLiteral("\n") + header[2] + QStringLiteral("\n\n"), QTextCharFormat());
+    }
+    QString text;
+    for (int i = first; i < rows.size(); ++i)
+        text += rows[i] + QLatin1Char('\n');
+    if (!text.isEmpty())
+        cursor.insertText(text, QTextCharFormat());
     cursor.endEditBlock();
+    m_tableHeader = header;
+    m_tableRows = rows;
+    m_tableFirstRowBlock = doc->blockCount() - 1 - int(rows.size());
+    m_tableRevision = doc->revision();
     reTable->setTextCursor(QTextCursor(doc));
 }
 

@@ -16,7 +16,6 @@ void TMainForm::CommandNewExecute() {}
 void TMainForm::CommandEndCurrentModeExecute() {}
 void TMainForm::actnNewProtocolExecute() {}
 void TMainForm::actnEditProtocolExecute() {}
-void TMainForm::actnPC_ECGExecute() {}
 
 // ---- Records commands: MainRecordsCommands.cpp ----
 

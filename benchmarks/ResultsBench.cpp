@@ -5,7 +5,12 @@
 #include "platform/ui/Prompts.h"
 #include "records/PatientInformation.h"
 
+#include <QAction>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <ctime>
+#include <vector>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -108,5 +113,64 @@ void BM_LiveSamplePipeline100Samples(benchmark::State &state)
     }
 }
 BENCHMARK(BM_LiveSamplePipeline100Samples)->Unit(benchmark::kMillisecond);
+
+// The processor time of the calling thread, in milliseconds: on a busy machine it tells the
+// work apart from the wait for a processor.
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// A live exercise test as the window meets it, one sample after another: 100 samples with
+// watts and speed, so all ten charts are shown, started from an empty record. Each sample's
+// time covers the window's live update and the events and painting that follow; the
+// counters give the median and the worst sample of the run, in elapsed and processor time.
+void BM_LiveUpdateEachSample1To100(benchmark::State &state)
+{
+    TShownTestWindow window(true);
+    TMainForm &form = *window.form;
+    TPulsavoTestRecord &r = form.CurrentTest.TestRecord;
+    for (int i = 0; i < kMaxSamples; ++i) {
+        T15SecDataSample &s = r.Timed_15_Second_Data[i];
+        s.WorkLoad.Watts = s.Mode == 3 ? 0.0f : 50.0f + 5.0f * float(i / 4);
+    }
+    form.SetDisplayMode(4);
+    int shown = 0;
+    for (const TVO2Plotter &p : form.Plotters)
+        shown += p.Shown ? 1 : 0;
+    if (shown != kPlotterCount)
+        state.SkipWithError("not all ten charts are shown");
+    std::vector<double> times, cpu;
+    for (auto _ : state) {
+        // New Test recomputes the empty record once before the first sample arrives.
+        r.Samples = 0;
+        form.actnUpdateFilters->trigger();
+        ProcessPendingEvents();
+        for (int index = 0; index < kMaxSamples; ++index) {
+            QElapsedTimer timer;
+            timer.start();
+            const double cpu0 = ThreadCpuMs();
+            form.AddLiveSample(index);
+            if (state.range(0))
+                form.repaint();
+            ProcessPendingEvents();
+            cpu.push_back(ThreadCpuMs() - cpu0);
+            times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+    }
+    std::sort(times.begin(), times.end());
+    std::sort(cpu.begin(), cpu.end());
+    if (!times.empty()) {
+        state.counters["median_ms"] = times[times.size() / 2];
+        state.counters["worst_ms"] = times.back();
+        state.counters["median_cpu_ms"] = cpu[cpu.size() / 2];
+        state.counters["worst_cpu_ms"] = cpu.back();
+    }
+}
+// 0: the window paints what changed, as the event loop does; 1: the whole window is
+// repainted after each sample as well.
+BENCHMARK(BM_LiveUpdateEachSample1To100)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(0)->Arg(1);
 
 } // namespace

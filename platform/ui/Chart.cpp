@@ -3,18 +3,39 @@
 #include "platform/core/NumberFormat.h"
 
 #include <QApplication>
+#include <QGraphicsLineItem>
+#include <QGraphicsScene>
 #include <QCategoryAxis>
 #include <QResizeEvent>
+#include <QSignalBlocker>
 #include <cmath>
 #include <QClipboard>
 #include <QGraphicsLayout>
 #include <QPainter>
 #include <QValueAxis>
 
+namespace {
+// Axis, tick and grid lines one pixel wide whatever the scale: such a line is drawn and
+// bounded without outlining its stroke, which every repaint of a live chart would do.
+void UseHairlines(QAbstractAxis *axis)
+{
+    for (auto [get, set] : {std::pair{&QAbstractAxis::linePen, &QAbstractAxis::setLinePen},
+                            std::pair{&QAbstractAxis::gridLinePen, &QAbstractAxis::setGridLinePen},
+                            std::pair{&QAbstractAxis::minorGridLinePen, &QAbstractAxis::setMinorGridLinePen}}) {
+        QPen pen = (axis->*get)();
+        pen.setWidth(0);
+        (axis->*set)(pen);
+    }
+}
+} // namespace
+
 TChart::TChart(QWidget *parent)
     : QChartView(new QChart(), parent)
 {
     setRenderHint(QPainter::Antialiasing);
+    // The items of a chart move with every new point: a spatial index of them would be
+    // rebuilt on every change for no gain.
+    scene()->setItemIndexMethod(QGraphicsScene::NoIndex);
     QChart *c = chart();
     c->setBackgroundRoundness(0);
     c->setAnimationOptions(QChart::NoAnimation);
@@ -23,6 +44,8 @@ TChart::TChart(QWidget *parent)
     m_bottom = new QValueAxis(c);
     c->addAxis(m_left, Qt::AlignLeft);
     c->addAxis(m_bottom, Qt::AlignBottom);
+    UseHairlines(m_left);
+    UseHairlines(m_bottom);
 }
 
 void TChart::SetTitle(const QString &title)
@@ -94,6 +117,7 @@ QValueAxis *TChart::RightAxis()
     if (!m_right) {
         m_right = new QValueAxis(chart());
         chart()->addAxis(m_right, Qt::AlignRight);
+        UseHairlines(m_right);
     }
     return m_right;
 }
@@ -102,6 +126,7 @@ QValueAxis *TChart::AddCustomAxis(Qt::Alignment side, bool visible)
 {
     auto *axis = new QValueAxis(chart());
     chart()->addAxis(axis, side);
+    UseHairlines(axis);
     axis->setVisible(visible);
     m_custom.append(axis);
     return axis;
@@ -122,6 +147,7 @@ void TChart::SetBottomAxisTime()
     delete m_bottom;
     m_bottom = axis;
     chart()->addAxis(m_bottom, Qt::AlignBottom);
+    UseHairlines(m_bottom);
     m_timeAxis = true;
     connect(m_bottom, &QValueAxis::rangeChanged, this, [this]() { RelabelTimeAxis(); });
     RelabelTimeAxis();
@@ -171,11 +197,16 @@ void TChart::RelabelTimeAxis()
     // Relabelling makes the chart lay its axis out again: only when the labels change.
     if (labels == axis->categoriesLabels() && axis->startValue() == min)
         return;
-    for (const QString &label : axis->categoriesLabels())
-        axis->remove(label);
-    axis->setStartValue(min);
-    for (int i = 0; i < labels.size(); ++i)
-        axis->append(labels[i], values[i]);
+    // The chart hears of the new labels once, not once for every label taken out and put in.
+    {
+        const QSignalBlocker quiet(axis);
+        for (const QString &label : axis->categoriesLabels())
+            axis->remove(label);
+        axis->setStartValue(min);
+        for (int i = 0; i < labels.size(); ++i)
+            axis->append(labels[i], values[i]);
+    }
+    emit axis->categoriesChanged();
 }
 
 void TChart::resizeEvent(QResizeEvent *event)
@@ -216,6 +247,13 @@ void TChart::SetAxisRange(QValueAxis *axis, double min, double max)
     const QString format = step >= 1.0 ? QStringLiteral("%.0f") : step >= 0.1 ? QStringLiteral("%.1f") : QStringLiteral("%.2f");
     if (axis->labelFormat() != format)
         axis->setLabelFormat(format);
+}
+
+void TChart::CacheAxisItems()
+{
+    for (QGraphicsItem *item : scene()->items())
+        if (item->type() == QGraphicsLineItem::Type && item->cacheMode() != QGraphicsItem::DeviceCoordinateCache)
+            item->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
 }
 
 bool TChart::AxisAutomatic(const QValueAxis *axis)

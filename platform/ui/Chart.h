@@ -55,6 +55,9 @@ public:
     // A fixed range; an axis is automatic until its range is first set.
     static void SetAxisRange(QValueAxis *axis, double min, double max);
     static bool AxisAutomatic(const QValueAxis *axis);
+    // Keeps the axis and grid lines as pictures, so repainting the curves of a live chart
+    // does not draw them again while they stay where they are.
+    void CacheAxisItems();
     // Plot x of a widget position, read through the axes of the given series.
     double XScreenToValue(int x, QAbstractSeries *through) const;
     // Widget x of a value on the bottom axis.

@@ -1,0 +1,48 @@
+#include "RecoveryDialog.h"
+
+#include "platform/ui/Prompts.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+TdlgRecoveryMode::TdlgRecoveryMode(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("dlgRecoveryMode"));
+    setWindowTitle(QStringLiteral("Recovery Mode"));
+    auto *layout = new QVBoxLayout(this);
+    Memo = new QTextEdit(this);
+    Memo->setReadOnly(true);
+    Memo->setFrameShape(QFrame::NoFrame);
+    Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo->setPlainText(QStringLiteral("Do you want to start Recovery Mode from the Peak \nHeart Rate, or starting Now?"));
+    QTextCursor all(Memo->document());
+    all.select(QTextCursor::Document);
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    all.mergeBlockFormat(centred);
+    Memo->setFixedHeight(48);
+    layout->addWidget(Memo);
+    auto *row = new QHBoxLayout;
+    NowBtn = new QPushButton(QStringLiteral("Now"), this);
+    PeakBtn = new QPushButton(QStringLiteral("Peak"), this);
+    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    NowBtn->setDefault(true);
+    row->addWidget(NowBtn);
+    row->addWidget(PeakBtn);
+    row->addWidget(CancelBtn);
+    layout->addLayout(row);
+    connect(NowBtn, &QPushButton::clicked, this, [this]() { done(mrNo); });
+    connect(PeakBtn, &QPushButton::clicked, this, [this]() { done(mrYes); });
+    // Esc and the window's close button end as Cancel does.
+    connect(CancelBtn, &QPushButton::clicked, this, [this]() { done(mrCancel); });
+    setFixedWidth(sizeHint().width() + 40);
+}
+
+int TdlgRecoveryMode::Execute()
+{
+    const int result = Prompter().RunDialog(this);
+    return result == mrYes ? 10 : result == mrNo ? 9 : 8;
+}

@@ -1,0 +1,256 @@
+#include "MainFormFixture.h"
+#include "app/PCECGSetupDialog.h"
+#include "app/PopupForm.h"
+#include "app/RecoveryDialog.h"
+#include "common/WaitUntil.h"
+#include "device/Pcecglinkmodule.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSoundEffect>
+#include <QToolButton>
+#include <QtEndian>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using LiveRunParts = MainFormFixture;
+
+TEST_F(LiveRunParts, EcgLinkIsMadeAtStartUpAndStaysSwitchedOff)
+{
+    auto *dialog = form->findChild<TdlgPCECGSetup *>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(&form->Dialog<TdlgPCECGSetup>(), dialog);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("PC ECG Setup"));
+    EXPECT_EQ(dialog->eTRNSF->text(), QStringLiteral("trnsf.txt"));
+    EXPECT_EQ(dialog->cbUsePCECG->text(), QStringLiteral("Use PC ECG for Heart Rate"));
+    EXPECT_EQ(dialog->cbAutoControl->text(), QStringLiteral("Auto Control PC ECG"));
+    EXPECT_TRUE(dialog->Text.isEmpty());
+    ASSERT_NE(dialog->Link, nullptr);
+    EXPECT_TRUE(dialog->Link->TransferFilePath.isEmpty());
+    EXPECT_FALSE(dialog->Link->PollTimer->isActive());
+
+    EXPECT_FALSE(form->actnPC_ECG->isVisible());
+    EXPECT_FALSE(form->actnPC_ECG->isEnabled());
+    form->actnPC_ECGExecute();
+    EXPECT_TRUE(prompter.dialogs.isEmpty());
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(dialog->Link->PollTimer->isActive());
+}
+
+TEST_F(LiveRunParts, RecoveryQuestionGivesTheDeviceKeyOfEachAnswer)
+{
+    TdlgRecoveryMode &dialog = form->Dialog<TdlgRecoveryMode>();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Recovery Mode"));
+    EXPECT_EQ(dialog.Memo->toPlainText(),
+              QStringLiteral("Do you want to start Recovery Mode from the Peak \nHeart Rate, or starting Now?"));
+    EXPECT_TRUE(dialog.Memo->isReadOnly());
+    EXPECT_TRUE(dialog.NowBtn->isDefault());
+    // Each answer is given the way a user gives it: a click, the Enter key on the default
+    // button, Esc, or closing the window.
+    const struct { const char *how; std::function<void(TdlgRecoveryMode *)> answer; int key; } cases[] = {
+        {"Peak", [](TdlgRecoveryMode *d) { d->PeakBtn->click(); }, 10},
+        {"Now", [](TdlgRecoveryMode *d) { d->NowBtn->click(); }, 9},
+        {"Enter", [](TdlgRecoveryMode *d) {
+             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+             QApplication::sendEvent(d, &enter);
+         }, 9},
+        {"Cancel", [](TdlgRecoveryMode *d) { d->CancelBtn->click(); }, 8},
+        {"Esc", [](TdlgRecoveryMode *d) {
+             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QApplication::sendEvent(d, &esc);
+         }, 8},
+        {"close", [](TdlgRecoveryMode *d) { d->close(); }, 8},
+    };
+    for (const auto &c : cases) {
+        bool shown = false;
+        prompter.runDialog = [&](QDialog *d) {
+            auto *recovery = qobject_cast<TdlgRecoveryMode *>(d);
+            if (!recovery)
+                return int(QDialog::Rejected);
+            shown = true;
+            d->show();
+            d->setResult(-1);
+            c.answer(recovery);
+            return d->result();
+        };
+        EXPECT_EQ(dialog.Execute(), c.key) << c.how;
+        EXPECT_TRUE(shown) << c.how;
+    }
+    prompter.runDialog = nullptr;
+}
+
+// The pop-up over a panel of a shown window, recording every size it takes.
+class PopupNotice : public MainFormFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainFormFixture::SetUp();
+        form->resize(1000, 700);
+        form->show();
+        popup = form->DlgPopupForm;
+        ASSERT_NE(popup, nullptr);
+        popup->installEventFilter(&recorder);
+    }
+    QWidget *Panel(const QRect &geometry)
+    {
+        auto *panel = new QWidget(form.get());
+        panel->setGeometry(geometry);
+        panel->show();
+        return panel;
+    }
+
+    struct Recorder : QObject {
+        QList<QSize> sizes;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Resize)
+                sizes.append(static_cast<QResizeEvent *>(e)->size());
+            return false;
+        }
+    } recorder;
+    TDlgPopupForm *popup = nullptr;
+};
+
+QList<QSize> Sizes(std::initializer_list<int> widthHeight)
+{
+    QList<QSize> out;
+    for (auto it = widthHeight.begin(); it != widthHeight.end(); it += 2)
+        out.append(QSize(*it, *(it + 1)));
+    return out;
+}
+
+TEST_F(PopupNotice, GrowsFromThePanelInFiveStepsAndShrinksBackOnTheCloseButton)
+{
+    const struct { QRect panel; QList<QSize> grow; QList<QSize> shrink; } cases[] = {
+        // Each step adds a fifth of the difference, truncated.
+        {QRect(30, 40, 180, 60), Sizes({180, 60, 199, 73, 218, 86, 237, 99, 256, 112, 275, 125}),
+         Sizes({256, 112, 237, 99, 218, 86, 199, 73, 180, 60})},
+        {QRect(12, 300, 183, 58), Sizes({183, 58, 201, 71, 219, 84, 237, 97, 255, 110, 273, 123}),
+         Sizes({255, 110, 237, 97, 219, 84, 201, 71, 183, 58})},
+        // A panel larger than the notice: it narrows to the final size and widens back.
+        {QRect(0, 0, 300, 150), Sizes({300, 150, 295, 145, 290, 140, 285, 135, 280, 130, 275, 125}),
+         Sizes({280, 130, 285, 135, 290, 140, 295, 145, 300, 150})},
+    };
+    for (const auto &c : cases) {
+        QWidget *panel = Panel(c.panel);
+        recorder.sizes.clear();
+        popup->ShowPopup(panel, QStringLiteral("Please set your Lode to: \nWatts 100"),
+                         QStringLiteral("Adjust Equipment Settings"), 60000);
+        EXPECT_EQ(recorder.sizes, c.grow) << c.panel.width();
+        EXPECT_TRUE(popup->isVisible());
+        EXPECT_EQ(popup->Shown, 1);
+        EXPECT_EQ(popup->pos(), c.panel.topLeft());
+        EXPECT_EQ(popup->lblTitle->text(), QStringLiteral("Adjust Equipment Settings"));
+        EXPECT_EQ(popup->lblMessage->text(), QStringLiteral("Please set your Lode to: \nWatts 100"));
+        EXPECT_TRUE(popup->tmrClose->isActive());
+        EXPECT_EQ(popup->tmrClose->interval(), 60000);
+        // The shapes follow the form, two pixels smaller.
+        EXPECT_EQ(popup->shpShadow->size(), c.grow.last() - QSize(2, 2));
+        EXPECT_EQ(popup->shpForeground->size(), c.grow.last() - QSize(2, 2));
+
+        recorder.sizes.clear();
+        popup->JvXPToolButton1->click();
+        EXPECT_EQ(recorder.sizes, c.shrink) << c.panel.width();
+        EXPECT_FALSE(popup->isVisible());
+        EXPECT_EQ(popup->Shown, 0);
+        EXPECT_FALSE(popup->tmrClose->isActive());
+        delete panel;
+    }
+}
+
+TEST_F(PopupNotice, ClosesWhenItsTimeIsOver)
+{
+    QWidget *panel = Panel(QRect(30, 40, 180, 60));
+    popup->ShowPopup(panel, QStringLiteral("m"), QStringLiteral("t"), 60000);
+    recorder.sizes.clear();
+    // The time runs out now rather than in a minute.
+    popup->tmrClose->setInterval(1);
+    ASSERT_TRUE(WaitUntil([&] { return popup->Shown == 0; }, 10000));
+    EXPECT_EQ(recorder.sizes, Sizes({256, 112, 237, 99, 218, 86, 199, 73, 180, 60}));
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_FALSE(popup->tmrClose->isActive());
+}
+
+TEST_F(PopupNotice, ANewNoticeWhileShownStartsAgainOverTheNewPanel)
+{
+    QWidget *first = Panel(QRect(30, 40, 180, 60));
+    QWidget *second = Panel(QRect(500, 200, 200, 100));
+    popup->ShowPopup(first, QStringLiteral("first"), QStringLiteral("one"), 60000);
+    recorder.sizes.clear();
+    popup->ShowPopup(second, QStringLiteral("second"), QStringLiteral("two"), 45000);
+    EXPECT_EQ(recorder.sizes, Sizes({200, 100, 215, 105, 230, 110, 245, 115, 260, 120, 275, 125}));
+    EXPECT_EQ(popup->pos(), QPoint(500, 200));
+    EXPECT_EQ(popup->lblMessage->text(), QStringLiteral("second"));
+    EXPECT_EQ(popup->lblTitle->text(), QStringLiteral("two"));
+    EXPECT_TRUE(popup->tmrClose->isActive());
+    EXPECT_EQ(popup->tmrClose->interval(), 45000);
+
+    // A new notice that arrives in the middle of a growth takes over: the old growth stops
+    // and the notice ends at its final size, not beyond.
+    popup->JvXPToolButton1->click();
+    QTimer::singleShot(0, popup, [&] { popup->ShowPopup(first, QStringLiteral("third"), QStringLiteral("three"), 45000); });
+    popup->ShowPopup(second, QStringLiteral("second"), QStringLiteral("two"), 45000);
+    EXPECT_EQ(popup->lblMessage->text(), QStringLiteral("third"));
+    EXPECT_EQ(popup->size(), QSize(275, 125));
+    EXPECT_EQ(popup->pos(), QPoint(30, 40));
+    EXPECT_EQ(popup->Shown, 1);
+    // And a close in the middle of a growth leaves it closed.
+    QTimer::singleShot(0, popup, [&] { popup->JvXPToolButton1->click(); });
+    popup->ShowPopup(second, QStringLiteral("second"), QStringLiteral("two"), 45000);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(popup->Shown, 0);
+}
+
+// A short, valid PCM wave file.
+QByteArray WaveFile()
+{
+    QByteArray data(800, char(0));
+    QByteArray w;
+    auto u32 = [&w](quint32 v) { w.append(reinterpret_cast<const char *>(&v), 4); };
+    auto u16 = [&w](quint16 v) { w.append(reinterpret_cast<const char *>(&v), 2); };
+    w.append("RIFF");
+    u32(36 + quint32(data.size()));
+    w.append("WAVEfmt ");
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(8000);
+    u32(16000);
+    u16(2);
+    u16(16);
+    w.append("data");
+    u32(quint32(data.size()));
+    w.append(data);
+    return w;
+}
+
+TEST_F(PopupNotice, PlaysTheAlertBesideTheProgramAndIsSilentWithoutIt)
+{
+    QWidget *panel = Panel(QRect(30, 40, 180, 60));
+    popup->ShowPopup(panel, QStringLiteral("m"), QStringLiteral("t"), 60000);
+    EXPECT_EQ(popup->AlertPlayer, nullptr);
+    EXPECT_TRUE(prompter.asked.isEmpty());
+
+    QFile wave(folder.filePath(QStringLiteral("Alert.wav")));
+    ASSERT_TRUE(wave.open(QIODevice::WriteOnly));
+    wave.write(WaveFile());
+    wave.close();
+    popup->ShowPopup(panel, QStringLiteral("m"), QStringLiteral("t"), 60000);
+    ASSERT_NE(popup->AlertPlayer, nullptr);
+    EXPECT_EQ(popup->AlertPlayer->source(), QUrl::fromLocalFile(wave.fileName()));
+    // Without a sound device nothing is heard and nothing is asked.
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    EXPECT_EQ(popup->size(), QSize(275, 125));
+}
+
+} // namespace
