@@ -1,3 +1,4 @@
+#include "DeviceLink.h"
 #include "Main.h"
 
 #include "device/SerComm.h"
@@ -174,7 +175,7 @@ void TMainForm::ReadDevicePortSetting()
     if (port == QLatin1String("0"))
         port.clear();
     DBase->WriteSettingString(sCommunications, QStringLiteral("Port"), QString());
-    if (!port.isEmpty() && SerialCommunications && SerialCommunications->OpenPort(port, 19200) >= 1)
+    if (!port.isEmpty() && DeviceLink && DeviceLink->Link().OpenPort(port, 19200) >= 1)
         DBase->WriteSettingString(sCommunications, QStringLiteral("Port"), port);
 }
 

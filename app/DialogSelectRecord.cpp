@@ -1,5 +1,7 @@
 #include "DialogSelectRecord.h"
 
+#include "platform/ui/Prompts.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -32,7 +34,7 @@ int TdlgRecordNumber::Execute(int topId, int count)
 {
     eRecordNumber->setRange(topId - count, topId);
     eRecordNumber->setValue(topId);
-    if (exec() != QDialog::Accepted)
+    if (Prompter().RunDialog(this) != QDialog::Accepted)
         return -1;
     return topId - eRecordNumber->value();
 }

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrl>
 
 namespace {
 QString &defaultResultsService()
@@ -41,6 +42,19 @@ QString ResultsServiceUrl(const QString &stored)
 QString StoredResultsServiceUrl()
 {
     return ResultsServiceUrl(DBase->ReadSettingString(kResultsServiceSection, kResultsServiceKey, DefaultResultsService()));
+}
+
+bool IsHttpsUrl(const QString &url)
+{
+    const QUrl parsed(url, QUrl::TolerantMode);
+    return parsed.isValid() && parsed.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0
+        && !parsed.host().isEmpty();
+}
+
+QString NotHttpsMessage(const QString &url)
+{
+    return QStringLiteral("The results service address \"%1\" is not used: results and updates are exchanged "
+                          "only over a secure (https) address.  Please check the address in the settings.").arg(url);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -128,25 +142,47 @@ THTTPVersionCheck::THTTPVersionCheck(const QString &baseUrl)
 {
 }
 
-void THTTPVersionCheck::CheckVersion(const QString &code)
+QString THTTPVersionCheck::Prepare(const QString &code, THttpClient &http)
 {
     ResponseCode = 0;
-    THttpClient http;
     // The product code goes as "title" after an empty first parameter.
     const QString address = BaseUrl + QStringLiteral("?&title=") + code;
     http.ReadTimeout = 60000;
     http.ContentType = QStringLiteral("multipart/form-data; boundary=---BOUNDARY123");
     http.UserAgent = kUserAgent;
     RequestUrl = address;
-    QByteArray body;
     Json.Clear();
-    if (http.Get(address, body)) {
+    return address;
+}
+
+void THTTPVersionCheck::TakeReply(bool ok, int code, const QString &text, const QByteArray &body)
+{
+    if (ok) {
         ReplyText = DecodeText(body);
         Json.Parse(ReplyText);
     } else {
-        ReplyText = http.ResponseText();
+        ReplyText = text;
     }
-    ResponseCode = http.ResponseCode();
+    ResponseCode = code;
+}
+
+void THTTPVersionCheck::CheckVersion(const QString &code)
+{
+    THttpClient http;
+    const QString address = Prepare(code, http);
+    QByteArray body;
+    const bool ok = http.Get(address, body);
+    TakeReply(ok, http.ResponseCode(), http.ResponseText(), body);
+}
+
+void THTTPVersionCheck::StartCheckVersion(const QString &code, QObject *owner, std::function<void()> done)
+{
+    THttpClient http;
+    const QString address = Prepare(code, http);
+    http.GetAsync(address, owner, [this, done = std::move(done)](bool ok, int status, const QString &text, const QByteArray &body) {
+        TakeReply(ok, status, text, body);
+        done();
+    });
 }
 
 QString THTTPVersionCheck::LatestVersion() const

@@ -3,6 +3,10 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+class QObject;
+class THttpClient;
 
 // The results web service: one host serves the result upload and the update check.
 // The host is a setting; the paths below are fixed by the service.
@@ -27,6 +31,12 @@ QString ResultsServiceUrl(const QString &stored);
 // The service address from the program's settings.
 QString StoredResultsServiceUrl();
 
+// Results and updates are exchanged with the service only over https: the upload carries the
+// customer's data and the update names an installer.
+bool IsHttpsUrl(const QString &url);
+// The message for a service address that is not https.
+QString NotHttpsMessage(const QString &url);
+
 // A reader of small flat JSON objects: parallel key and value lists (in key order for
 // well-formed JSON, in reply order for text read leniently); the pairs of nested objects
 // become top-level pairs.
@@ -49,6 +59,8 @@ public:
     explicit THTTPVersionCheck(const QString &baseUrl);
 
     void CheckVersion(const QString &code);
+    // The same question without waiting: done runs when the reply is in, unless owner went first.
+    void StartCheckVersion(const QString &code, QObject *owner, std::function<void()> done);
     // "version" and "url" of the reply; empty unless the status was 200.
     QString LatestVersion() const;
     QString UpdateUrl() const;
@@ -58,6 +70,10 @@ public:
     TBasicJsonParse Json;
     int32_t ResponseCode = 0;   // -1 when no reply arrived
     QString RequestUrl;
+
+private:
+    QString Prepare(const QString &code, THttpClient &http);
+    void TakeReply(bool ok, int code, const QString &text, const QByteArray &body);
 };
 
 // One upload of a results file.

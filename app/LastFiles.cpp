@@ -137,9 +137,8 @@ void TLastFiles::Save(const QString &section) const
             DBase->WriteSettingString(section, DescKey(n), Descriptions[n - 1]);
         } else {
             // Keys past the list's end would bring dropped entries back at a later start.
-            for (const QString &key : {FileKey(n), DescKey(n)})
-                DBase->Exec(QStringLiteral("DELETE FROM INI_SETTINGS WHERE FID = ?;"), false,
-                            TSqlParams{section + QLatin1Char('-') + key});
+            DBase->DeleteSetting(section, FileKey(n));
+            DBase->DeleteSetting(section, DescKey(n));
         }
     }
 }

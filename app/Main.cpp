@@ -1,8 +1,10 @@
 #include "Main.h"
 
 #include "app/AboutBox.h"
+#include "app/DeviceLink.h"
 #include "app/EquipmentControls.h"
 #include "app/HelpFile.h"
+#include "device/SerComm.h"
 #include "platform/core/EventLoopWait.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/ui/Chart.h"
@@ -40,7 +42,6 @@ namespace {
 const char *const kFileFilter = "Pulsavo Files (*.rz3);;Text Files (*.txt);;All Files (*)";
 const char *const kPlanFilter = "Workout Plans (*.rzw)";
 const char *const kProtocolFilter = "Test Protocols (*.ptcl)";
-const char *const kEndModeHint = "End the current exercise mode.";
 
 // The zone percents each zone method starts with; column 0 (fixed zones) stays 0.
 constexpr float kMethodZoneStart[5][kZoneMethods] = {
@@ -162,6 +163,12 @@ TMainForm::~TMainForm()
 {
     if (!m_closed)
         FormClose();
+    // The children outlive this body; none of their events may reach the window from here on.
+    delete ChartMouseRouter;
+    ChartMouseRouter = nullptr;
+    for (const ThumbnailSlot &t : Thumbnails)
+        if (t.Panel)
+            t.Panel->removeEventFilter(this);
     if (MainForm == this)
         MainForm = nullptr;
 }
@@ -210,7 +217,7 @@ void TMainForm::CreateActions()
     make(actnZoomOut, "actnZoomOut", "Zoom Out");
     make(actnResetATVT, "actnResetATVT", "Reset AT Values");
     make(CommandNew, "CommandNew", "&New Test");
-    make(CommandEndCurrentMode, "CommandEndCurrentMode", "&End Current Mode", kEndModeHint);
+    make(CommandEndCurrentMode, "CommandEndCurrentMode", "&End Current Mode", DeviceTexts::EndModeHint);
     make(actnRetrieveTest, "actnRetrieveTest", "R&etrieve Test");
     make(actnRetrieveAllTests, "actnRetrieveAllTests", "Retrieve All Tests");
     make(CommSelect, "CommSelect", "&Comm Port");
@@ -901,7 +908,8 @@ void TMainForm::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    if (!FormCloseQuery()) {
+    // Device work in progress uses the link, the window and the database: the close waits.
+    if ((DeviceLink && DeviceLink->PostponeClose()) || !FormCloseQuery()) {
         event->ignore();
         return;
     }
@@ -1012,8 +1020,8 @@ void TMainForm::RefreshMenusExecute()
     CommandNew->setEnabled(!running);
     CommandEndCurrentMode->setEnabled(running);
     if (!running) {
-        CommandEndCurrentMode->setToolTip(QString::fromLatin1(kEndModeHint));
-        CommandEndCurrentMode->setStatusTip(QString::fromLatin1(kEndModeHint));
+        CommandEndCurrentMode->setToolTip(QString::fromLatin1(DeviceTexts::EndModeHint));
+        CommandEndCurrentMode->setStatusTip(QString::fromLatin1(DeviceTexts::EndModeHint));
     }
     actnRetrieveTest->setEnabled(!running);
     actnResetATVT->setEnabled(idle);

@@ -11,9 +11,11 @@
 #include <QMainWindow>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <typeindex>
 #include <unordered_map>
 
+class TDeviceLink;
 class QAction;
 class QActionGroup;
 class QCloseEvent;
@@ -131,6 +133,8 @@ public:
     void LogEvent(const QString &text);
 
     // ---- Members ----
+    // The device link: made with the data modules, gone when the window closes.
+    std::unique_ptr<TDeviceLink> DeviceLink;
     QString HelpFilePath;
     QString ProtocolsFolder;
     TLastFiles LastWorkoutFiles;
@@ -308,6 +312,9 @@ public:
     TChart *ThumbCharts[kPlotterCount] = {};
     TdlgATLevel *dlgATLevel = nullptr;
     TdlgExtrap *dlgExtrap = nullptr;
+    // Passes the charts' mouse and the trend chart's resize to the window; it goes at the
+    // start of the window's teardown, so no chart event reaches a half-destroyed window.
+    QObject *ChartMouseRouter = nullptr;
 
     // Builds the result sheets, the chart series and the two threshold dialogs (once).
     void CreateResultsDisplay();

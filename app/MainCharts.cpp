@@ -9,6 +9,7 @@
 #include "platform/ui/ChartSeries.h"
 #include "records/GeneralFunctions.h"
 #include "records/SampleQuantities.h"
+#include "records/TestAnalysis.h"
 
 #include <QAction>
 #include <QAreaSeries>
@@ -301,7 +302,7 @@ void TMainForm::actnDrawPlotsVO2Execute()
         s->SetColor(c.VCO2Color);
     seriesVeVsTime->SetColor(c.VEColor);
 
-    const int samples = test.ValidSamples();
+    const int samples = ValidSampleCount(test.TestRecord);
     const auto value = [&test](int i, int q, bool filtered) { return double(test.GetSampleValue(i, q, filtered)); };
     int end = 0;
     for (int i = 0; i < samples; ++i) {
@@ -475,7 +476,7 @@ void TMainForm::actnDrawPlotsRMRExecute()
     const int vo2 = PlotOptions.RMRPlotRawVO2 ? sqVO2 : sqVO2Avg4;
     const int vco2 = PlotOptions.RMRPlotRawVO2 ? sqVCO2 : sqVCO2Avg4;
     const int rer = PlotOptions.RMRPlotRawVO2 ? sqRER : sqRERAvg4;
-    const int samples = test.ValidSamples();
+    const int samples = ValidSampleCount(test.TestRecord);
     for (int i = 0; i < samples; ++i) {
         const double t = SampleIndexToTime(i);
         seriesVO2_1->AddXY(t, test.GetSampleValue(i, vo2, false));

@@ -2,7 +2,7 @@
 // protocols, the "E&quipment" menu's setup actions, manual control and the 250 ms read-out.
 
 #include "Main.h"
-#include "MainDeviceCommands.h"
+#include "DeviceLink.h"
 
 #include "DialogDeviceManualControl.h"
 #include "EquipmentControls.h"
@@ -30,7 +30,7 @@ QString ReadPortSetting(const QString &key)
 
 void TMainForm::CreateDataModules()
 {
-    CreateDeviceLink(*this);
+    DeviceLink = std::make_unique<TDeviceLink>(*this);
     datSerialConnection = new TdatSerialConnection;
     auto status = [this](const QString &text) { EquipmentStatus(text); };
     LodeErgometer = new TLodeErgometer;
@@ -57,7 +57,7 @@ void TMainForm::CreateDataModules()
 
 void TMainForm::CloseDataModules()
 {
-    CloseDeviceLink();
+    DeviceLink.reset();
     RunningEquipment = nullptr;
     CurrentProtocol = nullptr;
     delete LodeErgometer;
@@ -163,10 +163,10 @@ void TMainForm::actnSetupVelotronExecute()
 
 void TMainForm::actnSetupTrackmasterExecute()
 {
-    if (!EquipmentSetupAllowed() || !SelectCommPortDlg)
+    if (!EquipmentSetupAllowed())
         return;
     const QString kept = TrackmasterTreadmill->PortName;
-    const QString port = SelectCommPortDlg->Execute(kept, true);
+    const QString port = Dialog<TSelectCommPortDlg>().Execute(kept, true);
     if (!port.isEmpty()) {
         TrackmasterTreadmill->PortName = port;
         DBase->WriteSettingString(sEquipment, QStringLiteral("Trackmaster Comm"), port);

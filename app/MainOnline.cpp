@@ -66,5 +66,14 @@ void TMainForm::actnUpdateExecute()
 
 void TMainForm::CheckForUpdates(bool silent)
 {
-    ::CheckForUpdates(this, StoredResultsServiceUrl(), silent);
+    // The check at start must never hold up the window on a slow or dead network.
+    if (silent)
+        StartSilentUpdateCheck(this, StoredResultsServiceUrl());
+    else
+        ::CheckForUpdates(this, StoredResultsServiceUrl(), silent);
+}
+
+void TMainForm::actnAutoUpdateExecute()
+{
+    AutoUpdateCheck = actnAutoUpdate->isChecked();
 }

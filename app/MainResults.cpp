@@ -408,7 +408,7 @@ void TMainForm::DrawATTableExecute()
 {
     const QStringList header = ResultsTableHeader(DisplayMode);
     QString rows = QStringLiteral("\n") + header[2] + QStringLiteral("\n\n");
-    const int samples = CurrentTest.ValidSamples();
+    const int samples = ValidSampleCount(CurrentTest.TestRecord);
     for (int i = 0; i < samples; ++i)
         rows += ResultsTableRow(CurrentTest, DisplayMode, i) + QLatin1Char('\n');
     // Column names and units in bold. One edit without undo: the table is rewritten for

@@ -1,22 +1,16 @@
-// The main window's commands whose work belongs to the device link, the records dialogs,
-// the reports, the workout planning, the results display, the plot setup and the results
-// service. Until those parts are built here, each command exists with its caption and its
-// enabled state, and does nothing (in particular, no device or equipment port is opened).
-// Each part replaces its own handlers below.
+// The main window's commands whose work belongs to the exercise equipment and test run, the
+// records dialogs, the reports and the workout planning. Until those parts are built, each
+// command exists with its caption and its enabled state and does nothing (no equipment port
+// is opened). Each part moves its own handlers out of here into a file of its own.
 
 #include "Main.h"
-#include "MainDeviceCommands.h"
+#include "DeviceLink.h"
 
 #include "device/SerComm.h"
 
 #include <QAction>
 
 // ---- Device link, exercise equipment and test run ----
-
-bool IsDevicePortOpen()
-{
-    return SerialCommunications && SerialCommunications->IsPortOpen();
-}
 
 void TMainForm::CommandNewExecute() {}
 void TMainForm::CommandEndCurrentModeExecute() {}
@@ -90,16 +84,5 @@ void TMainForm::actnSetWorkoutReportCalendarExecute()
 {
     WorkoutReportKind = 10;
     actnUpdateWorkoutReportSelection->trigger();
-}
-
-// ---- Results display: MainResults.cpp, MainCharts.cpp, ThresholdMarkers.cpp, TrendExport.cpp ----
-
-// ---- Plot setup, result upload and update check ----
-
-// actnPlotSettings, actnUpdateColors, actnUpload and actnUpdate: MainOnline.cpp.
-
-void TMainForm::actnAutoUpdateExecute()
-{
-    AutoUpdateCheck = actnAutoUpdate->isChecked();
 }
 

@@ -64,6 +64,10 @@ TUploadHooks DatabaseUploadHooks(TPatientInformation &test, const TUploadAnalysi
 bool ExecuteUpload(QWidget *parent, TdlgUploadAddr &dialog, const QString &serviceUrl,
                    TPatientInformation &test, const TUploadHooks &hooks)
 {
+    if (!IsHttpsUrl(serviceUrl)) {
+        ShowError(parent, NotHttpsMessage(serviceUrl));
+        return false;
+    }
     dialog.Email = hooks.CustomerEmail ? hooks.CustomerEmail() : QString();
     if (test.T_UPLOADED && !AskYesNo(parent, QStringLiteral("This test has already been uploaded.  Upload again?")))
         return false;
@@ -78,6 +82,8 @@ bool ExecuteUpload(QWidget *parent, TdlgUploadAddr &dialog, const QString &servi
     const bool written = hooks.WriteUploadFile && hooks.WriteUploadFile(path);
     if (written)
         post.PostTestFile(path, email, test.TestRecord.Test_Type == ttRMR);
+    // The file holds the customer's data: it does not stay behind, whatever came of the upload.
+    QFile::remove(path);
 
     bool uploaded = false;
     QString message;

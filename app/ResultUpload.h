@@ -39,8 +39,8 @@ void PrepareTestForUpload(TPatientInformation &test, const TUploadAnalysis &anal
 // Hooks that read and store the test's customer in the program's database.
 TUploadHooks DatabaseUploadHooks(TPatientInformation &test, const TUploadAnalysis &analysis);
 
-// Uploads the results of test to the results service at serviceUrl, after the user confirms
-// the address in dialog. On success the test is marked uploaded and takes the reply's e-mail
+// Uploads the results of test to the results service at serviceUrl (https only), after the
+// user confirms the address in dialog. The results file is removed once the upload ends. On success the test is marked uploaded and takes the reply's e-mail
 // and PIN. Every outcome ends in one message box. True when the test was uploaded.
 bool ExecuteUpload(QWidget *parent, TdlgUploadAddr &dialog, const QString &serviceUrl,
                    TPatientInformation &test, const TUploadHooks &hooks);

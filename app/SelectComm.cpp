@@ -5,7 +5,6 @@
 #include "platform/ui/Prompts.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,10 +13,9 @@
 
 const QString TSelectCommPortDlg::NoneText = QStringLiteral("None");
 
-TSelectCommPortDlg::TSelectCommPortDlg(TSerialCommunications *link, QWidget *parent)
+TSelectCommPortDlg::TSelectCommPortDlg(QWidget *parent)
     : QDialog(parent)
     , ListPorts(AvailableSerialPorts)
-    , m_link(link)
 {
     setWindowTitle(QStringLiteral("Select Comm Port"));
     auto *layout = new QVBoxLayout(this);
@@ -26,6 +24,8 @@ TSelectCommPortDlg::TSelectCommPortDlg(TSerialCommunications *link, QWidget *par
     frameLayout->addWidget(new QLabel(QStringLiteral("Comm Number:"), frame));
     PortList = new QComboBox(frame);
     PortList->setEditable(true);
+    // Enter in the box must not make a typed text a listed port.
+    PortList->setInsertPolicy(QComboBox::NoInsert);
     PortList->setMinimumWidth(160);
     frameLayout->addWidget(PortList, 1);
     layout->addWidget(frame);
@@ -61,21 +61,23 @@ QString TSelectCommPortDlg::Execute(const QString &port, bool hideSearch)
     btnSearch->setVisible(!hideSearch);
     resize(width(), hideSearch ? 128 : 172);
 
+    m_listed = ListPorts ? ListPorts() : QStringList();
     PortList->clear();
-    PortList->addItems(ListPorts ? ListPorts() : QStringList());
-    const int index = port.isEmpty() ? -1 : PortList->findText(port);
+    PortList->addItems(m_listed);
+    const int index = port.isEmpty() ? -1 : int(m_listed.indexOf(port));
     PortList->setCurrentIndex(index);
     if (index < 0)
-        PortList->setEditText(NoneText);
+        PortList->setEditText(!port.isEmpty() && IsSerialDevicePath(port) ? port : NoneText);
 
     if (Prompter().RunDialog(this) != QDialog::Accepted)
         return QString();
     const QString text = PortList->currentText().trimmed();
     if (text.isEmpty() || text == NoneText)
         return QString();
-    // A typed name must be a listed port or a device path that exists.
-    if (PortList->findText(text) < 0 && !QFileInfo::exists(text)) {
-        ShowError(parentWidget(), QStringLiteral("\"") + text + QStringLiteral("\" is not a serial port."));
+    // However the dialog was confirmed: a listed port, or a path that is a serial device.
+    if (!m_listed.contains(text) && !IsSerialDevicePath(text)) {
+        ShowError(parentWidget(), QStringLiteral("\"") + text
+                                      + QStringLiteral("\" is not a serial port. The port stays as it was."));
         return QString();
     }
     LastPort = text;
@@ -129,6 +131,7 @@ void CommSelectExecute(TSelectCommPortDlg &dialog, TSerialCommunications &link,
 {
     // The port the link was last set to, also when it did not open (the device was off).
     const QString current = link.IsPortOpen() ? link.PortName() : link.LastSetPort();
+    dialog.SetSearchLink(&link);
     const QString port = dialog.Execute(current, false);
     if (port.isEmpty())
         return;

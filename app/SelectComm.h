@@ -15,10 +15,14 @@ class TSelectCommPortDlg : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TSelectCommPortDlg(TSerialCommunications *link, QWidget *parent = nullptr);
+    explicit TSelectCommPortDlg(QWidget *parent = nullptr);
 
-    // Shows the dialog with the port selected; the chosen port, or "" when cancelled or
-    // when "None" stays chosen or the typed text is not a port.
+    // The link the Search button tries the ports with (none: the search does nothing).
+    void SetSearchLink(TSerialCommunications *link) { m_link = link; }
+
+    // Shows the dialog with the port selected (a port that is not listed but is a serial
+    // device shows as typed); the chosen port, or "" when cancelled, when "None" stays
+    // chosen or when the text is not a port (the user is told).
     QString Execute(const QString &port, bool hideSearch);
 
     // The Search button.
@@ -40,10 +44,12 @@ protected:
 
 private:
     bool m_searching = false;
-    TSerialCommunications *m_link;
+    TSerialCommunications *m_link = nullptr;
+    QStringList m_listed;   // the ports as listed, whatever the combo box gained since
 };
 
 // The main window's "&Comm Port" command: asks for the device port and opens it. The port
-// setting is written through writeSetting: "" first, then the port once it opened.
+// setting is written through writeSetting: "" first, then the port once it opened. Nothing
+// changes when the dialog gives no port.
 void CommSelectExecute(TSelectCommPortDlg &dialog, TSerialCommunications &link,
                        const std::function<void(const QString &)> &writeSetting);

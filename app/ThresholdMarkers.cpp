@@ -89,7 +89,7 @@ double TimeOfNearestVO2(const TPatientInformation &test, double v)
 {
     int best = -1;
     double bestDistance = 0.0;
-    for (int i = 0; i < test.ValidSamples(); ++i) {
+    for (int i = 0; i < ValidSampleCount(test.TestRecord); ++i) {
         if (test.TestRecord.Timed_15_Second_Data[i].Mode >= 3)
             continue;
         const double d = std::fabs(test.GetSampleValue(i, sqVO2PerKg, false) - v);
@@ -151,7 +151,7 @@ void CreateThresholdTools(TMainForm &f)
     // The manual markers show they can be dragged sideways.
     f.chartAT->viewport()->setMouseTracking(true);
     f.chartRQ_2->viewport()->setMouseTracking(true);
-    new TChartMouseRouter(f);
+    f.ChartMouseRouter = new TChartMouseRouter(f);
     f.dlgATLevel = new TdlgATLevel(&f);
     f.dlgExtrap = new TdlgExtrap(&f);
 }
@@ -261,7 +261,7 @@ void TMainForm::ComputeVSlope()
     TLeastSquares lower, upper;
     const float split = VSlopeSplit(CurrentTest);
     const TPulsavoTestRecord &r = CurrentTest.TestRecord;
-    for (int i = 0; i < CurrentTest.ValidSamples(); ++i) {
+    for (int i = 0; i < ValidSampleCount(CurrentTest.TestRecord); ++i) {
         if (r.Timed_15_Second_Data[i].Mode >= 3)
             continue;
         const float v = CurrentTest.GetSampleValue(i, sqVO2PerKg, false);
@@ -341,7 +341,7 @@ namespace {
 // A released marker stays on the test's samples, whatever the pointer's time.
 int ReleasedIndex(const TPatientInformation &test, double &t)
 {
-    const int last = std::max(test.ValidSamples() - 1, 0);
+    const int last = std::max(ValidSampleCount(test.TestRecord) - 1, 0);
     int i = t <= 0.0 ? 0 : TimeToSampleIndex(t);
     i = std::clamp(i, 0, last);
     if (t < SampleIndexToTime(0))

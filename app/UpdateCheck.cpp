@@ -8,8 +8,9 @@
 #include "platform/ui/Prompts.h"
 
 #include <QDir>
-#include <QUrl>
+#include <QWidget>
 #include <climits>
+#include <memory>
 #include <cstdio>
 
 QString UnescapeSlashes(const QString &text)
@@ -64,7 +65,7 @@ enum class TDownload { Saved, Failed, FileFailed };
 TDownload DownloadInstaller(const QString &url, const QString &path)
 {
     // Only over https: the installer is run by the user, so its origin must be certain.
-    if (QUrl(url, QUrl::TolerantMode).scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) != 0)
+    if (!IsHttpsUrl(url))
         return TDownload::Failed;
     THttpClient http;
     http.RequireTls12 = true;
@@ -77,13 +78,9 @@ TDownload DownloadInstaller(const QString &url, const QString &path)
     return http.FileFailed() ? TDownload::FileFailed : TDownload::Failed;
 }
 
-} // namespace
-
-bool CheckForUpdates(QWidget *parent, const QString &serviceUrl, bool silent)
+// What the version reply means for the user: an offer, a note, or a communication error.
+bool ActOnVersionReply(QWidget *parent, const THTTPVersionCheck &check, bool silent)
 {
-    THTTPVersionCheck check(serviceUrl + kVersionPath);
-    check.CheckVersion(kProductCode);
-
     bool error = false;
     bool asked = false;   // the user chose to download; from here on failures are told
     if (check.ResponseCode != 200) {
@@ -121,4 +118,27 @@ bool CheckForUpdates(QWidget *parent, const QString &serviceUrl, bool silent)
     if (error && (!silent || asked))
         ShowError(parent, kCommunicationError);
     return error;
+}
+
+} // namespace
+
+bool CheckForUpdates(QWidget *parent, const QString &serviceUrl, bool silent)
+{
+    if (!IsHttpsUrl(serviceUrl)) {
+        if (!silent)
+            ShowError(parent, NotHttpsMessage(serviceUrl));
+        return true;
+    }
+    THTTPVersionCheck check(serviceUrl + kVersionPath);
+    check.CheckVersion(kProductCode);
+    return ActOnVersionReply(parent, check, silent);
+}
+
+void StartSilentUpdateCheck(QWidget *parent, const QString &serviceUrl)
+{
+    if (!IsHttpsUrl(serviceUrl))
+        return;
+    auto check = std::make_shared<THTTPVersionCheck>(serviceUrl + kVersionPath);
+    // The check lives as long as its request: it goes with the request, answered or dropped.
+    check->StartCheckVersion(kProductCode, parent, [parent, check] { ActOnVersionReply(parent, *check, true); });
 }

@@ -19,5 +19,9 @@ QString InstallerFolder();
 // Asks the results service for the newest version and, when the user agrees, saves its
 // installer (over https only) into the temporary folder and tells the user where it is;
 // the installer is never started from here. A silent check speaks up only to offer an
-// update and about a download the user asked for. True when an error was met.
+// update and about a download the user asked for. An address that is not https is refused
+// (with a message unless silent). True when an error was met.
 bool CheckForUpdates(QWidget *parent, const QString &serviceUrl, bool silent);
+// The silent check without waiting for the service: the window carries on, and the offer (if
+// any) comes when the reply does. Nothing happens once parent has gone.
+void StartSilentUpdateCheck(QWidget *parent, const QString &serviceUrl);

@@ -9,7 +9,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // A window shown here checks for updates; never against the real service.
-    SetDefaultResultsService(QStringLiteral("http://127.0.0.1:9"));
+    SetDefaultResultsService(QStringLiteral("https://127.0.0.1:9"));
     ::benchmark::Initialize(&argc, argv);
     if (::benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -18,6 +18,7 @@ void TConnectionCheck::Tick(bool closing)
     // Writing the request runs the event loop; a second tick must not start meanwhile.
     if (m_inTick)
         return;
+    TSerialCommunications::TWork work(m_link);
     m_inTick = true;
     // A download is talking to the device; its requests answer for the connection meanwhile.
     if (!closing && !m_host.TestRunning() && !m_link.DownloadBusy()) {

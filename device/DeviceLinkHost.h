@@ -44,7 +44,6 @@ public:
     virtual void SetModified(bool modified) = 0;
     virtual void SetOpenFileName(const QString &fileName) = 0;
     virtual void SetDisplayMode(int mode) = 0;
-    virtual void ExecuteUpdateFilters() = 0;
     virtual void ExecuteRefreshMenus() = 0;
     virtual void ExecuteFileClose() = 0;
     virtual void ExecuteCloseDataBase() = 0;

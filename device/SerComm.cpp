@@ -13,8 +13,6 @@
 #include <cstring>
 #include <exception>
 
-TSerialCommunications *SerialCommunications = nullptr;
-
 namespace {
 constexpr uint8_t CmdPing = 'P';
 constexpr uint8_t CmdVersion = 'V';
@@ -31,9 +29,6 @@ int16_t Word(const uint8_t *f, int offset)
 {
     return static_cast<int16_t>((f[offset] << 8) | f[offset + 1]);
 }
-
-const QString NotRespondingText = QStringLiteral(
-    "The Pulsavo is not responding, please check the connections, reset the Pulsavo, then try again.");
 }
 
 namespace DeviceFrame {
@@ -91,12 +86,24 @@ TSerialCommunications::TSerialCommunications(TSerialTransport *transport, QObjec
     , m_ownsTransport(transport == nullptr)
 {
     connect(m_transport, &TSerialTransport::DataAvailable, this, &TSerialCommunications::Comm1TriggerAvail);
+    connect(m_transport, &TSerialTransport::PortLost, this, &TSerialCommunications::OnPortLost);
+}
+
+void TSerialCommunications::EndWork()
+{
+    if (m_workDepth > 0 && --m_workDepth == 0)
+        emit WorkEnded();
+}
+
+void TSerialCommunications::OnPortLost()
+{
+    if (m_host)
+        m_host->SetStatusText(1, QStringLiteral("Disconnected"));
+    emit PortLost();
 }
 
 TSerialCommunications::~TSerialCommunications()
 {
-    if (SerialCommunications == this)
-        SerialCommunications = nullptr;
     disconnect(m_transport, nullptr, this, nullptr);
     if (m_ownsTransport)
         m_transport->Close();
@@ -387,6 +394,7 @@ void TSerialCommunications::HandleVersion(const uint8_t *f, int n)
 
 void TSerialCommunications::RunDeviceConnected()
 {
+    TWork work(*this);
     m_connectedQueued = false;
     if (m_host)
         m_host->OnDeviceConnected();
@@ -396,6 +404,7 @@ void TSerialCommunications::RunPingBox()
 {
     if (m_pingBoxOpen || !m_host)
         return;
+    TWork work(*this);
     m_pingBoxOpen = true;
     while (m_pingsQueued > 0) {
         --m_pingsQueued;
@@ -410,13 +419,14 @@ void TSerialCommunications::RunEndOfTest()
     m_endOfTestQueued = false;
     if (!m_host || !m_host->TestRunning() || m_downloadBusy)
         return;
+    TWork work(*this);
     m_downloadBusy = true;
     struct Release {
         bool &busy;
         ~Release() { busy = false; }
     } release{m_downloadBusy};
     m_host->OnExerciseModeEnded();
-    m_host->SetEndCurrentModeEnabled(false, QStringLiteral("End the current exercise mode."));
+    m_host->SetEndCurrentModeEnabled(false, QString::fromLatin1(DeviceTexts::EndModeHint));
     m_host->LogEvent(QStringLiteral("Downloading File Now"));
     m_host->SetStatusText(1, QStringLiteral("Retrieving Test"));
     ProcessPendingEvents();
@@ -424,7 +434,9 @@ void TSerialCommunications::RunEndOfTest()
         // Nothing half-read is shown or stored; the live samples stay in the window.
         m_host->LogEvent(QStringLiteral("Download Failed"));
         m_host->SetStatusText(1, QString());
-        m_host->ShowError(NotRespondingText);
+        // The test no longer runs: the commands follow that (New Test among them).
+        m_host->ExecuteRefreshMenus();
+        m_host->ShowError(QString::fromLatin1(DeviceTexts::NotResponding));
         return;
     }
     m_host->ShowLoadedTest(true);
@@ -439,6 +451,7 @@ void TSerialCommunications::RunEndOfTest()
 
 bool TSerialCommunications::WaitUntil(int ms, const std::function<bool()> &done)
 {
+    TWork work(*this);
     if (m_clock)
         return m_clock->WaitFor(ms, done);
     if (done())
@@ -452,6 +465,8 @@ bool TSerialCommunications::WaitUntil(int ms, const std::function<bool()> &done)
         if (done())
             loop.quit();
     });
+    // No answer comes over a port that went away.
+    connect(this, &TSerialCommunications::PortLost, &loop, &QEventLoop::quit);
     timer.start(ms);
     loop.exec();
     return done();
@@ -473,6 +488,7 @@ bool TSerialCommunications::WaitForReply()
 
 void TSerialCommunications::Delay(int ms)
 {
+    TWork work(*this);
     if (m_clock)
         m_clock->WaitFor(ms, [] { return false; });
     else
@@ -485,6 +501,7 @@ void TSerialCommunications::WriteBytes(const QByteArray &bytes)
 {
     if (!IsPortOpen())
         return;
+    TWork work(*this);
     m_transport->Write(bytes);
     // The answer's wait starts once the frame has left the computer.
     for (int pass = 0; pass < 100 && m_transport->OutputBufferUsed() > 0; ++pass) {
@@ -689,36 +706,4 @@ bool TSerialCommunications::IsDeviceRMRMode()
 
 void TSerialCommunications::ExtractLegacyTest(TPatientInformation &)
 {
-}
-
-// ---- free functions over the program's link
-
-uint16_t GetDeviceWord(uint32_t address)
-{
-    return SerialCommunications ? SerialCommunications->ReadDeviceWord(address) : 0xFFFF;
-}
-
-int32_t GetDeviceLong(uint32_t address)
-{
-    return SerialCommunications ? SerialCommunications->ReadDeviceLong(address) : -1;
-}
-
-bool GetDeviceBlock(uint32_t address, int length, uint8_t *dest)
-{
-    return SerialCommunications && SerialCommunications->ReadDeviceBlock(address, length, dest);
-}
-
-QString GetDeviceVersion(bool waitAck)
-{
-    return SerialCommunications ? SerialCommunications->GetVersionText(waitAck) : QString();
-}
-
-int GetDeviceSerialNumber()
-{
-    return SerialCommunications ? SerialCommunications->GetDeviceSerialNumber() : 0;
-}
-
-bool IsDeviceRMRMode()
-{
-    return SerialCommunications && SerialCommunications->IsDeviceRMRMode();
 }

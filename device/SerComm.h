@@ -38,6 +38,13 @@ QByteArray Build(uint8_t letter, const QByteArray &payload);
 uint8_t Checksum(const uint8_t *bytes, int count);
 }
 
+// Texts the device link and the window's device commands share.
+namespace DeviceTexts {
+inline constexpr char NotResponding[] =
+    "The Pulsavo is not responding, please check the connections, reset the Pulsavo, then try again.";
+inline constexpr char EndModeHint[] = "End the current exercise mode.";
+}
+
 // The serial number in the device's 10 text bytes: their leading decimal number, 0 when none.
 int SerialNumberFromText(const uint8_t *text10);
 
@@ -110,6 +117,28 @@ public:
     bool DownloadBusy() const { return m_downloadBusy; }
     void SetDownloadBusy(bool busy) { m_downloadBusy = busy; }
 
+    // Device work in progress: a command talking to the device, or a wait for its answer,
+    // is on the stack. The link and whatever the work uses must not go meanwhile.
+    bool Busy() const { return m_workDepth > 0; }
+    void BeginWork() { ++m_workDepth; }
+    // WorkEnded follows once the outermost work has ended.
+    void EndWork();
+    class TWork
+    {
+    public:
+        explicit TWork(TSerialCommunications &link)
+            : m_link(link)
+        {
+            m_link.BeginWork();
+        }
+        ~TWork() { m_link.EndWork(); }
+        TWork(const TWork &) = delete;
+        TWork &operator=(const TWork &) = delete;
+
+    private:
+        TSerialCommunications &m_link;
+    };
+
     // State of the last answers.
     bool AckFlag() const { return m_ack; }
     bool NakFlag() const { return m_nak; }
@@ -133,8 +162,13 @@ public:
 signals:
     // An ACK, NAK or reply has been handled; waits look again.
     void FlagsChanged();
+    // The port went away under the link (unplugged, hung up) and has been closed.
+    void PortLost();
+    // No device work is in progress any more.
+    void WorkEnded();
 
 private:
+    void OnPortLost();
     bool WaitUntil(int ms, const std::function<bool()> &done);
     void WriteBytes(const QByteArray &bytes);
     void WriteBlanks();
@@ -166,18 +200,10 @@ private:
     bool m_connectionCheck = false;
 
     bool m_downloadBusy = false;
+    int m_workDepth = 0;
     bool m_endOfTestQueued = false;
     bool m_connectedQueued = false;
     int m_pingsQueued = 0;
     bool m_pingBoxOpen = false;
 };
 
-// The link the program runs with (set by the main window); the free functions below use it.
-extern TSerialCommunications *SerialCommunications;
-
-uint16_t GetDeviceWord(uint32_t address);
-int32_t GetDeviceLong(uint32_t address);
-bool GetDeviceBlock(uint32_t address, int length, uint8_t *dest);
-QString GetDeviceVersion(bool waitAck);
-int GetDeviceSerialNumber();
-bool IsDeviceRMRMode();

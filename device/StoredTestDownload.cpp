@@ -9,19 +9,21 @@
 #include "platform/core/NumberFormat.h"
 #include "records/GeneralFunctions.h"
 
-const QString TStoredTestDownload::NotRespondingText = QStringLiteral(
-    "The Pulsavo is not responding, please check the connections, reset the Pulsavo, then try again.");
 const QString TStoredTestDownload::FirmwareText =
     QStringLiteral("This software is designed to work with Pulsavo Firmware 3.02-3.03 ");
 const QString TStoredTestDownload::NoTestsText = QStringLiteral("The Pulsavo does not contain any tests.");
 
 namespace {
-// Keeps a second download or end of test out while this one talks to the device.
+const QString NotRespondingText = QString::fromLatin1(DeviceTexts::NotResponding);
+
+// Keeps a second download or end of test out while this one talks to the device, and the
+// link (with the window) in place until it ends.
 class TBusyGuard
 {
 public:
     explicit TBusyGuard(TSerialCommunications &link)
         : m_link(link)
+        , m_work(link)
     {
         m_link.SetDownloadBusy(true);
     }
@@ -29,6 +31,7 @@ public:
 
 private:
     TSerialCommunications &m_link;
+    TSerialCommunications::TWork m_work;
 };
 }
 
@@ -57,17 +60,6 @@ int TStoredTestDownload::LoadDownloadedTest(int recordsBack)
     test.TestRecord.Activity_Fact = m_host.CustomerActivityFactor(test.P_KEY);
     m_host.SetTestLoaded(true);
     return 1;
-}
-
-void TStoredTestDownload::ShowLoadedTest(bool modified)
-{
-    const bool co2 = m_host.CO2Mode();
-    const bool rmr = m_host.CurrentTest().TestRecord.Test_Type == ttRMR;
-    m_host.SetDisplayMode(rmr ? (co2 ? 3 : 1) : (co2 ? 4 : 2));
-    m_host.ExecuteUpdateFilters();
-    m_host.SetTestLoaded(true);
-    m_host.SetModified(modified);
-    m_host.ExecuteRefreshMenus();
 }
 
 bool TStoredTestDownload::CheckDevice()
@@ -167,9 +159,10 @@ void TStoredTestDownload::RetrieveAllTests()
         m_host.SetStatusText(0, QStringLiteral("Downloading Rec ") + ofCount);
         // A record that did not come whole is not stored, and the run does not claim success.
         if (test.RZVer.isEmpty() || LoadDownloadedTest(i) != 1) {
-            test.Clear();
+            EndRetrieveAll();
             m_host.SetStatusText(0, QString());
-            m_host.ShowError(NotRespondingText);
+            m_host.ShowError(NotRespondingText + QStringLiteral("\nRec ") + ofCount
+                             + QStringLiteral(" was not downloaded; the records before it are stored."));
             return;
         }
         m_host.SetTestLoaded(true);
@@ -181,19 +174,34 @@ void TStoredTestDownload::RetrieveAllTests()
             answer = m_host.AskOverwrite(QStringLiteral("Record ") + m_host.TestIdKey(test)
                                              + QStringLiteral(" alread exists. Overwrite?"),
                                          count > 1);
-        if (answer == TDeviceLinkHost::AnswerCancel)
+        if (answer == TDeviceLinkHost::AnswerCancel) {
+            EndRetrieveAll();
             return;
+        }
         if (answer == TDeviceLinkHost::AnswerYes || answer == TDeviceLinkHost::AnswerYesToAll)
             test.TESTKEY = m_host.FindInDataBase(test, true);
         else
             test.TESTKEY = -1;
-        if (!m_host.SaveToDataBase(test))
+        if (!m_host.SaveToDataBase(test)) {
+            const QString key = m_host.TestIdKey(test);
+            EndRetrieveAll();
+            m_host.SetStatusText(0, QString());
+            m_host.ShowError(QStringLiteral("Record ") + key + QStringLiteral(" (Rec ") + ofCount
+                             + QStringLiteral(") could not be stored in the database; the records before it are stored."));
             return;
+        }
     }
-    // Every record is stored; an emptied test is not left open as if it held unsaved work.
-    test.Clear();
-    m_host.SetTestLoaded(false);
-    m_host.SetModified(false);
+    EndRetrieveAll();
     m_host.SetStatusText(0, QStringLiteral("Done"));
     m_host.ShowInformation(QStringLiteral("Success:  All tests downloaded."));
+}
+
+void TStoredTestDownload::EndRetrieveAll()
+{
+    // The records went to the database one by one through the current test; whatever ended
+    // the run, that emptied test is not left open as if it held unsaved work.
+    m_host.CurrentTest().Clear();
+    m_host.SetTestLoaded(false);
+    m_host.SetModified(false);
+    m_host.ExecuteRefreshMenus();
 }

@@ -1,6 +1,7 @@
 #include "PatientInformation.h"
 
 #include "GeneralFunctions.h"
+#include "TestAnalysis.h"
 
 #include <algorithm>
 #include <utility>
@@ -62,16 +63,9 @@ void TPatientInformation::Clear()
     r.Peak_Index = peak;
 }
 
-int TPatientInformation::ValidSamples() const
-{
-    return std::min<int>(TestRecord.Samples, kMaxSamples);
-}
-
 float TPatientInformation::FilteredHR(int index) const
 {
-    if (index < 0 || index >= kMaxSamples)
-        return 0.0f;
-    return static_cast<float>(TestRecord.Filtered_15_Second_Data[index].HR);
+    return static_cast<float>(SampleAt(TestRecord, TSampleArray::Filtered, index).HR);
 }
 
 float TPatientInformation::WeightKg() const
@@ -108,7 +102,7 @@ namespace {
 template <typename Pred>
 bool anySample(const TPatientInformation &p, Pred pred)
 {
-    const int n = p.ValidSamples();
+    const int n = ValidSampleCount(p.TestRecord);
     for (int i = 0; i < n; ++i)
         if (pred(p.TestRecord.Timed_15_Second_Data[i]))
             return true;

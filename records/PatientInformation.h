@@ -151,9 +151,6 @@ public:
     bool HasGradeData() const;
     void SetTestTimeNow();
 
-    // Number of samples that may be read, whatever the stored count claims.
-    int ValidSamples() const;
-
     // Training zones and RMR budget.
     // Sample quantities (SampleQuantityCode) and key values (ThresholdValueCode), in
     // SampleQuantities.cpp; zone methods and activity levels in TrainingZones.h.

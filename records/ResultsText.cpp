@@ -3,6 +3,7 @@
 #include "records/GeneralFunctions.h"
 #include "records/PatientInformation.h"
 #include "records/SampleQuantities.h"
+#include "records/TestAnalysis.h"
 #include "platform/core/NumberFormat.h"
 
 #include <vector>
@@ -124,7 +125,7 @@ QByteArray TrendExportText(const TPatientInformation &test, int displayMode)
     } else {
         out += "\r\n\r\n";
     }
-    const int samples = test.ValidSamples();
+    const int samples = ValidSampleCount(test.TestRecord);
     for (int i = 0; i < samples; ++i) {
         const int t = 15 * (i + 1);
         out += FormatCBytes("%3d:%02d\t", t / 60, t % 60);
@@ -148,5 +149,6 @@ QString TrendExportFileName(const TPatientInformation &test)
     name += TestTypeName(test.TestRecord.Test_Type) + QLatin1Char(' ')
             + QString::number(test.TestRecord.Test_ID) + QLatin1Char(' ')
             + FormatC("%04d %02d %02d %02d %02d", year, month, day, hour, min);
-    return name;
+    // The customer's name must not lead the proposal into another folder.
+    return RemoveInvalidFileNameChars(name);
 }

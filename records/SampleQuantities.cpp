@@ -58,8 +58,8 @@ int KeyPointValue(const TPatientInformation &p, int code)
     case tvAtVCO2: return manualAT ? perKg(p.FilteredVCO2PerKg(r.Usr_AT_Index)) : r.AT_VCO2;
     case tvMaxVCO2: return r.MAX_VCO2;
     case tvMinHR: return r.MIN_HeartRate;
-    case tvVtHR: return manualVT ? Filtered(p, r.Usr_VT_Index).HR : r.VT_HeartRate;
-    case tvAtHR: return manualAT ? Filtered(p, r.Usr_AT_Index).HR : r.AT_HeartRate;
+    case tvVtHR: return manualVT ? static_cast<int>(p.FilteredHR(r.Usr_VT_Index)) : r.VT_HeartRate;
+    case tvAtHR: return manualAT ? static_cast<int>(p.FilteredHR(r.Usr_AT_Index)) : r.AT_HeartRate;
     case tvMaxHR: return r.MAX_HeartRate;
     case tvMinCal: return r.MIN_Calories;
     case tvVtCal: return manualVT ? static_cast<int>(p.FilteredCal(r.Usr_VT_Index)) : r.VT_Calories;
@@ -145,7 +145,7 @@ float TPatientInformation::CalcSampleQuantity(const T15SecDataSample &s, int qua
 
 float TPatientInformation::GetSampleValue(int index, int quantity, bool filtered) const
 {
-    if (index < 0 || index >= ValidSamples())
+    if (index < 0 || index >= ValidSampleCount(TestRecord))
         return 0.0f;
 
     // The running averages always read the measured samples, up to four ending at index.
@@ -181,7 +181,7 @@ template <typename Better>
 float SampleExtreme(const TPatientInformation &p, int quantity, bool filtered, bool wholeTest,
                     Better better)
 {
-    const int n = p.ValidSamples();
+    const int n = ValidSampleCount(p.TestRecord);
     if (n == 0)
         return 0.0f;
     const T15SecDataSample *a = filtered ? p.TestRecord.Filtered_15_Second_Data

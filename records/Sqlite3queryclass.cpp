@@ -322,13 +322,6 @@ int TSQLite3Query::FieldAsInteger(int index, int def) const
     return sqlite3_column_int(m_stmt, index);
 }
 
-int64_t TSQLite3Query::FieldAsInt64(int index, int64_t def) const
-{
-    if (FieldIsNull(index))
-        return def;
-    return sqlite3_column_int64(m_stmt, index);
-}
-
 double TSQLite3Query::FieldAsFloat(int index, double def) const
 {
     if (FieldIsNull(index))
@@ -347,7 +340,7 @@ TDateTime TSQLite3Query::FieldAsDateTime(int index, TDateTime def) const
 {
     if (FieldIsNull(index))
         return def;
-    const std::optional<TDateTime> value = ParseDateTimeISO(FieldText(index));
+    const std::optional<TDateTime> value = ScanDateTime(FieldText(index));
     return value ? *value : def;
 }
 

@@ -62,14 +62,12 @@ public:
     QString FieldText(int index) const;
 
     int FieldAsInteger(int index, int def) const;
-    int64_t FieldAsInt64(int index, int64_t def) const;
     double FieldAsFloat(int index, double def) const;
     QString FieldAsString(int index, const QString &def) const;
     // A stored text that makes no valid date gives the default.
     TDateTime FieldAsDateTime(int index, TDateTime def) const;
 
     int FieldAsInteger(const QString &name, int def) const { return FieldAsInteger(FieldIndex(name), def); }
-    int64_t FieldAsInt64(const QString &name, int64_t def) const { return FieldAsInt64(FieldIndex(name), def); }
     double FieldAsFloat(const QString &name, double def) const { return FieldAsFloat(FieldIndex(name), def); }
     QString FieldAsString(const QString &name, const QString &def) const { return FieldAsString(FieldIndex(name), def); }
     TDateTime FieldAsDateTime(const QString &name, TDateTime def) const { return FieldAsDateTime(FieldIndex(name), def); }

@@ -455,6 +455,11 @@ bool TDBase::WriteSettingBool(const QString &section, const QString &key, bool v
     return WriteSettingString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+bool TDBase::DeleteSetting(const QString &section, const QString &key)
+{
+    return Exec(QStringLiteral("DELETE FROM INI_SETTINGS WHERE FID = ?;"), false, {SettingId(section, key)}) >= 0;
+}
+
 void TDBase::ListColumnValues(const QString &table, const QString &column, QStringList &list)
 {
     ListColumnValuesWhere(table, column, QString(), QString(), {}, list);
@@ -481,7 +486,8 @@ void TDBase::ListColumnValuesWhere(const QString &table, const QString &column, 
     Query(sql, values);
     while (!Eof()) {
         const QString value = m_query.FieldAsString(0, QString());
-        if (!list.contains(value.trimmed()))
+        // "Ann" and "ann" are one entry of a filter list.
+        if (!list.contains(value.trimmed(), Qt::CaseInsensitive))
             list.append(value);
         Next();
     }
@@ -501,7 +507,11 @@ int TDBase::StoreCategory(int categoryId, const QString &name)
     if (categoryId < 0) {
         if (Exec(QStringLiteral("INSERT INTO CATEGORY_VALUES values(NULL, ?);"), false, {name}) <= 0)
             return 0;
-        return int(LastInsertRowId());
+        // A name that existed already keeps meaning the older category.
+        Query(QStringLiteral("select * from CATEGORY_VALUES where VAL = ? order by FID;"), {name});
+        const int key = FieldAsInteger(QStringLiteral("FID"), -1);
+        CloseQuery();
+        return key;
     }
     UpdateField(QStringLiteral("CATEGORY_VALUES"), QStringLiteral("FID"), FormatC("%d", categoryId),
                 QStringLiteral("VAL"), name, false);

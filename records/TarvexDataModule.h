@@ -92,8 +92,10 @@ public:
     bool WriteSettingFloat(const QString &section, const QString &key, double value);
     bool WriteSettingInteger(const QString &section, const QString &key, int value);
     bool WriteSettingBool(const QString &section, const QString &key, bool value);
+    // Removes a setting, so that its default applies again; false when the statement failed.
+    bool DeleteSetting(const QString &section, const QString &key);
 
-    // Adds to the list each value of the column not already in it.
+    // Adds to the list each value of the column not already in it (stripped, whatever its case).
     void ListColumnValues(const QString &table, const QString &column, QStringList &list);
     // The same over the rows that meet the condition. The condition names columns and holds
     // '?' for each value; a condition with a quote or a semicolon in it is refused.
@@ -101,8 +103,9 @@ public:
                                const QString &condition, const TSqlParams &values, QStringList &list);
 
     QString CategoryName(int categoryId, const QString &def);
-    // id below 0 adds a category and returns its new key (0 when it could not be added);
-    // otherwise renames category id and returns the id.
+    // id below 0 adds a category and returns the key of the oldest category of that name
+    // (its new key unless the name existed; 0 when it could not be added); otherwise renames
+    // category id and returns the id.
     int StoreCategory(int categoryId, const QString &name);
 
     // One transaction on the connection. Never let the event loop run inside one.

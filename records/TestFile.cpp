@@ -1,6 +1,7 @@
 // The test file (".rz3") and the results upload file.
 
 #include "PatientInformation.h"
+#include "TestAnalysis.h"
 
 #include "GeneralFunctions.h"
 #include "Quickinireader.h"
@@ -167,7 +168,7 @@ bool TPatientInformation::SaveToFile(const QString &path) const
     w.EndSection();
 
     // Never more samples than the record holds, whatever the count claims.
-    const int samples = ValidSamples();
+    const int samples = ValidSampleCount(TestRecord);
     w.Section(kSamples);
     w.Line(FormatCBytes("Samples=%d", samples));
     for (int i = 0; i < samples; ++i) {

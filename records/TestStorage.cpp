@@ -4,6 +4,7 @@
 #include "PatientInformation.h"
 #include "Patientdetails.h"
 #include "TarvexDataModule.h"
+#include "TestAnalysis.h"
 
 #include "platform/core/NumberFormat.h"
 
@@ -435,7 +436,7 @@ bool TPatientInformation::SaveToDataBase()
     // emptying the trash takes them with their test whatever their own flag holds.
     const int trashed = 0;
     const bool samplesStored = StoreRows(
-        QStringLiteral("TIMED_15_SEC_DATA_TABLE"), key, ValidSamples(), Names(kSampleIntColumns, 12),
+        QStringLiteral("TIMED_15_SEC_DATA_TABLE"), key, ValidSampleCount(TestRecord), Names(kSampleIntColumns, 12),
         Names(kSampleFloatColumns, 3), trashed, [this](int i, int *ints, float *floats) {
             const T15SecDataSample &s = TestRecord.Timed_15_Second_Data[i];
             SampleInts(s, ints);

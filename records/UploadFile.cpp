@@ -1,6 +1,7 @@
 // The results upload file: what the results web service takes from a test.
 
 #include "PatientInformation.h"
+#include "TestAnalysis.h"
 
 #include "GeneralFunctions.h"
 #include "SampleQuantities.h"
@@ -67,7 +68,7 @@ void WriteHeartRateTable(TIniTextWriter &w, const TPatientInformation &p)
 
 void WriteSampleValues(TIniTextWriter &w, const TPatientInformation &p)
 {
-    const int samples = p.ValidSamples();
+    const int samples = ValidSampleCount(p.TestRecord);
     w.Section("Timed_15_Second_Data");
     w.Line(FormatCBytes("Samples=%d", samples));
     const auto v = [&p](int i, int code) { return static_cast<double>(p.GetSampleValue(i, code, false)); };

@@ -136,3 +136,45 @@ std::optional<TDateTime> ParseDateTimeISO(const QString &text)
         return std::nullopt;
     return *date >= 0 ? *date + *time : *date - *time;
 }
+
+std::optional<TDateTime> ScanDateTime(const QString &text)
+{
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    // A decimal number after optional white space and sign, as a scanf "%d" reads it.
+    auto number = [&](int &out) {
+        while (i < n && text[i].isSpace())
+            ++i;
+        qsizetype j = i;
+        const bool negative = j < n && text[j] == QLatin1Char('-');
+        if (j < n && (text[j] == QLatin1Char('-') || text[j] == QLatin1Char('+')))
+            ++j;
+        const qsizetype digits = j;
+        long long value = 0;
+        while (j < n && text[j] >= QLatin1Char('0') && text[j] <= QLatin1Char('9')) {
+            if (value < 100000000)
+                value = value * 10 + (text[j].unicode() - '0');
+            ++j;
+        }
+        if (j == digits)
+            return false;
+        i = j;
+        out = static_cast<int>(negative ? -value : value);
+        return true;
+    };
+    auto anyChar = [&] {
+        if (i >= n)
+            return false;
+        ++i;
+        return true;
+    };
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    // Each step only runs when the one before it read something, as a scan stops at its first miss.
+    (void)(number(y) && anyChar() && number(mo) && anyChar() && number(d) && number(h) && anyChar()
+           && number(mi) && anyChar() && number(s));
+    const auto date = TryEncodeDate(y, mo, d);
+    const auto time = TryEncodeTime(h, mi, s, 0);
+    if (!date || !time)
+        return std::nullopt;
+    return *date >= 0 ? *date + *time : *date - *time;
+}

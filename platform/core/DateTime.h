@@ -29,3 +29,7 @@ QString FormatDateTimeISO(TDateTime dt);   // "yyyy-mm-dd hh:nn:ss"
 QString FormatDateISO(TDateTime dt);       // "yyyy-mm-dd"
 // Reads "yyyy-mm-dd", "yyyy-mm-dd hh:nn" or "yyyy-mm-dd hh:nn:ss" (also with 'T' or fractional seconds).
 std::optional<TDateTime> ParseDateTimeISO(const QString &text);
+// Reads a stored date-time as older databases hold it: year, month and day, white space, hour,
+// minute and second, with any one character between the numbers ("2010-05-05 10.20.30").
+// Missing numbers count as 0, so a date alone is midnight; nullopt when it makes no date or time.
+std::optional<TDateTime> ScanDateTime(const QString &text);

@@ -38,6 +38,18 @@ QNetworkRequest MakeRequest(const THttpClient &client, const QString &url, bool 
     return request;
 }
 
+// The status code of a reply (-1 without one) and its status text, or what went wrong.
+int StatusOf(QNetworkReply *reply, QString &text)
+{
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid()) {
+        text = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        return status.toInt();
+    }
+    text = reply->errorString();
+    return -1;
+}
+
 // Waits for the reply; onData sees every piece of the body as it arrives.
 // Returns the status code (-1 without a reply) and fills text.
 int Finish(QNetworkReply *reply, QString &text, const std::function<void(const QByteArray &)> &onData)
@@ -50,20 +62,46 @@ int Finish(QNetworkReply *reply, QString &text, const std::function<void(const Q
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     if (onData)
         onData(reply->readAll());
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid()) {
-        text = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        return status.toInt();
-    }
-    text = reply->errorString();
-    return -1;
+    return StatusOf(reply, text);
 }
 
 bool IsSuccess(int code, const QNetworkReply *reply)
 {
     return code >= 200 && code < 300 && reply->error() == QNetworkReply::NoError;
 }
+
+// One request in flight for GetAsync, a child of its owner. Going away drops the request
+// before anything of it can call back.
+class TPendingGet : public QObject
+{
+public:
+    TPendingGet(QObject *owner, const QNetworkRequest &request, THttpClient::TDone done)
+        : QObject(owner), m_manager(new QNetworkAccessManager(this)), m_done(std::move(done))
+    {
+        m_reply = m_manager->get(request);
+        connect(m_reply, &QNetworkReply::finished, this, [this] {
+            QString text;
+            const int code = StatusOf(m_reply, text);
+            const QByteArray body = m_reply->readAll();
+            const bool ok = IsSuccess(code, m_reply);
+            const THttpClient::TDone done = std::move(m_done);
+            // done may show a modal question; this request is over whatever it does.
+            disconnect(m_reply, nullptr, this, nullptr);
+            deleteLater();
+            done(ok, code, text, body);
+        });
+    }
+    ~TPendingGet() override
+    {
+        disconnect(m_reply, nullptr, this, nullptr);
+        m_reply->abort();
+    }
+
+private:
+    QNetworkAccessManager *m_manager;
+    QNetworkReply *m_reply = nullptr;
+    THttpClient::TDone m_done;
+};
 
 } // namespace
 
@@ -75,6 +113,11 @@ bool THttpClient::Get(const QString &url, QByteArray &body)
     std::unique_ptr<QNetworkReply> reply(manager.get(MakeRequest(*this, url, true)));
     m_code = Finish(reply.get(), m_text, [&body](const QByteArray &piece) { body.append(piece); });
     return IsSuccess(m_code, reply.get());
+}
+
+void THttpClient::GetAsync(const QString &url, QObject *owner, TDone done)
+{
+    new TPendingGet(owner, MakeRequest(*this, url, true), std::move(done));
 }
 
 bool THttpClient::GetToFile(const QString &url, const QString &path)

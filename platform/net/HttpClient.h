@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
+
+class QObject;
 
 // One part of a multipart form: a text field, or a file part when FileName is set.
 struct THttpFormPart {
@@ -12,9 +15,9 @@ struct THttpFormPart {
     QString FileName;
 };
 
-// A small blocking HTTP client over Qt Network. Each request waits in a local event loop
-// (user input held back) until the reply ends, fails or stays silent longer than the
-// read time-out. Certificates are always verified.
+// A small HTTP client over Qt Network. Get, GetToFile and PostMultipart wait in a local event
+// loop (user input held back) until the reply ends, fails or stays silent longer than the read
+// time-out; GetAsync returns at once. Certificates are always verified.
 class THttpClient
 {
 public:
@@ -29,6 +32,11 @@ public:
     // GET into a file. The file is replaced only by a complete 2xx reply; an existing file
     // stays untouched otherwise. True on success.
     bool GetToFile(const QString &url, const QString &path);
+    // GET that returns at once; done(ok, code, text, body) runs later on this thread when the
+    // reply ends, fails or times out (ok on a 2xx status). The request belongs to owner: when
+    // owner goes first, the request is dropped and done never runs.
+    using TDone = std::function<void(bool ok, int code, const QString &text, const QByteArray &body)>;
+    void GetAsync(const QString &url, QObject *owner, TDone done);
     // POST of a multipart form ("multipart/form-data" with a boundary of its own). True on a 2xx status.
     bool PostMultipart(const QString &url, const QList<THttpFormPart> &parts, QByteArray &body);
 

@@ -4,12 +4,47 @@
 #include <QSerialPortInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TSerialPort::TSerialPort(QObject *parent)
     : TSerialTransport(parent)
     , m_port(new QSerialPort(this))
 {
     connect(m_port, &QSerialPort::readyRead, this, &TSerialTransport::DataAvailable);
+    connect(m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) { OnError(int(e)); });
+}
+
+void TSerialPort::OnError(int error)
+{
+    // A vanished line keeps reporting itself readable; left open, it would wake the event
+    // loop without pause. It is closed once, after the port's own handler has returned.
+    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
+        return;
+    if (!m_port->isOpen() || m_lostQueued)
+        return;
+    // A failed read is a lost line only when the line says it hung up; a spurious wake-up is not.
+    if (error == QSerialPort::ReadError) {
+        pollfd line{int(m_port->handle()), POLLIN, 0};
+        if (::poll(&line, 1, 0) <= 0 || !(line.revents & (POLLHUP | POLLERR | POLLNVAL)))
+            return;
+    }
+    m_lostQueued = true;
+    const int opened = m_opened;
+    QMetaObject::invokeMethod(
+        this,
+        [this, opened] {
+            m_lostQueued = false;
+            if (!m_port->isOpen() || opened != m_opened)
+                return;
+            m_port->close();
+            m_port->clearError();
+            emit PortLost();
+        },
+        Qt::QueuedConnection);
 }
 
 TSerialPort::~TSerialPort()
@@ -35,6 +70,7 @@ int TSerialPort::Open(const QString &name, int baud)
         // Modem lines cannot be set on a pseudo-terminal; the link works without them.
         m_port->clearError();
         m_name = name;
+        ++m_opened;
         return OpenOk;
     }
     const QSerialPort::SerialPortError error = m_port->error();
@@ -103,4 +139,19 @@ QStringList AvailableSerialPorts()
         names.append(info.systemLocation());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+bool IsSerialDevicePath(const QString &path)
+{
+    const QByteArray name = path.toLocal8Bit();
+    struct stat st {};
+    if (name.isEmpty() || ::stat(name.constData(), &st) != 0 || !S_ISCHR(st.st_mode))
+        return false;
+    // Only a terminal answers isatty; opened without waiting and without becoming ours.
+    const int fd = ::open(name.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == EBUSY || errno == EACCES || errno == EPERM;   // held or guarded: opening tells
+    const bool tty = ::isatty(fd) == 1;
+    ::close(fd);
+    return tty;
 }

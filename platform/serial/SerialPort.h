@@ -38,6 +38,8 @@ public:
 signals:
     // Received bytes are waiting; delivered on the thread that owns the transport.
     void DataAvailable();
+    // The open port went away (unplugged, hung up, read failure); it has been closed.
+    void PortLost();
 };
 
 // The transport over QSerialPort.
@@ -59,9 +61,17 @@ public:
     QByteArray ReadAll() override;
 
 private:
+    void OnError(int error);
+
     QSerialPort *m_port;
+    bool m_lostQueued = false;
+    int m_opened = 0;   // counts opens, so a loss of an earlier line never closes a later one
     QString m_name;   // as the caller named it (QSerialPort shortens paths under /dev)
 };
 
 // The computer's serial ports by system path, sorted by name.
 QStringList AvailableSerialPorts();
+
+// Whether the path names a terminal device (a serial port or a pseudo-terminal), which the
+// port list may not show; a regular file, a folder or a device such as /dev/null is not.
+bool IsSerialDevicePath(const QString &path);

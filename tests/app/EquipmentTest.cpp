@@ -3,7 +3,6 @@
 #include "app/DialogDeviceManualControl.h"
 #include "app/EquipmentControls.h"
 #include "app/LodeErgometerDialog.h"
-#include "app/MainDeviceCommands.h"
 #include "app/SelectComm.h"
 #include "common/EquipmentEmulators.h"
 #include "common/ManualProtocolClock.h"

@@ -1,6 +1,6 @@
 #include "app/DialogSelectRecord.h"
 #include "app/Main.h"
-#include "app/MainDeviceCommands.h"
+#include "app/DeviceLink.h"
 #include "app/SelectComm.h"
 #include "common/DeviceEmulator.h"
 #include "common/QtPrinters.h"
@@ -30,8 +30,8 @@ protected:
         emulator.SetSerialNumber("4711");
         emulator.StoreTests({StoredTestRecord(20, 3, true), StoredTestRecord(21, 4, true)}, 2500, 90000, 65, 64);
         form = std::make_unique<TMainForm>();
-        ASSERT_NE(SerialCommunications, nullptr);
-        ASSERT_EQ(SerialCommunications->OpenPort(emulator.SlavePath(), 19200), 1);
+        ASSERT_NE(form->DeviceLink, nullptr);
+        ASSERT_EQ(Link().OpenPort(emulator.SlavePath(), 19200), 1);
     }
     void TearDown() override
     {
@@ -39,6 +39,7 @@ protected:
         form.reset();
         SetPrompter(nullptr);
     }
+    TSerialCommunications &Link() { return form->DeviceLink->Link(); }
     static int StoredCopies(uint16_t testId)
     {
         TPatientInformation probe;
@@ -84,17 +85,15 @@ TEST_F(MainDeviceCommandsTest, RetrieveAllTestsStoresOnceThenAsksAboutDuplicates
 
 TEST_F(MainDeviceCommandsTest, RetrieveTestShowsTheChosenTest)
 {
-    // The command talks to the device before the dialog opens: answer it once it shows.
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (!dlgRecordNumber->isVisible())
-            return;
-        answer.stop();
-        dlgRecordNumber->eRecordNumber->setValue(20);
-        dlgRecordNumber->accept();
-    });
-    answer.start(10);
+    prompter.runDialog = [](QDialog *d) {
+        auto *dialog = qobject_cast<TdlgRecordNumber *>(d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        dialog->eRecordNumber->setValue(20);
+        return int(QDialog::Accepted);
+    };
     form->actnRetrieveTest->trigger();
+    EXPECT_EQ(prompter.dialogs, QStringList{"Select Test"});
     EXPECT_EQ(form->CurrentTest.TestRecord.Test_ID, 20);
     EXPECT_EQ(form->CurrentTest.TestRecord.Serial_Num, 4711);
     EXPECT_EQ(form->CurrentTest.RZVer, "3.03.00");
@@ -124,7 +123,7 @@ TEST_F(MainDeviceCommandsTest, ConnectionTimerShowsTheSerialNumber)
 
 TEST_F(MainDeviceCommandsTest, ShowingTheWindowWithoutAPortOffersThePortChoice)
 {
-    SerialCommunications->ClosePort();
+    Link().ClosePort();
     prompter.runDialog = [this](QDialog *d) {
         auto *dialog = qobject_cast<TSelectCommPortDlg *>(d);
         if (!dialog)
@@ -134,12 +133,82 @@ TEST_F(MainDeviceCommandsTest, ShowingTheWindowWithoutAPortOffersThePortChoice)
     };
     form->FormShow();
     EXPECT_EQ(prompter.dialogs, QStringList{"Select Comm Port"});
-    EXPECT_TRUE(SerialCommunications->IsPortOpen());
+    EXPECT_TRUE(Link().IsPortOpen());
     EXPECT_EQ(DBase->ReadSettingString("Communications", "Port", "?"), emulator.SlavePath());
 
     // Cancel changes nothing.
     prompter.runDialog = nullptr;
     form->CommSelect->trigger();
-    EXPECT_TRUE(SerialCommunications->IsPortOpen());
+    EXPECT_TRUE(Link().IsPortOpen());
     EXPECT_EQ(DBase->ReadSettingString("Communications", "Port", "?"), emulator.SlavePath());
+}
+
+TEST_F(MainDeviceCommandsTest, ClosingTheWindowDuringADownloadWaitsForItsEnd)
+{
+    struct Row {
+        const char *name;
+        QAction *TMainForm::*command;
+        int storedCopies;
+        bool testOpen;
+    };
+    prompter.runDialog = [](QDialog *d) {
+        auto *dialog = qobject_cast<TdlgRecordNumber *>(d);
+        if (dialog)
+            dialog->eRecordNumber->setValue(20);
+        return int(dialog ? QDialog::Accepted : QDialog::Rejected);
+    };
+    // OK to the download question, No to storing the retrieved test at the close.
+    prompter.defaultAnswer = PromptNo;
+    for (const Row &row : QList<Row>{{"all", &TMainForm::actnRetrieveAllTests, 1, false},
+                                     {"one", &TMainForm::actnRetrieveTest, 1, true}}) {
+        if (!form) {
+            form = std::make_unique<TMainForm>();
+            ASSERT_EQ(Link().OpenPort(emulator.SlavePath(), 19200), 1);
+        }
+        form->show();
+        // The close comes at the first pass of the loop inside the download.
+        QTimer::singleShot(0, form.get(), [&] { form->close(); });
+        (form.get()->*row.command)->trigger();
+        EXPECT_TRUE(form->isVisible()) << row.name;
+        EXPECT_EQ(StoredCopies(20), row.storedCopies) << row.name;
+        EXPECT_EQ(form->TestLoaded != 0, row.testOpen) << row.name;
+        EXPECT_EQ(form->CurrentTest.TestRecord.Test_ID, row.testOpen ? 20 : 0) << row.name;
+        EXPECT_TRUE(WaitUntil([&] { return !form->isVisible(); }, 10000)) << row.name;
+        form.reset();
+    }
+    form = std::make_unique<TMainForm>();
+}
+
+TEST_F(MainDeviceCommandsTest, ClosingTheWindowDuringTheSerialNumberReadWaitsForItsEnd)
+{
+    form->show();
+    // The version reply of a connection check comes by hand; the serial number read after it
+    // waits for its first answer in vain, and the window is closed meanwhile.
+    emulator.SetFault(TDeviceEmulator::Silence, 2);
+    form->tmrConnectionStatusTimer();
+    ASSERT_TRUE(emulator.WaitForReceived('V', 1, 10000));
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (emulator.CountReceived('r') == 0)
+            return;
+        closer.stop();
+        form->close();
+        EXPECT_TRUE(form->isVisible());
+    });
+    closer.start(1);
+    emulator.SendRaw(TDeviceEmulator::DeviceFrame('V', QByteArray("\x03\x03\x00HC", 5)));
+    EXPECT_TRUE(WaitUntil([&] { return !form->isVisible(); }, 20000));
+    EXPECT_FALSE(closer.isActive());
+    EXPECT_EQ(emulator.CountReceived('r'), 2);
+    EXPECT_EQ(form->StatusText(1), "Connected (4711)");
+}
+
+TEST_F(MainDeviceCommandsTest, UnpluggedDeviceShowsDisconnectedAndClosesThePort)
+{
+    form->tmrConnectionStatusTimer();
+    ASSERT_TRUE(WaitUntil([&] { return form->StatusText(1) == "Connected (4711)"; }, 10000));
+    emulator.Unplug();
+    EXPECT_TRUE(WaitUntil([&] { return !Link().IsPortOpen(); }, 10000));
+    EXPECT_EQ(form->StatusText(1), "Disconnected");
+    EXPECT_FALSE(IsDevicePortOpen());
 }

@@ -9,6 +9,7 @@
 #include "ModalDriver.h"
 #include "common/LoopbackHttpServer.h"
 #include "common/TempProgramFolder.h"
+#include "common/WaitUntil.h"
 #include "platform/ui/Chart.h"
 #include "platform/ui/Prompts.h"
 #include "records/Patientdetails.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -128,7 +130,8 @@ TEST(UploadDatabase, ServiceAddressIsASettingWithHttpsDefault)
 TEST_F(MainOnlineTest, UploadPostsTheTestAndStoresTheReplyWithItsCustomer)
 {
     ASSERT_TRUE(form->DataBaseOpen);
-    LoopbackHttpServer server;
+    TrustTestCertificate trust;
+    LoopbackHttpServer server(true);
     server.reply.body = R"({"email":"ann@new.org","pin":"2468"})";
     DBase->WriteSettingString("Settings", "Results_Service", server.baseUrl());
 
@@ -154,10 +157,8 @@ TEST_F(MainOnlineTest, UploadPostsTheTestAndStoresTheReplyWithItsCustomer)
     const auto parts = LoopbackHttpServer::parseMultipart(server.requests[0]);
     ASSERT_EQ(parts.size(), 2);
     EXPECT_EQ(parts[0].body, QByteArray("ann@new.org"));
-    QFile file(folder.filePath("tempfile.rza"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(parts[1].body, file.readAll());
-    EXPECT_FALSE(parts[1].body.isEmpty());
+    EXPECT_TRUE(parts[1].body.contains("[Timed_15_Second_Data]")) << parts[1].body.left(200).constData();
+    EXPECT_FALSE(QFile::exists(folder.filePath("tempfile.rza")));
 
     EXPECT_EQ(form->CurrentTest.TestRecord.Activity_Fact, 3);
     EXPECT_EQ(form->CurrentTest.T_UPLOADED, 1);
@@ -173,20 +174,72 @@ TEST_F(MainOnlineTest, UploadPostsTheTestAndStoresTheReplyWithItsCustomer)
 
 TEST_F(MainOnlineTest, ShowingTheWindowChecksForUpdatesOnlyWhenAutomatic)
 {
-    LoopbackHttpServer server;
+    TrustTestCertificate trust;
+    LoopbackHttpServer server(true);
     server.reply.status = 200;
     server.reply.body = R"({"version":"3.05.37","url":""})";
     DBase->WriteSettingString(kResultsServiceSection, kResultsServiceKey, server.baseUrl());
 
     form->AutoUpdateCheck = false;
     form->FormShow();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(server.requests.isEmpty());
 
     // Silent at start: an unusable reply shows nothing, but the service was asked.
     form->AutoUpdateCheck = true;
     form->FormShow();
-    ASSERT_EQ(server.requests.size(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return server.requests.size() == 1; }, 20000));
     EXPECT_EQ(server.requests[0].path(), "/api/v1/version");
+    QCoreApplication::processEvents();
     for (const auto &a : prompter.asked)
         EXPECT_FALSE(a.text.contains("update server")) << a.text.toStdString();
+
+    // An offer found at start is made once the reply is in.
+    server.reply.body = R"({"version":"3.05.37","url":"https:\/\/127.0.0.1:9\/setup.exe"})";
+    prompter.answers = {PromptNo};
+    form->FormShow();
+    ASSERT_TRUE(WaitUntil([&] { return !prompter.asked.isEmpty(); }, 20000));
+    EXPECT_EQ(prompter.asked.last().text, QString("Update available, Version: 3.05.37  Update now?"));
+}
+
+TEST_F(MainOnlineTest, UpdateCheckAtStartNeverHoldsUpTheWindow)
+{
+    TrustTestCertificate trust;
+    LoopbackHttpServer server(true);
+    server.reply.silent = true;   // takes the request and never answers
+    DBase->WriteSettingString(kResultsServiceSection, kResultsServiceKey, server.baseUrl());
+    form->AutoUpdateCheck = true;
+
+    bool inShow = true;
+    int seenDuringShow = 0;
+    server.handler = [&](const LoopbackHttpServer::Request &) {
+        seenDuringShow += inShow ? 1 : 0;
+        LoopbackHttpServer::Reply r;
+        r.silent = true;
+        return r;
+    };
+    form->FormShow();
+    inShow = false;
+    EXPECT_EQ(seenDuringShow, 0);   // the request went out only after the window carried on
+    ASSERT_TRUE(WaitUntil([&] { return server.requests.size() == 1; }, 20000));
+    // The window takes its commands while the service stays silent.
+    bool ran = false;
+    QTimer::singleShot(0, form.get(), [&] { ran = true; });
+    ASSERT_TRUE(WaitUntil([&] { return ran; }, 20000));
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    // Closing with the request still out drops it quietly.
+    form.reset();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(prompter.asked.isEmpty());
+}
+
+TEST_F(MainOnlineTest, PlainHttpServiceIsRefused)
+{
+    LoopbackHttpServer plain;
+    DBase->WriteSettingString(kResultsServiceSection, kResultsServiceKey, plain.baseUrl());
+    form->actnUpdate->trigger();
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked[0].kind, PromptKind::Error);
+    EXPECT_TRUE(prompter.asked[0].text.contains(plain.baseUrl()));
+    EXPECT_TRUE(plain.requests.isEmpty());
 }

@@ -4,6 +4,7 @@
 #include "app/Main.h"
 #include "common/TempProgramFolder.h"
 #include "platform/ui/Chart.h"
+#include "platform/ui/ChartSeries.h"
 #include "platform/core/EventLoopWait.h"
 #include "platform/ui/Prompts.h"
 
@@ -15,6 +16,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
+#include <QCoreApplication>
+#include <QResizeEvent>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
@@ -423,4 +426,23 @@ TEST_F(MainWindowTest, SeparatorsFollowTheSidePanel)
     }
     for (int b = 3; b < 13; ++b)
         EXPECT_EQ(form->Bevels[b]->width(), sheetWidth - 2 * form->Bevels[b]->x()) << b;
+}
+
+TEST_F(MainWindowTest, ChartsSendNothingToTheWindowOnceItsDestructorRan)
+{
+    // A child that goes first once the window's own destructor is done, and then lets the
+    // trend chart resize, as the window's teardown may.
+    TChart *trend = form->chartTrend;
+    TChartShape *recovery = form->seriesRecovery;
+    recovery->Y0 = recovery->Y1 = -12345;
+    auto *probe = new QWidget(form.get());
+    probe->lower();
+    double seenY0 = 0;
+    QObject::connect(probe, &QObject::destroyed, [&] {
+        QResizeEvent resize(QSize(300, 200), QSize(200, 100));
+        QCoreApplication::sendEvent(trend, &resize);
+        seenY0 = recovery->Y0;
+    });
+    form.reset();
+    EXPECT_EQ(seenY0, -12345);
 }

@@ -60,7 +60,8 @@ protected:
 
     TempProgramFolder folder;
     TScriptedPrompter prompter;
-    LoopbackHttpServer server;
+    TrustTestCertificate trust;
+    LoopbackHttpServer server{true};
     TdlgUploadAddr dialog;
     TPatientInformation test;
     TUploadHooks hooks;
@@ -104,8 +105,8 @@ TEST_F(ResultUploadTest, PostsFileAndStoresReply)
     ASSERT_EQ(prompter.asked.size(), 1);
     EXPECT_EQ(prompter.asked[0].kind, PromptKind::Information);
     EXPECT_EQ(prompter.asked[0].text, QString("Test uploaded successfully \r\nEmail:  new@mail.org\r\nPin:  4711"));
-    // The file stays for a look afterwards.
-    EXPECT_TRUE(QFile::exists(folder.filePath("tempfile.rza")));
+    // The customer's data does not stay behind.
+    EXPECT_FALSE(QFile::exists(folder.filePath("tempfile.rza")));
 }
 
 TEST_F(ResultUploadTest, RmrTestGoesAsRmrPart)
@@ -146,15 +147,32 @@ TEST_F(ResultUploadTest, FailuresStoreNothing)
         ASSERT_EQ(prompter.asked.size(), 1) << row.name;
         EXPECT_EQ(prompter.asked[0].kind, PromptKind::Error) << row.name;
         EXPECT_EQ(prompter.asked[0].text, row.message) << row.name;
+        EXPECT_FALSE(QFile::exists(folder.filePath("tempfile.rza"))) << row.name;
     }
 }
 
 TEST_F(ResultUploadTest, NoServerGivesErrorCodeMinusOne)
 {
-    EXPECT_FALSE(Upload("a@b.c", QString("http://127.0.0.1:%1").arg(LoopbackHttpServer::closedPort())));
+    EXPECT_FALSE(Upload("a@b.c", QString("https://127.0.0.1:%1").arg(LoopbackHttpServer::closedPort())));
     ASSERT_EQ(prompter.asked.size(), 1);
     EXPECT_EQ(prompter.asked[0].text, QString("Upload Failed:  Error Code -1"));
     EXPECT_EQ(test.T_UPLOADED, 0);
+    EXPECT_FALSE(QFile::exists(folder.filePath("tempfile.rza")));
+}
+
+TEST_F(ResultUploadTest, PlainHttpServiceIsRefusedBeforeAnythingIsWritten)
+{
+    LoopbackHttpServer plain;
+    plain.reply.body = R"({"email":"a@b.c","pin":"1"})";
+    EXPECT_FALSE(Upload("a@b.c", plain.baseUrl()));
+    EXPECT_FALSE(dialogShown);
+    EXPECT_TRUE(writtenPath.isEmpty());
+    EXPECT_TRUE(plain.requests.isEmpty());
+    EXPECT_EQ(test.T_UPLOADED, 0);
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked[0].kind, PromptKind::Error);
+    EXPECT_TRUE(prompter.asked[0].text.contains(plain.baseUrl())) << prompter.asked[0].text.toStdString();
+    EXPECT_TRUE(prompter.asked[0].text.contains("https")) << prompter.asked[0].text.toStdString();
 }
 
 TEST_F(ResultUploadTest, UnwrittenFileIsNeverSent)
@@ -172,6 +190,7 @@ TEST_F(ResultUploadTest, UnwrittenFileIsNeverSent)
         ASSERT_EQ(prompter.asked.size(), 1);
         EXPECT_EQ(prompter.asked[0].kind, PromptKind::Error);
         EXPECT_TRUE(prompter.asked[0].text.startsWith("Upload Failed:"));
+        EXPECT_FALSE(QFile::exists(folder.filePath("tempfile.rza")));
     }
 }
 

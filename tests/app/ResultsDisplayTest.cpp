@@ -549,6 +549,11 @@ TEST_F(ResultsDisplayTest, TrendExportWritesTheLayoutOfTheDisplayMode)
     TPatientInformation anonymous = Rmr(false);
     anonymous.Patient = TNameSpace();
     EXPECT_EQ(TrendExportFileName(anonymous), QStringLiteral("RMR 12 2016 05 04 13 22"));
+    // A name that holds path characters proposes a file in the chosen folder, not elsewhere.
+    anonymous.Patient = TNameSpace{QStringLiteral("A/n*n"), QStringLiteral("..\\Lee: <x>?|"), 0};
+    EXPECT_EQ(TrendExportFileName(anonymous), RemoveInvalidFileNameChars(TrendExportFileName(anonymous)));
+    EXPECT_FALSE(TrendExportFileName(anonymous).contains(QLatin1Char('/')));
+    EXPECT_TRUE(TrendExportFileName(anonymous).endsWith(QStringLiteral("RMR 12 2016 05 04 13 22")));
     EXPECT_EQ(TrendExportPath(QStringLiteral("/a/b.txt")), QStringLiteral("/a/b.txt"));
     EXPECT_EQ(TrendExportPath(QStringLiteral("/a/John Q. Smith RMR")), QStringLiteral("/a/John Q. Smith RMR.tsv"));
 }

@@ -58,7 +58,7 @@ TEST(SecondStart, EndsWithZeroAndRaisesTheRunningCopy)
         TDBase db;
         ASSERT_TRUE(db.Open(DataBaseFilePath()));
         db.WriteSettingString(QStringLiteral("Settings"), QStringLiteral("Results_Service"),
-                              QStringLiteral("http://127.0.0.1:9"));
+                              QStringLiteral("https://127.0.0.1:9"));
         db.WriteSettingBool(QStringLiteral("Settings"), QStringLiteral("AutoUpdate"), true);
     }
 

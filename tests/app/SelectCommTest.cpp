@@ -6,6 +6,10 @@
 #include "platform/ui/Prompts.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTemporaryFile>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -16,17 +20,24 @@ namespace {
 struct SelectCommFixture : public ::testing::Test {
     TScriptedPrompter prompter;
     TSerialCommunications link;
-    TSelectCommPortDlg dialog{&link};
+    TSelectCommPortDlg dialog;
     QStringList settings;
 
     void SetUp() override
     {
-        prompter.runDialog = [](QDialog *d) { return d->exec(); };
+        dialog.SetSearchLink(&link);
         SetPrompter(&prompter);
     }
     void TearDown() override { SetPrompter(nullptr); }
-    // Runs the action once the dialog's own event loop is running.
-    void WhenShown(const std::function<void()> &action) { QTimer::singleShot(0, &dialog, action); }
+    // Answers the dialog's next showing: the action sets its controls and clicks its buttons.
+    void WhenShown(const std::function<void()> &action)
+    {
+        prompter.runDialog = [action](QDialog *d) {
+            d->setResult(QDialog::Rejected);
+            action();
+            return d->result();
+        };
+    }
     std::function<void(const QString &)> Store()
     {
         return [this](const QString &port) { settings << port; };
@@ -83,7 +94,43 @@ TEST_F(SelectCommFixture, TypedPathsAreTakenAndNonPortsRefused)
     });
     EXPECT_EQ(dialog.Execute(QString(), false), QString());
     ASSERT_EQ(prompter.asked.size(), 1);
-    EXPECT_EQ(prompter.asked.first().text, "\"COM3\" is not a serial port.");
+    EXPECT_EQ(prompter.asked.first().text, "\"COM3\" is not a serial port. The port stays as it was.");
+}
+
+TEST_F(SelectCommFixture, WhatIsNotAPortIsRefusedHoweverConfirmedAndThePortStays)
+{
+    TDeviceEmulator current;
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    ASSERT_EQ(link.OpenPort(current.SlavePath(), 19200), 1);
+    dialog.ListPorts = [] { return QStringList({"/dev/ttyS0"}); };
+    struct Row {
+        QString typed;
+        bool enter;
+    };
+    for (const Row &row : QList<Row>{{"/dev/no-such-port", true}, {"/dev/no-such-port", false}, {"/dev/null", true},
+                                     {"/dev/null", false}, {file.fileName(), true}, {"/tmp", false}}) {
+        prompter.asked.clear();
+        QString shown;
+        WhenShown([&] {
+            // The port in use is shown although the system's list does not hold it.
+            shown = dialog.PortList->currentText();
+            dialog.PortList->setEditText(row.typed);
+            if (row.enter) {
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QCoreApplication::sendEvent(dialog.PortList->lineEdit(), &enter);
+            }
+            dialog.btnOk->click();
+        });
+        CommSelectExecute(dialog, link, Store());
+        EXPECT_EQ(shown, current.SlavePath()) << row.typed.toStdString();
+        ASSERT_EQ(prompter.asked.size(), 1) << row.typed.toStdString();
+        EXPECT_EQ(prompter.asked.first().text, "\"" + row.typed + "\" is not a serial port. The port stays as it was.");
+        EXPECT_TRUE(settings.isEmpty()) << row.typed.toStdString();
+        EXPECT_TRUE(link.IsPortOpen()) << row.typed.toStdString();
+        EXPECT_EQ(link.PortName(), current.SlavePath());
+    }
+    EXPECT_EQ(link.GetVersionText(true), "3.03.00");
 }
 
 TEST_F(SelectCommFixture, SearchFindsTheDeviceOnTheSecondPort)
@@ -174,16 +221,16 @@ TEST(SelectRecordDialog, ReturnsTheDistanceFromTheNewest)
                                      {120, 5, 118, -1, false}}) {
         TdlgRecordNumber dialog;
         int minimum = 0, maximum = 0;
-        QTimer::singleShot(0, &dialog, [&] {
+        TScriptedPrompter prompter;
+        prompter.runDialog = [&](QDialog *) {
             minimum = dialog.eRecordNumber->minimum();
             maximum = dialog.eRecordNumber->maximum();
             dialog.eRecordNumber->setValue(row.chosen);
-            if (row.ok)
-                dialog.accept();
-            else
-                dialog.reject();
-        });
+            return int(row.ok ? QDialog::Accepted : QDialog::Rejected);
+        };
+        SetPrompter(&prompter);
         EXPECT_EQ(dialog.Execute(row.topId, row.count), row.result);
+        SetPrompter(nullptr);
         EXPECT_EQ(minimum, row.topId - row.count);
         EXPECT_EQ(maximum, row.topId);
     }

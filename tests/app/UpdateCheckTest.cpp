@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -51,7 +52,8 @@ protected:
 
     QTemporaryDir temp;
     TScriptedPrompter prompter;
-    LoopbackHttpServer server;
+    std::optional<TrustTestCertificate> trust{std::in_place};
+    LoopbackHttpServer server{true};
     QByteArray m_oldTemp;
     bool m_hadTemp = false;
 };
@@ -119,7 +121,7 @@ TEST_F(UpdateCheckTest, FailedOrUnusableReplyIsAnError)
 
 TEST_F(UpdateCheckTest, NoServerIsAnError)
 {
-    const QString url = QString("http://127.0.0.1:%1").arg(LoopbackHttpServer::closedPort());
+    const QString url = QString("https://127.0.0.1:%1").arg(LoopbackHttpServer::closedPort());
     EXPECT_TRUE(CheckForUpdates(nullptr, url, false));
     EXPECT_EQ(texts(), QStringList{kCommError});
     prompter.asked.clear();
@@ -141,7 +143,6 @@ TEST_F(UpdateCheckTest, DeclinedUpdateDownloadsNothing)
 
 TEST_F(UpdateCheckTest, AcceptedUpdateIsSavedOverHttpsAndNeverStarted)
 {
-    TrustTestCertificate trust;
     LoopbackHttpServer files(true);
     files.reply.body = QByteArray("MZ installer bytes") + QByteArray(50000, '\x01');
     versionReply(QByteArray(R"({"version":"3.05.37","url":")") + files.baseUrl().replace("/", "\\/").toUtf8() + R"(\/dl\/setup.exe"})");
@@ -170,22 +171,51 @@ TEST_F(UpdateCheckTest, InstallerIsFetchedOnlyOverVerifiedHttps)
 {
     LoopbackHttpServer plain;
     LoopbackHttpServer untrusted(true);
+    // The version service is trusted; the installer's host is not, once the offer is shown.
+    struct Untrusting : TScriptedPrompter {
+        std::optional<TrustTestCertificate> *trust;
+        int Ask(QWidget *w, PromptKind k, const QString &c, const QString &t, int b) override
+        {
+            trust->reset();
+            return TScriptedPrompter::Ask(w, k, c, t, b);
+        }
+    } untrusting;
+    untrusting.trust = &trust;
+    SetPrompter(&untrusting);
     for (const QString &base : {plain.baseUrl(), untrusted.baseUrl()}) {
-        prompter.asked.clear();
+        trust.emplace();
+        untrusting.asked.clear();
         versionReply(QByteArray(R"({"version":"3.05.37","url":")") + base.toUtf8() + R"(/setup.exe"})");
-        prompter.answers = {PromptYes};
+        untrusting.answers = {PromptYes};
         // Silent, yet the user asked for the download and hears that it failed.
         EXPECT_TRUE(CheckForUpdates(nullptr, server.baseUrl(), true)) << base.toStdString();
-        EXPECT_EQ(texts(), (QStringList{"Update available, Version: 3.05.37  Update now?", kCommError}));
+        QStringList texts;
+        for (const auto &a : untrusting.asked)
+            texts << a.text;
+        EXPECT_EQ(texts, (QStringList{"Update available, Version: 3.05.37  Update now?", kCommError}));
     }
     EXPECT_TRUE(plain.requests.isEmpty());
     EXPECT_TRUE(untrusted.requests.isEmpty());
     EXPECT_FALSE(QFile::exists(installerPath()));
 }
 
+TEST_F(UpdateCheckTest, PlainHttpServiceIsRefused)
+{
+    LoopbackHttpServer plain;
+    plain.reply.body = R"({"version":"3.05.37","url":"https:\/\/h\/x.exe"})";
+    EXPECT_TRUE(CheckForUpdates(nullptr, plain.baseUrl(), false));
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked[0].kind, PromptKind::Error);
+    EXPECT_TRUE(prompter.asked[0].text.contains("https")) << prompter.asked[0].text.toStdString();
+    EXPECT_TRUE(prompter.asked[0].text.contains(plain.baseUrl())) << prompter.asked[0].text.toStdString();
+    prompter.asked.clear();
+    EXPECT_TRUE(CheckForUpdates(nullptr, plain.baseUrl(), true));
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    EXPECT_TRUE(plain.requests.isEmpty());
+}
+
 TEST_F(UpdateCheckTest, FailedDownloadIsReported)
 {
-    TrustTestCertificate trust;
     LoopbackHttpServer files(true);
     files.reply.status = 404;
     files.reply.reason = "Not Found";

@@ -150,6 +150,14 @@ TDeviceEmulator::TDeviceEmulator()
 
 TDeviceEmulator::~TDeviceEmulator()
 {
+    StopThread();
+    for (int fd : {m_wake[0], m_wake[1], m_slaveKeep, m_master})
+        if (fd >= 0)
+            ::close(fd);
+}
+
+void TDeviceEmulator::StopThread()
+{
     m_stop = true;
     if (m_wake[1] >= 0) {
         const char c = 0;
@@ -157,9 +165,17 @@ TDeviceEmulator::~TDeviceEmulator()
     }
     if (m_thread.joinable())
         m_thread.join();
-    for (int fd : {m_wake[0], m_wake[1], m_slaveKeep, m_master})
-        if (fd >= 0)
-            ::close(fd);
+}
+
+void TDeviceEmulator::Unplug()
+{
+    StopThread();
+    // Both ends the emulator holds go, so nothing keeps the line up.
+    for (int *fd : {&m_master, &m_slaveKeep})
+        if (*fd >= 0) {
+            ::close(*fd);
+            *fd = -1;
+        }
 }
 
 void TDeviceEmulator::SetVersion(uint8_t major, uint8_t minor, uint8_t patch, const QByteArray &typeLetters,

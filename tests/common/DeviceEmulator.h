@@ -96,6 +96,9 @@ public:
     static QByteArray SampleFrame(uint16_t index, int16_t vo2, int16_t hr, int16_t veVo2, uint8_t mode, uint8_t state,
                                   bool co2, int16_t vco2 = 0, int16_t feo2 = 0, int16_t feco2 = 0, int16_t veVco2 = 0);
 
+    // The cable pulled: the master side closes, the program's end of the line hangs up.
+    void Unplug();
+
     // Sends bytes unasked (pings, frames, noise).
     void SendRaw(const QByteArray &bytes);
     void SendPing();
@@ -113,6 +116,7 @@ public:
 
 private:
     void Run();
+    void StopThread();
     void HandleInput(const uint8_t *bytes, int count);
     void Answer(const QByteArray &frame);
     void Send(const QByteArray &bytes);

@@ -11,6 +11,8 @@
 
 namespace {
 
+const QString NotResponding = QString::fromLatin1(DeviceTexts::NotResponding);
+
 // A download host: the test host with the real download behind LoadDownloadedTest.
 struct DownloadFixture : public ::testing::Test {
     TDeviceEmulator emulator;
@@ -23,7 +25,6 @@ struct DownloadFixture : public ::testing::Test {
         ASSERT_TRUE(emulator.IsValid());
         link.SetHost(&host);
         host.loadDownloadedTest = [this](int n) { return download.LoadDownloadedTest(n); };
-        host.showLoadedTest = [this](bool m) { download.ShowLoadedTest(m); };
         emulator.SetSerialNumber("4711");
         ASSERT_EQ(link.OpenPort(emulator.SlavePath(), 19200), 1);
     }
@@ -98,8 +99,7 @@ TEST_F(DownloadFixture, RetrieveTestLoadsTheChosenRecord)
     EXPECT_TRUE(host.co2);
     EXPECT_TRUE(host.modified);
     EXPECT_EQ(host.test.RZVer, "3.03.00");
-    EXPECT_EQ(host.calls.mid(host.calls.indexOf("ShowLoadedTest 1") + 1),
-              QStringList({"SetDisplayMode 4", "UpdateFilters", "RefreshMenus", "SetDisplayMode 11"}));
+    EXPECT_EQ(host.calls.mid(host.calls.indexOf("ShowLoadedTest 1") + 1), QStringList({"SetDisplayMode 11"}));
     EXPECT_TRUE(host.stored.isEmpty());
 
     // Cancel in the dialog loads nothing.
@@ -181,12 +181,12 @@ TEST_F(DownloadFixture, DevicesThatCannotBeReadGiveTheirMessages)
         QString error;
     };
     const QList<Row> rows = {
-        {"silent", [&] { emulator.SetFault(TDeviceEmulator::Silence); }, TStoredTestDownload::NotRespondingText},
-        {"naks", [&] { emulator.SetFault(TDeviceEmulator::Nak); }, TStoredTestDownload::NotRespondingText},
+        {"silent", [&] { emulator.SetFault(TDeviceEmulator::Silence); }, NotResponding},
+        {"naks", [&] { emulator.SetFault(TDeviceEmulator::Nak); }, NotResponding},
         {"3.01.99", [&] { emulator.SetVersion(3, 1, 99, "HC"); }, TStoredTestDownload::FirmwareText},
         {"3.04.00", [&] { emulator.SetVersion(3, 4, 0, "HC"); }, TStoredTestDownload::FirmwareText},
         {"no tests", [&] { emulator.StoreTests({}, 2500, 70000, 65, 0); }, TStoredTestDownload::NoTestsText},
-        {"66 tests", [&] { emulator.WriteWord(65014, 66); }, TStoredTestDownload::NotRespondingText},
+        {"66 tests", [&] { emulator.WriteWord(65014, 66); }, NotResponding},
     };
     for (const Row &row : rows) {
         StoreThree(2500);
@@ -248,8 +248,11 @@ TEST(DownloadFailures, ARecordThatStopsHalfWayIsNeitherStoredNorASuccess)
     silentAfter = 3 + 4 + 1 + 100 + 4 + 1 + 50;
     download.RetrieveAllTests();
     EXPECT_EQ(host.stored.size(), 1);
-    EXPECT_EQ(host.errors, QStringList({TStoredTestDownload::NotRespondingText}));
+    EXPECT_EQ(host.errors, QStringList({NotResponding + "\nRec 2 of 2 was not downloaded; the records before it are stored."}));
     EXPECT_TRUE(host.information.isEmpty());
+    EXPECT_FALSE(host.loaded);
+    EXPECT_FALSE(host.modified);
+    EXPECT_EQ(host.calls.last(), "RefreshMenus");
     // The read stopped at the first piece that failed its four requests.
     EXPECT_EQ(reads, silentAfter + 16);
 
@@ -268,7 +271,9 @@ TEST(DownloadFailures, ARecordThatStopsHalfWayIsNeitherStoredNorASuccess)
     EXPECT_EQ(host.test.TestRecord.Timed_15_Second_Data[0].VO2, 1234);
     EXPECT_EQ(host.stored.size(), 1);
     EXPECT_FALSE(host.log.contains("Saving Complete"));
-    EXPECT_EQ(host.errors.size(), 1);
+    EXPECT_EQ(host.errors, QStringList({NotResponding}));
+    // The commands follow the ended test (New Test enabled again).
+    EXPECT_EQ(host.calls.last(), "RefreshMenus");
 }
 
 TEST_F(DownloadFixture, ScriptedLiveTestEndsWithTheDownloadAndOneStoredTest)
@@ -297,4 +302,40 @@ TEST_F(DownloadFixture, ScriptedLiveTestEndsWithTheDownloadAndOneStoredTest)
     EXPECT_EQ(host.stored.first().TestRecord.Test_ID, 12);
     EXPECT_FALSE(host.running);
     EXPECT_TRUE(host.loaded);
+}
+
+TEST_F(DownloadFixture, RetrieveAllTestsThatStopsLeavesNoOpenTest)
+{
+    struct Row {
+        const char *name;
+        std::function<void()> setUp;
+        QStringList errors;
+        int stored;
+    };
+    const QList<Row> rows = {
+        // The first record is stored already: Cancel at the question about it.
+        {"cancel", [&] {
+             host.stored.append(host.test);
+             host.stored.last().TestRecord.Serial_Num = 4711;
+             host.stored.last().TestRecord.Test_ID = 12;
+             host.overwriteAnswers = {TDeviceLinkHost::AnswerCancel};
+         }, {}, 1},
+        {"failed save", [&] { host.savesBeforeFailure = 1; },
+         {"Record 4711-000011 (Rec 2 of 3) could not be stored in the database; the records before it are stored."}, 1},
+    };
+    for (const Row &row : rows) {
+        StoreThree(2500);
+        host = TTestHost();
+        host.loadDownloadedTest = [this](int n) { return download.LoadDownloadedTest(n); };
+        link.SetHost(&host);
+        row.setUp();
+        download.RetrieveAllTests();
+        EXPECT_EQ(host.errors, row.errors) << row.name;
+        EXPECT_EQ(host.stored.size(), row.stored) << row.name;
+        EXPECT_TRUE(host.information.isEmpty()) << row.name;
+        EXPECT_FALSE(host.loaded) << row.name;
+        EXPECT_FALSE(host.modified) << row.name;
+        EXPECT_EQ(host.calls.last(), "RefreshMenus") << row.name;
+        EXPECT_EQ(host.test.TestRecord.Test_ID, 0) << row.name;
+    }
 }

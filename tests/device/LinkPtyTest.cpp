@@ -6,6 +6,8 @@
 #include "platform/core/EventLoopWait.h"
 #include "common/WaitUntil.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -112,4 +114,36 @@ TEST_F(PtyFixture, OpenResultsForPortsThatAreNot)
     // A path that is a file, not a port.
     EXPECT_LE(other.OpenPort("/dev/null", 19200), 0);
     EXPECT_FALSE(other.IsPortOpen());
+}
+
+namespace {
+// Counts the port notifications the event loop delivers; a hung-up port that stays watched
+// delivers them without end.
+struct WakeupCounter : public QObject {
+    int count = 0;
+    WakeupCounter() { QCoreApplication::instance()->installEventFilter(this); }
+    ~WakeupCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::SockAct)
+            ++count;
+        return false;
+    }
+};
+} // namespace
+
+TEST_F(PtyFixture, UnpluggedDeviceClosesThePortAndTheLoopGoesQuiet)
+{
+    int lost = 0;
+    QObject::connect(&link, &TSerialCommunications::PortLost, [&] { ++lost; });
+    EXPECT_EQ(link.GetVersionText(true), "3.03.00");
+    emulator.Unplug();
+    EXPECT_TRUE(WaitUntil([&] { return !link.IsPortOpen(); }, 10000));
+    EXPECT_EQ(host.status[1], "Disconnected");
+    WakeupCounter wakeups;
+    WaitProcessingEvents(200);
+    EXPECT_LT(wakeups.count, 5);
+    EXPECT_EQ(lost, 1);
+    // Requests on the lost port give nothing.
+    EXPECT_EQ(link.GetVersionText(true), QString());
 }

@@ -50,6 +50,9 @@ public:
     void ShowLoadedTest(bool modified) override
     {
         calls << QStringLiteral("ShowLoadedTest %1").arg(modified);
+        // The window's flags as showing the test sets them.
+        loaded = true;
+        this->modified = modified;
         if (showLoadedTest)
             showLoadedTest(modified);
     }
@@ -66,7 +69,6 @@ public:
     void SetModified(bool on) override { modified = on; }
     void SetOpenFileName(const QString &name) override { fileName = name; }
     void SetDisplayMode(int mode) override { calls << QStringLiteral("SetDisplayMode %1").arg(mode); }
-    void ExecuteUpdateFilters() override { calls << QStringLiteral("UpdateFilters"); }
     void ExecuteRefreshMenus() override { calls << QStringLiteral("RefreshMenus"); }
     void ExecuteFileClose() override
     {
@@ -117,6 +119,10 @@ public:
     }
     bool SaveToDataBase(TPatientInformation &t) override
     {
+        if (savesBeforeFailure == 0)
+            return false;
+        if (savesBeforeFailure > 0)
+            --savesBeforeFailure;
         if (t.TESTKEY >= 0) {
             for (TPatientInformation &s : stored)
                 if (s.TESTKEY == t.TESTKEY) {
@@ -147,6 +153,7 @@ public:
     QList<TPatientInformation> stored;
     int nextKey = 1;
     int overwrites = 0;
+    int savesBeforeFailure = -1;   // -1: every save succeeds
     std::function<int(int)> loadDownloadedTest;
     std::function<void(bool)> showLoadedTest;
     std::function<void()> onConnected;

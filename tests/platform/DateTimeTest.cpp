@@ -31,3 +31,25 @@ TEST(DateTimeTest, RejectsTextsThatAreNoDate)
         EXPECT_FALSE(ParseDateTimeISO(QString::fromLatin1(bad)).has_value()) << bad;
     EXPECT_TRUE(ParseDateTimeISO(QStringLiteral("1975-06-01")).has_value());
 }
+
+TEST(DateTimeTest, StoredDateTimesReadWithAnySeparator)
+{
+    const struct { const char *text; const char *expected; } cases[] = {
+        {"2010-05-05 10:20:30", "2010-05-05 10:20:30"},
+        {"2010-05-05 10.20.30", "2010-05-05 10:20:30"},
+        {"2010/05/05 10.20.30", "2010-05-05 10:20:30"},
+        {"05.05.2010", nullptr},                       // day first makes no date
+        {"2010-05-05  7:05", "2010-05-05 07:05:00"},
+        {"2010-05-05", "2010-05-05 00:00:00"},
+        {"2010-05-05 10:20:30.750", "2010-05-05 10:20:30"},
+        {"2010-02-30 10:20:30", nullptr},
+        {"2010-05-05 24:00:00", nullptr},
+        {"yesterday", nullptr},
+        {"", nullptr},
+    };
+    for (const auto &c : cases) {
+        const auto dt = ScanDateTime(QString::fromLatin1(c.text));
+        EXPECT_EQ(dt ? FormatDateTimeISO(*dt).toStdString() : std::string("none"),
+                  c.expected ? c.expected : "none") << c.text;
+    }
+}

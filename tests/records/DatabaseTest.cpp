@@ -314,8 +314,12 @@ TEST_F(DatabaseTest, CategoriesAndDistinctColumnValues)
     EXPECT_EQ(DBase->StoreCategory(a, "Elite"), a);
     EXPECT_EQ(DBase->CategoryName(a, ""), "Elite");
     EXPECT_EQ(DBase->CategoryName(999, "None"), "None");
+    // A name given twice: the older category's key, though the new row is still added.
+    const int rows = DBase->Exec(QStringLiteral("select count(*) from CATEGORY_VALUES;"), true);
+    EXPECT_EQ(DBase->StoreCategory(-1, "Elite"), a);
+    EXPECT_EQ(DBase->Exec(QStringLiteral("select count(*) from CATEGORY_VALUES;"), true), rows + 1);
 
-    DBase->Exec(QStringLiteral("INSERT INTO USER_INFO (FNAME, ISTRAINER) VALUES ('Ann', 1), ('Bo', 0), ('Ann', 0), ('Cy', 1);"));
+    DBase->Exec(QStringLiteral("INSERT INTO USER_INFO (FNAME, ISTRAINER) VALUES ('Ann', 1), ('Bo', 0), ('Ann', 0), ('ann', 0), ('Cy', 1), ('BO ', 0);"));
     QStringList names{"Cy"};
     DBase->ListColumnValues("user_info", "fname", names);
     EXPECT_EQ(names, (QStringList{"Cy", "Ann", "Bo"}));

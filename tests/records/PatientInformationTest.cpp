@@ -1,4 +1,5 @@
 #include "records/PatientInformation.h"
+#include "records/TestAnalysis.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ TEST(PatientInformationTest, DataPresenceLooksOnlyAtValidSamples)
 
     p.TestRecord.Samples = 60000;   // a corrupt count never reads past the arrays
     EXPECT_TRUE(p.HasCO2Data());
-    EXPECT_EQ(p.ValidSamples(), kMaxSamples);
+    EXPECT_EQ(ValidSampleCount(p.TestRecord), kMaxSamples);
 }
 
 TEST(PatientInformationTest, BodyAccessorsConvertUnits)
@@ -92,7 +93,9 @@ TEST(PatientInformationTest, BodyAccessorsConvertUnits)
     EXPECT_FLOAT_EQ(p.GoalWeightLb(), 154.0f);
     EXPECT_EQ(p.HeightCm(), 180);
     EXPECT_EQ(p.HeightIn(), 71);
+    p.TestRecord.Samples = 5;
     p.TestRecord.Filtered_15_Second_Data[4].HR = 151;
     EXPECT_FLOAT_EQ(p.FilteredHR(4), 151.0f);
+    EXPECT_FLOAT_EQ(p.FilteredHR(5), 0.0f);   // beyond the samples
     EXPECT_FLOAT_EQ(p.FilteredHR(400), 0.0f);
 }

@@ -169,11 +169,15 @@ TEST(ThresholdValueTest, UserSetThresholdReadsFilteredSample)
     EXPECT_EQ(p->GetThresholdValue(tvAtVO2), 0);
     EXPECT_EQ(p->GetThresholdValue(tvAtMETs), 0);
 
-    // A threshold index beyond the samples reads an empty sample.
+    // A threshold index beyond the samples reads an empty sample, by every accessor alike.
     r.Weight_Kg = 700;
+    r.Filtered_15_Second_Data[99] = s;
     for (int index : {20, 99, 5000, 65535}) {
         r.Usr_AT_Index = static_cast<uint16_t>(index);
         r.Usr_VT_Index = static_cast<uint16_t>(index);
+        EXPECT_EQ(p->FilteredHR(index), 0.0f) << index;
+        EXPECT_EQ(p->FilteredVO2PerKg(index), 0.0f) << index;
+        EXPECT_EQ(p->FilteredCal(index), 0.0f) << index;
         for (int code = tvMinVO2; code <= tvMaxCal; ++code) {
             if (code % 4 == 1 || code % 4 == 2) {
                 EXPECT_EQ(p->GetThresholdValue(code), 0) << "code " << code << " index " << index;

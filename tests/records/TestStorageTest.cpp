@@ -371,6 +371,20 @@ TEST_F(TestStorageTest, LoadingOddRowsGivesDefaultsAndNeverOverruns)
     EXPECT_GE(odd.DateTime, before - 1.0 / 86400);   // a date that makes no date reads as now
 }
 
+TEST_F(TestStorageTest, OlderDateFormsSurviveLoadAndResave)
+{
+    TPatientInformation test = FullTest(5, 5, 10);
+    ASSERT_TRUE(test.SaveToDataBase());
+    for (const char *stored : {"2010-05-05 10.20.30", "2010/05/05 10:20:30"}) {
+        DBase->Exec(QStringLiteral("update TEST_RESULTS set TESTTIME = ?;"), false, {QString::fromLatin1(stored)});
+        TPatientInformation loaded;
+        loaded.LoadFromDataBase(test.TESTKEY);
+        EXPECT_EQ(FormatDateTimeISO(loaded.DateTime), "2010-05-05 10:20:30") << stored;
+        ASSERT_TRUE(loaded.SaveToDataBase());
+        EXPECT_EQ(RawDb(DataBaseFilePath()).rows("select TESTTIME from TEST_RESULTS"), QStringList{"2010-05-05 10:20:30"}) << stored;
+    }
+}
+
 TEST_F(TestStorageTest, LatestTestOfTheCustomer)
 {
     const int customer = NewPerson("Ann", "Lee", false);
