@@ -74,8 +74,11 @@ int TExerciseDevice::OpenPort(const QString &portName)
     Port->BindReceiver(this, [this] { PortTriggerAvail(); });
     ReplyText.clear();
     const int result = comm.Open(portName, BaudRate());
-    if (result == TSerialTransport::OpenOk)
+    if (result == TSerialTransport::OpenOk) {
+        // The equipment port runs with DTR and RTS off.
+        comm.SetModemLines(false, false);
         return 1;
+    }
     comm.Close();
     if (result == TSerialTransport::OpenInUse)
         ReportStatus(QStringLiteral("The selected Serial Port (") + portName + QStringLiteral(") is already in use."));
