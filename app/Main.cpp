@@ -926,17 +926,14 @@ bool TMainForm::FormCloseQuery()
         if (answer == PromptCancel)
             return false;
         if (answer == PromptYes) {
-            actnSaveDataBase->trigger();
+            // Run directly: a disabled action would not store, and the window would close.
+            actnSaveDataBaseExecute();
             // A save that failed has told the user why; closing now would lose the test.
             if (TestModified)
                 return false;
         }
     }
-    tmrUpdateEquipementReadings->stop();
-    if (RunningEquipment) {
-        StopRunningEquipment();
-        WaitProcessingEvents(100);
-    }
+    StopLiveTest();
     tmrConnectionStatus->stop();
     if (TestLoaded)
         CloseCurrentTest(false);
@@ -969,13 +966,22 @@ bool TMainForm::CloseCurrentTest(bool ask)
             return false;
         }
         if (answer == PromptYes) {
-            actnSaveDataBase->trigger();
+            actnSaveDataBaseExecute();
             if (TestModified) {
                 RefreshMenus->trigger();
                 return false;
             }
         }
     }
+    ClearOpenTest();
+    RefreshMenus->trigger();
+    return true;
+}
+
+void TMainForm::ClearOpenTest()
+{
+    if (TestRunning)
+        StopLiveTest();
     SetStatusText(0, QString());
     TestLoaded = 0;
     TestModified = 0;
@@ -985,8 +991,16 @@ bool TMainForm::CloseCurrentTest(bool ask)
     SetDisplayMode(0);
     RefreshPatientInformation->trigger();
     DrawATTable->trigger();
-    RefreshMenus->trigger();
-    return true;
+}
+
+void TMainForm::StopLiveTest()
+{
+    tmrUpdateEquipementReadings->stop();
+    tmrProtocolUpdate->stop();
+    if (RunningEquipment) {
+        StopRunningEquipment();
+        WaitProcessingEvents(100);
+    }
 }
 
 void TMainForm::RestoreFromSecondInstance()

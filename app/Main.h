@@ -132,6 +132,15 @@ public:
     // One row of the event log with the current local time.
     void LogEvent(const QString &text);
 
+    // Records commands shared with the test browser (MainRecordsCommands.cpp).
+    // Imports one test file; mode is the overwrite answer carried from the previous file
+    // (a TModalResult, mrOk for the first) and the answer given here is returned.
+    int ImportTestFile(const QString &path, int mode);
+    // Writes a copy of a test to a test file the user chooses.
+    void ExportTestFile(TPatientInformation test);
+    // Opens a stored test as the current test (an RMR test gets its calorie budget).
+    void OpenStoredTest(int testKey);
+
     // ---- Members ----
     // The device link: made with the data modules, gone when the window closes.
     std::unique_ptr<TDeviceLink> DeviceLink;
@@ -374,6 +383,20 @@ private:
     void CopyWorkoutZoneColorsToDialogs();
     void ReadEquipmentSettings();
     void ReadDevicePortSetting();
+    // Seams towards the test browser and the new-test dialog's edit mode (MainSeams.cpp).
+    bool ExecuteTestBrowser(int &testKey);
+    bool ExecuteEditTestInformation();
+    // Stops the equipment readings, the protocol steps and the running equipment.
+    void StopLiveTest();
+    // No test open any more: flags, file name, status text and display cleared.
+    void ClearOpenTest();
+    // Ends a running live test after the user confirmed it; false when they did not.
+    bool ConfirmEndRunningTest();
+    // One test file into the database, with its questions and messages; outcome says
+    // whether the test was stored, and whether the user cancelled the import.
+    int ImportOneTestFile(const QString &path, int mode, int &outcome);
+    // The name a test file is proposed under, built from the test and the given moment.
+    static QString ProposedTestFileName(const TPatientInformation &test, TDateTime moment);
 
     // The database and the settings kept in it (AppSettings.cpp).
     void OpenSettingsDatabase();
@@ -396,6 +419,13 @@ private:
     int m_sidePanelWidth = -1;   // wanted width of the side panel until the splitter is laid out
     bool m_shownOnce = false;
     bool m_closed = false;
+    int m_chosenFileCount = 0;   // files chosen for the import in hand
+    // Files of an import are committed together until the window next runs its message loop
+    // or asks something; each file is still all or nothing (a savepoint of its own).
+    bool m_importBatchOpen = false;
+    int m_importBatchFiles = 0;   // files stored in the open batch
+    int m_importLostFiles = 0;    // files of batches whose commit failed
+    void SettleImportBatch();
     std::unordered_map<std::type_index, QDialog *> m_dialogs;
 };
 

@@ -18,24 +18,20 @@ void TMainForm::actnNewProtocolExecute() {}
 void TMainForm::actnEditProtocolExecute() {}
 void TMainForm::actnPC_ECGExecute() {}
 
-// ---- Records commands ----
+// ---- Records commands: MainRecordsCommands.cpp ----
 
-void TMainForm::actnCloseDataBaseExecute()
+// The test browser: true and the chosen TESTKEY when a stored test was chosen.
+bool TMainForm::ExecuteTestBrowser(int &testKey)
 {
-    CloseCurrentTest(true);
+    testKey = -1;
+    return false;
 }
 
-void TMainForm::actnOpenDataBaseExecute() {}
-void TMainForm::FileOpenExecute() {}
-void TMainForm::actnSaveDataBaseExecute() {}
-void TMainForm::actnImportToDataBaseExecute() {}
-void TMainForm::actnExportFromDataBaseExecute() {}
-void TMainForm::actnUserListDatabaseExecute() {}
-void TMainForm::FileCloseExecute() {}
-void TMainForm::FileSaveExecute() {}
-void TMainForm::FileSaveAsExecute() {}
-void TMainForm::InfoPatientInfoExecute() {}
-void TMainForm::actnEditTimeDateExecute() {}
+// The new-test dialog in its edit mode on the current test: true when confirmed.
+bool TMainForm::ExecuteEditTestInformation()
+{
+    return false;
+}
 
 // ---- Reports ----
 

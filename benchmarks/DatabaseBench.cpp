@@ -6,34 +6,13 @@
 #include "records/PatientInformation.h"
 #include "records/Patientdetails.h"
 #include "records/TarvexDataModule.h"
+#include "TempDataBase.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
 
 namespace {
-
-// A fresh database file beside a temporary program folder, for the life of the object.
-class TempDataBase
-{
-public:
-    TempDataBase() : m_previous(ProgramFolder())
-    {
-        SetProgramFolder(m_dir.path());
-        m_open = DBase->OpenProgramDataBase();
-    }
-    ~TempDataBase()
-    {
-        DBase->Close();
-        SetProgramFolder(m_previous);
-    }
-    bool ok() const { return m_open; }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_previous;
-    bool m_open = false;
-};
 
 std::unique_ptr<TPatientInformation> SampleTest(uint16_t testId, int samples)
 {

@@ -15,10 +15,10 @@ export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 QT_QPA_PLATF
 "$FUZZ_BUILD_DIR"/fuzz-testfile -runs=0 fuzz/corpus-testfile "$seeds/testfile"
 # The device frame parser and the stored-record decoders.
 "$FUZZ_BUILD_DIR"/fuzz-device -runs=0 fuzz/corpus-device
-# The equipment reply parsers and the protocol file reader.
-"$FUZZ_BUILD_DIR"/fuzz-equipment -runs=0 fuzz/corpus-equipment
 # The stored-record download from device memory, the service replies, the database file.
 "$FUZZ_BUILD_DIR"/fuzz-download -runs=0 fuzz/corpus-download "$seeds/download"
 "$FUZZ_BUILD_DIR"/fuzz-replies -runs=0 fuzz/corpus-replies
 "$FUZZ_BUILD_DIR"/fuzz-database -runs=0 fuzz/corpus-database "$seeds/database"
+# The equipment reply parsers and the protocol file reader.
+"$FUZZ_BUILD_DIR"/fuzz-equipment -runs=0 fuzz/corpus-equipment
 echo "fuzz corpora: ok"

@@ -83,6 +83,15 @@ QString TPrompter::AskSaveFileName(QWidget *parent, const QString &caption, cons
     return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
 }
 
+QStringList TPrompter::AskOpenFileNames(QWidget *parent, const QString &caption, const QString &filter,
+                                       const QString &folder, bool several)
+{
+    if (several)
+        return QFileDialog::getOpenFileNames(parent, caption, folder, filter);
+    const QString file = QFileDialog::getOpenFileName(parent, caption, folder, filter);
+    return file.isEmpty() ? QStringList() : QStringList{file};
+}
+
 int TPrompter::RunDialog(QDialog *dialog)
 {
     return dialog->exec();
@@ -97,4 +106,10 @@ int TScriptedPrompter::RunDialog(QDialog *dialog)
 QString AskSaveFileName(QWidget *parent, const QString &caption, const QString &filter, const QString &proposed)
 {
     return Prompter().AskSaveFileName(parent, caption, filter, proposed);
+}
+
+QStringList AskOpenFileNames(QWidget *parent, const QString &caption, const QString &filter, const QString &folder,
+                             bool several)
+{
+    return Prompter().AskOpenFileNames(parent, caption, filter, folder, several);
 }

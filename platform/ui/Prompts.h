@@ -30,6 +30,10 @@ public:
     // An existing file is confirmed before it is chosen.
     virtual QString AskSaveFileName(QWidget *parent, const QString &caption, const QString &filter,
                                     const QString &proposed);
+    // Asks which existing files to open, starting in a folder; several only when allowed.
+    // An empty list when the user cancelled.
+    virtual QStringList AskOpenFileNames(QWidget *parent, const QString &caption, const QString &filter,
+                                         const QString &folder, bool several);
     // Runs a modal dialog that the program opens on its own (not on a user's command);
     // returns its QDialog result.
     virtual int RunDialog(QDialog *dialog);
@@ -45,6 +49,10 @@ void ShowInformation(QWidget *parent, const QString &text, const QString &captio
 void ShowError(QWidget *parent, const QString &text, const QString &caption = QString());
 // The save-file question of the prompter in use.
 QString AskSaveFileName(QWidget *parent, const QString &caption, const QString &filter, const QString &proposed);
+
+// The open-files question of the prompter in use.
+QStringList AskOpenFileNames(QWidget *parent, const QString &caption, const QString &filter, const QString &folder,
+                             bool several);
 
 // Yes/No question; true for Yes.
 bool AskYesNo(QWidget *parent, const QString &text, const QString &caption = QString());
@@ -69,6 +77,11 @@ public:
     QStringList dialogs;
     std::function<int(QDialog *)> runDialog;
     int RunDialog(QDialog *dialog) override;
+    QList<QStringList> openFileNames;   // chosen files per question, from the front; when empty, cancelled
+    QStringList AskOpenFileNames(QWidget *, const QString &, const QString &, const QString &, bool) override
+    {
+        return openFileNames.isEmpty() ? QStringList() : openFileNames.takeFirst();
+    }
     QStringList saveFileNames;   // chosen paths, taken from the front; when empty, cancelled
     QStringList proposedSaveFileNames;
     QString AskSaveFileName(QWidget *, const QString &, const QString &, const QString &proposed) override

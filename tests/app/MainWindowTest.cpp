@@ -7,6 +7,7 @@
 #include "platform/ui/ChartSeries.h"
 #include "platform/core/EventLoopWait.h"
 #include "platform/ui/Prompts.h"
+#include "records/TarvexDataModule.h"
 
 #include <QAction>
 #include <QDir>
@@ -138,15 +139,26 @@ TEST_F(MainWindowTest, CancelOnTheSaveQuestionKeepsTheProgramRunning)
     EXPECT_EQ(form->TestModified, 1);
     EXPECT_EQ(form->TestFileName, QStringLiteral("x.rz3"));
 
-    // Yes with a save that leaves the changes unsaved keeps the window open as well.
+    // Yes with a save that fails (the database refuses the test) keeps the window open as
+    // well, and says which test was not stored.
+    ASSERT_GE(DBase->Exec(QStringLiteral("CREATE TRIGGER NO_TEST BEFORE INSERT ON TEST_RESULTS "
+                                         "BEGIN SELECT RAISE(ABORT, 'refused'); END;")),
+              0);
+    form->CurrentTest.TestRecord.Serial_Num = 77;
+    form->CurrentTest.TestRecord.Test_ID = 5;
     prompter.answers = {PromptYes};
     EXPECT_FALSE(form->close());
     EXPECT_TRUE(form->isVisible());
+    ASSERT_EQ(prompter.asked.size(), 3);
+    EXPECT_EQ(prompter.asked[2].kind, PromptKind::Error);
+    EXPECT_TRUE(prompter.asked[2].text.startsWith(QStringLiteral("Test 77-000005 could not be stored")));
+    EXPECT_EQ(form->TestModified, 1);
+    EXPECT_EQ(DBase->Exec(QStringLiteral("select count(*) from TEST_RESULTS;"), true), 0);
 
     // No closes once, without asking again.
     prompter.answers = {PromptNo};
     EXPECT_TRUE(form->close());
-    EXPECT_EQ(prompter.asked.size(), 3);
+    EXPECT_EQ(prompter.asked.size(), 4);
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(form->IsClosing);
     EXPECT_EQ(form->TestLoaded, 0);

@@ -1,0 +1,63 @@
+#include "TestImport.h"
+
+#include "records/PatientInformation.h"
+#include "records/Patientdetails.h"
+#include "records/TarvexDataModule.h"
+
+#include <QFileInfo>
+#include <memory>
+
+bool IsTestFileName(const QString &path)
+{
+    return QFileInfo(path).suffix().toLower() == QLatin1String("rz3");
+}
+
+TImportResult ImportTestFileToDataBase(const QString &path, int carried, const TOverwriteQuestion &ask)
+{
+    if (!QFileInfo::exists(path))
+        return {carried, ioMissing};
+    if (!IsTestFileName(path))
+        return {mrCancel, ioUnknownType};
+
+    auto test = std::make_unique<TPatientInformation>();   // large: keep it off the stack
+    test->Clear();
+    // The reader's result only tells CO2; a file that held no test leaves the record
+    // without identity and without samples.
+    test->LoadFromFile(path);
+    const TPulsavoTestRecord &r = test->TestRecord;
+    if (r.Test_ID == 0 && r.Serial_Num == 0 && r.Samples == 0)
+        return {carried, ioUnreadable};
+
+    int answer = carried;
+    if (test->FindInDataBase(false) > 0 && carried != mrYesToAll && carried != mrNoToAll)
+        answer = ask(test->TestIdKey());
+    if (answer == mrCancel)
+        return {answer, ioCancelled};
+
+    TDBTransaction transaction(DBase);
+    if (!transaction.Active())
+        return {answer, ioFailed};
+
+    // The customer: the one stored person of that name, or a new one when nobody or
+    // several people have it; a test without a name has no customer.
+    TPatientData customer;
+    customer.AssignFromTest(*test);
+    const int found = customer.FindByName(QString(), QString(), QString());
+    customer.USERKEY = found >= -1 ? found : -2;
+    if (customer.USERKEY != -1 && !customer.SaveToDataBase(false))
+        return {answer, ioFailed};
+    test->P_KEY = customer.USERKEY;
+
+    // The trainer is only ever looked up: a file never creates or rewrites one.
+    TPatientData trainer;
+    trainer.FNAME = test->Trainer.First;
+    trainer.LNAME = test->Trainer.Last;
+    trainer.MINITIAL = test->Trainer.MI == 0 ? ' ' : test->Trainer.MI;
+    const int trainerKey = trainer.FindByName(QString(), QString(), QString());
+    test->T_KEY = trainerKey > 0 ? trainerKey : -1;
+
+    test->TESTKEY = (answer == mrYes || answer == mrYesToAll) ? test->FindInDataBase(true) : -1;
+    if (!test->SaveToDataBase() || !transaction.Commit())
+        return {answer, ioFailed};
+    return {answer, ioStored};
+}

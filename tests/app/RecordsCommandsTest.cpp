@@ -1,0 +1,477 @@
+#include "MainFormFixture.h"
+#include "app/Main.h"
+#include "app/TestImport.h"
+#include "common/QtPrinters.h"
+#include "common/TestRecords.h"
+#include "ResultsFixture.h"
+#include "dialogs/DialogTimeDate.h"
+#include "dialogs/ImportFileWaitDialog.h"
+#include "platform/core/DateTime.h"
+#include "records/Patientdetails.h"
+#include "records/TarvexDataModule.h"
+
+#include <QAction>
+#include <QDate>
+#include <QDateEdit>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTimeEdit>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// A treadmill test of customer Ann Lee with trainer Tom Fox, id 12, from 4 March 2015 09:05.
+std::unique_ptr<TPatientInformation> MakeTest(uint16_t id, const QString &last = QStringLiteral("Lee"))
+{
+    auto t = std::make_unique<TPatientInformation>();
+    t->Clear();
+    FillRampTest(*t, 40, true);
+    t->TestRecord.Serial_Num = 321;
+    t->TestRecord.Test_ID = id;
+    t->TestRecord.Height_Cm = 170;
+    t->TestRecord.Activity_Fact = 2;
+    t->Patient = {QStringLiteral("Ann"), last, 'Q'};
+    t->Trainer = {QStringLiteral("Tom"), QStringLiteral("Fox"), 'J'};
+    t->DateTime = EncodeDateTime(2015, 3, 4, 9, 5, 0);
+    return t;
+}
+
+int Count(const char *sql)
+{
+    return DBase->Exec(QString::fromLatin1(sql), true);
+}
+
+QByteArray Bytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class RecordsCommandsTest : public MainFormFixture
+{
+protected:
+    // The test as if it had just come from the device.
+    void Retrieved(uint16_t id)
+    {
+        form->CurrentTest = *MakeTest(id);
+        form->TestLoaded = 1;
+        form->TestModified = 1;
+        form->RefreshMenusExecute();
+    }
+
+    QString WriteTestFile(const QString &name, uint16_t id, const QString &last = QStringLiteral("Lee"))
+    {
+        const QString path = folder.filePath(name);
+        EXPECT_TRUE(MakeTest(id, last)->SaveToFile(path));
+        return path;
+    }
+
+    QString Overwrite(int id) { return QStringLiteral("Record 321-%1 alread exists. Overwrite?").arg(id, 6, 10, QLatin1Char('0')); }
+};
+
+TEST_F(RecordsCommandsTest, SaveStoresTheOpenTestAndAsksAboutDuplicates)
+{
+    Retrieved(12);
+    form->actnSaveDataBase->trigger();
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    EXPECT_EQ(Count("select count(*) from TEST_RESULTS;"), 1);
+    EXPECT_GT(form->CurrentTest.TESTKEY, 0);
+    EXPECT_EQ(form->TestModified, 0);
+    EXPECT_FALSE(form->actnSaveDataBase->isEnabled());
+    EXPECT_EQ(form->StatusText(0), QStringLiteral("Recorded On: March 4, 2015  9:05 am"));
+    const int firstKey = form->CurrentTest.TESTKEY;
+
+    // A stored test is saved in place without a question.
+    form->TestModified = 1;
+    form->actnSaveDataBaseExecute();
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    EXPECT_EQ(form->CurrentTest.TESTKEY, firstKey);
+
+    struct Case {
+        int answer;
+        int storedAfter;
+        bool modifiedAfter;
+    };
+    const Case cases[] = {
+        {PromptYes, 1, false},    // overwrites the stored test
+        {PromptNo, 2, false},     // a second copy beside it
+        {PromptCancel, 2, true},  // nothing, and the status text comes back
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer);
+        Retrieved(12);
+        form->SetStatusText(0, QStringLiteral("before"));
+        prompter.asked.clear();
+        prompter.answers = {c.answer};
+        form->actnSaveDataBase->trigger();
+        ASSERT_EQ(prompter.asked.size(), 1);
+        EXPECT_EQ(prompter.asked[0].text, Overwrite(12));
+        EXPECT_EQ(prompter.asked[0].buttons, PromptYes | PromptNo | PromptCancel);
+        EXPECT_EQ(Count("select count(*) from TEST_RESULTS;"), c.storedAfter);
+        EXPECT_EQ(form->TestModified != 0, c.modifiedAfter);
+        if (c.answer == PromptYes) {
+            EXPECT_EQ(form->CurrentTest.TESTKEY, firstKey);
+        }
+        if (c.answer == PromptCancel) {
+            EXPECT_EQ(form->StatusText(0), QStringLiteral("before"));
+            EXPECT_EQ(form->CurrentTest.TESTKEY, -1);
+        }
+    }
+}
+
+// Yes to the close question stores through the save action; Cancel keeps everything.
+TEST_F(RecordsCommandsTest, CloseQuestionStoresForReal)
+{
+    Retrieved(7);
+    prompter.answers = {PromptCancel};
+    form->actnCloseDataBase->trigger();
+    EXPECT_EQ(form->TestLoaded, 1);
+    EXPECT_EQ(Count("select count(*) from TEST_RESULTS;"), 0);
+
+    prompter.answers = {PromptYes};
+    form->FileClose->trigger();
+    EXPECT_EQ(prompter.asked.last().text, QStringLiteral("Do you want to save the changes to this file?"));
+    EXPECT_EQ(Count("select count(*) from TEST_RESULTS where TEST_ID = 7;"), 1);
+    EXPECT_EQ(form->TestLoaded, 0);
+    EXPECT_EQ(form->StatusText(0), QString());
+
+    // A running test is stopped by Close as by closing the window.
+    Retrieved(8);
+    form->TestModified = 0;
+    form->TestRunning = 1;
+    form->tmrUpdateEquipementReadings->start();
+    form->tmrProtocolUpdate->start(1000);
+    form->actnCloseDataBase->trigger();
+    EXPECT_EQ(form->TestRunning, 0);
+    EXPECT_FALSE(form->tmrUpdateEquipementReadings->isActive());
+    EXPECT_FALSE(form->tmrProtocolUpdate->isActive());
+}
+
+// A folder of test files with a duplicate and a broken file, each answer to the question.
+TEST_F(RecordsCommandsTest, ImportsAFolderAnsweringTheDuplicateQuestion)
+{
+    struct Case {
+        int answer;
+        int copiesOf2;      // stored tests of id 2 afterwards
+        int imported;       // the summary's count
+        bool thirdStored;
+    };
+    const Case cases[] = {
+        {PromptYes, 1, 3, true},
+        {PromptNo, 2, 3, true},
+        {PromptYesToAll, 1, 3, true},
+        {PromptNoToAll, 2, 3, true},
+        {PromptCancel, 1, 1, false},   // Cancel ends the import; the files after it stay out
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer);
+        DBase->Exec(QStringLiteral("delete from TEST_RESULTS;"));
+        ASSERT_TRUE(MakeTest(2)->SaveToDataBase());   // already stored
+        const QStringList files{WriteTestFile(QStringLiteral("a.rz3"), 1), WriteTestFile(QStringLiteral("b.rz3"), 2),
+                                WriteTestFile(QStringLiteral("broken.rz3"), 0), folder.filePath(QStringLiteral("c.RZ3"))};
+        QFile::remove(files[3]);
+        ASSERT_TRUE(QFile::rename(WriteTestFile(QStringLiteral("c.rz3"), 3), files[3]));
+        QFile broken(files[2]);
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        broken.write("not a test\r\n");
+        broken.close();
+        prompter.asked.clear();
+        prompter.answers = {c.answer};
+        prompter.openFileNames = {files};
+        form->actnImportToDataBase->trigger();
+
+        ASSERT_GE(prompter.asked.size(), 1);
+        EXPECT_EQ(prompter.asked[0].text, Overwrite(2));
+        EXPECT_EQ(prompter.asked[0].buttons, PromptYes | PromptNo | PromptCancel | PromptYesToAll | PromptNoToAll);
+        EXPECT_EQ(Count("select count(*) from TEST_RESULTS where TEST_ID = 1;"), 1);
+        EXPECT_EQ(Count("select count(*) from TEST_RESULTS where TEST_ID = 2;"), c.copiesOf2);
+        EXPECT_EQ(Count("select count(*) from TEST_RESULTS where TEST_ID = 3;"), c.thirdStored ? 1 : 0);
+        if (c.answer != PromptCancel) {
+            ASSERT_EQ(prompter.asked.size(), 2);
+            EXPECT_EQ(prompter.asked[1].kind, PromptKind::Error);
+            EXPECT_EQ(prompter.asked[1].text, files[2] + QStringLiteral(" cannot be opened.  It holds no test."));
+        }
+        const QString summary = form->Dialog<TdlgImportWait>().lblText->text();
+        EXPECT_TRUE(summary.startsWith(QStringLiteral("%1 Files Imported\nTime: 00:00:0").arg(c.imported))) << summary.toStdString();
+        EXPECT_EQ(form->TestLoaded, 0);
+        form->Dialog<TdlgImportWait>().tmrEndDlgTimer();
+    }
+}
+
+TEST_F(RecordsCommandsTest, ImportRefusesOtherFilesAndGoesOn)
+{
+    const QString text = folder.filePath(QStringLiteral("notes.txt"));
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    prompter.openFileNames = {{text, folder.filePath(QStringLiteral("gone.rz3")), WriteTestFile(QStringLiteral("a.rz3"), 1)}};
+    form->actnImportToDataBaseExecute();
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked[0].text, text + QStringLiteral(" cannot be opened.  Unknown file type."));
+    EXPECT_EQ(prompter.asked[0].buttons, PromptCancel);
+    EXPECT_EQ(Count("select count(*) from TEST_RESULTS;"), 1);   // the file after it still came in
+    EXPECT_TRUE(form->Dialog<TdlgImportWait>().lblText->text().startsWith(QStringLiteral("1 Files Imported")));
+    form->Dialog<TdlgImportWait>().tmrEndDlgTimer();
+    EXPECT_EQ(form->ImportTestFile(text, mrOk), mrCancel);
+
+    // One chosen file that is already stored: no to-all answers; No adds a copy.
+    prompter.asked.clear();
+    prompter.answers = {PromptNo};
+    prompter.openFileNames = {{folder.filePath(QStringLiteral("a.rz3"))}};
+    form->actnImportToDataBaseExecute();
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked[0].buttons, PromptYes | PromptNo | PromptCancel);
+    EXPECT_EQ(Count("select count(*) from TEST_RESULTS;"), 2);
+    form->Dialog<TdlgImportWait>().tmrEndDlgTimer();
+    EXPECT_EQ(form->ImportTestFile(folder.filePath(QStringLiteral("gone.rz3")), mrYesToAll), mrYesToAll);
+}
+
+// Customers are found by name or made; trainers are only ever found, never written.
+TEST_F(RecordsCommandsTest, ImportMatchesCustomersAndTrainersByName)
+{
+    TPatientData trainer;
+    trainer.USERKEY = -2;
+    trainer.FNAME = QStringLiteral("Tom");
+    trainer.LNAME = QStringLiteral("Fox");
+    trainer.MINITIAL = 'J';
+    trainer.ISTRAINER = true;
+    trainer.P_ACTIVITY_FACTOR = 4;
+    trainer.TRASHED = true;
+    ASSERT_TRUE(trainer.SaveToDataBase(true));
+    TPatientData twin;
+    for (int i = 0; i < 2; ++i) {
+        twin.USERKEY = -2;
+        twin.FNAME = QStringLiteral("Ann");
+        twin.LNAME = QStringLiteral("Twin");
+        twin.MINITIAL = 'Q';
+        ASSERT_TRUE(twin.SaveToDataBase(false));
+    }
+
+    EXPECT_EQ(form->ImportTestFile(WriteTestFile(QStringLiteral("1.rz3"), 1), mrOk), mrOk);
+    EXPECT_EQ(form->ImportTestFile(WriteTestFile(QStringLiteral("2.rz3"), 2), mrOk), mrOk);   // same customer
+    EXPECT_EQ(form->ImportTestFile(WriteTestFile(QStringLiteral("3.rz3"), 3, QStringLiteral("Twin")), mrOk), mrOk);
+    auto nameless = MakeTest(4);
+    nameless->Patient = {};
+    nameless->Trainer = {QStringLiteral("Nobody"), QString(), 0};
+    ASSERT_TRUE(nameless->SaveToFile(folder.filePath(QStringLiteral("4.rz3"))));
+    EXPECT_EQ(form->ImportTestFile(folder.filePath(QStringLiteral("4.rz3")), mrOk), mrOk);
+
+    EXPECT_EQ(Count("select count(*) from USER_INFO where LNAME = 'Lee';"), 1);
+    EXPECT_EQ(Count("select count(*) from USER_INFO where LNAME = 'Twin';"), 3);
+    const int lee = Count("select USERKEY from USER_INFO where LNAME = 'Lee';");
+    EXPECT_EQ(Count("select count(*) from TEST_RESULTS where P_KEY = (select USERKEY from USER_INFO where LNAME = 'Lee');"), 2);
+    TPatientData stored;
+    stored.LoadFromDataBase(lee);
+    EXPECT_EQ(stored.HEIGHT_CM, 170);
+    EXPECT_EQ(stored.P_ACTIVITY_FACTOR, 2);
+    EXPECT_EQ(Count("select P_KEY from TEST_RESULTS where TEST_ID = 4;"), -1);
+    EXPECT_EQ(Count("select T_KEY from TEST_RESULTS where TEST_ID = 4;"), -1);
+
+    // Tests 1 to 3 carry the trainer's key, and the trainer's row is as it was.
+    EXPECT_EQ(Count("select count(*) from TEST_RESULTS where T_KEY = 1;"), 3);
+    TPatientData t;
+    t.LoadFromDataBase(trainer.USERKEY);
+    EXPECT_EQ(t.P_ACTIVITY_FACTOR, 4);
+    EXPECT_TRUE(t.TRASHED);
+    EXPECT_EQ(Count("select count(*) from USER_INFO where FNAME = 'Nobody';"), 0);
+}
+
+// A file that the database refuses leaves nothing behind, its customer included, and
+// the files around it are stored.
+TEST_F(RecordsCommandsTest, RefusedImportLeavesNothingHalfStored)
+{
+    DBase->Exec(QStringLiteral("CREATE TRIGGER NO_TEST_2 AFTER INSERT ON TEST_RESULTS "
+                               "WHEN NEW.TEST_ID = 2 BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    const QStringList files{WriteTestFile(QStringLiteral("a.rz3"), 1), WriteTestFile(QStringLiteral("b.rz3"), 2, QStringLiteral("Bad")),
+                            WriteTestFile(QStringLiteral("c.rz3"), 3)};
+    prompter.openFileNames = {files};
+    form->actnImportToDataBaseExecute();
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked[0].text, files[1] + QStringLiteral(" could not be stored in the database."));
+    EXPECT_EQ(Count("select count(*) from TEST_RESULTS where TEST_ID = 2;"), 0);
+    EXPECT_EQ(Count("select count(*) from USER_INFO where LNAME = 'Bad';"), 0);
+    EXPECT_EQ(Count("select count(*) from TEST_RESULTS;"), 2);
+    EXPECT_EQ(Count("select count(*) from METABOLIC_LEVEL_TABLE;"), 2 * kMetabolicLevels);
+    EXPECT_TRUE(form->Dialog<TdlgImportWait>().lblText->text().startsWith(QStringLiteral("2 Files Imported")));
+    EXPECT_FALSE(DBase->InTransaction());
+    form->Dialog<TdlgImportWait>().tmrEndDlgTimer();
+}
+
+// Export, import and export again give the same file, byte for byte.
+TEST_F(RecordsCommandsTest, ExportImportRoundTripIsByteForByte)
+{
+    TPatientData trainer;   // a test keeps its trainer through the database only by key
+    trainer.USERKEY = -2;
+    trainer.FNAME = QStringLiteral("Tom");
+    trainer.LNAME = QStringLiteral("Fox");
+    trainer.MINITIAL = 'J';
+    trainer.ISTRAINER = true;
+    ASSERT_TRUE(trainer.SaveToDataBase(true));
+    form->CurrentTest = *MakeTest(12);
+    form->TestLoaded = 1;
+    form->RefreshMenusExecute();
+    const QString first = folder.filePath(QStringLiteral("first.txt"));
+    prompter.saveFileNames = {first};
+    form->actnExportFromDataBase->trigger();
+    ASSERT_EQ(prompter.proposedSaveFileNames.size(), 1);
+    EXPECT_EQ(QFileInfo(prompter.proposedSaveFileNames[0]).fileName(),
+              QStringLiteral("Ann Q Lee Treadmill 12 2015 03 04 09 05.rz3"));
+    const QString written = folder.filePath(QStringLiteral("first.rz3"));   // always a test file
+    ASSERT_TRUE(QFileInfo::exists(written));
+    EXPECT_EQ(form->TestLoaded, 1);
+
+    ASSERT_EQ(form->ImportTestFile(written, mrOk), mrOk);
+    const int key = Count("select TESTKEY from TEST_RESULTS;");
+    auto stored = std::make_unique<TPatientInformation>();
+    stored->LoadFromDataBase(key);
+    const QString second = folder.filePath(QStringLiteral("second.rz3"));
+    prompter.saveFileNames = {second};
+    form->ExportTestFile(*stored);
+    EXPECT_EQ(Bytes(second), Bytes(written));
+    EXPECT_FALSE(Bytes(second).isEmpty());
+}
+
+TEST_F(RecordsCommandsTest, SaveAsNamesAndStatus)
+{
+    struct Case {
+        const char *chosen;
+        const char *written;
+    };
+    const Case cases[] = {
+        {"plain", "plain.rz3"},
+        {"old.DB", "old.DB.rz3"},
+        {"kept.rz3", "kept.rz3"},
+        {"notes.txt", "notes.rz3"},   // a test file is always written as one
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.chosen);
+        form->CurrentTest = *MakeTest(12, QStringLiteral("A/B"));
+        form->TestLoaded = 1;
+        form->TestModified = 1;
+        form->TestFileName.clear();
+        form->RefreshMenusExecute();
+        prompter.proposedSaveFileNames.clear();
+        prompter.saveFileNames = {folder.filePath(QString::fromLatin1(c.chosen))};
+        const QDate today = QDate::currentDate();
+        form->FileSave->trigger();   // no file name yet: Save goes to Save As
+        ASSERT_EQ(prompter.proposedSaveFileNames.size(), 1);
+        const QString proposal = QFileInfo(prompter.proposedSaveFileNames[0]).fileName();
+        EXPECT_TRUE(proposal.startsWith(QStringLiteral("Ann Q AB Treadmill 12 ") + today.toString(QStringLiteral("yyyy MM dd"))))
+            << proposal.toStdString();
+        EXPECT_TRUE(proposal.endsWith(QStringLiteral(".rz3")));
+        const QString written = folder.filePath(QString::fromLatin1(c.written));
+        EXPECT_TRUE(QFileInfo::exists(written));
+        EXPECT_EQ(form->TestFileName, written);
+        EXPECT_EQ(form->TestModified, 0);
+        EXPECT_EQ(form->StatusText(0),
+                  QString::fromLatin1(c.written) + QStringLiteral("    - Recorded On: March 4, 2015  9:05 am"));
+        QFile::remove(written);
+    }
+
+    // A plain Save writes to the file name and leaves the status text alone.
+    form->TestModified = 1;
+    form->SetStatusText(0, QStringLiteral("kept"));
+    form->FileSaveExecute();
+    EXPECT_TRUE(QFileInfo::exists(form->TestFileName));
+    EXPECT_EQ(form->StatusText(0), QStringLiteral("kept"));
+    EXPECT_EQ(form->TestModified, 0);
+
+    // Save As of a test with a file name proposes that name.
+    prompter.saveFileNames.clear();
+    prompter.proposedSaveFileNames.clear();
+    form->FileSaveAsExecute();
+    EXPECT_EQ(QFileInfo(prompter.proposedSaveFileNames.value(0)).fileName(), QFileInfo(form->TestFileName).fileName());
+}
+
+TEST_F(RecordsCommandsTest, OpenReadsATestFileAndAsksFirstWhileATestRuns)
+{
+    const QString path = WriteTestFile(QStringLiteral("t.rz3"), 5);
+    prompter.openFileNames = {{path}};
+    form->FileOpen->trigger();
+    EXPECT_EQ(form->TestLoaded, 1);
+    EXPECT_EQ(form->TestModified, 0);
+    EXPECT_EQ(form->TestFileName, path);
+    EXPECT_EQ(form->CurrentTest.TestRecord.Test_ID, 5);
+    EXPECT_TRUE(form->CO2Mode);
+    EXPECT_EQ(form->StatusText(0), QStringLiteral("t.rz3"));
+    EXPECT_TRUE(prompter.asked.isEmpty());
+
+    // While a test runs: Cancel ends Open; OK ends the test, Cancel in the save question
+    // keeps the open test.
+    form->TestRunning = 1;
+    form->TestModified = 1;
+    prompter.answers = {PromptCancel};
+    form->FileOpenExecute();
+    EXPECT_EQ(prompter.asked.last().text, QStringLiteral("This will terminate the current test.  Do you wish end this test, now?"));
+    EXPECT_EQ(form->TestRunning, 1);
+    prompter.answers = {PromptOk, PromptCancel};
+    prompter.openFileNames = {{path}};
+    form->FileOpenExecute();
+    EXPECT_EQ(form->TestModified, 1);
+    EXPECT_EQ(prompter.openFileNames.size(), 1);   // the file question never came
+    prompter.answers = {PromptOk, PromptNo};
+    form->FileOpenExecute();
+    EXPECT_EQ(form->TestRunning, 0);
+    EXPECT_EQ(form->TestModified, 0);
+    EXPECT_EQ(form->TestLoaded, 1);
+    EXPECT_TRUE(prompter.openFileNames.isEmpty());
+}
+
+TEST_F(RecordsCommandsTest, DateChangeMarksTheTestModified)
+{
+    form->CurrentTest = *MakeTest(3);
+    form->TestLoaded = 1;
+    form->TestModified = 0;
+    form->RefreshMenusExecute();
+    prompter.runDialog = [](QDialog *d) {
+        auto *t = qobject_cast<TdlgTimeDate *>(d);
+        if (!t)
+            return int(QDialog::Rejected);
+        t->eDate->setDate(QDate(2016, 5, 6));
+        t->eTime->setTime(QTime(17, 45));
+        return int(QDialog::Accepted);
+    };
+    form->actnEditTimeDate->trigger();
+    EXPECT_DOUBLE_EQ(form->CurrentTest.DateTime, EncodeDateTime(2016, 5, 6, 17, 45, 0));
+    EXPECT_EQ(form->TestModified, 1);
+    EXPECT_TRUE(form->actnSaveDataBase->isEnabled());
+
+    prompter.runDialog = nullptr;   // Cancel
+    form->TestModified = 0;
+    form->actnEditTimeDateExecute();
+    EXPECT_DOUBLE_EQ(form->CurrentTest.DateTime, EncodeDateTime(2016, 5, 6, 17, 45, 0));
+    EXPECT_EQ(form->TestModified, 0);
+}
+
+// A stored RMR test opens with its calorie budget: from the customer's newest exercise
+// test when there is one, from the resting rate alone otherwise.
+TEST_F(RecordsCommandsTest, OpeningAStoredRmrTestComputesItsBudget)
+{
+    TPatientInformation rmr = ResultsFixture::Rmr(true);
+    rmr.P_KEY = 5;
+    rmr.DateTime = EncodeDateTime(2024, 2, 1, 9, 0, 0);
+    ASSERT_TRUE(rmr.SaveToDataBase());
+    form->SetStatusText(0, QStringLiteral("old"));
+    form->OpenStoredTest(rmr.TESTKEY);
+    EXPECT_EQ(form->TestLoaded, 1);
+    EXPECT_EQ(form->TestModified, 0);
+    EXPECT_TRUE(form->TestFileName.isEmpty());
+    EXPECT_EQ(form->StatusText(0), QString());
+    EXPECT_EQ(form->CurrentTest.TESTKEY, rmr.TESTKEY);
+    EXPECT_EQ(form->CurrentTest.TestRecord.Exercise_Cals, 215);   // 1720 × 6 × 210 / 1440 / 7
+
+    TPatientInformation exercise = ResultsFixture::Exercise(true);
+    exercise.P_KEY = 5;
+    exercise.TestRecord.Test_ID = 13;
+    exercise.DateTime = EncodeDateTime(2024, 1, 1, 9, 0, 0);
+    ASSERT_TRUE(exercise.SaveToDataBase());
+    form->OpenStoredTest(rmr.TESTKEY);
+    EXPECT_GT(form->CurrentTest.TestRecord.Exercise_Cals, 0);
+    EXPECT_NE(form->CurrentTest.TestRecord.Exercise_Cals, 215);
+}
+
+} // namespace
