@@ -74,8 +74,11 @@ int TExerciseDevice::OpenPort(const QString &portName)
     Port->BindReceiver(this, [this] { PortTriggerAvail(); });
     ReplyText.clear();
     const int result = comm.Open(portName, BaudRate());
-    if (result == TSerialTransport::OpenOk)
+    if (result == TSerialTransport::OpenOk) {
+        // The equipment port runs with DTR and RTS off.
+        comm.SetModemLines(false, false);
         return 1;
+    }
     comm.Close();
     if (result == TSerialTransport::OpenInUse)
         ReportStatus(QStringLiteral("The selected Serial Port (") + portName + QStringLiteral(") is already in use."));
@@ -201,15 +204,43 @@ void TExerciseDevice::ResetLoads()
     ManualOffset = TWorkLoad();
 }
 
-// ---- TErgometer ----
-
-namespace {
-void SetCaption(TEquipmentLabel *label, const QString &text)
+void TExerciseDevice::SetCaption(TEquipmentLabel *label, const QString &text)
 {
     if (label)
         label->SetCaption(text);
 }
+
+void TExerciseDevice::ShowReadingLines(TEquipmentLabel *line1, TEquipmentLabel *line2, TEquipmentLabel *line3,
+                                       TEquipmentLabel *line4, TTestProtocol *protocol, int kind3,
+                                       const QString &text3, int kind4, const QString &text4) const
+{
+    const QString prefix3 = protocol ? protocol->QuantityLabel(kind3) + QStringLiteral(": ") : QString();
+    const QString prefix4 = protocol ? protocol->QuantityLabel(kind4) + QStringLiteral(": ") : QString();
+    SetCaption(line1, QString());
+    SetCaption(line2, DeviceName);
+    SetCaption(line3, prefix3 + text3);
+    SetCaption(line4, prefix4 + text4);
 }
+
+QString TExerciseDevice::RowLabel(TTestProtocol *protocol, int kind, const QString &fallback)
+{
+    return protocol ? protocol->QuantityLabel(kind) + QLatin1Char(':') : fallback;
+}
+
+void TExerciseDevice::ProgramEdit(TEquipmentEdit *edit, double minimum, double maximum, double increment,
+                                  int decimals, double value)
+{
+    if (!edit)
+        return;
+    edit->SetTag(1);
+    edit->SetLimits(minimum, maximum);
+    edit->SetIncrement(increment);
+    edit->SetDecimals(decimals);
+    edit->SetValue(value);
+    edit->SetTag(0);
+}
+
+// ---- TErgometer ----
 
 TErgometer::TErgometer(QObject *parent)
     : TExerciseDevice(parent)
@@ -295,16 +326,9 @@ bool TErgometer::ApplyProtocolStep(TTestProtocol *protocol)
 void TErgometer::ShowReadings(TEquipmentLabel *line1, TEquipmentLabel *line2, TEquipmentLabel *line3,
                               TEquipmentLabel *line4, TTestProtocol *protocol)
 {
-    QString load = FormatFloat(QStringLiteral("0"), AverageLoad) + QStringLiteral(" watts");
-    QString speed = FormatFloat(QStringLiteral("0"), AverageSpeed) + QStringLiteral(" rpm ");
-    if (protocol) {
-        load = protocol->WattsLabel + QStringLiteral(": ") + load;
-        speed = protocol->SpeedLabel + QStringLiteral(": ") + speed;
-    }
-    SetCaption(line1, QString());
-    SetCaption(line2, DeviceName);
-    SetCaption(line3, load);
-    SetCaption(line4, speed);
+    ShowReadingLines(line1, line2, line3, line4, protocol, 0,
+                     FormatFloat(QStringLiteral("0"), AverageLoad) + QStringLiteral(" watts"), 1,
+                     FormatFloat(QStringLiteral("0"), AverageSpeed) + QStringLiteral(" rpm "));
 }
 
 TWorkLoad TErgometer::GetWorkLoad()
@@ -318,22 +342,15 @@ TWorkLoad TErgometer::GetWorkLoad()
 void TErgometer::SetupLabels(TEquipmentLabel *speedLabel, TEquipmentLabel *speedUnit, TEquipmentLabel *wattsLabel,
                              TEquipmentLabel *wattsUnit, TEquipmentLabel *, TEquipmentLabel *, TTestProtocol *protocol)
 {
-    SetCaption(speedLabel, protocol ? protocol->SpeedLabel + QLatin1Char(':') : QStringLiteral("Speed:"));
+    SetCaption(speedLabel, RowLabel(protocol, 1, QStringLiteral("Speed:")));
     SetCaption(speedUnit, QStringLiteral("rpm"));
-    SetCaption(wattsLabel, protocol ? protocol->WattsLabel + QLatin1Char(':') : QStringLiteral("Resistance:"));
+    SetCaption(wattsLabel, RowLabel(protocol, 0, QStringLiteral("Resistance:")));
     SetCaption(wattsUnit, QStringLiteral("watts"));
 }
 
 void TErgometer::SetupLoadEdit(TEquipmentEdit *, TEquipmentEdit *wattsEdit, TEquipmentEdit *)
 {
-    if (!wattsEdit)
-        return;
-    wattsEdit->SetTag(1);
-    wattsEdit->SetLimits(MinWatts, MaxWatts);
-    wattsEdit->SetIncrement(1.0);
-    wattsEdit->SetDecimals(0);
-    wattsEdit->SetValue(ProtocolLoad.Watts + ManualOffset.Watts);
-    wattsEdit->SetTag(0);
+    ProgramEdit(wattsEdit, MinWatts, MaxWatts, 1.0, 0, ProtocolLoad.Watts + ManualOffset.Watts);
 }
 
 void TErgometer::ReceiveByte(char c)

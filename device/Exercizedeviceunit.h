@@ -131,6 +131,17 @@ protected:
     bool DeferIfBusy(const TWorkLoad &load, bool manual);
     bool DeferStopIfBusy();
     void ResetLoads();
+    // The read-out: empty, the name, then two readings, each after its quantity's label
+    // (kind 0 resistance, 1 speed, 2 grade) when a protocol is given.
+    void ShowReadingLines(TEquipmentLabel *line1, TEquipmentLabel *line2, TEquipmentLabel *line3,
+                          TEquipmentLabel *line4, TTestProtocol *protocol, int kind3, const QString &text3,
+                          int kind4, const QString &text4) const;
+    static void SetCaption(TEquipmentLabel *label, const QString &text);
+    // A manual-control row's label: the protocol's label of the quantity, or the fallback.
+    static QString RowLabel(TTestProtocol *protocol, int kind, const QString &fallback);
+    // Programs a manual set-point edit; its Tag is 1 meanwhile.
+    static void ProgramEdit(TEquipmentEdit *edit, double minimum, double maximum, double increment, int decimals,
+                            double value);
 
     // One driver operation at a time: the waits run the event loop, so a poll, a set-point
     // or a stop can arrive while another operation of the same driver waits for its reply.

@@ -11,12 +11,6 @@
 #include <limits>
 
 namespace {
-void SetCaption(TEquipmentLabel *label, const QString &text)
-{
-    if (label)
-        label->SetCaption(text);
-}
-
 QString Hex(uint8_t b)
 {
     return FormatC("%02X", unsigned(b));
@@ -203,18 +197,21 @@ bool TTrackmasterTreadmill::SetGrade(float percent)
     return TrackmasterSendCommand(GradeCommand(percent, MaxGrade), true);
 }
 
-float TTrackmasterTreadmill::ReadSpeed()
+float TTrackmasterTreadmill::ReadReading(uint8_t command)
 {
     ReplyValue = -99999.0f;
-    const bool ok = TrackmasterSendCommand(QByteArray(1, char(0xC1)), true);
+    const bool ok = TrackmasterSendCommand(QByteArray(1, char(command)), true);
     return ok && ReplyValue != -99999.0f ? ReplyValue : 0.0f;
+}
+
+float TTrackmasterTreadmill::ReadSpeed()
+{
+    return ReadReading(0xC1);
 }
 
 float TTrackmasterTreadmill::ReadGrade()
 {
-    ReplyValue = -99999.0f;
-    const bool ok = TrackmasterSendCommand(QByteArray(1, char(0xC2)), true);
-    return ok && ReplyValue != -99999.0f ? ReplyValue : 0.0f;
+    return ReadReading(0xC2);
 }
 
 bool TTrackmasterTreadmill::SetWorkLoad(TWorkLoad load, bool manual)
@@ -263,16 +260,9 @@ bool TTrackmasterTreadmill::ApplyProtocolStep(TTestProtocol *protocol)
 void TTrackmasterTreadmill::ShowReadings(TEquipmentLabel *line1, TEquipmentLabel *line2, TEquipmentLabel *line3,
                                          TEquipmentLabel *line4, TTestProtocol *protocol)
 {
-    QString speed = FormatFloat(QStringLiteral("0.0"), AverageSpeed) + QStringLiteral(" mph ");
-    QString grade = FormatFloat(QStringLiteral("0.0"), AverageLoad) + QStringLiteral(" %");
-    if (protocol) {
-        speed = protocol->SpeedLabel + QStringLiteral(": ") + speed;
-        grade = protocol->GradeLabel + QStringLiteral(": ") + grade;
-    }
-    SetCaption(line1, QString());
-    SetCaption(line2, DeviceName);
-    SetCaption(line3, speed);
-    SetCaption(line4, grade);
+    ShowReadingLines(line1, line2, line3, line4, protocol, 1,
+                     FormatFloat(QStringLiteral("0.0"), AverageSpeed) + QStringLiteral(" mph "), 2,
+                     FormatFloat(QStringLiteral("0.0"), AverageLoad) + QStringLiteral(" %"));
 }
 
 TWorkLoad TTrackmasterTreadmill::GetWorkLoad()
@@ -287,28 +277,14 @@ void TTrackmasterTreadmill::SetupLabels(TEquipmentLabel *speedLabel, TEquipmentL
                                         TEquipmentLabel *, TEquipmentLabel *gradeLabel, TEquipmentLabel *gradeUnit,
                                         TTestProtocol *protocol)
 {
-    SetCaption(speedLabel, protocol ? protocol->SpeedLabel + QLatin1Char(':') : QStringLiteral("Speed:"));
+    SetCaption(speedLabel, RowLabel(protocol, 1, QStringLiteral("Speed:")));
     SetCaption(speedUnit, QStringLiteral("mph"));
-    SetCaption(gradeLabel, protocol ? protocol->GradeLabel + QLatin1Char(':') : QStringLiteral("Grade:"));
+    SetCaption(gradeLabel, RowLabel(protocol, 2, QStringLiteral("Grade:")));
     SetCaption(gradeUnit, QStringLiteral("%"));
 }
 
 void TTrackmasterTreadmill::SetupLoadEdit(TEquipmentEdit *speedEdit, TEquipmentEdit *, TEquipmentEdit *gradeEdit)
 {
-    if (speedEdit) {
-        speedEdit->SetTag(1);
-        speedEdit->SetLimits(0.0, MaxSpeed);
-        speedEdit->SetIncrement(0.1);
-        speedEdit->SetDecimals(1);
-        speedEdit->SetValue(ProtocolLoad.Speed + ManualOffset.Speed);
-        speedEdit->SetTag(0);
-    }
-    if (gradeEdit) {
-        gradeEdit->SetTag(1);
-        gradeEdit->SetLimits(0.0, MaxGrade);
-        gradeEdit->SetIncrement(0.5);
-        gradeEdit->SetDecimals(1);
-        gradeEdit->SetValue(ProtocolLoad.Grade + ManualOffset.Grade);
-        gradeEdit->SetTag(0);
-    }
+    ProgramEdit(speedEdit, 0.0, MaxSpeed, 0.1, 1, ProtocolLoad.Speed + ManualOffset.Speed);
+    ProgramEdit(gradeEdit, 0.0, MaxGrade, 0.5, 1, ProtocolLoad.Grade + ManualOffset.Grade);
 }

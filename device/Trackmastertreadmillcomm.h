@@ -51,5 +51,7 @@ protected:
 
 private:
     int ReplyLength(uint8_t code) const;
+    // A reading: the value of the reply, or 0 when none came.
+    float ReadReading(uint8_t command);
     void ReportUnmatched(uint8_t got);
 };

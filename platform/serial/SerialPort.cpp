@@ -132,6 +132,16 @@ QByteArray TSerialPort::ReadAll()
     return m_port->isOpen() ? m_port->readAll() : QByteArray();
 }
 
+void TSerialPort::SetModemLines(bool dtr, bool rts)
+{
+    if (!m_port->isOpen())
+        return;
+    // A pseudo-terminal has no modem lines; that is no fault of the link.
+    m_port->setDataTerminalReady(dtr);
+    m_port->setRequestToSend(rts);
+    m_port->clearError();
+}
+
 QStringList AvailableSerialPorts()
 {
     QStringList names;

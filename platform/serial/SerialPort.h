@@ -34,6 +34,8 @@ public:
     // Lets the port move pending output for up to ms; returns at once when nothing is pending.
     virtual void DrainOutput(int ms) = 0;
     virtual QByteArray ReadAll() = 0;
+    // Sets the DTR and RTS lines of an open port; lines a port cannot set are left as they are.
+    virtual void SetModemLines(bool dtr, bool rts) { Q_UNUSED(dtr) Q_UNUSED(rts) }
 
 signals:
     // Received bytes are waiting; delivered on the thread that owns the transport.
@@ -59,6 +61,7 @@ public:
     qint64 OutputBufferUsed() override;
     void DrainOutput(int ms) override;
     QByteArray ReadAll() override;
+    void SetModemLines(bool dtr, bool rts) override;
 
 private:
     void OnError(int error);

@@ -4,7 +4,6 @@
 #include "app/EquipmentControls.h"
 #include "app/LodeErgometerDialog.h"
 #include "app/SelectComm.h"
-#include "app/SelectComm.h"
 #include "common/EquipmentEmulators.h"
 #include "common/ManualProtocolClock.h"
 #include "device/Ergosanaergometercomm.h"
@@ -322,6 +321,13 @@ TEST_F(EquipmentTest, ErgoSanaManualRun)
     EXPECT_EQ(driver.PowerSetPoint, 120);
     EXPECT_FLOAT_EQ(driver.ManualOffset.Watts, 120);
     dlg.Timer1Timer();
+    // An unanswered set-point is shown, and the power read-out stays what was acknowledged.
+    ergo.SetFault(TEquipmentEmulator::Silence, 1);
+    dlg.eWatts->setValue(130);
+    for (int i = 0; i < 5; ++i)
+        dlg.Timer1Timer();
+    EXPECT_EQ(form->StatusText(0), QStringLiteral("ErgoSana Ergometer did not acknowledge the set-point of 130 watts."));
+    EXPECT_EQ(driver.PowerSetPoint, 120);
     for (int i = 0; i < 5; ++i)
         driver.PollTimerTick();
     form->tmrUpdateEquipementReadingsTimer();
@@ -329,7 +335,7 @@ TEST_F(EquipmentTest, ErgoSanaManualRun)
     EXPECT_EQ(form->lblEquipemntSettingsL4P1->text(), QStringLiteral("70 rpm "));
     // The ErgoSana has no stop button; the test run stops it.
     form->RunningEquipment->Stop();
-    EXPECT_EQ(ergo.Commands(), QList<QByteArray>({"s", "W120", "D", "D", "D", "D", "D", "F", "W000"}));
+    EXPECT_EQ(ergo.Commands(), QList<QByteArray>({"s", "W120", "W130", "D", "D", "D", "D", "D", "F", "W000"}));
     form->RunningEquipment = nullptr;
     dlg.hide();
 }

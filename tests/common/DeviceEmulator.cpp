@@ -1,4 +1,5 @@
 #include "DeviceEmulator.h"
+#include "PtyPair.h"
 
 #include <cerrno>
 #include <chrono>
@@ -139,34 +140,9 @@ TDeviceEmulator::TDeviceEmulator()
 {
     SetVersion(3, 3, 0, "HC");
     SetSerialNumber("12345     ");
-    m_master = posix_openpt(O_RDWR | O_NOCTTY);
+    m_master = OpenPtyMaster(19200, m_slaveKeep, m_slavePath);
     if (m_master < 0)
         return;
-    if (grantpt(m_master) != 0 || unlockpt(m_master) != 0) {
-        ::close(m_master);
-        m_master = -1;
-        return;
-    }
-    char name[128] = {};
-    if (ptsname_r(m_master, name, sizeof name) != 0) {
-        ::close(m_master);
-        m_master = -1;
-        return;
-    }
-    m_slavePath = QString::fromLocal8Bit(name);
-    // Holding the slave open keeps the master readable while the program closes and reopens
-    // its port; raw mode so the line never echoes or edits what the program sends.
-    m_slaveKeep = ::open(name, O_RDWR | O_NOCTTY);
-    if (m_slaveKeep >= 0) {
-        termios t{};
-        if (tcgetattr(m_slaveKeep, &t) == 0) {
-            cfmakeraw(&t);
-            cfsetispeed(&t, B19200);
-            cfsetospeed(&t, B19200);
-            tcsetattr(m_slaveKeep, TCSANOW, &t);
-        }
-    }
-    fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
     if (pipe(m_wake) != 0)
         m_wake[0] = m_wake[1] = -1;
     m_thread = std::thread([this] { Run(); });

@@ -1,4 +1,5 @@
 #include "EquipmentEmulators.h"
+#include "PtyPair.h"
 
 #include <cerrno>
 #include <chrono>
@@ -17,15 +18,6 @@ int64_t MonotonicNs()
     return int64_t(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
 
-speed_t BaudConstant(int baud)
-{
-    switch (baud) {
-    case 4800: return B4800;
-    case 9600: return B9600;
-    default: return B19200;
-    }
-}
-
 constexpr char Ack = 0x06;
 constexpr char Nak = 0x15;
 }
@@ -35,29 +27,9 @@ constexpr char Nak = 0x15;
 TEquipmentEmulator::TEquipmentEmulator(int baud)
     : m_startNs(MonotonicNs())
 {
-    m_master = posix_openpt(O_RDWR | O_NOCTTY);
+    m_master = OpenPtyMaster(baud, m_slaveKeep, m_slavePath);
     if (m_master < 0)
         return;
-    char name[128] = {};
-    if (grantpt(m_master) != 0 || unlockpt(m_master) != 0 || ptsname_r(m_master, name, sizeof name) != 0) {
-        ::close(m_master);
-        m_master = -1;
-        return;
-    }
-    m_slavePath = QString::fromLocal8Bit(name);
-    // Holding the slave open keeps the master readable while the program closes and reopens
-    // its port; raw mode so the line never echoes or edits what the program sends.
-    m_slaveKeep = ::open(name, O_RDWR | O_NOCTTY);
-    if (m_slaveKeep >= 0) {
-        termios t{};
-        if (tcgetattr(m_slaveKeep, &t) == 0) {
-            cfmakeraw(&t);
-            cfsetispeed(&t, BaudConstant(baud));
-            cfsetospeed(&t, BaudConstant(baud));
-            tcsetattr(m_slaveKeep, TCSANOW, &t);
-        }
-    }
-    fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
     if (pipe(m_wake) != 0)
         m_wake[0] = m_wake[1] = -1;
     m_thread = std::thread([this] { Run(); });

@@ -1,6 +1,7 @@
 #include "common/ManualProtocolClock.h"
 #include "device/Testprotocolunit.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -316,4 +317,20 @@ TEST(TestProtocol, RunTimelineOnTheInjectedClock)
     empty.StartProtocolRun();
     EXPECT_EQ(starts, 1);
     EXPECT_FALSE(empty.StepTimerActive());
+}
+
+TEST(TestProtocol, ZeroSecondStepHoldsOnTheEventLoopTimer)
+{
+    // A zero interval must not fire over and over: the run holds on such a step.
+    TTestProtocol p;
+    p.Levels[0].AddStep(0, 0, 0, 0, QString());
+    p.Levels[0].AddStep(0, 0, 0, 60, QString());
+    int changes = 0;
+    p.OnStepChange = [&] { ++changes; };
+    p.StartProtocolRun();
+    EXPECT_FALSE(p.StepTimerActive());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(p.CurrentStep, 0);
+    p.StopProtocolRun();
 }

@@ -1,0 +1,43 @@
+#include "PtyPair.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+speed_t BaudConstant(int baud)
+{
+    switch (baud) {
+    case 4800: return B4800;
+    case 9600: return B9600;
+    default: return B19200;
+    }
+}
+}
+
+int OpenPtyMaster(int baud, int &slaveKeep, QString &slavePath)
+{
+    slaveKeep = -1;
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0)
+        return -1;
+    char name[128] = {};
+    if (grantpt(master) != 0 || unlockpt(master) != 0 || ptsname_r(master, name, sizeof name) != 0) {
+        ::close(master);
+        return -1;
+    }
+    slavePath = QString::fromLocal8Bit(name);
+    slaveKeep = ::open(name, O_RDWR | O_NOCTTY);
+    if (slaveKeep >= 0) {
+        termios t{};
+        if (tcgetattr(slaveKeep, &t) == 0) {
+            cfmakeraw(&t);
+            cfsetispeed(&t, BaudConstant(baud));
+            cfsetospeed(&t, BaudConstant(baud));
+            tcsetattr(slaveKeep, TCSANOW, &t);
+        }
+    }
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    return master;
+}
