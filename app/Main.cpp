@@ -6,6 +6,7 @@
 #include "platform/core/ProgramFolder.h"
 #include "platform/ui/Chart.h"
 #include "platform/ui/Prompts.h"
+#include "records/TarvexDataModule.h"
 
 #include <QAction>
 #include <QApplication>
@@ -117,7 +118,7 @@ TMainForm::TMainForm(QWidget *parent)
 
     SetDefaultSettings();
 
-    DataBaseFileName = ProgramFilePath(QStringLiteral("pulsavo-monitor.db"));
+    DataBaseFileName = DataBaseFilePath();
     DataBaseOpen = true;
     OpenSettingsDatabase();
 
@@ -129,7 +130,7 @@ TMainForm::TMainForm(QWidget *parent)
 
     ProtocolsFolder = ProgramFilePath(QStringLiteral("Protocols")) + QLatin1Char('/');
     QDir().mkpath(ProtocolsFolder);
-    HelpFilePath = ProgramFilePath(QStringLiteral("pulsavo-monitor.CHM"));
+    HelpFilePath = ProgramNamedFile(QStringLiteral(".CHM"));
     SignatureFile = ProgramFilePath(QStringLiteral("Signature.rtf"));
     LogoFile = ReadLogoFileSetting(ProgramFilePath(QStringLiteral("Logo.jpg")));
 

@@ -7,6 +7,7 @@
 #include "platform/ui/ChartSeries.h"
 #include "platform/core/EventLoopWait.h"
 #include "platform/ui/Prompts.h"
+#include "records/TarvexDataModule.h"
 
 #include <QAction>
 #include <QDir>
@@ -55,7 +56,9 @@ TEST_F(MainWindowTest, FirstStartCreatesProtocolsFolderAndShowsTheNoTestState)
     EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("Protocols"))).isDir());
     EXPECT_EQ(form->ProtocolCount, 0);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Pulsavo Monitor"));
-    EXPECT_EQ(form->HelpFilePath, folder.filePath(QStringLiteral("pulsavo-monitor.CHM")));
+    EXPECT_EQ(form->HelpFilePath, folder.filePath(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + ".CHM"));
+    EXPECT_EQ(form->DataBaseFileName, DataBaseFilePath());
+    EXPECT_EQ(QFileInfo(DataBaseFilePath()).dir().path(), folder.path());
     EXPECT_EQ(form->SignatureFile, folder.filePath(QStringLiteral("Signature.rtf")));
     EXPECT_EQ(form->LogoFile, folder.filePath(QStringLiteral("Logo.jpg")));
     EXPECT_EQ(form->SelectedPlot, -1);
