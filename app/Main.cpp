@@ -1057,8 +1057,7 @@ void TMainForm::actnAboutExecute()
 
 void TMainForm::About1Click()
 {
-    if (AboutDlg)
-        AboutDlg->Execute(QString::fromLatin1(kProgramVersion));
+    Dialog<TAboutDlg>().Execute(QString::fromLatin1(kProgramVersion));
 }
 
 void TMainForm::SetDefaultColors(TSignalColors &colors) const

@@ -35,8 +35,6 @@ class QPushButton;
 class TChart;
 class TChartSeries;
 class TChartShape;
-class TdlgATLevel;
-class TdlgExtrap;
 
 // Types of the device link, the equipment and the workout planning; their owners build them.
 class TExerciseDevice;
@@ -108,9 +106,12 @@ public:
     // first use as a child of this window, and it lives until the window goes. A dialog has
     // a constructor taking its parent widget and one entry operation (usually Execute) that
     // copies the caller's values in, shows it with Prompter().RunDialog(this) and leaves its
-    // result in public members. Tests answer any dialog headless through the scripted
-    // prompter's runDialog, which receives the dialog itself. New dialogs follow this; no
-    // globals, no function-static pointers, no exec() of their own.
+    // result in public members. A dialog opened from a dialog (the plot setup's colour
+    // picker) is that dialog's child and runs through Prompter().RunDialog as well; the one
+    // that stays open beside the window (VO2 max extrapolation) shows itself with show().
+    // Tests answer any modal dialog headless through the scripted prompter's runDialog, which
+    // receives the dialog itself. New dialogs follow this; no globals, no function-static
+    // pointers, no exec() of their own.
     template <class D>
     D &Dialog()
     {
@@ -295,13 +296,11 @@ public:
     QLabel *lbldebug = nullptr;
     // The hidden charts the thumbnails are drawn from, one per plotter; the first is chtThumb1.
     TChart *ThumbCharts[kPlotterCount] = {};
-    TdlgATLevel *dlgATLevel = nullptr;
-    TdlgExtrap *dlgExtrap = nullptr;
     // Passes the charts' mouse and the trend chart's resize to the window; it goes at the
     // start of the window's teardown, so no chart event reaches a half-destroyed window.
     QObject *ChartMouseRouter = nullptr;
 
-    // Builds the result sheets, the chart series and the two threshold dialogs (once).
+    // Builds the result sheets, the chart series and the threshold markers (once).
     void CreateResultsDisplay();
     // The series, axis titles and print commands of a display mode (after the charts are chosen).
     void ApplyDisplayModeSeries(int mode);

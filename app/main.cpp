@@ -34,10 +34,6 @@ int main(int argc, char *argv[])
     TMainForm *form = nullptr;
     try {
         form = new TMainForm;
-        AboutDlg = new TAboutDlg(form);
-        dlgShowInfo = new TdlgShowInfo(form);
-        // The dialogs of the device link, the records, the reports and the workouts are
-        // created here, after the main window, as those parts are built.
         form->show();
         result = app.exec();
     } catch (const std::exception &e) {
@@ -47,8 +43,6 @@ int main(int argc, char *argv[])
         ShowError(nullptr, QString::fromUtf8(e.what()));
     }
     delete form;
-    AboutDlg = nullptr;
-    dlgShowInfo = nullptr;
     guard.Release();
     return result;
 }
