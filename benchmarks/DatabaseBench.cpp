@@ -167,6 +167,13 @@ private:
     std::vector<Table> m_tables;
 };
 
+// Stores a first test the program's way and takes its rows as the floor's.
+bool StoreFirstTest(BareInsertFloor &floor)
+{
+    auto first = SampleTest(60000, 100);
+    return first->SaveToDataBase() && floor.Prepare(first->TESTKEY);
+}
+
 double MillisecondsOf(const std::function<bool()> &work, bool &ok)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -179,9 +186,8 @@ double MillisecondsOf(const std::function<bool()> &work, bool &ok)
 void BM_SaveTest100Samples(benchmark::State &state)
 {
     TempDataBase db;
-    auto first = SampleTest(60000, 100);
     BareInsertFloor floor;
-    if (!db.ok() || !first->SaveToDataBase() || !floor.Prepare(first->TESTKEY)) {
+    if (!db.ok() || !StoreFirstTest(floor)) {
         state.SkipWithError("database did not open");
         return;
     }
@@ -207,9 +213,8 @@ BENCHMARK(BM_SaveTest100Samples)->Unit(benchmark::kMillisecond);
 void BM_BareInsertOfTheSameRows(benchmark::State &state)
 {
     TempDataBase db;
-    auto first = SampleTest(60000, 100);
     BareInsertFloor floor;
-    if (!db.ok() || !first->SaveToDataBase() || !floor.Prepare(first->TESTKEY)) {
+    if (!db.ok() || !StoreFirstTest(floor)) {
         state.SkipWithError("database did not open");
         return;
     }
