@@ -1,5 +1,7 @@
 #include "AboutBox.h"
 
+#include "platform/ui/Prompts.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -8,8 +10,6 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-TAboutDlg *AboutDlg = nullptr;
-TdlgShowInfo *dlgShowInfo = nullptr;
 
 TAboutDlg::TAboutDlg(QWidget *parent)
     : QDialog(parent)
@@ -57,7 +57,7 @@ int TAboutDlg::Execute(const QString &version)
 {
     setWindowTitle(QStringLiteral("About"));
     Version->setText(QStringLiteral("Version ") + version);
-    return exec();
+    return Prompter().RunDialog(this);
 }
 
 TdlgShowInfo::TdlgShowInfo(QWidget *parent)

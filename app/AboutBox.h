@@ -21,9 +21,7 @@ public:
     QPushButton *OKButton = nullptr;
 };
 
-extern TAboutDlg *AboutDlg;
-
-// The information dialog made with the other dialogs; no command shows it.
+// The information dialog; no command shows it yet.
 class TdlgShowInfo : public QDialog
 {
     Q_OBJECT
@@ -36,4 +34,3 @@ public:
     QString Text;
 };
 
-extern TdlgShowInfo *dlgShowInfo;

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-// The toolkit's colour identifiers ("clBlack", "clBtnFace", ...), in the toolkit's own order.
+// The named colours of the colour lists ("clBlack", "clBtnFace", ...), in their fixed order.
 struct TColorIdent {
     TColor Value;
     const char *Name;

@@ -10,6 +10,7 @@
 #include "platform/ui/Chart.h"
 #include "platform/ui/Prompts.h"
 #include "workouts/WorkOutZoneDialog.h"
+#include "records/TarvexDataModule.h"
 
 #include <QAction>
 #include <QApplication>
@@ -112,7 +113,7 @@ TMainForm::TMainForm(QWidget *parent)
 
     SetDefaultSettings();
 
-    DataBaseFileName = ProgramFilePath(QStringLiteral("pulsavo-monitor.db"));
+    DataBaseFileName = DataBaseFilePath();
     DataBaseOpen = true;
     OpenSettingsDatabase();
 
@@ -124,7 +125,7 @@ TMainForm::TMainForm(QWidget *parent)
 
     ProtocolsFolder = ProgramFilePath(QStringLiteral("Protocols")) + QLatin1Char('/');
     QDir().mkpath(ProtocolsFolder);
-    HelpFilePath = ProgramFilePath(QStringLiteral("pulsavo-monitor.CHM"));
+    HelpFilePath = ProgramNamedFile(QStringLiteral(".CHM"));
     SignatureFile = ProgramFilePath(QStringLiteral("Signature.rtf"));
     LogoFile = ReadLogoFileSetting(ProgramFilePath(QStringLiteral("Logo.jpg")));
 
@@ -1079,8 +1080,7 @@ void TMainForm::actnAboutExecute()
 
 void TMainForm::About1Click()
 {
-    if (AboutDlg)
-        AboutDlg->Execute(QString::fromLatin1(kProgramVersion));
+    Dialog<TAboutDlg>().Execute(QString::fromLatin1(kProgramVersion));
 }
 
 void TMainForm::SetDefaultColors(TSignalColors &colors) const

@@ -39,8 +39,6 @@ class QPushButton;
 class TChart;
 class TChartSeries;
 class TChartShape;
-class TdlgATLevel;
-class TdlgExtrap;
 class TDlgPopupForm;
 
 // Types of the device link, the equipment and the workout planning; their owners build them.
@@ -115,9 +113,12 @@ public:
     // first use as a child of this window, and it lives until the window goes. A dialog has
     // a constructor taking its parent widget and one entry operation (usually Execute) that
     // copies the caller's values in, shows it with Prompter().RunDialog(this) and leaves its
-    // result in public members. Tests answer any dialog headless through the scripted
-    // prompter's runDialog, which receives the dialog itself. New dialogs follow this; no
-    // globals, no function-static pointers, no exec() of their own.
+    // result in public members. A dialog opened from a dialog (the plot setup's colour
+    // picker) is that dialog's child and runs through Prompter().RunDialog as well; the one
+    // that stays open beside the window (VO2 max extrapolation) shows itself with show().
+    // Tests answer any modal dialog headless through the scripted prompter's runDialog, which
+    // receives the dialog itself. New dialogs follow this; no globals, no function-static
+    // pointers, no exec() of their own.
     template <class D>
     D &Dialog()
     {
@@ -346,15 +347,13 @@ public:
     TChartShape *seriesRQ_AT_2 = nullptr, *seriesRQ_VT_2 = nullptr, *seriesAutoAT_4 = nullptr, *seriesAutoVT_4 = nullptr;
     TChartSeries *seriesS1 = nullptr, *seriesS2 = nullptr;
     QLabel *lbldebug = nullptr;
-    TdlgATLevel *dlgATLevel = nullptr;
-    TdlgExtrap *dlgExtrap = nullptr;
     // Passes the charts' mouse and the trend chart's resize to the window; it goes at the
     // start of the window's teardown, so no chart event reaches a half-destroyed window.
     QObject *ChartMouseRouter = nullptr;
     // The timed notice laid over a panel of the window during a protocol run.
     TDlgPopupForm *DlgPopupForm = nullptr;
 
-    // Builds the result sheets, the chart series and the two threshold dialogs (once).
+    // Builds the result sheets, the chart series and the threshold markers (once).
     void CreateResultsDisplay();
     // The series, axis titles and print commands of a display mode (after the charts are chosen).
     void ApplyDisplayModeSeries(int mode);

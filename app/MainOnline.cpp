@@ -14,7 +14,7 @@
 void TMainForm::actnPlotSettingsExecute()
 {
     TPlotOptions options = PlotOptions;
-    if (!EditPlotSettings(PlotSetupDialog(this), SignalColors, AxisScales, options, CO2Mode, UseMetricUnits))
+    if (!EditPlotSettings(Dialog<TdlgPlotSetup>(), SignalColors, AxisScales, options, CO2Mode, UseMetricUnits))
         return;
     PlotOptions = options;
 
@@ -50,7 +50,7 @@ void TMainForm::actnUploadExecute()
         TestModified = 1;
     };
     hooks.RefreshMenus = [this] { RefreshMenus->trigger(); };
-    ExecuteUpload(this, UploadAddrDialog(this), StoredResultsServiceUrl(), CurrentTest, hooks);
+    ExecuteUpload(this, Dialog<TdlgUploadAddr>(), StoredResultsServiceUrl(), CurrentTest, hooks);
 }
 
 void TMainForm::actnUpdateExecute()

@@ -1,5 +1,7 @@
 #include "PlotSetup.h"
 
+#include "platform/ui/Prompts.h"
+
 #include "CustColorCombo.h"
 #include "records/GeneralFunctions.h"
 
@@ -10,7 +12,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -360,7 +361,7 @@ bool TdlgPlotSetup::Execute(bool co2Mode, bool useMetricUnits)
         LoadPage(p);
     UpdateScales();
     PageControl1->setCurrentIndex(tsSignalSetup);
-    if (exec() != QDialog::Accepted)
+    if (Prompter().RunDialog(this) != QDialog::Accepted)
         return false;
 
     for (const ColorControls &c : m_colors)
@@ -471,7 +472,7 @@ void TdlgPlotSetup::ColorBoxChange(TCustColorCombo *box)
     if (!box->IsCustom())
         return;
     ColorDlg->setCurrentColor(ColorToPaint(box->GetSelection()));
-    if (ColorDlg->exec() == QDialog::Accepted)
+    if (Prompter().RunDialog(ColorDlg) == QDialog::Accepted)
         box->SetSelection(QColorToTColor(ColorDlg->currentColor()));
 }
 
@@ -503,10 +504,3 @@ bool EditPlotSettings(TdlgPlotSetup &dialog, TSignalColors &colors, TAxisScale (
     return true;
 }
 
-TdlgPlotSetup &PlotSetupDialog(QWidget *parent)
-{
-    static QPointer<TdlgPlotSetup> dialog;
-    if (!dialog)
-        dialog = new TdlgPlotSetup(parent);
-    return *dialog;
-}

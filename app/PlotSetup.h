@@ -83,9 +83,6 @@ private:
     bool m_metricShown = false;   // the unit the speed edits show now
 };
 
-// The one plot setup dialog of the program, made on first use.
-TdlgPlotSetup &PlotSetupDialog(QWidget *parent);
-
 // The plot settings command: copies the settings into the dialog, and on OK back into
 // colors, scales and options. True on OK; the caller then redraws the charts.
 bool EditPlotSettings(TdlgPlotSetup &dialog, TSignalColors &colors, TAxisScale (&scales)[kAxisScaleCount],

@@ -1,5 +1,7 @@
 #include "ThresholdDialogs.h"
 
+#include "platform/ui/Prompts.h"
+
 #include "platform/core/NumberFormat.h"
 #include "records/GeneralFunctions.h"
 #include "records/PatientInformation.h"
@@ -44,7 +46,7 @@ bool TdlgATLevel::Execute(float level)
 {
     Level = level;
     eATLevel->setValue(level);
-    if (exec() != QDialog::Accepted)
+    if (Prompter().RunDialog(this) != QDialog::Accepted)
         return false;
     Level = static_cast<float>(eATLevel->value());
     return true;

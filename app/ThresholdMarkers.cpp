@@ -152,8 +152,6 @@ void CreateThresholdTools(TMainForm &f)
     f.chartAT->viewport()->setMouseTracking(true);
     f.chartRQ_2->viewport()->setMouseTracking(true);
     f.ChartMouseRouter = new TChartMouseRouter(f);
-    f.dlgATLevel = new TdlgATLevel(&f);
-    f.dlgExtrap = new TdlgExtrap(&f);
 }
 
 TChartShape *TMainForm::ManualMarkerAt(TChart *chart, int x) const
@@ -412,9 +410,10 @@ void TMainForm::actnResetATVTExecute()
 
 void TMainForm::actnSetThresholdExecute()
 {
-    if (!dlgATLevel->Execute(ATThresholdLevel))
+    TdlgATLevel &dialog = Dialog<TdlgATLevel>();
+    if (!dialog.Execute(ATThresholdLevel))
         return;
-    ATThresholdLevel = dlgATLevel->Level;
+    ATThresholdLevel = dialog.Level;
     if (TestLoaded)
         actnUpdateFilters->trigger();
 }
@@ -439,5 +438,5 @@ void TMainForm::actnATDetectionModeRQExecute()
 
 void TMainForm::actnVO2MaxExtrapExecute()
 {
-    dlgExtrap->Execute(CurrentTest);
+    Dialog<TdlgExtrap>().Execute(CurrentTest);
 }

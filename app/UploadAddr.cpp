@@ -1,10 +1,11 @@
 #include "UploadAddr.h"
 
+#include "platform/ui/Prompts.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -66,7 +67,7 @@ bool TdlgUploadAddr::Execute()
     EmailChange(eEmail2);
     lblError->setText(QStringLiteral(" "));
     eEmail->setFocus();
-    if (exec() != QDialog::Accepted)
+    if (Prompter().RunDialog(this) != QDialog::Accepted)
         return false;
     Email = eEmail->text();
     return true;
@@ -99,10 +100,3 @@ void TdlgUploadAddr::OKBtnClick()
     accept();
 }
 
-TdlgUploadAddr &UploadAddrDialog(QWidget *parent)
-{
-    static QPointer<TdlgUploadAddr> dialog;
-    if (!dialog)
-        dialog = new TdlgUploadAddr(parent);
-    return *dialog;
-}

@@ -30,5 +30,3 @@ private:
     void OKBtnClick();
 };
 
-// The one upload address dialog of the program, made on first use.
-TdlgUploadAddr &UploadAddrDialog(QWidget *parent);

@@ -1,11 +1,34 @@
-#include "app/AboutBox.h"
 #include "app/Main.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/SingleInstance.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QWidget>
+#include <cstdio>
 #include <exception>
+
+namespace {
+
+// Only for start-up measurements: says on standard output when the main window first paints.
+class TFirstPaintReport : public QObject
+{
+public:
+    explicit TFirstPaintReport(QObject *parent) : QObject(parent) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && MainForm && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->window() == MainForm) {
+            std::fputs("first paint\n", stdout);
+            std::fflush(stdout);
+            qApp->removeEventFilter(this);
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -34,10 +57,8 @@ int main(int argc, char *argv[])
     TMainForm *form = nullptr;
     try {
         form = new TMainForm;
-        AboutDlg = new TAboutDlg(form);
-        dlgShowInfo = new TdlgShowInfo(form);
-        // The dialogs of the device link, the records, the reports and the workouts are
-        // created here, after the main window, as those parts are built.
+        if (qEnvironmentVariableIsSet("PULSAVO_REPORT_FIRST_PAINT"))
+            app.installEventFilter(new TFirstPaintReport(&app));
         form->show();
         result = app.exec();
     } catch (const std::exception &e) {
@@ -47,8 +68,6 @@ int main(int argc, char *argv[])
         ShowError(nullptr, QString::fromUtf8(e.what()));
     }
     delete form;
-    AboutDlg = nullptr;
-    dlgShowInfo = nullptr;
     guard.Release();
     return result;
 }

@@ -1,5 +1,6 @@
-// Database speed on real files in a temporary folder: one test saved and loaded, a
-// thousand tests saved, a test found among ten thousand, ten thousand names listed.
+// Database speed on real files in a temporary folder: one test saved (against the floor of
+// bare inserts) and loaded, a thousand tests saved, the oldest and the newest test found
+// among ten thousand, ten thousand names listed.
 
 #include "platform/core/NumberFormat.h"
 #include "platform/core/ProgramFolder.h"
@@ -10,7 +11,12 @@
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -47,23 +53,155 @@ std::unique_ptr<TPatientInformation> SampleTest(uint16_t testId, int samples)
     return p;
 }
 
+// The floor a save is held against: the same rows as the program stores for one test, put
+// in with bare prepared inserts in one transaction on a plain connection to the same file,
+// with the journal and sync settings of the program's own connection.
+class BareInsertFloor
+{
+public:
+    // Copies the rows of stored test key as the program wrote them.
+    bool Prepare(int key)
+    {
+        if (sqlite3_open_v2(DataBaseFilePath().toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            return false;
+        const QString sync = QString::number(DBase->Exec(QStringLiteral("PRAGMA synchronous;"), true));
+        sqlite3_exec(m_db, ("PRAGMA synchronous = " + sync.toStdString() + ";").c_str(), nullptr, nullptr, nullptr);
+        DBase->Query(QStringLiteral("PRAGMA journal_mode;"));
+        const QString mode = DBase->FieldAsString(QStringLiteral("journal_mode"), QStringLiteral("delete"));
+        DBase->CloseQuery();
+        sqlite3_exec(m_db, ("PRAGMA journal_mode = " + mode.toStdString() + ";").c_str(), nullptr, nullptr, nullptr);
+        for (const char *table : {"TEST_RESULTS", "TIMED_15_SEC_DATA_TABLE", "METABOLIC_LEVEL_TABLE"})
+            if (!CopyRows(table, key))
+                return false;
+        return true;
+    }
+    ~BareInsertFloor()
+    {
+        for (Table &t : m_tables) {
+            sqlite3_finalize(t.insert);
+            for (auto &row : t.rows)
+                for (sqlite3_value *v : row)
+                    sqlite3_value_free(v);
+        }
+        sqlite3_close(m_db);
+    }
+    // One test's rows in one transaction; false when a statement failed.
+    bool Insert()
+    {
+        bool ok = sqlite3_exec(m_db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_int64 key = 0;
+        for (size_t t = 0; t < m_tables.size() && ok; ++t) {
+            Table &table = m_tables[t];
+            for (size_t r = 0; r < table.rows.size() && ok; ++r) {
+                const auto &row = table.rows[r];
+                for (size_t c = 0; c < row.size(); ++c)
+                    sqlite3_bind_value(table.insert, int(c) + 1, row[c]);
+                if (t == 0) {
+                    sqlite3_bind_null(table.insert, 1);   // a new key, as the program's insert gets
+                } else {
+                    const std::string entry = std::to_string(key) + "-" + std::to_string(r);
+                    sqlite3_bind_text(table.insert, 1, entry.c_str(), -1, SQLITE_TRANSIENT);
+                    sqlite3_bind_int64(table.insert, 2, key);
+                }
+                ok = sqlite3_step(table.insert) == SQLITE_DONE;
+                sqlite3_reset(table.insert);
+                if (t == 0)
+                    key = sqlite3_last_insert_rowid(m_db);
+            }
+        }
+        return sqlite3_exec(m_db, ok ? "COMMIT;" : "ROLLBACK;", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+    }
+
+private:
+    struct Table {
+        sqlite3_stmt *insert = nullptr;
+        std::vector<std::vector<sqlite3_value *>> rows;
+    };
+    bool CopyRows(const char *table, int key)
+    {
+        Table t;
+        sqlite3_stmt *select = nullptr;
+        const std::string sql = std::string("SELECT * FROM ") + table + " WHERE TESTKEY = ?;";
+        if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &select, nullptr) != SQLITE_OK)
+            return false;
+        sqlite3_bind_int(select, 1, key);
+        const int columns = sqlite3_column_count(select);
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            std::vector<sqlite3_value *> row;
+            for (int c = 0; c < columns; ++c)
+                row.push_back(sqlite3_value_dup(sqlite3_column_value(select, c)));
+            t.rows.push_back(std::move(row));
+        }
+        sqlite3_finalize(select);
+        std::string insert = std::string("INSERT INTO ") + table + " VALUES (?";
+        for (int c = 1; c < columns; ++c)
+            insert += ", ?";
+        insert += ");";
+        if (t.rows.empty() || sqlite3_prepare_v2(m_db, insert.c_str(), -1, &t.insert, nullptr) != SQLITE_OK)
+            return false;
+        m_tables.push_back(std::move(t));
+        return true;
+    }
+    sqlite3 *m_db = nullptr;
+    std::vector<Table> m_tables;
+};
+
+// Stores a first test the program's way and takes its rows as the floor's.
+bool StoreFirstTest(BareInsertFloor &floor)
+{
+    auto first = SampleTest(60000, 100);
+    return first->SaveToDataBase() && floor.Prepare(first->TESTKEY);
+}
+
+double MillisecondsOf(const std::function<bool()> &work, bool &ok)
+{
+    const auto start = std::chrono::steady_clock::now();
+    ok = work() && ok;
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A save of a 100-sample test, and beside it in the same run the bare insert of the same rows:
+// "floor_ms" is the bare insert's mean, "ratio_to_floor" the save's mean over it.
 void BM_SaveTest100Samples(benchmark::State &state)
 {
     TempDataBase db;
-    if (!db.ok()) {
+    BareInsertFloor floor;
+    if (!db.ok() || !StoreFirstTest(floor)) {
         state.SkipWithError("database did not open");
         return;
     }
     uint16_t id = 0;
+    double saveMs = 0, floorMs = 0;
+    bool ok = true;
     for (auto _ : state) {
         state.PauseTiming();
         auto test = SampleTest(id++, 100);
+        floorMs += MillisecondsOf([&] { return floor.Insert(); }, ok);
         state.ResumeTiming();
-        if (!test->SaveToDataBase())
-            state.SkipWithError("save failed");
+        saveMs += MillisecondsOf([&] { return test->SaveToDataBase(); }, ok);
     }
+    if (!ok)
+        state.SkipWithError("a save or an insert failed");
+    const double n = double(state.iterations());
+    state.counters["floor_ms"] = floorMs / n;
+    state.counters["ratio_to_floor"] = floorMs > 0 ? saveMs / floorMs : 0;
 }
 BENCHMARK(BM_SaveTest100Samples)->Unit(benchmark::kMillisecond);
+
+// The floor alone, to read side by side with the save.
+void BM_BareInsertOfTheSameRows(benchmark::State &state)
+{
+    TempDataBase db;
+    BareInsertFloor floor;
+    if (!db.ok() || !StoreFirstTest(floor)) {
+        state.SkipWithError("database did not open");
+        return;
+    }
+    for (auto _ : state)
+        if (!floor.Insert())
+            state.SkipWithError("insert failed");
+}
+BENCHMARK(BM_BareInsertOfTheSameRows)->Unit(benchmark::kMillisecond);
 
 void BM_LoadTest100Samples(benchmark::State &state)
 {
@@ -100,6 +238,8 @@ void BM_Save1000Tests(benchmark::State &state)
 }
 BENCHMARK(BM_Save1000Tests)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Finding a test among 10,000 by its identity: the oldest stored (argument 0) and the
+// newest (argument 9999).
 void BM_FindTestAmong10000(benchmark::State &state)
 {
     TempDataBase db;
@@ -111,16 +251,17 @@ void BM_FindTestAmong10000(benchmark::State &state)
         state.SkipWithError("could not fill the database");
         return;
     }
-    auto wanted = SampleTest(7777, 0);
-    wanted->TestRecord.Serial_Num = 1000 + 7777 % 7;
+    const int index = int(state.range(0));
+    auto wanted = SampleTest(uint16_t(index), 0);
+    wanted->TestRecord.Serial_Num = uint16_t(1000 + index % 7);
     for (auto _ : state) {
         const int key = wanted->FindInDataBase(true);
         benchmark::DoNotOptimize(key);
-        if (key != 7778)
+        if (key != index + 1)
             state.SkipWithError("wrong test found");
     }
 }
-BENCHMARK(BM_FindTestAmong10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindTestAmong10000)->ArgName("stored_as")->Arg(0)->Arg(9999)->Unit(benchmark::kMicrosecond);
 
 void BM_ListNamesOf10000Customers(benchmark::State &state)
 {

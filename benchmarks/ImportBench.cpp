@@ -109,7 +109,7 @@ void BM_ParseAndBareInsert1000(benchmark::State &state)
         auto made = std::make_unique<TempDataBase>();   // the same schema, then closed
         DBase->Close();
         sqlite3 *db = nullptr;
-        sqlite3_open(QDir(made->path()).filePath(QString::fromLatin1(kDataBaseFileName)).toUtf8().constData(), &db);
+        sqlite3_open(DataBaseFilePath().toUtf8().constData(), &db);
         sqlite3_stmt *user = Prepare(db, InsertStatement(QStringLiteral("USER_INFO"), userColumns));
         sqlite3_stmt *test = Prepare(db, InsertStatement(QStringLiteral("TEST_RESULTS"), testColumns));
         sqlite3_stmt *sample = Prepare(db, InsertStatement(QStringLiteral("TIMED_15_SEC_DATA_TABLE"), sampleColumns));

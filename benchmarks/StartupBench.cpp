@@ -5,6 +5,10 @@
 #include "records/PatientInformation.h"
 #include "records/TarvexDataModule.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -13,15 +17,19 @@ namespace {
 
 constexpr int kStoredTests = 1000;
 
-// A program folder whose database holds 1,000 stored tests of 100 samples each and the
-// settings of an earlier run, so the start measured is an everyday one.
+// A program folder whose database holds 1,000 stored tests and the settings of an earlier
+// run, so the start measured is an everyday one. The same database serves this process and,
+// under the program's own name, the program started as a process.
 class StoredTestsFolder
 {
 public:
     StoredTestsFolder()
     {
         SetProgramFolder(m_dir.path());
-        DBase->Open(ProgramFilePath(QStringLiteral("pulsavo-monitor.db")));
+        DBase->Open(DataBaseFilePath());
+        // A window started here checks for updates only against a loopback port that refuses.
+        DBase->WriteSettingString(QStringLiteral("Settings"), QStringLiteral("Results_Service"),
+                                  QStringLiteral("https://127.0.0.1:9"));
         for (int t = 0; t < kStoredTests; ++t) {
             TPatientInformation p;
             p.Clear();
@@ -47,10 +55,14 @@ public:
         }
         DBase->Close();
         // One ordinary run first: the first-run settings are then in the file.
-        TMainForm first;
-        first.FormClose();
+        {
+            TMainForm first;
+            first.FormClose();
+        }
+        QFile::copy(DataBaseFilePath(), ProgramFilePath(QStringLiteral("pulsavo-monitor.db")));
     }
     int Saved() const { return m_saved; }
+    QString Path() const { return m_dir.path(); }
 
 private:
     QTemporaryDir m_dir;
@@ -76,5 +88,59 @@ void BM_StartupToMainWindowShown(benchmark::State &state)
     SetPrompter(nullptr);
 }
 BENCHMARK(BM_StartupToMainWindowShown)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Starts an executable beside this one and returns the milliseconds until it says "first
+// paint" (-1 when it never does); the process is ended afterwards, outside the time taken.
+double MillisecondsToFirstPaint(const QString &name, const QString &folder)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("PULSAVO_PROGRAM_FOLDER"), folder);
+    env.insert(QStringLiteral("PULSAVO_REPORT_FIRST_PAINT"), QStringLiteral("1"));
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(QCoreApplication::applicationDirPath() + QLatin1Char('/') + name, {});
+    QByteArray out;
+    double ms = -1;
+    while (process.waitForReadyRead(30000)) {
+        out += process.readAllStandardOutput();
+        if (out.contains("first paint")) {
+            ms = double(clock.nsecsElapsed()) / 1e6;
+            break;
+        }
+    }
+    process.kill();
+    process.waitForFinished(10000);
+    return ms;
+}
+
+// The whole program started as a process, to the first paint of its main window over 1,000
+// stored tests, beside a bare Qt program with ten charts started the same way in the same run:
+// "bare_ms" is the bare program's mean, "ratio_to_bare" the program's mean over it.
+void BM_ProcessStartToFirstPaint(benchmark::State &state)
+{
+    static StoredTestsFolder folder;
+    double programMs = 0, bareMs = 0;
+    for (auto _ : state) {
+        const double program = MillisecondsToFirstPaint(QStringLiteral("pulsavo-monitor"), folder.Path());
+        const double bare = MillisecondsToFirstPaint(QStringLiteral("pulsavo-bare-charts"), folder.Path());
+        if (program < 0 || bare < 0) {
+            state.SkipWithError("a program did not paint");
+            return;
+        }
+        state.SetIterationTime(program / 1000.0);
+        programMs += program;
+        bareMs += bare;
+    }
+    const double n = double(state.iterations());
+    state.counters["program_ms"] = programMs / n;
+    state.counters["bare_ms"] = bareMs / n;
+    state.counters["ratio_to_bare"] = programMs / bareMs;
+    state.counters["stored_tests"] = folder.Saved();
+}
+BENCHMARK(BM_ProcessStartToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
 
 } // namespace

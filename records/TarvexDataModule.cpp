@@ -217,7 +217,7 @@ TDBase *const DBase = &g_dbase;
 
 QString DataBaseFilePath()
 {
-    return ProgramFilePath(QString::fromLatin1(kDataBaseFileName));
+    return ProgramNamedFile(QStringLiteral(".db"));
 }
 
 TDBase::TDBase() = default;

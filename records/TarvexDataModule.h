@@ -7,7 +7,6 @@
 #include <functional>
 
 // The database file beside the program, named after the program.
-inline constexpr char kDataBaseFileName[] = "pulsavo-monitor.db";
 QString DataBaseFilePath();
 
 // One column of a table: its name, declared type and constraint.

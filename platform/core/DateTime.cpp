@@ -11,7 +11,7 @@ namespace {
 const QDate kEpoch(1899, 12, 30);
 constexpr double kMsPerDay = 86400000.0;
 
-// Milliseconds of the time of day, rounded as the toolkit does.
+// Milliseconds of the time of day, to the nearest one.
 qint64 timeMs(TDateTime dt)
 {
     double frac = std::fabs(dt - std::trunc(dt));

@@ -3,7 +3,8 @@
 #include <QString>
 #include <optional>
 
-// The toolkit's date-time value: days since 1899-12-30, the fraction being the time of day.
+// The date-time value of test records and files: days since 1899-12-30, the fraction being
+// the time of day.
 using TDateTime = double;
 
 // Converts a calendar date; nullopt when the date does not exist.

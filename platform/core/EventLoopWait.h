@@ -4,5 +4,5 @@
 // events and painting go on. Callers must expect any handler to run meanwhile.
 void WaitProcessingEvents(int milliseconds);
 
-// Handles pending events once (the toolkit's ProcessMessages).
+// Handles pending events once, so a long piece of work keeps the window painting.
 void ProcessPendingEvents();

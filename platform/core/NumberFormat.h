@@ -15,8 +15,9 @@ QByteArray FormatCBytes(const char *format, ...)
 #endif
     ;
 
-// The toolkit's FormatFloat for the digit patterns "0", "00", "0.0", "0.00", "#0.0", ...:
-// '0' is a forced digit, '#' an optional one; the value is rounded half away from zero.
+// Numbers of the results, reports and files by digit patterns "0", "00", "0.0", "0.00",
+// "#0.0", ...: '0' is a forced digit, '#' an optional one; the value is rounded half away
+// from zero, as the results have always been shown.
 QString FormatFloat(const QString &pattern, double value);
 
 // Text to number the way the program's files and edits read them: '.' decimal separator,

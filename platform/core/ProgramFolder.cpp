@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 QString &overrideFolder()
@@ -28,4 +29,10 @@ void SetProgramFolder(const QString &folder)
 QString ProgramFilePath(const QString &name)
 {
     return QDir(ProgramFolder()).filePath(name);
+}
+
+QString ProgramNamedFile(const QString &extension)
+{
+    const QString executable = QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
+    return ProgramFilePath(QFileInfo(executable).completeBaseName() + extension);
 }

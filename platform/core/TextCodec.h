@@ -3,8 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
-// Files and database texts are UTF-8; bytes that are not valid UTF-8 come from the
-// original Windows program and are read as Windows-1252.
+// Files and database texts are written as UTF-8. Bytes that are not valid UTF-8 come from
+// files and databases of older versions, written as Windows-1252, and are read as such.
 QString DecodeText(const QByteArray &bytes);
 QByteArray EncodeText(const QString &text);
 bool IsValidUtf8(const QByteArray &bytes);

@@ -50,7 +50,7 @@ protected:
         form->FormClose();
         form.reset();
     }
-    QString DataBasePath() const { return folder.filePath(QStringLiteral("pulsavo-monitor.db")); }
+    QString DataBasePath() const { return DataBaseFilePath(); }
     // Puts rows into the settings table before the program starts.
     void Seed(const QMap<QString, QString> &rows)
     {
@@ -246,7 +246,7 @@ TEST_F(AppSettingsTest, NarrowSidePanelIsStoredAsTwoHundred)
 TEST_F(AppSettingsTest, UnopenableDatabaseIsReportedOnceAndNothingIsWritten)
 {
     // A folder where the database file should be: SQLite cannot open it.
-    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("pulsavo-monitor.db")));
+    ASSERT_TRUE(QDir().mkdir(DataBaseFilePath()));
     Start();
     ASSERT_EQ(prompter.asked.size(), 1);
     EXPECT_EQ(prompter.asked[0].kind, PromptKind::Error);

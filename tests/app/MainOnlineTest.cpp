@@ -6,7 +6,7 @@
 #include "app/ResultUpload.h"
 
 #include "MainFormFixture.h"
-#include "ModalDriver.h"
+#include "DialogAnswers.h"
 #include "common/LoopbackHttpServer.h"
 #include "common/TempProgramFolder.h"
 #include "common/WaitUntil.h"
@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLineEdit>
@@ -52,16 +53,18 @@ TEST_F(MainOnlineTest, PlotSettingsReachTheWindowAndItsCharts)
     EXPECT_EQ(form->Plotters[0].Chart->Chart()->backgroundBrush().color(), form->palette().color(QPalette::Window));
 
     form->SignalColors.PlotBGColor = 0x00E0F0FF;
-    ModalDriver<TdlgPlotSetup> driver([](TdlgPlotSetup *d) {
+    DialogAnswers answers(prompter);
+    answers.On<TdlgPlotSetup>([](TdlgPlotSetup *d) {
         d->findChild<QCheckBox *>("cbAutoVO2")->click();
         d->MaxEdit(asVO2Trend)->setValue(80);
         d->findChild<QCheckBox *>("cbHideLegends")->click();
         TCustColorCombo *vo2 = d->ColorBox(&TSignalColors::VO2Color);
         vo2->SetSelection(0x800080);
         d->btnOK->click();
+        return d->result();
     });
     form->actnPlotSettings->trigger();
-    ASSERT_TRUE(driver.fired());
+    ASSERT_EQ(answers.Shown(), 1);
     EXPECT_FALSE(form->AxisScales[asVO2Trend].Auto);
     EXPECT_FLOAT_EQ(form->AxisScales[asVO2Trend].Max, 80);
     EXPECT_TRUE(form->PlotOptions.AllPlotsHideLegend);
@@ -78,12 +81,14 @@ TEST_F(MainOnlineTest, PlotSettingsReachTheWindowAndItsCharts)
 
 TEST_F(MainOnlineTest, CancelledPlotSettingsChangeNothing)
 {
-    ModalDriver<TdlgPlotSetup> driver([](TdlgPlotSetup *d) {
+    DialogAnswers answers(prompter);
+    answers.On<TdlgPlotSetup>([](TdlgPlotSetup *d) {
         d->findChild<QCheckBox *>("cbHideLegends")->click();
         d->btnCancel->click();
+        return d->result();
     });
     form->actnPlotSettings->trigger();
-    ASSERT_TRUE(driver.fired());
+    ASSERT_EQ(answers.Shown(), 1);
     EXPECT_FALSE(form->PlotOptions.AllPlotsHideLegend);
 }
 
@@ -142,14 +147,16 @@ TEST_F(MainOnlineTest, UploadPostsTheTestAndStoresTheReplyWithItsCustomer)
     form->CurrentTest.TestRecord.Test_Type = ttCycle;
 
     QString proposed;
-    ModalDriver<TdlgUploadAddr> driver([&](TdlgUploadAddr *d) {
+    DialogAnswers answers(prompter);
+    answers.On<TdlgUploadAddr>([&](TdlgUploadAddr *d) {
         proposed = d->eEmail->text();
         d->eEmail->setText("ann@new.org");
         d->eEmail2->setText("ann@new.org");
         d->OKBtn->click();
+        return d->result();
     });
     form->actnUploadExecute();
-    ASSERT_TRUE(driver.fired());
+    ASSERT_EQ(answers.Shown(), 1);
     EXPECT_EQ(proposed, QString("ann@old.org"));
 
     ASSERT_EQ(server.requests.size(), 1);

@@ -1,3 +1,4 @@
+#include "DialogAnswers.h"
 #include "MainFormFixture.h"
 #include "app/AboutBox.h"
 #include "app/HelpFile.h"
@@ -56,7 +57,9 @@ TEST_F(MainWindowTest, FirstStartCreatesProtocolsFolderAndShowsTheNoTestState)
     EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("Protocols"))).isDir());
     EXPECT_EQ(form->ProtocolCount, 0);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Pulsavo Monitor"));
-    EXPECT_EQ(form->HelpFilePath, folder.filePath(QStringLiteral("pulsavo-monitor.CHM")));
+    EXPECT_EQ(form->HelpFilePath, folder.filePath(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + ".CHM"));
+    EXPECT_EQ(form->DataBaseFileName, DataBaseFilePath());
+    EXPECT_EQ(QFileInfo(DataBaseFilePath()).dir().path(), folder.path());
     EXPECT_EQ(form->SignatureFile, folder.filePath(QStringLiteral("Signature.rtf")));
     EXPECT_EQ(form->LogoFile, folder.filePath(QStringLiteral("Logo.jpg")));
     EXPECT_EQ(form->SelectedPlot, -1);
@@ -313,17 +316,23 @@ TEST_F(MainWindowTest, HelpOpensTheHelpFileBesideTheProgram)
 
 TEST_F(MainWindowTest, AboutShowsTheVersion)
 {
-    AboutDlg = new TAboutDlg(form.get());
+    DialogAnswers answers(prompter);
     QString shown;
-    QTimer::singleShot(0, AboutDlg, [&shown]() {
-        shown = AboutDlg->Version->text();
-        AboutDlg->OKButton->click();
+    TAboutDlg *about = nullptr;
+    answers.On<TAboutDlg>([&](TAboutDlg *d) {
+        about = d;
+        shown = d->Version->text();
+        d->OKButton->click();
+        return d->result();
     });
-    form->About1Click();
+    form->actnAbout->trigger();
+    ASSERT_EQ(answers.Shown(), 1);
     EXPECT_EQ(shown, QStringLiteral("Version 3.05.36"));
-    EXPECT_EQ(AboutDlg->windowTitle(), QStringLiteral("About"));
-    EXPECT_EQ(AboutDlg->ProductName->text(), QStringLiteral("Pulsavo Monitor 3"));
-    AboutDlg = nullptr;
+    EXPECT_EQ(about, &form->Dialog<TAboutDlg>());   // the window's own, made on first use
+    EXPECT_EQ(about->parent(), form.get());
+    EXPECT_EQ(about->windowTitle(), QStringLiteral("About"));
+    EXPECT_EQ(about->ProductName->text(), QStringLiteral("Pulsavo Monitor 3"));
+    EXPECT_EQ(about->result(), QDialog::Accepted);
 }
 
 TEST_F(MainWindowTest, PlottersAreBoundToTheTenChartsInOrder)

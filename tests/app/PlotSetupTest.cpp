@@ -1,7 +1,7 @@
 #include "app/CustColorCombo.h"
 #include "app/PlotSetup.h"
 
-#include "ModalDriver.h"
+#include "DialogAnswers.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -25,15 +25,23 @@ QCheckBox *Box(const TdlgPlotSetup &d, const char *name)
     return d.findChild<QCheckBox *>(name);
 }
 
-// Opens the dialog, lets act change it, then presses OK (or Cancel).
-bool RunDialog(TdlgPlotSetup &d, Settings &s, bool co2, bool metric, std::function<void(TdlgPlotSetup *)> act, bool ok = true)
+// Opens the dialog, lets act change it, then presses OK (or Cancel). act may add answers
+// for the colour dialog.
+bool RunDialog(TdlgPlotSetup &d, Settings &s, bool co2, bool metric,
+               std::function<void(TdlgPlotSetup *, DialogAnswers &)> act, bool ok = true)
 {
-    ModalDriver<TdlgPlotSetup> driver([&](TdlgPlotSetup *dlg) {
+    TScriptedPrompter prompter;
+    SetPrompter(&prompter);
+    DialogAnswers answers(prompter);
+    answers.On<TdlgPlotSetup>([&](TdlgPlotSetup *dlg) {
         if (act)
-            act(dlg);
+            act(dlg, answers);
         (ok ? dlg->btnOK : dlg->btnCancel)->click();
+        return dlg->result();
     });
-    return EditPlotSettings(d, s.colors, s.scales, s.options, co2, metric);
+    const bool result = EditPlotSettings(d, s.colors, s.scales, s.options, co2, metric);
+    SetPrompter(nullptr);
+    return result;
 }
 
 } // namespace
@@ -55,7 +63,7 @@ TEST(PlotSetup, UnchangedDialogHandsBackWhatItGot)
     const Settings before = s;
 
     QString rqText;
-    ASSERT_TRUE(RunDialog(d, s, true, false, [&](TdlgPlotSetup *dlg) {
+    ASSERT_TRUE(RunDialog(d, s, true, false, [&](TdlgPlotSetup *dlg, DialogAnswers &) {
         rqText = dlg->ColorBox(&TSignalColors::RQColor)->currentText();
     }));
     EXPECT_EQ(rqText, QString("Custom"));
@@ -75,7 +83,7 @@ TEST(PlotSetup, EditsReachTheSettingsOnlyOnOk)
 {
     TdlgPlotSetup d;
     Settings s;
-    auto edit = [](TdlgPlotSetup *dlg) {
+    auto edit = [](TdlgPlotSetup *dlg, DialogAnswers &) {
         TCustColorCombo *vo2 = dlg->ColorBox(&TSignalColors::VO2Color);
         vo2->setCurrentIndex(vo2->findText("Navy"));
         emit vo2->activated(vo2->currentIndex());
@@ -111,7 +119,7 @@ TEST(PlotSetup, WithoutCO2TheCO2ControlsAreOff)
     s.scales[asRQTrend].Auto = false;   // unticked, yet its edits stay off without CO2
     for (bool co2 : {false, true}) {
         bool rqTab = false, vco2Tab = false, rqEdit = false, pulse = false, pulse2 = false, veVco2Box = false;
-        ASSERT_TRUE(RunDialog(d, s, co2, false, [&](TdlgPlotSetup *dlg) {
+        ASSERT_TRUE(RunDialog(d, s, co2, false, [&](TdlgPlotSetup *dlg, DialogAnswers &) {
             rqTab = dlg->PageControl1->isTabVisible(tsRQPlot);
             vco2Tab = dlg->PageControl1->isTabVisible(tsVO2VCO2);
             rqEdit = dlg->MaxEdit(asRQTrend)->isEnabled() || dlg->MinLabel(asRQTrend)->isEnabled();
@@ -139,7 +147,7 @@ TEST(PlotSetup, SpeedShownInKilometresKeptInMiles)
     s.scales[asMPHTime] = {false, 25.0f, 0.0f};
     double shown = 0;
     QString label;
-    ASSERT_TRUE(RunDialog(d, s, true, true, [&](TdlgPlotSetup *dlg) {
+    ASSERT_TRUE(RunDialog(d, s, true, true, [&](TdlgPlotSetup *dlg, DialogAnswers &) {
         shown = dlg->MaxEdit(asMPHTime)->value();
         label = dlg->MaxLabel(asMPHTime)->text();
     }));
@@ -149,7 +157,7 @@ TEST(PlotSetup, SpeedShownInKilometresKeptInMiles)
 
     // Ticking "Metric Units" in the dialog converts the edits; unticking converts back.
     s.scales[asMPHTime] = {false, 25.0f, 0.0f};
-    ASSERT_TRUE(RunDialog(d, s, true, false, [&](TdlgPlotSetup *dlg) {
+    ASSERT_TRUE(RunDialog(d, s, true, false, [&](TdlgPlotSetup *dlg, DialogAnswers &) {
         dlg->cbMetric->click();
         shown = dlg->MaxEdit(asMPHTime)->value();
         label = dlg->MinLabel(asMPHTime)->text();
@@ -220,26 +228,30 @@ TEST(PlotSetup, CustomEntryOpensTheColourDialog)
     TdlgPlotSetup d;
     Settings s;
     TColor shownAfterCancel = 0;
-    ASSERT_TRUE(RunDialog(d, s, true, false, [&](TdlgPlotSetup *dlg) {
+    ASSERT_TRUE(RunDialog(d, s, true, false, [&](TdlgPlotSetup *dlg, DialogAnswers &answers) {
         TCustColorCombo *hr = dlg->ColorBox(&TSignalColors::HRColor);
         const int custom = hr->findText("Custom");
-        {
-            ModalDriver<QColorDialog> pick([](QColorDialog *c) {
-                c->setCurrentColor(QColor(0x12, 0x34, 0x56));
-                c->accept();
-            });
-            hr->setCurrentIndex(custom);
-            emit hr->activated(custom);
-            EXPECT_TRUE(pick.fired());
-        }
+        int picked = 0, cancelled = 0;
+        answers.On<QColorDialog>([&](QColorDialog *c) {
+            ++picked;
+            c->setCurrentColor(QColor(0x12, 0x34, 0x56));
+            c->accept();
+            return c->result();
+        });
+        hr->setCurrentIndex(custom);
+        emit hr->activated(custom);
+        EXPECT_EQ(picked, 1);
         TCustColorCombo *ve = dlg->ColorBox(&TSignalColors::VEColor);
-        {
-            ModalDriver<QColorDialog> cancel([](QColorDialog *c) { c->reject(); });
-            // "Black" equals the box's custom colour, so it counts as custom too.
-            ve->setCurrentIndex(ve->findText("Black"));
-            emit ve->activated(ve->currentIndex());
-            EXPECT_TRUE(cancel.fired());
-        }
+        answers.On<QColorDialog>([&](QColorDialog *c) {
+            ++cancelled;
+            c->reject();
+            return c->result();
+        });
+        // "Black" equals the box's custom colour, so it counts as custom too.
+        ve->setCurrentIndex(ve->findText("Black"));
+        emit ve->activated(ve->currentIndex());
+        EXPECT_EQ(cancelled, 1);
+        EXPECT_EQ(picked, 1);
         shownAfterCancel = ve->GetSelection();
     }));
     EXPECT_EQ(s.colors.HRColor, 0x563412);

@@ -2,7 +2,7 @@
 #include "app/ResultUpload.h"
 #include "app/UploadAddr.h"
 
-#include "ModalDriver.h"
+#include "DialogAnswers.h"
 #include "common/LoopbackHttpServer.h"
 #include "common/TempProgramFolder.h"
 #include "platform/ui/Prompts.h"
@@ -41,14 +41,16 @@ protected:
     // Runs the upload, typing address into the dialog's first edit and confirming it.
     bool Upload(const QString &address, const QString &base = QString())
     {
-        ModalDriver<TdlgUploadAddr> driver([this, address](TdlgUploadAddr *d) {
+        DialogAnswers answers(prompter);
+        answers.On<TdlgUploadAddr>([this, address](TdlgUploadAddr *d) {
             shownEmail = d->eEmail->text();
             d->eEmail->setText(address);
             d->eEmail2->setText(address.trimmed().toUpper());
             d->OKBtn->click();
+            return d->result();
         });
         const bool ok = ExecuteUpload(nullptr, dialog, base.isEmpty() ? server.baseUrl() : base, test, hooks);
-        dialogShown = driver.fired();
+        dialogShown = answers.Shown() > 0;
         return ok;
     }
     void reply(const QByteArray &body, int status = 200)
@@ -214,9 +216,13 @@ TEST_F(ResultUploadTest, AlreadyUploadedAsksFirst)
 
 TEST_F(ResultUploadTest, CancelledDialogSendsNothing)
 {
-    ModalDriver<TdlgUploadAddr> driver([](TdlgUploadAddr *d) { d->CancelBtn->click(); });
+    DialogAnswers answers(prompter);
+    answers.On<TdlgUploadAddr>([](TdlgUploadAddr *d) {
+        d->CancelBtn->click();
+        return d->result();
+    });
     EXPECT_FALSE(ExecuteUpload(nullptr, dialog, server.baseUrl(), test, hooks));
-    EXPECT_TRUE(driver.fired());
+    EXPECT_EQ(answers.Shown(), 1);
     EXPECT_TRUE(server.requests.isEmpty());
     EXPECT_TRUE(prompter.asked.isEmpty());
     EXPECT_TRUE(writtenPath.isEmpty());

@@ -1,5 +1,5 @@
 #include "MainFormFixture.h"
-#include "ModalDriver.h"
+#include "DialogAnswers.h"
 #include "ResultsFixture.h"
 #include "app/ThresholdDialogs.h"
 #include "app/TrendExport.h"
@@ -466,21 +466,24 @@ TEST_F(ResultsDisplayTest, DetectionLevelAndModeRecomputeTheThreshold)
     FilterSamples(expected.TestRecord, true, true, true);
     FindAnaerobicThreshold(expected.TestRecord, 0, 40, tmVeVO2, 100);
     {
-        ModalDriver<TdlgATLevel> driver([](TdlgATLevel *d) {
+        DialogAnswers answers(prompter);
+        answers.On<TdlgATLevel>([](TdlgATLevel *d) {
             d->eATLevel->setValue(1.0);
-            d->accept();
+            return int(QDialog::Accepted);
         });
         form->actnSetThreshold->trigger();
-        EXPECT_TRUE(driver.fired());
+        EXPECT_EQ(answers.Shown(), 1);
     }
     EXPECT_FLOAT_EQ(form->ATThresholdLevel, 1.0f);
     EXPECT_EQ(form->CurrentTest.TestRecord.AT_Index, expected.TestRecord.AT_Index);
     {
-        ModalDriver<TdlgATLevel> driver([](TdlgATLevel *d) {
+        DialogAnswers answers(prompter);
+        answers.On<TdlgATLevel>([](TdlgATLevel *d) {
             d->eATLevel->setValue(2.5);
-            d->reject();
+            return int(QDialog::Rejected);
         });
         form->actnSetThreshold->trigger();
+        EXPECT_EQ(answers.Shown(), 1);
     }
     EXPECT_FLOAT_EQ(form->ATThresholdLevel, 1.0f);
 
@@ -504,7 +507,7 @@ TEST_F(ResultsDisplayTest, VO2MaxExtrapolation)
     form->CurrentTest.TestRecord.MAX_HeartRate = 170;
     form->CurrentTest.TestRecord.MAX_VO2 = 400;
     form->actnVO2MaxExtrap->trigger();
-    TdlgExtrap *d = form->dlgExtrap;
+    TdlgExtrap *d = &form->Dialog<TdlgExtrap>();
     EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(d->eEstMaxHR->value(), 180);
     // 35 + (40 - 35) × (180 - 150) / (170 - 150)

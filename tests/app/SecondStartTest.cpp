@@ -4,6 +4,7 @@
 #include "common/WaitUntil.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
@@ -55,8 +56,9 @@ TEST(SecondStart, EndsWithZeroAndRaisesTheRunningCopy)
     const QString key = TSingleInstance::KeyFor(QStringLiteral("TARVEX.MUTEX"), folder.path());
     {
         // The copies check for updates at start: only ever against a loopback port that refuses.
+        // The program's database is named after its executable.
         TDBase db;
-        ASSERT_TRUE(db.Open(DataBaseFilePath()));
+        ASSERT_TRUE(db.Open(folder.filePath(QStringLiteral("pulsavo-monitor.db"))));
         db.WriteSettingString(QStringLiteral("Settings"), QStringLiteral("Results_Service"),
                               QStringLiteral("https://127.0.0.1:9"));
         db.WriteSettingBool(QStringLiteral("Settings"), QStringLiteral("AutoUpdate"), true);
@@ -66,6 +68,7 @@ TEST(SecondStart, EndsWithZeroAndRaisesTheRunningCopy)
     ASSERT_TRUE(first.process.waitForStarted(5000));
     ASSERT_TRUE(WaitUntil([&] { return Listening(key); }, 10000));
     EXPECT_TRUE(WaitUntil([&] { return QFileInfo(folder.filePath(QStringLiteral("Protocols"))).isDir(); }, 10000));
+    EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("*.db")}, QDir::Files), QStringList{QStringLiteral("pulsavo-monitor.db")});
 
     ProgramRun second(folder.path());
     ASSERT_TRUE(second.process.waitForFinished(10000));

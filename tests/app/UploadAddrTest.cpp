@@ -1,6 +1,6 @@
 #include "app/UploadAddr.h"
 
-#include "ModalDriver.h"
+#include "DialogAnswers.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -54,15 +54,20 @@ TEST(UploadAddr, RefusesAddressWithoutAtOrDot)
     d.Email = "nobody";
     QString error;
     bool stillOpen = false;
-    ModalDriver<TdlgUploadAddr> driver([&](TdlgUploadAddr *dlg) {
+    TScriptedPrompter prompter;
+    SetPrompter(&prompter);
+    DialogAnswers answers(prompter);
+    answers.On<TdlgUploadAddr>([&](TdlgUploadAddr *dlg) {
         dlg->OKBtn->click();
         error = dlg->lblError->text();
-        stillOpen = dlg->isVisible();
+        stillOpen = dlg->result() != QDialog::Accepted;
         dlg->eEmail->setText("some@one.de");
         dlg->eEmail2->setText("some@one.de");
         dlg->OKBtn->click();
+        return dlg->result();
     });
     EXPECT_TRUE(d.Execute());
+    SetPrompter(nullptr);
     EXPECT_EQ(error, QString("Error:  Please check the email address provided"));
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(d.Email, QString("some@one.de"));
