@@ -4,6 +4,7 @@
 //
 // An input that starts with "--sql" is a script instead: it runs on a new database the
 // program made, so the file then holds well-formed pages with hostile rows, types and schema.
+#include "FuzzSupport.h"
 #include "app/LastFiles.h"
 #include "records/Patientdetails.h"
 #include "records/PatientInformation.h"
@@ -12,31 +13,15 @@
 #include "records/TarvexDataModule.h"
 #include "records/TestAnalysis.h"
 
-#include <QDir>
 #include <QFile>
-#include <QCoreApplication>
 #include <cstdlib>
 #include <cstring>
 #include <sqlite3.h>
-#include <unistd.h>
 
 namespace {
 
 // Rows looked at per table, so each run stays quick whatever the file holds.
 constexpr int kRowLimit = 8;
-
-QString ScratchFolder()
-{
-    static const QString folder = [] {
-        const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-        const QString f = base + QStringLiteral("/pulsavo-fuzz-db-") + QString::number(getpid());
-        QDir().mkpath(f);
-        return f;
-    }();
-    static const bool cleanedAtExit = std::atexit([] { QDir(ScratchFolder()).removeRecursively(); }) == 0;
-    (void)cleanedAtExit;
-    return folder;
-}
 
 QList<int> Keys(const QString &sql)
 {
@@ -125,7 +110,7 @@ void LoadTests()
             (void)TrendExportText(test, mode);
         }
         (void)TrendExportFileName(test);
-        (void)test.WriteUploadFile(ScratchFolder() + QStringLiteral("/tempfile.rza"));
+        (void)test.WriteUploadFile(FuzzScratchFolder() + QStringLiteral("/tempfile.rza"));
     }
 }
 
@@ -169,15 +154,10 @@ bool WriteScriptDatabase(const QString &path, const QByteArray &script)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    static QCoreApplication app(*argc, *argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString path = ScratchFolder() + QStringLiteral("/fuzz.db");
+    FuzzApp();
+    const QString path = FuzzScratchFolder() + QStringLiteral("/fuzz.db");
     for (const char *suffix : {"", "-journal", "-wal", "-shm"})
         QFile::remove(path + QString::fromLatin1(suffix));
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));

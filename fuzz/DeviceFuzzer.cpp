@@ -1,11 +1,11 @@
 // Arbitrary bytes into the device frame parser and both stored-record decoders.
+#include "FuzzSupport.h"
 #include "device/Extractdata30200.h"
 #include "device/Extractdata30300.h"
 #include "device/SerComm.h"
 #include "device/TestHost.h"
 #include "platform/serial/SerialPort.h"
 
-#include <QCoreApplication>
 #include <cstring>
 
 namespace {
@@ -38,20 +38,11 @@ public:
     bool WaitFor(int, const std::function<bool()> &done) override { return done(); }
 };
 
-QCoreApplication &App()
-{
-    static int argc = 1;
-    static char name[] = "fuzz";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    App();
+    FuzzApp();
     TFuzzTransport transport;
     TNoWaitClock clock;
     TTestHost host;

@@ -4,6 +4,7 @@
 //
 // Input layout (DownloadImage.h): a small control block, then the memory the device shows.
 #include "DownloadImage.h"
+#include "FuzzSupport.h"
 
 #include "common/DeviceEmulator.h"
 #include "common/MemoryTransport.h"
@@ -11,19 +12,9 @@
 #include "device/StoredTestDownload.h"
 #include "device/TestHost.h"
 
-#include <QCoreApplication>
 #include <cstdlib>
 
 namespace {
-
-QCoreApplication &App()
-{
-    static int argc = 1;
-    static char name[] = "fuzz";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
 
 uint32_t Address(const QByteArray &frame)
 {
@@ -34,7 +25,7 @@ uint32_t Address(const QByteArray &frame)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    App();
+    FuzzApp();
     const TDownloadImage image(data, size);
 
     TMemoryTransport transport;

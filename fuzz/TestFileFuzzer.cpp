@@ -3,6 +3,7 @@
 // Besides crashes and sanitizer reports it checks that a test read from any file survives
 // its own save and load unchanged.
 
+#include "FuzzSupport.h"
 #include "records/PatientInformation.h"
 #include "records/Quickinireader.h"
 
@@ -14,22 +15,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace {
-QString scratchFolder()
-{
-    static const QString folder = [] {
-        const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-        const QString f = base + QStringLiteral("/pulsavo-fuzz-") + QString::number(getpid());
-        QDir().mkpath(f);
-        return f;
-    }();
-    static const bool cleanedAtExit = std::atexit([] { QDir(scratchFolder()).removeRecursively(); }) == 0;
-    (void)cleanedAtExit;
-    return folder;
-}
-
 QByteArray readAll(const QString &path)
 {
     QFile f(path);
@@ -64,9 +51,9 @@ void exerciseReader(const QString &path, const QByteArray &bytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString input = scratchFolder() + QStringLiteral("/input.rz3");
-    const QString first = scratchFolder() + QStringLiteral("/first.rz3");
-    const QString second = scratchFolder() + QStringLiteral("/second.rz3");
+    const QString input = FuzzScratchFolder() + QStringLiteral("/input.rz3");
+    const QString first = FuzzScratchFolder() + QStringLiteral("/first.rz3");
+    const QString second = FuzzScratchFolder() + QStringLiteral("/second.rz3");
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     {
         QFile f(input);
@@ -84,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!p.SaveToFile(first))
         std::abort();
     // Whatever a file holds, the upload file of the test can be written.
-    if (!p.WriteUploadFile(scratchFolder() + QStringLiteral("/tempfile.rza")))
+    if (!p.WriteUploadFile(FuzzScratchFolder() + QStringLiteral("/tempfile.rza")))
         std::abort();
 
     // Texts lose their outer blanks once (a missing name reads as one blank), so the file a

@@ -1,0 +1,34 @@
+#pragma once
+
+// What the fuzz targets share: the application object and a scratch folder per process.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QString>
+#include <cstdlib>
+#include <unistd.h>
+
+// The application object the event loop and file access need, made once.
+inline QCoreApplication &FuzzApp()
+{
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+// A folder of this process for the files a run writes, in memory where there is /dev/shm;
+// removed at exit.
+inline QString FuzzScratchFolder()
+{
+    static const QString folder = [] {
+        const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+        const QString f = base + QStringLiteral("/pulsavo-fuzz-") + QString::number(getpid());
+        QDir().mkpath(f);
+        return f;
+    }();
+    static const bool cleanedAtExit = std::atexit([] { QDir(FuzzScratchFolder()).removeRecursively(); }) == 0;
+    (void)cleanedAtExit;
+    return folder;
+}
