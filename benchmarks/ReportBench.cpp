@@ -25,31 +25,10 @@
 
 namespace {
 
+// A 90-sample exercise test or a 40-sample RMR test, as the dispatcher hands them over.
 TPatientInformation BenchTest(bool rmr)
 {
-    TPatientInformation p;
-    FillRampTest(p, rmr ? 40 : kMaxSamples, true, false);
-    TPulsavoTestRecord &r = p.TestRecord;
-    p.Patient.First = QStringLiteral("Jonathan");
-    p.Patient.Last = QStringLiteral("Whitfield");
-    p.Trainer.First = QStringLiteral("Maria");
-    p.DateTime = 46000.6;
-    r.Test_Type = rmr ? 4 : 2;
-    r.Age = 45;
-    r.Gender = 1;
-    r.Weight_Kg = 705;
-    r.Height_Cm = 178;
-    r.Goal_Weight_Kg = 650;
-    SetKeyPoints(r);
-    r.FitnessLevel = 4;
-    r.RMR = 1650;
-    r.Pred_RMR = 1500;
-    r.Percent_Pred_RMR = 100;
-    r.RQ = 85;
-    r.VO2 = 238;
-    for (int i = 0; i < kMetabolicLevels; ++i)
-        r.Metabolic_Level_Table[i] = {int16_t(50 + 10 * i), int16_t(i >= 1 && i <= 14 ? 120 + 45 * i : 0), int16_t(20 + i)};
-    return p;
+    return rmr ? RMRFixture(true) : ExerciseFixture(true);
 }
 
 // A shown main window in CO2 mode with a test, for the forms that copy its table and charts.

@@ -14,3 +14,12 @@ void SetKeyPoints(TPulsavoTestRecord &r);
 // the first four samples are at rest (VE/VO2 35.00) and every 17th heart rate from sample 5
 // is missing. Workloads are left to the caller.
 void FillRampTest(TPatientInformation &p, int samples, bool co2, bool restAndDropOuts = true);
+
+// Tests as the report dispatcher hands them to the forms, built in code.
+// An exercise test of a 45-year-old man, 70.5 kg, 178 cm, with thresholds, zones, a metabolic
+// table with calories from 60 to 190 bpm, recovery 146 and 143 after a peak of 169 from a rest of 99.
+TPatientInformation ExerciseFixture(bool co2);
+// The same test without thresholds (VT and AT heart rates 0) and without weight or height.
+TPatientInformation NoThresholdFixture();
+// An RMR test with its budget: RMR 1650 over a predicted 1500 (10.0 %), goal weight 65.0 kg.
+TPatientInformation RMRFixture(bool co2);
