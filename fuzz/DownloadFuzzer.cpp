@@ -37,7 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     link.SetClock(&clock);
     TStoredTestDownload download(link, host);
     host.loadDownloadedTest = [&](int n) { return download.LoadDownloadedTest(n); };
-    host.showLoadedTest = [&](bool m) { download.ShowLoadedTest(m); };
     host.selectedRecord = image.selectedRecord;
     host.loaded = image.testLoaded;
     for (int i = 0; i < 4; ++i)
