@@ -11,26 +11,19 @@
 
 namespace {
 
-QFont Arial(int points, bool bold = false, bool underline = false)
-{
-    return ReportFont(QStringLiteral("Arial"), points, bold, false, underline);
-}
-
 // Tops of the seven day rows on a week's pages.
 constexpr int kRowTop[7] = {36, 156, 276, 392, 512, 632, 748};
 // A week's page: the rows and their note lines, with room below the last.
 constexpr int kWeekBandHeight = 870;
 
-// Three empty lines for notes, 16 pixels apart.
-void AddNoteLines(TReportBand &band, int left, int top)
-{
-    for (int k = 0; k < 3; ++k)
-        band.Add<TReportShape>(TShapeKind::HorzLine, left, top + 16 * k, 249, 1);
-}
-
 } // namespace
 
 // ---- Shared parts ----
+
+QFont PlanFont(int points, bool bold, bool underline)
+{
+    return ReportFont(QStringLiteral("Arial"), points, bold, false, underline);
+}
 
 void TPlanCustomerBlock::Fill(const TPatientInformation &test)
 {
@@ -44,7 +37,7 @@ void TPlanCustomerBlock::Fill(const TPatientInformation &test)
 
 TPlanCustomerBlock AddPlanCustomerBlock(TReportBand &band, const TPlanCustomerPlace (&places)[7], int points)
 {
-    const QFont font = Arial(points);
+    const QFont font = PlanFont(points);
     TPlanCustomerBlock b;
     auto line = [&](int i, const char *caption) {
         const TPlanCustomerPlace &p = places[i];
@@ -76,11 +69,11 @@ void TPlanZoneBoxes::Fill(const TPatientInformation &test, const TColor zoneColo
 TPlanZoneBoxes AddPlanZoneBoxes(TReportBand &band, const int (&boxX)[4], const int (&valueX)[4], int top)
 {
     static const char *const names[4] = {"Low Zone", "Moderate Zone", "High Zone", "Peak Zone"};
-    const QFont bold = Arial(8, true);
+    const QFont bold = PlanFont(8, true);
     TPlanZoneBoxes b;
     for (int z = 0; z < 4; ++z) {
         b.Shapes[z] = band.Add<TReportShape>(TShapeKind::RoundRect, boxX[z], top, 133, 65);
-        band.AddLabel(boxX[z] + 8, top + 6, QString::fromLatin1(names[z]), Arial(8, true, true))
+        band.AddLabel(boxX[z] + 8, top + 6, QString::fromLatin1(names[z]), PlanFont(8, true, true))
             ->SetFixedWidth(115, Qt::AlignLeft);
         band.AddLabel(boxX[z] + 8, top + 22, QStringLiteral("HR:"), bold);
         band.AddLabel(boxX[z] + 8, top + 38, QStringLiteral("C/Hr:"), bold);
@@ -97,7 +90,7 @@ TWorkoutChart MakePlanChart(TReportChart &printable, bool withMarks, bool axes)
     chart.SetMargins(0, axes ? 6 : 0, axes ? 10 : 0, 0);
     chart.SetBackgroundColor(Qt::white);
     TWorkoutChart plot = MakeWorkoutChart(&chart, withMarks);
-    const QFont small = Arial(6);
+    const QFont small = PlanFont(6);
     chart.BottomAxis()->setLabelsFont(small);
     plot.Levels->setLabelsFont(small);
     // A chart this small would otherwise cut the zone names to dots.
@@ -114,10 +107,16 @@ void DrawPlanChart(const TSingleWorkoutPlan &workout, const TWorkoutChart &chart
     chart.Chart->SetTitle(QString());
 }
 
+void AddNoteLines(TReportBand &band, int left, int top)
+{
+    for (int k = 0; k < 3; ++k)
+        band.Add<TReportShape>(TShapeKind::HorzLine, left, top + 16 * k, 249, 1);
+}
+
 void AddPlanPageFooter(TReport &report, int left, int top)
 {
     TReportBand *footer = report.AddBand(TBandKind::PageFooter, 24);
-    footer->AddLabel(left, top, QStringLiteral("Page "), Arial(10))->ShowsPageNumber = true;
+    footer->AddLabel(left, top, QStringLiteral("Page "), PlanFont(10))->ShowsPageNumber = true;
 }
 
 QString PlanMinutesText(const TSingleWorkoutPlan &workout)
@@ -136,11 +135,11 @@ TrptWorkoutPlan::TrptWorkoutPlan()
 {
     Report.Title = QStringLiteral("Workout Plan");
     Report.MarginsMm = QMarginsF(12.7, 12.7, 12.7, 12.7);
-    Report.Font = Arial(10);
+    Report.Font = PlanFont(10);
 
     Page1 = Report.AddBand(TBandKind::Detail, 530);
     TReportBand *p = Page1;
-    lblWorkoutTitle = p->AddLabel(24, 26, QString(), Arial(16, true));
+    lblWorkoutTitle = p->AddLabel(24, 26, QString(), PlanFont(16, true));
     AddLogoAndOffice(*p, imgLogo, rmOfficeInfo);
     AddSectionHeading(*p, 96, QStringLiteral("Client Information"));
     Customer = AddPlanCustomerBlock(
@@ -154,26 +153,26 @@ TrptWorkoutPlan::TrptWorkoutPlan()
     bndLoop = Report.AddBand(TBandKind::Loop, kWeekBandHeight);
     bndLoop->ForceNewPage = true;
     bndLoop->BeforePrint = [this](bool &) { bndLoopBeforePrint(); };
-    lblWeek = bndLoop->AddLabel(24, 8, QString(), Arial(10, true));
+    lblWeek = bndLoop->AddLabel(24, 8, QString(), PlanFont(10, true));
     bndLoop->Add<TReportShape>(TShapeKind::HorzLine, 24, 28, 673, 2, 2);
     bndText = Report.AddChildBand(bndLoop, kWeekBandHeight, true);
-    lblTextWeek = bndText->AddLabel(24, 8, QString(), Arial(10, true));
+    lblTextWeek = bndText->AddLabel(24, 8, QString(), PlanFont(10, true));
     bndText->Add<TReportShape>(TShapeKind::HorzLine, 24, 28, 673, 2, 2);
     for (int d = 0; d < 7; ++d) {
         const int row = kRowTop[d];
-        lblDay[d] = bndLoop->AddLabel(48, row, QString(), Arial(10, true));
-        lblTitleDay[d] = bndLoop->AddLabel(100, row, QString(), Arial(8, true));
+        lblDay[d] = bndLoop->AddLabel(48, row, QString(), PlanFont(10, true));
+        lblTitleDay[d] = bndLoop->AddLabel(100, row, QString(), PlanFont(8, true));
         chartDay[d] = bndLoop->Add<TReportChart>(48, row + 23, 385, 92);
         DayPlots[d] = MakePlanChart(*chartDay[d], true, true);
-        bndLoop->AddLabel(448, row + 26, QStringLiteral("Time:"), Arial(8, true));
-        lblTimeDay[d] = bndLoop->AddLabel(488, row + 26, QString(), Arial(8));
-        bndLoop->AddLabel(448, row + 46, QStringLiteral("Calories Burned:"), Arial(8, true));
-        lblCaloriesDay[d] = bndLoop->AddLabel(548, row + 46, QString(), Arial(8));
+        bndLoop->AddLabel(448, row + 26, QStringLiteral("Time:"), PlanFont(8, true));
+        lblTimeDay[d] = bndLoop->AddLabel(488, row + 26, QString(), PlanFont(8));
+        bndLoop->AddLabel(448, row + 46, QStringLiteral("Calories Burned:"), PlanFont(8, true));
+        lblCaloriesDay[d] = bndLoop->AddLabel(548, row + 46, QString(), PlanFont(8));
         AddNoteLines(*bndLoop, 448, row + 66);
 
-        lblTextDay[d] = bndText->AddLabel(48, row, QString(), Arial(10, true));
-        lblTitleTextDay[d] = bndText->AddLabel(100, row, QString(), Arial(8, true));
-        memoTextDay[d] = bndText->Add<TReportMemo>(48, row + 20, 649, 89, Arial(10));
+        lblTextDay[d] = bndText->AddLabel(48, row, QString(), PlanFont(10, true));
+        lblTitleTextDay[d] = bndText->AddLabel(100, row, QString(), PlanFont(8, true));
+        memoTextDay[d] = bndText->Add<TReportMemo>(48, row + 20, 649, 89, PlanFont(10));
         memoTextDay[d]->WordWrap = true;
     }
     AddPlanPageFooter(Report, 8, 4);
@@ -192,7 +191,7 @@ void TrptWorkoutPlan::Fill(const TPatientInformation &test, const TWorkoutPlan &
     Report.Title = plan.Title;
     lblWorkoutTitle->SetText(plan.Title);
     QTextDocument description;
-    description.setDefaultFont(Arial(10));
+    description.setDefaultFont(PlanFont(10));
     description.setPlainText(plan.Description.join(QLatin1Char('\n')));
     memoDescription->SetDocument(&description);
     Customer.Fill(test);

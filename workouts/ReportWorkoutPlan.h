@@ -39,6 +39,10 @@ TWorkoutChart MakePlanChart(TReportChart &printable, bool withMarks, bool axes);
 // The workout drawn without its title (the report prints the title itself).
 void DrawPlanChart(const TSingleWorkoutPlan &workout, const TWorkoutChart &chart, const TZoneBounds *zoneHR,
                    const TColor zoneColors[kWorkoutZones]);
+// Arial, as every text of the plan reports.
+QFont PlanFont(int points, bool bold = false, bool underline = false);
+// Three empty lines for notes, 249 wide and 16 pixels apart.
+void AddNoteLines(TReportBand &band, int left, int top);
 // "Page " with the page number, 10 point.
 void AddPlanPageFooter(TReport &report, int left, int top);
 // "45:00 Minutes".

@@ -2,20 +2,11 @@
 
 #include "platform/core/NumberFormat.h"
 
-namespace {
-
-QFont Arial(int points, bool bold = false)
-{
-    return ReportFont(QStringLiteral("Arial"), points, bold);
-}
-
-} // namespace
-
 TrptWorkoutPlanCalendar::TrptWorkoutPlanCalendar()
 {
     Report.Title = QStringLiteral("Workout Plan");
     Report.MarginsMm = QMarginsF(12.7, 12.7, 12.7, 12.7);
-    Report.Font = Arial(10);
+    Report.Font = PlanFont(10);
 
     PageHeaderBand1 = Report.AddBand(TBandKind::PageHeader, 185);
     PageHeaderBand1->BeforePrint = [this](bool &print) { PageHeaderBand1BeforePrint(print); };
@@ -25,7 +16,7 @@ TrptWorkoutPlanCalendar::TrptWorkoutPlanCalendar()
 
     Page1 = Report.AddBand(TBandKind::Detail, 390);
     TReportBand *p = Page1;
-    lblWorkoutTitle = p->AddLabel(20, 26, QString(), Arial(16, true));
+    lblWorkoutTitle = p->AddLabel(20, 26, QString(), PlanFont(16, true));
     AddLogoAndOffice(*p, imgLogo, rmOfficeInfo);
     imgLogo->Top = 0;
     rmOfficeInfo->Top = 0;
@@ -43,33 +34,32 @@ TrptWorkoutPlanCalendar::TrptWorkoutPlanCalendar()
     bndLoop->AfterPrint = [this] { bndLoopAfterPrint(); };
     for (int d = 0; d < 7; ++d) {
         TDayCell &c = Cells[d];
-        c.lblDay = p->AddLabel(0, 371, QString::fromLatin1(dayNames[d]), Arial(8, true));
+        c.lblDay = p->AddLabel(0, 371, QString::fromLatin1(dayNames[d]), PlanFont(8, true));
         c.Shape = bndLoop->Add<TReportShape>(TShapeKind::Rectangle, 0, 0, 90, 110, 2);
-        c.lblTitleDay = bndLoop->AddLabel(0, 0, QString(), Arial(6, true));
+        c.lblTitleDay = bndLoop->AddLabel(0, 0, QString(), PlanFont(6, true));
         c.chartDay = bndLoop->Add<TReportChart>(0, 31, 84, 40);
         c.Plot = MakePlanChart(*c.chartDay, false, false);
-        c.lblCaloriesDayLable = bndLoop->AddLabel(0, 0, QStringLiteral("Calories:"), Arial(6, true));
-        c.lblCaloriesDay = bndLoop->AddLabel(0, 0, QString(), Arial(6));
-        c.lblTimeDayLabel = bndLoop->AddLabel(0, 0, QStringLiteral("Time:"), Arial(6, true));
-        c.lblTimeDay = bndLoop->AddLabel(0, 0, QString(), Arial(6));
+        c.lblCaloriesDayLable = bndLoop->AddLabel(0, 0, QStringLiteral("Calories:"), PlanFont(6, true));
+        c.lblCaloriesDay = bndLoop->AddLabel(0, 0, QString(), PlanFont(6));
+        c.lblTimeDayLabel = bndLoop->AddLabel(0, 0, QStringLiteral("Time:"), PlanFont(6, true));
+        c.lblTimeDay = bndLoop->AddLabel(0, 0, QString(), PlanFont(6));
     }
-    lblWeekNumber = bndLoop->AddLabel(0, 0, QString(), Arial(8, true));
-    lblWeekCalsLabel = bndLoop->AddLabel(0, 0, QStringLiteral("Calories:"), Arial(8));
-    lblWeekCalsVal = bndLoop->AddLabel(0, 0, QString(), Arial(8));
-    lblWeekEPOCLabel = bndLoop->AddLabel(0, 0, QStringLiteral("EPOC:"), Arial(8));
-    lblWeekEPOCVal = bndLoop->AddLabel(0, 0, QString(), Arial(8));
+    lblWeekNumber = bndLoop->AddLabel(0, 0, QString(), PlanFont(8, true));
+    lblWeekCalsLabel = bndLoop->AddLabel(0, 0, QStringLiteral("Calories:"), PlanFont(8));
+    lblWeekCalsVal = bndLoop->AddLabel(0, 0, QString(), PlanFont(8));
+    lblWeekEPOCLabel = bndLoop->AddLabel(0, 0, QStringLiteral("EPOC:"), PlanFont(8));
+    lblWeekEPOCVal = bndLoop->AddLabel(0, 0, QString(), PlanFont(8));
 
     bndLoop2 = Report.AddBand(TBandKind::Loop, 134);
     bndLoop2->BeforePrint = [this](bool &) { bndLoop2BeforePrint(); };
-    lblLoopWorkoutTitle = bndLoop2->AddLabel(21, 6, QString(), Arial(8, true));
+    lblLoopWorkoutTitle = bndLoop2->AddLabel(21, 6, QString(), PlanFont(8, true));
     chtLoopWorkout = bndLoop2->Add<TReportChart>(22, 29, 385, 92);
     LoopPlot = MakePlanChart(*chtLoopWorkout, true, true);
-    bndLoop2->AddLabel(421, 32, QStringLiteral("Time:"), Arial(8, true));
-    lblLoopWorkoutTime = bndLoop2->AddLabel(461, 32, QString(), Arial(8));
-    bndLoop2->AddLabel(421, 52, QStringLiteral("Calories Burned:"), Arial(8, true));
-    lblLoopWorkoutCals = bndLoop2->AddLabel(521, 52, QString(), Arial(8));
-    for (int k = 0; k < 3; ++k)
-        bndLoop2->Add<TReportShape>(TShapeKind::HorzLine, 421, 72 + 16 * k, 249, 1);
+    bndLoop2->AddLabel(421, 32, QStringLiteral("Time:"), PlanFont(8, true));
+    lblLoopWorkoutTime = bndLoop2->AddLabel(461, 32, QString(), PlanFont(8));
+    bndLoop2->AddLabel(421, 52, QStringLiteral("Calories Burned:"), PlanFont(8, true));
+    lblLoopWorkoutCals = bndLoop2->AddLabel(521, 52, QString(), PlanFont(8));
+    AddNoteLines(*bndLoop2, 421, 72);
 
     AddPlanPageFooter(Report, 7, -2);
 }
