@@ -7,6 +7,8 @@
 #include "platform/core/NumberFormat.h"
 #include "records/GeneralFunctions.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -150,8 +152,25 @@ TEST(WorkoutPlanReports, CustomerAndZonesInBothForms)
     TrptWorkoutPlanCalendar calendar;
     const TColor colors[5] = {0x800000, 0xFFB0B0, 0x80FF80, 0x80FFFF, 0x8080FF};
     std::copy(std::begin(colors), std::end(colors), calendar.ZoneColors);
-    weekly.Fill(test, TwelveWeeks(), QString(), QString());
-    calendar.Fill(test, TwelveWeeks(), QString(), QString());
+    // The office information and the logo fitted to its box head both forms.
+    QTemporaryDir dir;
+    const QString logo = dir.filePath(QStringLiteral("logo.png")), office = dir.filePath(QStringLiteral("Signature.rtf"));
+    QImage picture(200, 50, QImage::Format_RGB32);
+    picture.fill(QColor(0, 90, 160));
+    ASSERT_TRUE(picture.save(logo));
+    QFile file(office);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Northside Fitness Clinic\\par 12 Main Street\\par}");
+    file.close();
+    weekly.Fill(test, TwelveWeeks(), office, logo);
+    calendar.Fill(test, TwelveWeeks(), office, logo);
+    for (TReportImage *image : {weekly.imgLogo, calendar.imgLogo}) {
+        EXPECT_TRUE(image->Enabled);
+        EXPECT_EQ(QSize(image->Width, image->Height), QSize(100, 25));
+    }
+    EXPECT_EQ(calendar.imgLogo->Top, 0);
+    for (TReportRichText *rich : {weekly.rmOfficeInfo, calendar.rmOfficeInfo})
+        EXPECT_TRUE(rich->Document()->toPlainText().startsWith(QStringLiteral("Northside Fitness Clinic")));
     for (const TPlanCustomerBlock *c : {&weekly.Customer, &calendar.Customer}) {
         EXPECT_EQ(c->lblPatName->Text(), FormatPersonName(test.Patient, 0));
         EXPECT_EQ(c->lblTrainerName->Text(), FormatPersonName(test.Trainer, 0));
