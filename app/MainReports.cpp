@@ -15,6 +15,8 @@
 #include "reports/ReportCommon.h"
 #include "reports/ReportRMRTabular.h"
 #include "reports/TabularReport.h"
+#include "workouts/ReportWorkoutPlan.h"
+#include "workouts/ReportWorkoutPlan2.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -68,6 +70,13 @@ void TMainForm::PrintReport(int index, bool preview)
         case 4:
             ReportForm<Trpt5RW1140>().FillExerciseReport(copy, preview);
             break;
+        case 5: {
+            // The plan reports print the window's own test and plan in the window's zone colours.
+            TrptWorkoutPlan &plan = ReportForm<TrptWorkoutPlan>();
+            std::copy(std::begin(WorkoutZoneColors), std::end(WorkoutZoneColors), plan.ZoneColors);
+            plan.FillWorkoutPlanReport(CurrentTest, WorkoutPlan, SignatureFile, LogoFile, preview);
+            break;
+        }
         case 6:
             ReportForm<Trpt5RW1187>().FillExerciseReport(copy, preview);
             break;
@@ -80,8 +89,13 @@ void TMainForm::PrintReport(int index, bool preview)
         case 9:
             ReportForm<TrptRMRTabular>().FillRMRTabularReport(copy, SignatureFile, LogoFile, true, preview);
             break;
+        case 10: {
+            TrptWorkoutPlanCalendar &calendar = ReportForm<TrptWorkoutPlanCalendar>();
+            std::copy(std::begin(WorkoutZoneColors), std::end(WorkoutZoneColors), calendar.ZoneColors);
+            calendar.FillWorkoutPlanReport(CurrentTest, WorkoutPlan, SignatureFile, LogoFile, preview);
+            break;
+        }
         default:
-            // 5 and 10 are the workout plan reports of the workout planning.
             break;
         }
     } catch (const std::exception &e) {

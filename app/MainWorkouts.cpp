@@ -101,10 +101,10 @@ void DesignAndSavePlan(TMainForm &form, const QString &path)
 }
 
 // Prints the current plan in the chosen report style (WorkoutReportKind: 5 weekly, 10
-// calendar). The plan reports are not part of the program yet, so nothing prints here.
+// calendar).
 void PrintWorkoutPlan(TMainForm &form)
 {
-    Q_UNUSED(form);
+    form.PrintReport(form.WorkoutReportKind, false);
 }
 
 // Loads a plan file into the current plan, lists it first among the recent plans and

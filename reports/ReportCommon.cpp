@@ -136,10 +136,10 @@ QString RecoveryPercentText(int recoveryHR, int maxHR, int minHR)
     return FormatC("%d (%0.0f%%)", recoveryHR, double(percent));
 }
 
-void AddSectionHeading(TReportBand &band, int y, const QString &text)
+void AddSectionHeading(TReportBand &band, int y, const QString &text, int x, int ruleWidth)
 {
-    band.AddLabel(24, y, text, ReportFont(QStringLiteral("Arial"), 10, true));
-    band.Add<TReportShape>(TShapeKind::HorzLine, 24, y + 20, 673, 2, 2);
+    band.AddLabel(x, y, text, ReportFont(QStringLiteral("Arial"), 10, true));
+    band.Add<TReportShape>(TShapeKind::HorzLine, x, y + 20, ruleWidth, 2, 2);
 }
 
 void PlaceUnitLine(TReportLabel &number1, TReportLabel &unit1, TReportLabel &number2, TReportLabel &unit2)

@@ -48,8 +48,8 @@ QString RangeText(int low, int high);
 // "146 (33%)": the recovery heart rate and its percent, with no fallback.
 QString RecoveryPercentText(int recoveryHR, int maxHR, int minHR);
 
-// A section heading in 10-point bold at (24, y) with its 2-pixel rule 673 wide 20 pixels under it.
-void AddSectionHeading(TReportBand &band, int y, const QString &text);
+// A section heading in 10-point bold at (x, y) with its 2-pixel rule 20 pixels under it.
+void AddSectionHeading(TReportBand &band, int y, const QString &text, int x = 24, int ruleWidth = 673);
 // "71 in  180 cm": each label sized to its text and placed after the one before it, units 5
 // pixels after their number, the second number 10 after the first unit.
 void PlaceUnitLine(TReportLabel &number1, TReportLabel &unit1, TReportLabel &number2, TReportLabel &unit2);

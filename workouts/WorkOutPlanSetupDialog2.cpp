@@ -7,6 +7,7 @@
 #include "platform/ui/Chart.h"
 #include "platform/ui/Prompts.h"
 #include "records/GeneralFunctions.h"
+#include "reports/DialogText.h"
 
 #include <QAction>
 #include <QCategoryAxis>
@@ -265,34 +266,8 @@ void TdlgWorkoutPlanSetupDialog2::actnSetDescriptionExecute()
 {
     if (m_filling)
         return;
-    TdlgPlanDescription &text = MainForm->Dialog<TdlgPlanDescription>();
+    TdlgText &text = MainForm->Dialog<TdlgText>();
     text.TextLines = Plan.Description;
     if (text.ExecutePlainText())
         Plan.Description = text.TextLines;
-}
-
-TdlgPlanDescription::TdlgPlanDescription(QWidget *parent)
-    : QDialog(parent)
-{
-    setObjectName(QStringLiteral("dlgPlanDescription"));
-    setWindowTitle(QStringLiteral("Description"));
-    resize(512, 366);
-    auto *box = new QVBoxLayout(this);
-    Editor = new QPlainTextEdit;
-    Editor->setObjectName(QStringLiteral("Editor"));
-    Editor->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSize(10);
-    Editor->setFont(f);
-    box->addWidget(Editor, 1);
-    box->addWidget(MakeOkCancelButtons(this));
-}
-
-bool TdlgPlanDescription::ExecutePlainText()
-{
-    Editor->setPlainText(TextLines.join(QLatin1Char('\n')));
-    if (Prompter().RunDialog(this) != QDialog::Accepted)
-        return false;
-    TextLines = Editor->toPlainText().split(QLatin1Char('\n'));
-    return true;
 }

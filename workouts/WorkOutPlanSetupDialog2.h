@@ -59,16 +59,3 @@ public:
 private:
     bool m_filling = false;
 };
-
-// "Description": the plain lines of a plan's description.
-class TdlgPlanDescription : public QDialog
-{
-    Q_OBJECT
-public:
-    explicit TdlgPlanDescription(QWidget *parent);
-    // Edits a copy of TextLines; on OK TextLines holds the edited lines.
-    bool ExecutePlainText();
-
-    QStringList TextLines;
-    QPlainTextEdit *Editor = nullptr;
-};

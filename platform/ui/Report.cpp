@@ -271,6 +271,10 @@ TChart &TReportChart::Chart()
         m_chart->setFrameShape(QFrame::NoFrame);
         m_chart->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_chart->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The chart's minimum for its axes and title would keep a small printable's chart
+        // larger than its box, and the copy would then be drawn shrunk inside it.
+        m_chart->chart()->setMinimumSize(1, 1);
+        m_chart->setMinimumSize(1, 1);
         m_chart->resize(Width, Height);
         m_chart->show();
     }

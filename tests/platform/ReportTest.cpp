@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QLineSeries>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -190,4 +191,27 @@ TEST(ReportLayer, ChartCopyLeavesTheSourceAlone)
     EXPECT_EQ(c->points(), line->points());
     EXPECT_TRUE(c->isVisible());
     EXPECT_FALSE(copy.Chart()->series()[1]->isVisible());
+}
+
+// A chart printable smaller than a chart's usual minimum still fills its whole box.
+TEST(ReportLayer, SmallChartFillsItsBox)
+{
+    for (const QSize box : {QSize(84, 40), QSize(385, 92), QSize(624, 408)}) {
+        TReportChart printable(10, 10, box.width(), box.height());
+        printable.Chart().SetMargins(0, 0, 0, 0);
+        printable.Chart().Chart()->setPlotAreaBackgroundBrush(Qt::red);
+        printable.Chart().Chart()->setPlotAreaBackgroundVisible(true);
+        printable.Chart().LeftAxis()->setVisible(false);
+        printable.Chart().BottomAxis()->setVisible(false);
+        QImage page(700, 500, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        printable.Paint(painter);
+        painter.end();
+        EXPECT_EQ(printable.Chart().size(), box);
+        // Across the whole width (a chart drawn shrunk keeps to the left of its box).
+        for (const QPoint corner : {QPoint(12, 12), QPoint(8 + box.width(), 12), QPoint(12, 10 + box.height() / 2),
+                                    QPoint(8 + box.width(), 10 + box.height() / 2)})
+            EXPECT_EQ(page.pixel(corner) & 0xFFFFFF, 0xFF0000u) << box.width() << " " << corner.x() << "," << corner.y();
+    }
 }

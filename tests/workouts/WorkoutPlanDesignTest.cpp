@@ -1,7 +1,11 @@
+#include "reports/DialogText.h"
+#include "workouts/ReportWorkoutPlan.h"
+#include "workouts/ReportWorkoutPlan2.h"
 #include "workouts/WorkOutPlanSetupDialog2.h"
 #include "workouts/WorkoutBrowserDialog.h"
 
 #include "ScriptedFormFixture.h"
+#include "common/PageChecks.h"
 #include "app/ResultsFixture.h"
 #include "platform/ui/Chart.h"
 
@@ -11,9 +15,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTextEdit>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -79,6 +87,19 @@ protected:
         Then<QFileDialog>([path](QFileDialog &f) {
             EXPECT_EQ(f.nameFilters(), QStringList{QStringLiteral("Workout Plans (*.rzw)")});
             f.selectFile(path);
+            return int(QDialog::Accepted);
+        });
+    }
+    // The print dialog of the plan reports, named after the plan: cancelled, or printed into
+    // the PDF file.
+    void PrintDialog(const QString &title, const QString &pdf = QString())
+    {
+        Then<QPrintDialog>([title, pdf](QPrintDialog &d) {
+            EXPECT_EQ(d.windowTitle(), title);
+            if (pdf.isEmpty())
+                return int(QDialog::Rejected);
+            d.printer()->setOutputFormat(QPrinter::PdfFormat);
+            d.printer()->setOutputFileName(pdf);
             return int(QDialog::Accepted);
         });
     }
@@ -175,8 +196,9 @@ TEST_F(WorkoutPlanFixture, AFullPlanTakesNoMoreWorkoutsAndTheDescriptionIsEdited
         EXPECT_EQ(d.Plan.WorkoutCount(), kMaxPlanWorkouts);
         EXPECT_EQ(d.Plan.GetWorkout(kMaxPlanWorkouts - 1).Day, 0);   // the new copy goes last
 
-        Then<TdlgPlanDescription>([](TdlgPlanDescription &t) {
+        Then<TdlgText>([](TdlgText &t) {
             EXPECT_EQ(t.Editor->toPlainText(), QStringLiteral("old"));
+            EXPECT_FALSE(t.SpeedBar->isVisibleTo(&t));   // plain text: no format bar
             t.Editor->setPlainText(QStringLiteral("Warm up well.\nDrink."));
             return int(QDialog::Accepted);
         });
@@ -276,13 +298,16 @@ TEST_F(WorkoutPlanFixture, SelectPlanAndRecentPlansNeedAShownTest)
 
     ResultsFixture::Show(*form, ResultsFixture::Exercise(false), false);
     OpenFile(pa);
+    PrintDialog(QStringLiteral("Plan A"));
     form->actnSelectPlan->trigger();
     OpenFile(pb);
+    PrintDialog(QStringLiteral("Plan B"));
     form->actnSelectPlan->trigger();
     EXPECT_EQ(form->WorkoutPlan.Title, QStringLiteral("Plan B"));
     EXPECT_EQ(form->LastWorkoutFiles.Files, (QStringList{pb, pa}));
     EXPECT_EQ(form->actnLastWorkout[1]->text(), QStringLiteral("2  Plan A"));
 
+    PrintDialog(QStringLiteral("Plan A"));
     form->actnLastWorkout[1]->trigger();
     EXPECT_EQ(form->WorkoutPlan.Title, QStringLiteral("Plan A"));
     EXPECT_EQ(form->LastWorkoutFiles.Files, (QStringList{pa, pb}));
@@ -290,12 +315,42 @@ TEST_F(WorkoutPlanFixture, SelectPlanAndRecentPlansNeedAShownTest)
     // A plan saved under a new title shows that title in the menu next time.
     a.Title = QStringLiteral("Plan A2");
     a.SavePlanFile(pa);
+    PrintDialog(QStringLiteral("Plan A2"));
     form->actnLastWorkout[0]->trigger();
     EXPECT_EQ(form->LastWorkoutFiles.Descriptions.value(0), QStringLiteral("Plan A2"));
 
     QFile::remove(pb);
     form->actnLastWorkout[1]->trigger();
     EXPECT_EQ(form->WorkoutPlan.Title, QStringLiteral("Plan A2"));
+    EXPECT_TRUE(script.empty());
+}
+
+// The plan prints in the chosen style with the window's zone colours, through the print dialog.
+TEST_F(WorkoutPlanFixture, PlansPrintInTheChosenStyle)
+{
+    TWorkoutPlan plan;
+    plan.Title = QStringLiteral("One Week");
+    plan.AddWorkout(Workout(QStringLiteral("Tempo"), 1500, 2));
+    const QString path = SavePlan(plan, QStringLiteral("week.rzw"));
+    ResultsFixture::Show(*form, ResultsFixture::Exercise(false), false);
+    form->WorkoutZoneColors[wzLow] = 0x123456;
+    struct Case {
+        QAction *style;
+        const char *pdf;
+        int pages;
+    } cases[] = {{form->actnSetWorkoutReportLong, "weekly.pdf", 3}, {form->actnSetWorkoutReportCalendar, "calendar.pdf", 2}};
+    for (const Case &c : cases) {
+        c.style->trigger();
+        const QString pdf = folder.filePath(QString::fromLatin1(c.pdf));
+        OpenFile(path);
+        PrintDialog(QStringLiteral("One Week"), pdf);
+        form->actnSelectPlan->trigger();
+        EXPECT_TRUE(script.empty());
+        EXPECT_EQ(PdfPageCount(pdf), c.pages) << c.pdf;
+    }
+    EXPECT_EQ(form->ReportForm<TrptWorkoutPlan>().ZoneColors[wzLow], 0x123456);
+    EXPECT_EQ(form->ReportForm<TrptWorkoutPlanCalendar>().ZoneColors[wzLow], 0x123456);
+    EXPECT_EQ(form->ReportForm<TrptWorkoutPlanCalendar>().ZoneColors[wzRest], form->WorkoutZoneColors[wzRest]);
 }
 
 TEST_F(WorkoutPlanFixture, ReportStyleChecksOneOfTheTwo)

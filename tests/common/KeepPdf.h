@@ -1,10 +1,13 @@
-#include "ReportFixtures.h"
+#pragma once
 
 #include "platform/ui/Report.h"
 
 #include <QDir>
+#include <QString>
 
-void KeepPdf(TReport &report, const QString &name)
+// The report into a PDF file in the folder named by PULSAVO_REPORT_PDF_DIR (nothing without it),
+// for looking at the pages; the tests themselves read the pictures.
+inline void KeepPdf(TReport &report, const QString &name)
 {
     const QString dir = qEnvironmentVariable("PULSAVO_REPORT_PDF_DIR");
     if (dir.isEmpty())
