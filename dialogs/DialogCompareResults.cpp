@@ -332,7 +332,15 @@ void TdlgCompareTests::SetAxisRanges()
                 min = foundMin;
             }
         }
-        TChart::SetAxisRange(range.chart->LeftAxis(), min * 0.9, max * 1.1);
+        double low = min * 0.9, high = max * 1.1;
+        // Values all 0 (a device without that quantity) would make an empty range.
+        if (!(low < high)) {
+            low = scale.Min * 0.9;
+            high = scale.Max * 1.1;
+        }
+        if (!(low < high))
+            high = low + 1.0;
+        TChart::SetAxisRange(range.chart->LeftAxis(), low, high);
     }
 }
 

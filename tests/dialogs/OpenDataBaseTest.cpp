@@ -2,6 +2,7 @@
 
 #include "dialogs/DialogCompareResults.h"
 
+#include "platform/core/EventLoopWait.h"
 #include "platform/core/NumberFormat.h"
 
 #include <QAction>
@@ -249,6 +250,44 @@ TEST_F(OpenDataBaseTest, ExportsAndImportsTestFiles)
     ASSERT_NE(unit7, nullptr);
     ASSERT_EQ(unit7->childCount(), 3);
     EXPECT_EQ(unit7->child(0)->text(0), unit7->child(1)->text(0));
+}
+
+} // namespace
+
+namespace {
+
+// Pictures of the browser for looking at by eye: run with PULSAVO_SCREENSHOT_DIR set.
+TEST_F(OpenDataBaseTest, SavesBrowserPictures)
+{
+    const QString dir = qEnvironmentVariable("PULSAVO_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "PULSAVO_SCREENSHOT_DIR not set";
+    Answer<TdlgOpenDataBase>([&](TdlgOpenDataBase *d) {
+        d->show();
+        const struct {
+            int sort;
+            bool trash;
+            const char *name;
+        } shots[] = {{1, false, "browser-customer"}, {3, false, "browser-date"}, {5, false, "browser-category"},
+                     {1, true, "browser-trash"}};
+        for (const auto &s : shots) {
+            d->eSortBy->setCurrentIndex(s.sort);
+            if (s.trash) {
+                auto t = std::make_unique<TPatientInformation>();
+                t->LoadFromDataBase(keys[0]);
+                t->SetTrashed(true);
+                d->actnShowTrash->trigger();
+            }
+            d->tvDBase->expandAll();
+            if (QTreeWidgetItem *item = Find(QString::fromLatin1(A)))
+                d->tvDBase->setCurrentItem(item);
+            WaitProcessingEvents(150);
+            d->grab().save(QDir(dir).filePath(QString::fromLatin1(s.name) + QStringLiteral(".png")));
+        }
+        d->hide();
+        return int(QDialog::Rejected);
+    });
+    Browser().Execute();
 }
 
 } // namespace
