@@ -78,10 +78,15 @@ private:
     TScriptedPrompter m_prompter;
 };
 
+// Made on first use and gone with the application, before the widgets' library is.
 TBrowserDataBase &Data()
 {
-    static TBrowserDataBase data;
-    return data;
+    static TBrowserDataBase *data = nullptr;
+    if (!data) {
+        data = new TBrowserDataBase;
+        qAddPostRoutine([] { delete data; });
+    }
+    return *data;
 }
 
 void BM_BrowserOpen(benchmark::State &state)

@@ -51,6 +51,37 @@ QString NodeDateText(TDateTime dt)
            + (hour < 12 ? QStringLiteral("am") : QStringLiteral("pm"));
 }
 
+// The day "yyyy-mm-dd" and the node's date text of a stored test time. The database's own
+// "yyyy-mm-dd hh:nn:ss" is cut up as it is, for speed on large databases; any other text goes
+// through the date reader.
+void TestTimeTexts(const TSQLite3Query &q, int column, QString &day, QString &text)
+{
+    const QString stored = q.FieldText(column);
+    auto digits = [&](int from, int count) {
+        for (int i = from; i < from + count; ++i)
+            if (!stored.at(i).isDigit())
+                return false;
+        return true;
+    };
+    if (stored.size() >= 16 && digits(0, 4) && stored.at(4) == QLatin1Char('-') && digits(5, 2)
+        && stored.at(7) == QLatin1Char('-') && digits(8, 2) && stored.at(10) == QLatin1Char(' ') && digits(11, 2)
+        && stored.at(13) == QLatin1Char(':') && digits(14, 2)) {
+        day = stored.left(10);
+        const int hour = stored.mid(11, 2).toInt();
+        const int h12 = hour % 12 == 0 ? 12 : hour % 12;
+        text = day;
+        text += QLatin1Char(' ');
+        text += QLatin1Char(char('0' + h12 / 10));
+        text += QLatin1Char(char('0' + h12 % 10));
+        text += QStringView(stored).mid(13, 3);
+        text += hour < 12 ? QLatin1String(" am") : QLatin1String(" pm");
+        return;
+    }
+    const TDateTime time = q.FieldAsDateTime(column, 0.0);
+    day = FormatDateISO(time);
+    text = NodeDateText(time);
+}
+
 // "mmm dd, yyyy" of a "yyyy-mm-dd" day.
 QString DayGroupText(const QString &day)
 {
@@ -169,6 +200,8 @@ TdlgOpenDataBase::TdlgOpenDataBase(QWidget *parent)
     tvDBase->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tvDBase->setContextMenuPolicy(Qt::CustomContextMenu);
     tvDBase->setExpandsOnDoubleClick(true);
+    // One line per node: the view need not measure thousands of nodes.
+    tvDBase->setUniformRowHeights(true);
     layout->addWidget(tvDBase, 1);
 
     auto make = [this](const char *caption, const char *hint, QStyle::StandardPixmap icon,
@@ -282,13 +315,19 @@ QList<TdlgOpenDataBase::Row> TdlgOpenDataBase::ReadRows()
     const int cTime = q.FieldIndex(QStringLiteral("TESTTIME")), cType = q.FieldIndex(QStringLiteral("TESTTYPE"));
     const int cUnit = q.FieldIndex(QStringLiteral("UNIT_SN")), cP = q.FieldIndex(QStringLiteral("P_KEY"));
     const int cT = q.FieldIndex(QStringLiteral("T_KEY")), cCat = q.FieldIndex(QStringLiteral("T_CATEGORY"));
+    QString typeNames[7];
+    for (int t = 0; t < 7; ++t)
+        typeNames[t] = TestTypeName(t);
+    QString day, dateText;
     while (!DBase->Eof()) {
-        const TDateTime time = q.FieldAsDateTime(cTime, 0.0);
+        TestTimeTexts(q, cTime, day, dateText);
+        const int type = q.FieldAsInteger(cType, -1);
         rows.append(Row{q.FieldAsInteger(cKey, -1),
-                        q.FieldAsString(cId, QString()) + QLatin1Char(' ') + TestTypeName(q.FieldAsInteger(cType, -1))
-                            + QLatin1Char(' ') + NodeDateText(time),
-                        FormatDateISO(time), q.FieldAsInteger(cP, -1), q.FieldAsInteger(cT, -1),
-                        q.FieldAsInteger(cCat, -1), q.FieldAsString(cUnit, QString()).trimmed()});
+                        q.FieldAsString(cId, QString()) + QLatin1Char(' ')
+                            + (type >= 0 && type < 7 ? typeNames[type] : TestTypeName(type)) + QLatin1Char(' ')
+                            + dateText,
+                        day, q.FieldAsInteger(cP, -1), q.FieldAsInteger(cT, -1), q.FieldAsInteger(cCat, -1),
+                        q.FieldAsString(cUnit, QString()).trimmed()});
         DBase->Next();
     }
     DBase->CloseQuery();
