@@ -1,6 +1,7 @@
 #include "OpenDataBaseDialog.h"
 
 #include "DialogCompareResults.h"
+#include "ToolWindowFrame.h"
 #include "app/Main.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/NumberFormat.h"
@@ -158,6 +159,20 @@ QList<QTreeWidgetItem *> PersonGroups(const QList<const R *> &rows, const QHash<
     return groups;
 }
 
+// Groups of tests by a text of each row, in the order of that text; sortTests sorts each
+// group's tests by their own text.
+template <class R, class Text>
+QList<QTreeWidgetItem *> TextGroups(const QList<R> &rows, QString R::*key, Text groupText, bool sortTests)
+{
+    QMap<QString, QList<const R *>> byText;
+    for (const R &r : rows)
+        byText[r.*key] << &r;
+    QList<QTreeWidgetItem *> groups;
+    for (auto it = byText.cbegin(); it != byText.cend(); ++it)
+        groups << MakeGroupNode(groupText(it.key()), it.value(), sortTests);
+    return groups;
+}
+
 template <class R>
 QList<const R *> Pointers(const QList<R> &rows)
 {
@@ -173,15 +188,11 @@ QList<const R *> Pointers(const QList<R> &rows)
 TdlgOpenDataBase::TdlgOpenDataBase(QWidget *parent)
     : QDialog(parent, Qt::Tool)
 {
-    setWindowTitle(QStringLiteral("Browse Records"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *menuBar = new QMenuBar(this);
-    layout->setMenuBar(menuBar);
-    ToolBar = new QToolBar(this);
-    ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    const TToolWindowFrame frame = MakeToolWindowFrame(this, QStringLiteral("Browse Records"));
+    QVBoxLayout *layout = frame.Layout;
+    QMenuBar *menuBar = frame.MenuBar;
+    ToolBar = frame.ToolBar;
     ToolBar->setIconSize(QSize(32, 32));
-    layout->addWidget(ToolBar);
     auto *sortRow = new QHBoxLayout;
     sortRow->setContentsMargins(8, 2, 8, 2);
     sortRow->addWidget(new QLabel(QStringLiteral("Sort By:"), this));
@@ -368,27 +379,17 @@ void TdlgOpenDataBase::FillByTrainer()
 
 void TdlgOpenDataBase::FillByDate()
 {
+    // Newest day first, its tests in key order.
     const QList<Row> rows = ReadRows();
-    QMap<QString, QList<const Row *>> byDay;
-    for (const Row &r : rows)
-        byDay[r.Day] << &r;
-    QList<QTreeWidgetItem *> groups;
-    for (auto it = byDay.cend(); it != byDay.cbegin();) {
-        --it;
-        groups << MakeGroupNode(DayGroupText(it.key()), it.value(), false);
-    }
+    QList<QTreeWidgetItem *> groups = TextGroups(rows, &Row::Day, DayGroupText, false);
+    std::reverse(groups.begin(), groups.end());
     AddTopNodes(groups);
 }
 
 void TdlgOpenDataBase::FillByUnit()
 {
     const QList<Row> rows = ReadRows();
-    QMap<QString, QList<const Row *>> byUnit;
-    for (const Row &r : rows)
-        byUnit[r.Unit] << &r;
-    QList<QTreeWidgetItem *> groups;
-    for (auto it = byUnit.cbegin(); it != byUnit.cend(); ++it)
-        groups << MakeGroupNode(it.key(), it.value(), true);
+    QList<QTreeWidgetItem *> groups = TextGroups(rows, &Row::Unit, [](const QString &unit) { return unit; }, true);
     SortNodes(groups);
     AddTopNodes(groups);
 }
