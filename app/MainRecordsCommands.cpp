@@ -8,6 +8,7 @@
 #include "dialogs/DialogTimeDate.h"
 #include "dialogs/ImportFileWaitDialog.h"
 #include "dialogs/ManageUserDialog.h"
+#include "dialogs/OpenDataBaseDialog.h"
 #include "platform/core/NumberFormat.h"
 #include "platform/ui/Prompts.h"
 #include "records/GeneralFunctions.h"
@@ -162,6 +163,14 @@ void TMainForm::actnOpenDataBaseExecute()
         return;
     }
     OpenStoredTest(testKey);
+}
+
+bool TMainForm::ExecuteTestBrowser(int &testKey)
+{
+    TdlgOpenDataBase &browser = Dialog<TdlgOpenDataBase>();
+    const bool chosen = browser.Execute();
+    testKey = chosen ? browser.SelectedTestKey : -1;
+    return chosen;
 }
 
 void TMainForm::OpenStoredTest(int testKey)

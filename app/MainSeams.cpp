@@ -19,13 +19,6 @@ void TMainForm::actnEditProtocolExecute() {}
 
 // ---- Records commands: MainRecordsCommands.cpp ----
 
-// The test browser: true and the chosen TESTKEY when a stored test was chosen.
-bool TMainForm::ExecuteTestBrowser(int &testKey)
-{
-    testKey = -1;
-    return false;
-}
-
 // The new-test dialog in its edit mode on the current test: true when confirmed.
 bool TMainForm::ExecuteEditTestInformation()
 {

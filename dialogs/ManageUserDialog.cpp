@@ -1,6 +1,7 @@
 #include "ManageUserDialog.h"
 
 #include "NewCustomerDialog.h"
+#include "ToolWindowFrame.h"
 #include "app/Main.h"
 #include "platform/ui/Prompts.h"
 #include "records/Patientdetails.h"
@@ -28,14 +29,10 @@ QIcon ImageIcon(const QWidget *w, int image)
 TdlgManageUsers::TdlgManageUsers(QWidget *parent)
     : QDialog(parent, Qt::Tool)
 {
-    setWindowTitle(QStringLiteral("Manage Records"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *menuBar = new QMenuBar(this);
-    layout->setMenuBar(menuBar);
-    ToolBar = new QToolBar(this);
-    ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    layout->addWidget(ToolBar);
+    const TToolWindowFrame frame = MakeToolWindowFrame(this, QStringLiteral("Manage Records"));
+    QVBoxLayout *layout = frame.Layout;
+    QMenuBar *menuBar = frame.MenuBar;
+    ToolBar = frame.ToolBar;
     lvUsers = new QTreeWidget(this);
     lvUsers->setRootIsDecorated(false);
     lvUsers->setSelectionBehavior(QAbstractItemView::SelectRows);

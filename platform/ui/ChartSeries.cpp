@@ -112,6 +112,12 @@ void TChartSeries::SetVertAxis(QValueAxis *axis)
         m_series->attachAxis(axis);
 }
 
+void TChartSeries::SetTitle(const QString &title)
+{
+    m_title = title;
+    m_series->setName(title);
+}
+
 void TChartSeries::SetColor(TColor color)
 {
     if (m_colorSet && color == m_color)

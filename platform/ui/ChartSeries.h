@@ -46,6 +46,8 @@ public:
     void SetColor(TColor color);
     TColor Color() const { return m_color; }
     QString Title() const { return m_title; }
+    // The title also names the series in the legend.
+    void SetTitle(const QString &title);
     TSeriesKind Kind() const { return m_kind; }
     TChart *Chart() const { return m_chart; }
     QAbstractSeries *Series() const { return m_series; }

@@ -1,0 +1,98 @@
+#include "ComparisonReport.h"
+
+#include "DialogCompareResults.h"
+#include "platform/ui/Chart.h"
+#include "platform/ui/ChartCopy.h"
+#include "reports/ReportCommon.h"
+
+#include <QAbstractSeries>
+#include <QChart>
+#include <QValueAxis>
+
+TrptCompare::TrptCompare()
+{
+    Report.Title = QStringLiteral("Pulsavo VO2 Test Comparison");
+    Report.PageSize = QPageSize(QPageSize::Letter);
+    Report.MarginsMm = QMarginsF(12.7, 12.7, 12.7, 12.7);
+    Report.Font = ReportFont(QStringLiteral("Arial"), 10);
+    Report.BeforePrint = [this] { ReportBeforePrint(); };
+
+    bndTitle = Report.AddBand(TBandKind::Title, 115);
+    AddLogoAndOffice(*bndTitle, imgLogo, rmOfficeInfo);
+    bndTitle->AddLabel(24, 40, QStringLiteral("Pulsavo VO2 Test Comparison"), ReportFont(QStringLiteral("Arial"), 14, true));
+    AddSectionHeading(*bndTitle, 89, QStringLiteral("Test Results"));
+
+    bndLoopTab = Report.AddBand(TBandKind::Loop, 24);
+    const int x[6] = {40, 204, 300, 396, 492, 588};
+    for (int k = 0; k < 6; ++k) {
+        lblTab[k] = bndLoopTab->AddLabel(x[k], 4, QString(), Report.Font);
+        lblTab[k]->SetFixedWidth(k == 0 ? 162 : 95, Qt::AlignLeft);
+    }
+    bndLoopTab->BeforePrint = [this](bool &) { bndLoopTabBeforePrint(); };
+
+    bndLoopChart = Report.AddBand(TBandKind::Loop, 418);
+    QRChart1 = bndLoopChart->Add<TReportChart>(40, 10, 624, 408);
+    bndLoopChart->BeforePrint = [this](bool &) { bndLoopChartBeforePrint(); };
+}
+
+void TrptCompare::Fill(TdlgCompareTests &dialog, const QString &officeInfoPath, const QString &logoPath)
+{
+    m_dialog = &dialog;
+    LoadOfficeInformation(*rmOfficeInfo, officeInfoPath);
+    LoadLogo(*imgLogo, logoPath);
+    RowCounter = 0;
+    ChartCounter = 0;
+    bndLoopTab->PrintCount = 13;
+    bndLoopChart->PrintCount = 4;
+}
+
+void TrptCompare::FillCompareReport(TdlgCompareTests &dialog, const QString &officeInfoPath, const QString &logoPath,
+                                    bool preview)
+{
+    Fill(dialog, officeInfoPath, logoPath);
+    PrintReportStep(Report, preview);
+}
+
+void TrptCompare::ReportBeforePrint()
+{
+    // Every building of the pages starts again at the first row and chart.
+    RowCounter = 0;
+    ChartCounter = 0;
+}
+
+void TrptCompare::bndLoopTabBeforePrint()
+{
+    for (int k = 0; k < 6; ++k)
+        lblTab[k]->SetText(m_dialog ? m_dialog->CellText(k, RowCounter) : QString());
+    ++RowCounter;
+}
+
+void TrptCompare::bndLoopChartBeforePrint()
+{
+    if (m_dialog) {
+        TChart *const charts[4] = {m_dialog->chtVO2Comp, m_dialog->chtVeVO2Comp, m_dialog->chtVeComp,
+                                   m_dialog->chtVO2HRComp};
+        CopyChart(*charts[ChartCounter % 4], *QRChart1);
+    }
+    bndLoopChart->Height = QRChart1->Top + QRChart1->Height;
+    ++ChartCounter;
+}
+
+void TrptCompare::CopyChart(const TChart &chart, TReportChart &printable)
+{
+    TChart &copy = printable.Chart();
+    ::CopyChart(chart, copy);
+    copy.SetBackgroundColor(Qt::white);
+    // Only what is drawn against the left or right axis belongs on paper.
+    for (QAbstractSeries *series : copy.Chart()->series()) {
+        bool onSideAxis = false;
+        for (QAbstractAxis *axis : series->attachedAxes())
+            if (axis->orientation() == Qt::Vertical
+                && (axis == copy.LeftAxis() || (copy.HasRightAxis() && axis == copy.RightAxis())))
+                onSideAxis = true;
+        if (!onSideAxis)
+            series->setVisible(false);
+    }
+    printable.Width = int(6.5 * kReportDpi);
+    printable.Height = int(4.25 * kReportDpi);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/ui/Report.h"
+
+class TChart;
+class TdlgCompareTests;
+
+// The printed comparison: the table of key results and the four charts of the comparison
+// currently shown, read at print time.
+class TrptCompare
+{
+public:
+    TrptCompare();
+
+    // Fills the report from the dialog and runs the print step.
+    void FillCompareReport(TdlgCompareTests &dialog, const QString &officeInfoPath, const QString &logoPath,
+                           bool preview);
+    // Fills the report without the print step (for output to a file or pictures).
+    void Fill(TdlgCompareTests &dialog, const QString &officeInfoPath, const QString &logoPath);
+    // The printable becomes a white copy of the chart, 6.5 by 4.25 inches.
+    static void CopyChart(const TChart &chart, TReportChart &printable);
+    void ReportBeforePrint();
+
+    TReport Report;
+    TReportBand *bndTitle = nullptr;
+    TReportBand *bndLoopTab = nullptr;
+    TReportBand *bndLoopChart = nullptr;
+    TReportImage *imgLogo = nullptr;
+    TReportRichText *rmOfficeInfo = nullptr;
+    TReportLabel *lblTab[6] = {};   // lblTab0 .. lblTab5
+    TReportChart *QRChart1 = nullptr;
+    int RowCounter = 0;
+    int ChartCounter = 0;
+
+private:
+    void bndLoopTabBeforePrint();
+    void bndLoopChartBeforePrint();
+    TdlgCompareTests *m_dialog = nullptr;
+};

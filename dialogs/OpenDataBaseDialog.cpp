@@ -1,0 +1,644 @@
+#include "OpenDataBaseDialog.h"
+
+#include "DialogCompareResults.h"
+#include "ToolWindowFrame.h"
+#include "app/Main.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/NumberFormat.h"
+#include "platform/ui/Prompts.h"
+#include "records/GeneralFunctions.h"
+#include "records/Patientdetails.h"
+#include "records/PatientInformation.h"
+#include "records/TarvexDataModule.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QLocale>
+#include <QMap>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
+
+// One listed test as the fills need it.
+struct TdlgOpenDataBase::Row {
+    int Key;
+    QString Text;
+    QString Day;   // "yyyy-mm-dd"
+    int PKey, TKey, Category;
+    QString Unit;
+};
+
+namespace {
+
+const char *const kNoPerson = "-----";
+const char *const kNoCategory = "None";
+
+// "yyyy-mm-dd hh:nn am/pm"
+QString NodeDateText(TDateTime dt)
+{
+    int year, month, day, hour, min, sec, msec;
+    DecodeDate(dt, year, month, day);
+    DecodeTime(dt, hour, min, sec, msec);
+    const int h12 = hour % 12 == 0 ? 12 : hour % 12;
+    return FormatC("%04d-%02d-%02d %02d:%02d ", year, month, day, h12, min)
+           + (hour < 12 ? QStringLiteral("am") : QStringLiteral("pm"));
+}
+
+// The day "yyyy-mm-dd" and the node's date text of a stored test time. The database's own
+// "yyyy-mm-dd hh:nn:ss" is cut up as it is, for speed on large databases; any other text goes
+// through the date reader.
+void TestTimeTexts(const TSQLite3Query &q, int column, QString &day, QString &text)
+{
+    const QString stored = q.FieldText(column);
+    auto digits = [&](int from, int count) {
+        for (int i = from; i < from + count; ++i)
+            if (!stored.at(i).isDigit())
+                return false;
+        return true;
+    };
+    if (stored.size() >= 16 && digits(0, 4) && stored.at(4) == QLatin1Char('-') && digits(5, 2)
+        && stored.at(7) == QLatin1Char('-') && digits(8, 2) && stored.at(10) == QLatin1Char(' ') && digits(11, 2)
+        && stored.at(13) == QLatin1Char(':') && digits(14, 2)) {
+        day = stored.left(10);
+        const int hour = stored.mid(11, 2).toInt();
+        const int h12 = hour % 12 == 0 ? 12 : hour % 12;
+        text = day;
+        text += QLatin1Char(' ');
+        text += QLatin1Char(char('0' + h12 / 10));
+        text += QLatin1Char(char('0' + h12 % 10));
+        text += QStringView(stored).mid(13, 3);
+        text += hour < 12 ? QLatin1String(" am") : QLatin1String(" pm");
+        return;
+    }
+    const TDateTime time = q.FieldAsDateTime(column, 0.0);
+    day = FormatDateISO(time);
+    text = NodeDateText(time);
+}
+
+// "mmm dd, yyyy" of a "yyyy-mm-dd" day.
+QString DayGroupText(const QString &day)
+{
+    const int month = day.mid(5, 2).toInt();
+    return QLocale::c().monthName(qBound(1, month, 12), QLocale::ShortFormat) + QLatin1Char(' ') + day.mid(8, 2)
+           + QStringLiteral(", ") + day.left(4);
+}
+
+// Tree order of texts: letters regardless of case first, then case.
+bool TextLess(const QString &a, const QString &b)
+{
+    const int c = QString::compare(a, b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
+}
+
+void SortNodes(QList<QTreeWidgetItem *> &nodes)
+{
+    std::stable_sort(nodes.begin(), nodes.end(),
+                     [](const QTreeWidgetItem *a, const QTreeWidgetItem *b) { return TextLess(a->text(0), b->text(0)); });
+}
+
+QTreeWidgetItem *NewNode(const QString &text, int number)
+{
+    auto *item = new QTreeWidgetItem(QStringList{text});
+    item->setData(0, TdlgOpenDataBase::NumberRole, number);
+    return item;
+}
+
+// Display names of the persons by key ("last, first m"); only trainers when asked.
+QHash<int, QString> PersonNames(bool trainersOnly)
+{
+    QHash<int, QString> names;
+    DBase->Query(trainersOnly ? QStringLiteral("SELECT * from USER_INFO where ISTRAINER=?;")
+                              : QStringLiteral("SELECT * from USER_INFO;"),
+                 trainersOnly ? TSqlParams{1} : TSqlParams{});
+    TPatientData person;
+    while (!DBase->Eof()) {
+        person.LoadFromDataBase(-2);
+        names.insert(person.USERKEY, person.DisplayName(true));
+        DBase->Next();
+    }
+    DBase->CloseQuery();
+    return names;
+}
+
+template <class R>
+QTreeWidgetItem *MakeGroupNode(const QString &text, const QList<const R *> &rows, bool sortTests)
+{
+    QTreeWidgetItem *group = NewNode(text, TdlgOpenDataBase::GroupNode);
+    QList<QTreeWidgetItem *> children;
+    children.reserve(rows.size());
+    for (const R *r : rows)
+        children << NewNode(r->Text, r->Key);
+    if (sortTests)
+        SortNodes(children);
+    group->addChildren(children);
+    return group;
+}
+
+// Groups of tests by the person key of each row; a key that names nobody listed, and -1,
+// make the group "-----", so no test is ever hidden.
+template <class R, class KeyOf>
+QList<QTreeWidgetItem *> PersonGroups(const QList<const R *> &rows, const QHash<int, QString> &names, KeyOf keyOf)
+{
+    QMap<int, QList<const R *>> byKey;
+    for (const R *r : rows) {
+        const int key = keyOf(*r);
+        byKey[names.contains(key) ? key : -1] << r;
+    }
+    QList<QTreeWidgetItem *> groups;
+    for (auto it = byKey.cbegin(); it != byKey.cend(); ++it)
+        groups << MakeGroupNode(names.value(it.key(), QString::fromLatin1(kNoPerson)), it.value(), true);
+    SortNodes(groups);
+    return groups;
+}
+
+// Groups of tests by a text of each row, in the order of that text; sortTests sorts each
+// group's tests by their own text.
+template <class R, class Text>
+QList<QTreeWidgetItem *> TextGroups(const QList<R> &rows, QString R::*key, Text groupText, bool sortTests)
+{
+    QMap<QString, QList<const R *>> byText;
+    for (const R &r : rows)
+        byText[r.*key] << &r;
+    QList<QTreeWidgetItem *> groups;
+    for (auto it = byText.cbegin(); it != byText.cend(); ++it)
+        groups << MakeGroupNode(groupText(it.key()), it.value(), sortTests);
+    return groups;
+}
+
+template <class R>
+QList<const R *> Pointers(const QList<R> &rows)
+{
+    QList<const R *> out;
+    out.reserve(rows.size());
+    for (const R &r : rows)
+        out << &r;
+    return out;
+}
+
+} // namespace
+
+TdlgOpenDataBase::TdlgOpenDataBase(QWidget *parent)
+    : QDialog(parent, Qt::Tool)
+{
+    const TToolWindowFrame frame = MakeToolWindowFrame(this, QStringLiteral("Browse Records"));
+    QVBoxLayout *layout = frame.Layout;
+    QMenuBar *menuBar = frame.MenuBar;
+    ToolBar = frame.ToolBar;
+    ToolBar->setIconSize(QSize(32, 32));
+    auto *sortRow = new QHBoxLayout;
+    sortRow->setContentsMargins(8, 2, 8, 2);
+    sortRow->addWidget(new QLabel(QStringLiteral("Sort By:"), this));
+    eSortBy = new QComboBox(this);
+    eSortBy->addItems({QStringLiteral("None"), QStringLiteral("Customer"), QStringLiteral("Trainer"),
+                       QStringLiteral("Date"), QStringLiteral("Unit"), QStringLiteral("Category")});
+    eSortBy->setCurrentIndex(1);
+    sortRow->addWidget(eSortBy);
+    sortRow->addStretch(1);
+    layout->addLayout(sortRow);
+    tvDBase = new QTreeWidget(this);
+    tvDBase->setHeaderHidden(true);
+    tvDBase->setRootIsDecorated(false);
+    tvDBase->setItemsExpandable(true);
+    tvDBase->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tvDBase->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tvDBase->setContextMenuPolicy(Qt::CustomContextMenu);
+    tvDBase->setExpandsOnDoubleClick(true);
+    // One line per node: the view need not measure thousands of nodes.
+    tvDBase->setUniformRowHeights(true);
+    layout->addWidget(tvDBase, 1);
+
+    auto make = [this](const char *caption, const char *hint, QStyle::StandardPixmap icon,
+                       void (TdlgOpenDataBase::*handler)()) {
+        auto *a = new QAction(style()->standardIcon(icon), QString::fromLatin1(caption), this);
+        a->setToolTip(QString::fromLatin1(hint));
+        a->setStatusTip(QString::fromLatin1(hint));
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    actnOpenTest = make("Open Test", "Open Selected", QStyle::SP_DialogOpenButton, &TdlgOpenDataBase::actnOpenTestExecute);
+    actnImportTests = make("Import", "Import Test To Database", QStyle::SP_ArrowDown,
+                           &TdlgOpenDataBase::actnImportTestsExecute);
+    actnExportTests = make("Export", "Export Test From Database", QStyle::SP_ArrowUp,
+                           &TdlgOpenDataBase::actnExportTestsExecute);
+    actnDelete = make("Delete Test", "Delete Selected", QStyle::SP_DialogCancelButton, &TdlgOpenDataBase::actnDeleteExecute);
+    actnRestoreItem = make("Restore Test", "Restore Selected Item", QStyle::SP_ArrowBack,
+                           &TdlgOpenDataBase::actnRestoreItemExecute);
+    actnShowTrash = make("View Deleted Items", "View Deleted Items", QStyle::SP_TrashIcon,
+                         &TdlgOpenDataBase::actnShowTrashExecute);
+    actnShowTrash->setCheckable(true);
+    actnEmptyTrash = make("Empty Deleted Items", "Empty Deleted Items", QStyle::SP_DialogResetButton,
+                          &TdlgOpenDataBase::actnEmptyTrashExecute);
+    actnCompareTests = make("Compare Tests", "Compare Selected", QStyle::SP_FileDialogContentsView,
+                            &TdlgOpenDataBase::actnCompareTestsExecute);
+    actnClose = make("Close", "Close", QStyle::SP_DialogCloseButton, &TdlgOpenDataBase::actnCloseExecute);
+    actnUpdateSort = new QAction(this);
+    connect(actnUpdateSort, &QAction::triggered, this, &TdlgOpenDataBase::actnUpdateSortExecute);
+    actnUpdateButtonsBySelection = new QAction(this);
+    connect(actnUpdateButtonsBySelection, &QAction::triggered, this,
+            &TdlgOpenDataBase::actnUpdateButtonsBySelectionExecute);
+    // The checkable action toggles itself before its handler runs; the handler sets it.
+    actnShowTrash->setData(0);
+
+    ToolBar->addAction(actnOpenTest);
+    ToolBar->addSeparator();
+    ToolBar->addActions({actnImportTests, actnExportTests});
+    ToolBar->addSeparator();
+    ToolBar->addActions({actnDelete, actnRestoreItem});
+    ToolBar->addSeparator();
+    ToolBar->addActions({actnShowTrash, actnEmptyTrash});
+    ToolBar->addSeparator();
+    ToolBar->addAction(actnCompareTests);
+
+    QMenu *file = menuBar->addMenu(QStringLiteral("&File"));
+    file->addActions({actnOpenTest, actnImportTests, actnExportTests});
+    file->addSeparator();
+    file->addAction(actnClose);
+    QMenu *edit = menuBar->addMenu(QStringLiteral("&Edit"));
+    edit->addActions({actnDelete, actnRestoreItem, actnShowTrash, actnEmptyTrash});
+    popRecordMenu = new QMenu(this);
+    popRecordMenu->addActions({actnOpenTest, actnExportTests, actnDelete, actnRestoreItem});
+
+    connect(tvDBase, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { popRecordMenu->popup(tvDBase->viewport()->mapToGlobal(pos)); });
+    connect(tvDBase, &QTreeWidget::itemSelectionChanged, this, &TdlgOpenDataBase::tvDBaseChange);
+    connect(tvDBase, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem *item, int) { tvDBaseDblClick(item); });
+    connect(eSortBy, &QComboBox::currentIndexChanged, this, [this](int) { actnUpdateSortExecute(); });
+    resize(494, 476);
+}
+
+TMainForm *TdlgOpenDataBase::Owner() const
+{
+    if (auto *main = qobject_cast<TMainForm *>(parentWidget()))
+        return main;
+    return MainForm;
+}
+
+int TdlgOpenDataBase::NodeNumber(const QTreeWidgetItem *item)
+{
+    return item ? item->data(0, NumberRole).toInt() : DeletedItemsNode;
+}
+
+bool TdlgOpenDataBase::Execute()
+{
+    SelectedTestKey = -1;
+    ShowDeleted = false;
+    actnUpdateSortExecute();
+    if (Prompter().RunDialog(this) != QDialog::Accepted)
+        return false;
+    // A double click has already chosen its test.
+    if (SelectedTestKey < 0) {
+        QTreeWidgetItem *node = SelectedNode();
+        if (!node)
+            return false;
+        SelectedTestKey = NodeNumber(node);
+    }
+    // Only a test can be opened; a group's number is no test.
+    return SelectedTestKey >= 0;
+}
+
+bool TdlgOpenDataBase::HasDeletedTests()
+{
+    DBase->Query(QStringLiteral("SELECT TESTKEY, TESTIDKEY, TESTTIME, TESTTYPE, UNIT_SN, TRASHED from TEST_RESULTS "
+                                "where TRASHED=? LIMIT 1;"),
+                 {1});
+    const bool has = !DBase->Eof() && DBase->FieldAsInteger(QStringLiteral("TESTKEY"), -1) != -1;
+    DBase->CloseQuery();
+    return has;
+}
+
+QList<TdlgOpenDataBase::Row> TdlgOpenDataBase::ReadRows()
+{
+    QList<Row> rows;
+    DBase->Query(QStringLiteral("SELECT TESTKEY, TESTIDKEY, TESTTIME, TESTTYPE, UNIT_SN, P_KEY, T_KEY, T_CATEGORY "
+                                "from TEST_RESULTS where TRASHED=? ORDER BY TESTKEY;"),
+                 {ShowDeleted ? 1 : 0});
+    const TSQLite3Query &q = DBase->Cursor();
+    const int cKey = q.FieldIndex(QStringLiteral("TESTKEY")), cId = q.FieldIndex(QStringLiteral("TESTIDKEY"));
+    const int cTime = q.FieldIndex(QStringLiteral("TESTTIME")), cType = q.FieldIndex(QStringLiteral("TESTTYPE"));
+    const int cUnit = q.FieldIndex(QStringLiteral("UNIT_SN")), cP = q.FieldIndex(QStringLiteral("P_KEY"));
+    const int cT = q.FieldIndex(QStringLiteral("T_KEY")), cCat = q.FieldIndex(QStringLiteral("T_CATEGORY"));
+    QString typeNames[7];
+    for (int t = 0; t < 7; ++t)
+        typeNames[t] = TestTypeName(t);
+    QString day, dateText;
+    while (!DBase->Eof()) {
+        TestTimeTexts(q, cTime, day, dateText);
+        const int type = q.FieldAsInteger(cType, -1);
+        rows.append(Row{q.FieldAsInteger(cKey, -1),
+                        q.FieldAsString(cId, QString()) + QLatin1Char(' ')
+                            + (type >= 0 && type < 7 ? typeNames[type] : TestTypeName(type)) + QLatin1Char(' ')
+                            + dateText,
+                        day, q.FieldAsInteger(cP, -1), q.FieldAsInteger(cT, -1), q.FieldAsInteger(cCat, -1),
+                        q.FieldAsString(cUnit, QString()).trimmed()});
+        DBase->Next();
+    }
+    DBase->CloseQuery();
+    return rows;
+}
+
+QTreeWidgetItem *TdlgOpenDataBase::Root()
+{
+    return ShowDeleted ? m_deletedRoot : tvDBase->invisibleRootItem();
+}
+
+void TdlgOpenDataBase::AddTopNodes(const QList<QTreeWidgetItem *> &nodes)
+{
+    Root()->addChildren(nodes);
+}
+
+void TdlgOpenDataBase::FillUnsorted()
+{
+    const QList<Row> rows = ReadRows();
+    QList<QTreeWidgetItem *> nodes;
+    nodes.reserve(rows.size());
+    for (const Row &r : rows)
+        nodes << NewNode(r.Text, r.Key);
+    AddTopNodes(nodes);
+}
+
+void TdlgOpenDataBase::FillByCustomer()
+{
+    const QList<Row> rows = ReadRows();
+    AddTopNodes(PersonGroups(Pointers(rows), PersonNames(false), [](const Row &r) { return r.PKey; }));
+}
+
+void TdlgOpenDataBase::FillByTrainer()
+{
+    const QList<Row> rows = ReadRows();
+    AddTopNodes(PersonGroups(Pointers(rows), PersonNames(true), [](const Row &r) { return r.TKey; }));
+}
+
+void TdlgOpenDataBase::FillByDate()
+{
+    // Newest day first, its tests in key order.
+    const QList<Row> rows = ReadRows();
+    QList<QTreeWidgetItem *> groups = TextGroups(rows, &Row::Day, DayGroupText, false);
+    std::reverse(groups.begin(), groups.end());
+    AddTopNodes(groups);
+}
+
+void TdlgOpenDataBase::FillByUnit()
+{
+    const QList<Row> rows = ReadRows();
+    QList<QTreeWidgetItem *> groups = TextGroups(rows, &Row::Unit, [](const QString &unit) { return unit; }, true);
+    SortNodes(groups);
+    AddTopNodes(groups);
+}
+
+void TdlgOpenDataBase::FillByCategory()
+{
+    const QList<Row> rows = ReadRows();
+    QHash<int, QString> categories;
+    DBase->Query(QStringLiteral("SELECT FID, VAL from CATEGORY_VALUES;"));
+    while (!DBase->Eof()) {
+        categories.insert(DBase->FieldAsInteger(QStringLiteral("FID"), -1),
+                          DBase->FieldAsString(QStringLiteral("VAL"), QString::fromLatin1(kNoCategory)));
+        DBase->Next();
+    }
+    DBase->CloseQuery();
+    const QHash<int, QString> names = PersonNames(false);
+    // A category that names no stored row goes with the tests without one, under "None".
+    QMap<int, QList<const Row *>> byCategory;
+    for (const Row &r : rows)
+        byCategory[categories.contains(r.Category) ? r.Category : -1] << &r;
+    QList<QTreeWidgetItem *> groups;
+    for (auto it = byCategory.cbegin(); it != byCategory.cend(); ++it) {
+        QTreeWidgetItem *group = NewNode(categories.value(it.key(), QString::fromLatin1(kNoCategory)), GroupNode);
+        group->addChildren(PersonGroups(it.value(), names, [](const Row &r) { return r.PKey; }));
+        groups << group;
+    }
+    SortNodes(groups);
+    AddTopNodes(groups);
+}
+
+void TdlgOpenDataBase::actnUpdateSortExecute()
+{
+    const bool hasDeleted = HasDeletedTests();
+    if (!hasDeleted)
+        ShowDeleted = false;
+    actnShowTrash->setData(hasDeleted ? 1 : 0);
+    actnShowTrash->setIcon(style()->standardIcon(hasDeleted ? QStyle::SP_DialogDiscardButton : QStyle::SP_TrashIcon));
+    actnShowTrash->setEnabled(true);
+    actnEmptyTrash->setEnabled(hasDeleted);
+
+    tvDBase->setUpdatesEnabled(false);
+    {
+        const QSignalBlocker block(tvDBase);
+        m_selectionOrder.clear();
+        tvDBase->clear();
+        m_deletedRoot = nullptr;
+        if (ShowDeleted) {
+            m_deletedRoot = NewNode(QStringLiteral("Deleted Items"), DeletedItemsNode);
+            tvDBase->addTopLevelItem(m_deletedRoot);
+        }
+        switch (eSortBy->currentIndex()) {
+        case 0: FillUnsorted(); break;
+        case 1: FillByCustomer(); break;
+        case 2: FillByTrainer(); break;
+        case 3: FillByDate(); break;
+        case 4: FillByUnit(); break;
+        case 5: FillByCategory(); break;
+        default: break;
+        }
+        if (m_deletedRoot)
+            tvDBase->expandItem(m_deletedRoot);
+        if (m_deletedRoot)
+            for (int i = 0; i < m_deletedRoot->childCount(); ++i) {
+                QTreeWidgetItem *child = m_deletedRoot->child(i);
+                tvDBase->expandItem(child);
+                for (int j = 0; j < child->childCount(); ++j)
+                    tvDBase->expandItem(child->child(j));
+            }
+    }
+    tvDBase->setUpdatesEnabled(true);
+    actnShowTrash->setChecked(ShowDeleted);
+    actnUpdateButtonsBySelectionExecute();
+}
+
+void TdlgOpenDataBase::TrackSelection()
+{
+    const QList<QTreeWidgetItem *> selected = tvDBase->selectedItems();
+    m_selectionOrder.erase(std::remove_if(m_selectionOrder.begin(), m_selectionOrder.end(),
+                                          [&](QTreeWidgetItem *i) { return !selected.contains(i); }),
+                           m_selectionOrder.end());
+    for (QTreeWidgetItem *i : selected)
+        if (!m_selectionOrder.contains(i))
+            m_selectionOrder << i;
+}
+
+QTreeWidgetItem *TdlgOpenDataBase::SelectedNode() const
+{
+    QTreeWidgetItem *current = tvDBase->currentItem();
+    if (current && current->isSelected())
+        return current;
+    return m_selectionOrder.isEmpty() ? nullptr : m_selectionOrder.last();
+}
+
+void TdlgOpenDataBase::tvDBaseChange()
+{
+    TrackSelection();
+    actnUpdateButtonsBySelectionExecute();
+}
+
+void TdlgOpenDataBase::actnUpdateButtonsBySelectionExecute()
+{
+    QTreeWidgetItem *node = SelectedNode();
+    const int k = NodeNumber(node);
+    actnRestoreItem->setEnabled(node && k >= 0 && ShowDeleted);
+    actnOpenTest->setEnabled(node && k >= 0 && !ShowDeleted);
+    actnExportTests->setEnabled(node && k >= 0 && !ShowDeleted);
+    actnDelete->setEnabled(node && k >= GroupNode);
+    int comparable = 0;
+    if (node && m_selectionOrder.size() > 1) {
+        auto test = std::make_unique<TPatientInformation>();
+        for (QTreeWidgetItem *item : m_selectionOrder) {
+            const int key = NodeNumber(item);
+            if (key < 0)
+                continue;
+            test->Clear();
+            test->LoadFromDataBase(key);
+            if (test->TestRecord.Test_Type != ttRMR && ++comparable == 2)
+                break;
+        }
+    }
+    actnCompareTests->setEnabled(comparable == 2);
+    actnImportTests->setEnabled(!ShowDeleted);
+}
+
+void TdlgOpenDataBase::tvDBaseDblClick(QTreeWidgetItem *item)
+{
+    const int k = NodeNumber(item);
+    if (!item || k < 0)
+        return;
+    SelectedTestKey = k;
+    accept();
+}
+
+void TdlgOpenDataBase::actnOpenTestExecute()
+{
+    if (!ShowDeleted)
+        accept();
+}
+
+void TdlgOpenDataBase::actnImportTestsExecute()
+{
+    if (TMainForm *main = Owner())
+        main->actnImportToDataBase->trigger();
+    actnUpdateSortExecute();
+}
+
+void TdlgOpenDataBase::actnExportTestsExecute()
+{
+    TMainForm *main = Owner();
+    QTreeWidgetItem *node = SelectedNode();
+    if (!main || !node || NodeNumber(node) < 0)
+        return;
+    auto test = std::make_unique<TPatientInformation>();
+    test->LoadFromDataBase(NodeNumber(node));
+    main->ExportTestFile(*test);
+}
+
+void TdlgOpenDataBase::actnDeleteExecute()
+{
+    QTreeWidgetItem *node = SelectedNode();
+    const int k = NodeNumber(node);
+    if (!node || k < GroupNode)
+        return;
+    auto test = std::make_unique<TPatientInformation>();
+    // A test in the trash goes for good; any other goes to the trash.
+    auto deleteOrTrash = [&](int key) {
+        test->Clear();
+        test->LoadFromDataBase(key);
+        if (test->TESTKEY < 0)
+            return;
+        if (test->TRASHED)
+            test->DeleteFromDataBase(key);
+        else
+            test->SetTrashed(true);
+    };
+    if (k == GroupNode) {
+        if (Prompter().Ask(this, PromptKind::Warning, QString(),
+                           QStringLiteral("Delete all tests for '") + node->text(0) + QStringLiteral("'?"),
+                           PromptOk | PromptCancel)
+            != PromptOk)
+            return;
+        for (int i = 0; i < node->childCount(); ++i)
+            if (const int key = NodeNumber(node->child(i)); key >= 0)
+                deleteOrTrash(key);
+    } else {
+        test->LoadFromDataBase(k);
+        const QString question = test->TRASHED ? QStringLiteral("Permanently delete this test?")
+                                               : QStringLiteral("Delete this test?");
+        if (Prompter().Ask(this, PromptKind::Warning, QString(), question, PromptOk | PromptCancel) != PromptOk)
+            return;
+        deleteOrTrash(k);
+    }
+    actnUpdateSortExecute();
+}
+
+void TdlgOpenDataBase::actnRestoreItemExecute()
+{
+    QTreeWidgetItem *node = SelectedNode();
+    if (!node || NodeNumber(node) < 0)
+        return;
+    auto test = std::make_unique<TPatientInformation>();
+    test->LoadFromDataBase(NodeNumber(node));
+    test->SetTrashed(false);
+    actnUpdateSortExecute();
+}
+
+void TdlgOpenDataBase::actnShowTrashExecute()
+{
+    ShowDeleted = !ShowDeleted;
+    if (HasDeletedTests()) {
+        actnUpdateSortExecute();
+    } else {
+        ShowDeleted = false;
+        actnShowTrash->setChecked(false);
+    }
+}
+
+void TdlgOpenDataBase::actnEmptyTrashExecute()
+{
+    if (Prompter().Ask(this, PromptKind::Warning, QString(), QStringLiteral("Permanently delete all deleted items?"),
+                       PromptOk | PromptCancel)
+        != PromptOk)
+        return;
+    std::make_unique<TPatientInformation>()->EmptyTrash();
+    actnUpdateSortExecute();
+}
+
+void TdlgOpenDataBase::actnCompareTestsExecute()
+{
+    TMainForm *main = Owner();
+    if (!main || m_selectionOrder.size() < 2)
+        return;
+    auto tests = std::make_unique<TPatientInformation[]>(TdlgCompareTests::kMaxTests);
+    int count = 0;
+    for (QTreeWidgetItem *item : m_selectionOrder) {
+        const int key = NodeNumber(item);
+        if (key < 0)
+            continue;
+        TPatientInformation &slot = tests[count];
+        slot.Clear();
+        slot.LoadFromDataBase(key);
+        // An RMR test takes no slot: the next test overwrites it.
+        if (slot.TestRecord.Test_Type != ttRMR && ++count == TdlgCompareTests::kMaxTests)
+            break;
+    }
+    main->Dialog<TdlgCompareTests>().Execute(count, tests.get());
+}
+
+void TdlgOpenDataBase::actnCloseExecute()
+{
+    reject();
+}

@@ -1,0 +1,293 @@
+#include "BrowserFixture.h"
+
+#include "dialogs/DialogCompareResults.h"
+
+#include "platform/core/EventLoopWait.h"
+#include "platform/core/NumberFormat.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QComboBox>
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace {
+
+using OpenDataBaseTest = BrowserFixture;
+
+const char *const A = "7-000001 Treadmill 2026-03-05 02:30 pm";
+const char *const B = "7-000002 Cycle 2026-03-05 09:05 am";
+const char *const C = "12-000003 RMR 2026-03-07 08:00 am";
+const char *const D = "12-000004 Step 2026-02-01 05:45 pm";
+const char *const E = "7-000005 Other 2026-03-07 08:10 pm";
+
+// Every grouping with its node texts and order; the test whose persons and category were
+// purged, and the serial number that reads like SQL, are listed in their own groups.
+TEST_F(OpenDataBaseTest, ListsEveryTestInEveryGrouping)
+{
+    auto t = [&](const char *text, int test) { return QStringLiteral("  ") + QString::fromLatin1(text) + FormatC("#%d", keys[test]); };
+    auto tt = [&](const char *text, int test) { return QStringLiteral("  ") + t(text, test); };
+    const struct {
+        int sort;
+        QStringList tree;
+    } cases[] = {
+        {0, {t(A, 0).mid(2), t(B, 1).mid(2), t(C, 2).mid(2), t(D, 3).mid(2), t(E, 4).mid(2)}},
+        {1, {"-----#-5", t(D, 3), t(E, 4), "Lee, Ann Q#-5", t(C, 2), t(A, 0), "Zed, Cy R#-5", t(B, 1)}},
+        {2, {"-----#-5", t(D, 3), t(B, 1), t(E, 4), "Ames, Bob T#-5", t(C, 2), t(A, 0)}},
+        {3, {"Mar 07, 2026#-5", t(C, 2), t(E, 4), "Mar 05, 2026#-5", t(A, 0), t(B, 1), "Feb 01, 2026#-5", t(D, 3)}},
+        {4, {"1 OR 1=1#-5", t(E, 4), "12#-5", t(C, 2), t(D, 3), "7#-5", t(A, 0), t(B, 1)}},
+        {5,
+         {"None#-5", "  -----#-5", tt(D, 3), tt(E, 4), "  Zed, Cy R#-5", tt(B, 1), "Runners#-5", "  Lee, Ann Q#-5",
+          tt(C, 2), tt(A, 0)}},
+    };
+    Browser().ShowDeleted = false;
+    for (const auto &c : cases) {
+        Browser().eSortBy->setCurrentIndex(c.sort);
+        Browser().actnUpdateSortExecute();
+        EXPECT_EQ(Tree(), c.tree) << "sort " << c.sort;
+    }
+    EXPECT_FALSE(Browser().actnEmptyTrash->isEnabled());
+    EXPECT_EQ(Browser().actnShowTrash->data().toInt(), 0);
+    // Without deleted tests the trash view does not come on.
+    Browser().actnShowTrash->trigger();
+    EXPECT_FALSE(Browser().ShowDeleted);
+    EXPECT_FALSE(Browser().actnShowTrash->isChecked());
+}
+
+// Trash, restore and purge by test and by group; purging takes the samples and levels along.
+TEST_F(OpenDataBaseTest, TrashRestoreAndPurge)
+{
+    Browser().eSortBy->setCurrentIndex(1);
+    Browser().ShowDeleted = false;
+    Browser().actnUpdateSortExecute();
+
+    // Cancel leaves the test; OK trashes it, and the customer's group keeps only C.
+    Select({QString::fromLatin1(A)});
+    prompter.answers = {PromptCancel, PromptOk};
+    Browser().actnDelete->trigger();
+    EXPECT_EQ(prompter.asked.last().text, QStringLiteral("Delete this test?"));
+    EXPECT_NE(Find(QString::fromLatin1(A)), nullptr);
+    Browser().actnDelete->trigger();
+    EXPECT_EQ(Find(QString::fromLatin1(A)), nullptr);
+    EXPECT_TRUE(Browser().actnEmptyTrash->isEnabled());
+    EXPECT_EQ(Browser().actnShowTrash->data().toInt(), 1);
+
+    // The trash view: Restore on, Open, Export and Import off.
+    Browser().actnShowTrash->trigger();
+    EXPECT_TRUE(Browser().ShowDeleted);
+    EXPECT_TRUE(Browser().actnShowTrash->isChecked());
+    EXPECT_EQ(Tree(), (QStringList{"Deleted Items#-25", "  Lee, Ann Q#-5", FormatC("    %s#%d", A, keys[0])}));
+    Select({QString::fromLatin1(A)});
+    EXPECT_TRUE(Browser().actnRestoreItem->isEnabled());
+    EXPECT_FALSE(Browser().actnOpenTest->isEnabled());
+    EXPECT_FALSE(Browser().actnExportTests->isEnabled());
+    EXPECT_FALSE(Browser().actnImportTests->isEnabled());
+    Select({QStringLiteral("Deleted Items")});
+    EXPECT_FALSE(Browser().actnDelete->isEnabled());
+
+    // Restoring the last deleted test ends the trash view by itself.
+    Select({QString::fromLatin1(A)});
+    Browser().actnRestoreItem->trigger();
+    EXPECT_FALSE(Browser().ShowDeleted);
+    EXPECT_NE(Find(QString::fromLatin1(A)), nullptr);
+
+    // A group: all its tests go to the trash, then, from the trash view, for good.
+    Select({QStringLiteral("-----")});
+    prompter.answers = {PromptOk};
+    Browser().actnDelete->trigger();
+    EXPECT_EQ(prompter.asked.last().text, QStringLiteral("Delete all tests for '-----'?"));
+    EXPECT_EQ(Find(QString::fromLatin1(D)), nullptr);
+    EXPECT_EQ(Find(QString::fromLatin1(E)), nullptr);
+    Browser().actnShowTrash->trigger();
+    Select({QStringLiteral("-----")});
+    prompter.answers = {PromptOk};
+    Browser().actnDelete->trigger();
+    for (int k : {keys[3], keys[4]})
+        for (const char *table : {"TEST_RESULTS", "TIMED_15_SEC_DATA_TABLE", "METABOLIC_LEVEL_TABLE"})
+            EXPECT_EQ(Rows(table, k), 0) << table;
+    EXPECT_GT(Rows("TIMED_15_SEC_DATA_TABLE", keys[0]), 0);
+    EXPECT_GT(Rows("METABOLIC_LEVEL_TABLE", keys[0]), 0);
+
+    // One test in the trash is asked about as a purge; Empty Deleted Items takes the rest.
+    Select({QString::fromLatin1(B)});
+    prompter.answers = {PromptOk};
+    Browser().actnDelete->trigger();
+    Select({QString::fromLatin1(C)});
+    prompter.answers = {PromptOk};
+    Browser().actnDelete->trigger();
+    Browser().actnShowTrash->trigger();
+    Select({QString::fromLatin1(C)});
+    prompter.answers = {PromptCancel};
+    Browser().actnDelete->trigger();
+    EXPECT_EQ(prompter.asked.last().text, QStringLiteral("Permanently delete this test?"));
+    EXPECT_EQ(Rows("TEST_RESULTS", keys[2]), 1);
+    prompter.answers = {PromptCancel, PromptOk};
+    Browser().actnEmptyTrash->trigger();
+    EXPECT_EQ(Rows("TEST_RESULTS", keys[1]), 1);
+    Browser().actnEmptyTrash->trigger();
+    EXPECT_EQ(prompter.asked.last().text, QStringLiteral("Permanently delete all deleted items?"));
+    for (int k : {keys[1], keys[2]})
+        for (const char *table : {"TEST_RESULTS", "TIMED_15_SEC_DATA_TABLE", "METABOLIC_LEVEL_TABLE"})
+            EXPECT_EQ(Rows(table, k), 0) << table;
+    EXPECT_FALSE(Browser().ShowDeleted);
+    EXPECT_EQ(Tree(), (QStringList{"Lee, Ann Q#-5", FormatC("  %s#%d", A, keys[0])}));
+}
+
+// A category group holds customer groups: deleting it trashes nothing.
+TEST_F(OpenDataBaseTest, DeletingACategoryGroupTrashesNothing)
+{
+    Browser().eSortBy->setCurrentIndex(5);
+    Browser().actnUpdateSortExecute();
+    Select({QStringLiteral("Runners")});
+    prompter.answers = {PromptOk};
+    Browser().actnDelete->trigger();
+    EXPECT_FALSE(Browser().HasDeletedTests());
+    Select({QStringLiteral("Lee, Ann Q")});
+    prompter.answers = {PromptOk};
+    Browser().actnDelete->trigger();
+    EXPECT_EQ(DBase->Exec(QStringLiteral("SELECT COUNT(*) FROM TEST_RESULTS WHERE TRASHED=?;"), true, {1}), 2);
+}
+
+// Compare needs two tests that are not RMR among the selection.
+TEST_F(OpenDataBaseTest, CompareNeedsTwoExerciseTests)
+{
+    Browser().eSortBy->setCurrentIndex(0);
+    Browser().actnUpdateSortExecute();
+    const struct {
+        QStringList selection;
+        bool compare;
+    } cases[] = {
+        {{}, false},
+        {{A}, false},
+        {{A, C}, false},
+        {{C, B}, false},
+        {{C, A, B}, true},
+        {{A, B, D, E}, true},
+    };
+    for (const auto &c : cases) {
+        Select(c.selection);
+        EXPECT_EQ(Browser().actnCompareTests->isEnabled(), c.compare) << c.selection.join(',').toStdString();
+        EXPECT_EQ(Browser().actnDelete->isEnabled(), !c.selection.isEmpty());
+    }
+    // The comparison gets the exercise tests in selection order, the RMR test left out.
+    QStringList compared;
+    Answer<TdlgCompareTests>([&](TdlgCompareTests *d) {
+        for (int k = 1; k <= d->TestCount; ++k)
+            compared << d->CellText(k, 0);
+        return int(QDialog::Accepted);
+    });
+    Select({E, C, A, B, D});
+    Browser().actnCompareTests->trigger();
+    // Newest first: E (Mar 7; its text serial reads as 1), A (Mar 5 pm), B (Mar 5 am), D (Feb 1).
+    EXPECT_EQ(compared, (QStringList{"1-000005", "7-000001", "7-000002", "12-000004"}));
+}
+
+// The Open command of the main window opens the test chosen in the browser, by Open or by a
+// double click (which also opens a deleted test).
+TEST_F(OpenDataBaseTest, OpenCommandOpensTheChosenTest)
+{
+    Answer<TdlgOpenDataBase>([&](TdlgOpenDataBase *d) {
+        d->tvDBase->setCurrentItem(Find(QString::fromLatin1(B)));
+        d->actnOpenTest->trigger();
+        return d->result();
+    });
+    form->actnOpenDataBase->trigger();
+    EXPECT_EQ(form->CurrentTest.TESTKEY, keys[1]);
+    EXPECT_TRUE(form->TestLoaded);
+
+    ASSERT_TRUE(form->CloseCurrentTest(false));
+    {
+        auto t = std::make_unique<TPatientInformation>();
+        t->LoadFromDataBase(keys[3]);
+        t->SetTrashed(true);
+    }
+    answers.clear();
+    Answer<TdlgOpenDataBase>([&](TdlgOpenDataBase *d) {
+        d->setResult(QDialog::Rejected);
+        d->actnShowTrash->trigger();
+        d->tvDBase->setCurrentItem(Find(QString::fromLatin1(D)));
+        d->actnOpenTest->trigger();   // refused in the trash view
+        EXPECT_NE(d->result(), int(QDialog::Accepted));
+        d->tvDBaseDblClick(Find(QString::fromLatin1(D)));
+        return d->result();
+    });
+    form->actnOpenDataBase->trigger();
+    EXPECT_EQ(form->CurrentTest.TESTKEY, keys[3]);
+
+    // Closing without a choice opens nothing; a group is no test.
+    ASSERT_TRUE(form->CloseCurrentTest(false));
+    answers.clear();
+    Answer<TdlgOpenDataBase>([&](TdlgOpenDataBase *d) {
+        d->tvDBase->setCurrentItem(Find(QStringLiteral("Lee, Ann Q")));
+        d->accept();
+        return d->result();
+    });
+    form->actnOpenDataBase->trigger();
+    EXPECT_FALSE(form->TestLoaded);
+}
+
+// Export writes the selected test to a file; importing it back stores a copy beside it.
+TEST_F(OpenDataBaseTest, ExportsAndImportsTestFiles)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("a.rz3"));
+    Browser().eSortBy->setCurrentIndex(4);
+    Browser().actnUpdateSortExecute();
+    Select({QString::fromLatin1(A)});
+    prompter.saveFileNames = {path};
+    Browser().actnExportTests->trigger();
+    auto t = std::make_unique<TPatientInformation>();
+    ASSERT_TRUE(QFileInfo::exists(path));
+    t->LoadFromFile(path);
+    EXPECT_EQ(t->TestIdKey(), QStringLiteral("7-000001"));
+    EXPECT_EQ(t->TestRecord.Samples, 90);
+
+    prompter.openFileNames = {{path}};
+    prompter.answers = {PromptNo};   // "alread exists": store another copy
+    Browser().actnImportTests->trigger();
+    const auto groups = Browser().tvDBase->findItems(QStringLiteral("7"), Qt::MatchExactly);
+    QTreeWidgetItem *unit7 = groups.isEmpty() ? nullptr : groups.first();
+    ASSERT_NE(unit7, nullptr);
+    ASSERT_EQ(unit7->childCount(), 3);
+    EXPECT_EQ(unit7->child(0)->text(0), unit7->child(1)->text(0));
+}
+
+} // namespace
+
+namespace {
+
+// Pictures of the browser for looking at by eye: run with PULSAVO_SCREENSHOT_DIR set.
+TEST_F(OpenDataBaseTest, SavesBrowserPictures)
+{
+    const QString dir = qEnvironmentVariable("PULSAVO_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "PULSAVO_SCREENSHOT_DIR not set";
+    Answer<TdlgOpenDataBase>([&](TdlgOpenDataBase *d) {
+        d->show();
+        const struct {
+            int sort;
+            bool trash;
+            const char *name;
+        } shots[] = {{1, false, "browser-customer"}, {3, false, "browser-date"}, {5, false, "browser-category"},
+                     {1, true, "browser-trash"}};
+        for (const auto &s : shots) {
+            d->eSortBy->setCurrentIndex(s.sort);
+            if (s.trash) {
+                auto t = std::make_unique<TPatientInformation>();
+                t->LoadFromDataBase(keys[0]);
+                t->SetTrashed(true);
+                d->actnShowTrash->trigger();
+            }
+            d->tvDBase->expandAll();
+            if (QTreeWidgetItem *item = Find(QString::fromLatin1(A)))
+                d->tvDBase->setCurrentItem(item);
+            WaitProcessingEvents(150);
+            d->grab().save(QDir(dir).filePath(QString::fromLatin1(s.name) + QStringLiteral(".png")));
+        }
+        d->hide();
+        return int(QDialog::Rejected);
+    });
+    Browser().Execute();
+}
+
+} // namespace
