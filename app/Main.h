@@ -415,6 +415,9 @@ private:
     void EquipmentStatus(const QString &text);
     // Equipment setup takes the port from running equipment: refused (with a message) then.
     bool EquipmentSetupAllowed();
+    // Protocol editing reloads the protocol table a test may be running from: refused
+    // (with a message) while a test starts or runs (MainProtocolCommands.cpp).
+    bool ProtocolEditingAllowed();
     // The ergometer setup dialog for one driver; writes the key on OK.
     void SetupErgometer(TExerciseDevice *driver, const QString &caption, int mode, const QString &key);
     void CopyWorkoutZoneColorsToDialogs();

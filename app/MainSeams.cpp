@@ -14,8 +14,6 @@
 
 void TMainForm::CommandNewExecute() {}
 void TMainForm::CommandEndCurrentModeExecute() {}
-void TMainForm::actnNewProtocolExecute() {}
-void TMainForm::actnEditProtocolExecute() {}
 
 // ---- Records commands: MainRecordsCommands.cpp ----
 
