@@ -1,5 +1,6 @@
 #include "NewTestDialog2.h"
 
+#include "BodyValueFields.h"
 #include "EnglishUnitsSpinEdit.h"
 #include "KeyedListDelegate.h"
 #include "Main.h"
@@ -38,7 +39,7 @@ constexpr int kEditFrame = 335, kEditHeight = 390;
 constexpr int kWidth = 423;
 
 // Columns of the two-column rows.
-constexpr int kLabel1 = 18, kField1 = 104, kLabel2 = 222, kField2 = 304;
+constexpr int kLabel1 = 18, kField1 = 112, kLabel2 = 222, kField2 = 304;
 constexpr int kRowHeight = 24;
 
 QLabel *AddLabel(QWidget *parent, const QString &text, int x, int y)
@@ -114,7 +115,7 @@ TNewTestDlg2::TNewTestDlg2(QWidget *parent)
     caption->setGeometry(kLabel1, 12, 200, 20);
     int y = 36;
     AddLabel(this, QStringLiteral("Customer:"), kLabel1, y);
-    eCustomerName = AddKeyedList(this, kField1, y, 222);
+    eCustomerName = AddKeyedList(this, kField1, y, 214);
     btnNewCustomer = new QPushButton(QStringLiteral("New"), this);
     btnNewCustomer->setGeometry(334, y, 70, kRowHeight);
 
@@ -159,7 +160,7 @@ TNewTestDlg2::TNewTestDlg2(QWidget *parent)
     trainerCaption->setGeometry(kLabel1, y + 6, 200, 20);
     y += 30;
     AddLabel(this, QStringLiteral("Name:"), kLabel1, y);
-    eTrainerName = AddKeyedList(this, kField1, y, 222);
+    eTrainerName = AddKeyedList(this, kField1, y, 214);
     btnNewTrainer = new QPushButton(QStringLiteral("New"), this);
     btnNewTrainer->setGeometry(334, y, 70, kRowHeight);
 
@@ -168,7 +169,7 @@ TNewTestDlg2::TNewTestDlg2(QWidget *parent)
     Bevel3 = AddLine(this, y);
     y += 10;
     AddLabel(this, QStringLiteral("Test Category:"), kLabel1, y);
-    eCategory = AddKeyedList(this, kField1, y, 222);
+    eCategory = AddKeyedList(this, kField1, y, 214);
     btnNewCategory = new QPushButton(QStringLiteral("New"), this);
     btnNewCategory->setGeometry(334, y, 70, kRowHeight);
 
@@ -180,14 +181,14 @@ TNewTestDlg2::TNewTestDlg2(QWidget *parent)
     int ty = 10;
     lblTestType = AddLabel(m_testPart, QStringLiteral("Test Type:"), kLabel1, ty);
     eTestType = new QComboBox(m_testPart);
-    eTestType->setGeometry(kField1, ty, 222, kRowHeight);
+    eTestType->setGeometry(kField1, ty, 214, kRowHeight);
     ty += 30;
     lblEquipment = AddLabel(m_testPart, QStringLiteral("Equipment:"), kLabel1, ty);
     eEquipment = new QComboBox(m_testPart);
-    eEquipment->setGeometry(kField1, ty, 222, kRowHeight);
+    eEquipment->setGeometry(kField1, ty, 214, kRowHeight);
     lblLevel = AddLabel(m_testPart, QStringLiteral("Level:"), kLabel1, ty);
     eLevel = new QComboBox(m_testPart);
-    eLevel->setGeometry(kField1, ty, 222, kRowHeight);
+    eLevel->setGeometry(kField1, ty, 214, kRowHeight);
     ty += 32;
     chtEffort = new TChart(m_testPart);
     chtEffort->setGeometry(12, ty, 200, kNewTestFrame - y - ty - 4);
@@ -247,12 +248,6 @@ void TNewTestDlg2::AddKeyedItem(QComboBox *list, const QString &text, int key)
 void TNewTestDlg2::SelectKeyedItem(QComboBox *list, int key)
 {
     list->setCurrentIndex(list->findData(key, Qt::UserRole));
-}
-
-void TNewTestDlg2::SetWeightFields(QSpinBox *lbs, QDoubleSpinBox *kg, int kgTenths)
-{
-    lbs->setValue(KgTenthsToLb(int16_t(kgTenths)));
-    kg->setValue(kgTenths * 0.1);
 }
 
 bool TNewTestDlg2::Execute(TPatientInformation &test, bool newTest, bool metricUnits, bool rmrMode)
@@ -475,15 +470,7 @@ void TNewTestDlg2::cbMetricClick()
 {
     const bool wasGuarded = FillGuard;
     FillGuard = true;
-    if (cbMetric->isChecked()) {
-        eWeightKg->setValue(LbToKgTenthsRounded(int16_t(eWeightLbs->value())) * 0.1);
-        eGoalWeightKg->setValue(LbToKgTenthsRounded(int16_t(eGoalWeightLbs->value())) * 0.1);
-        eHeightCm->setValue(InchToCm(int16_t(eHeightIn->GetValue())));
-    } else {
-        eHeightIn->SetValue(CmToInch(int16_t(eHeightCm->value())));
-        eWeightLbs->setValue(KgTenthsToLb(int16_t((eWeightKg->value() + 0.05) * 10.0)));
-        eGoalWeightLbs->setValue(KgTenthsToLb(int16_t((eGoalWeightKg->value() + 0.05) * 10.0)));
-    }
+    ConvertBodyValueFields({eHeightIn, eHeightCm, eWeightLbs, eWeightKg, eGoalWeightLbs, eGoalWeightKg}, cbMetric->isChecked());
     FillGuard = wasGuarded;
     actnUpdateMetricEditsExecute();
 }

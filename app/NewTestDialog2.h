@@ -101,7 +101,6 @@ private:
     TMainForm *Main() const;
     // A person from the customer dialog, new (as a trainer when asked); true when stored.
     bool AddPerson(bool trainer);
-    void SetWeightFields(QSpinBox *lbs, QDoubleSpinBox *kg, int kgTenths);
     void WeightChanged(bool metric);
     void GoalWeightChanged();
     void ShowProtocolDescription();

@@ -52,13 +52,7 @@ TdlgProtocolStep::TdlgProtocolStep(QWidget *parent)
     eWatts->setRange(0, 99999);
     eSpeed = OneDecimalField();
     eGrade = OneDecimalField();
-    eTime = new TJvEnglishUnitsSpinEdit;
-    eTime->Divisor = 60;
-    eTime->Unit1 = QStringLiteral(":");
-    eTime->DisplayFormatU2 = QStringLiteral("00");
-    eTime->MinValue = 10;
-    eTime->MaxValue = 7200;
-    eTime->Increment = 10;
+    eTime = NewStepTimeEdit();
     QWidget *field = nullptr;
     pnlWatts = AddPanel(this, QString(), field, &lblWatts, eWatts);
     pnlSpeed = AddPanel(this, QString(), field, &lblSpeed, eSpeed);

@@ -255,6 +255,12 @@ TdlgProtocolStep &TdlgTestProtocol::SetupStepDialog()
     return step;
 }
 
+void TdlgTestProtocol::StepsChanged()
+{
+    Modified = true;
+    RefreshStepList(false);
+}
+
 void TdlgTestProtocol::actnAddStepExecute()
 {
     TdlgProtocolStep &step = SetupStepDialog();
@@ -263,8 +269,7 @@ void TdlgTestProtocol::actnAddStepExecute()
         return;
     const TWorkLoad &s = step.Step;
     Level().AddStep(s.Watts, s.Speed, s.Grade, s.Time, s.Desc);
-    Modified = true;
-    RefreshStepList(false);
+    StepsChanged();
 }
 
 void TdlgTestProtocol::actnEditStepExecute()
@@ -278,8 +283,7 @@ void TdlgTestProtocol::actnEditStepExecute()
     if (!step.Execute())
         return;
     Level().Steps[row] = step.Step;
-    Modified = true;
-    RefreshStepList(false);
+    StepsChanged();
 }
 
 void TdlgTestProtocol::actnInsertStepExecute()
@@ -293,8 +297,7 @@ void TdlgTestProtocol::actnInsertStepExecute()
         return;
     const TWorkLoad &s = step.Step;
     Level().InsertStep(row, s.Watts, s.Speed, s.Grade, s.Time, s.Desc);
-    Modified = true;
-    RefreshStepList(false);
+    StepsChanged();
 }
 
 void TdlgTestProtocol::actnDeleteStepExecute()
@@ -303,8 +306,7 @@ void TdlgTestProtocol::actnDeleteStepExecute()
     if (row < 0)
         return;
     Level().DeleteStep(row);
-    Modified = true;
-    RefreshStepList(false);
+    StepsChanged();
 }
 
 void TdlgTestProtocol::MoveSelectedStep(int delta)
@@ -313,8 +315,7 @@ void TdlgTestProtocol::MoveSelectedStep(int delta)
     if (row < 0)
         return;
     Level().MoveStep(row, delta);
-    Modified = true;
-    RefreshStepList(false);
+    StepsChanged();
 }
 
 void TdlgTestProtocol::actnStepUpExecute()

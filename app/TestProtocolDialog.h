@@ -71,4 +71,5 @@ private:
     // The step dialog set up for this protocol's quantities and units (actnSetupStepDlg).
     class TdlgProtocolStep &SetupStepDialog();
     void MoveSelectedStep(int delta);
+    void StepsChanged();
 };

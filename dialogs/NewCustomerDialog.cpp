@@ -1,6 +1,7 @@
 #include "NewCustomerDialog.h"
 
 #include "CategoryDialog.h"
+#include "app/BodyValueFields.h"
 #include "app/EnglishUnitsSpinEdit.h"
 #include "app/KeyedListDelegate.h"
 #include "app/Main.h"
@@ -136,12 +137,6 @@ TNewCustDlg::TNewCustDlg(QWidget *parent)
     resize(313, 320);
 }
 
-void TNewCustDlg::SetWeights(QSpinBox *lbs, QDoubleSpinBox *kg, int kgTenths)
-{
-    lbs->setValue(KgTenthsToLb(int16_t(kgTenths)));
-    kg->setValue(kgTenths * 0.1);
-}
-
 bool TNewCustDlg::Execute(bool metricUnits)
 {
     m_followWeight = false;
@@ -164,13 +159,13 @@ bool TNewCustDlg::Execute(bool metricUnits)
         eHeightCm->setValue(InchToCm(72));
     }
     if (Customer.WEIGHT_KG > 0) {
-        SetWeights(eWeightLbs, eWeightKg, Customer.WEIGHT_KG);
+        SetWeightFields(eWeightLbs, eWeightKg, Customer.WEIGHT_KG);
     } else {
         eWeightLbs->setValue(160);
         eWeightKg->setValue(LbToKgTenthsRounded(160) * 0.1);
     }
     if (Customer.GOALWEIGHT_KG > 0) {
-        SetWeights(eGoalWeightLbs, eGoalWeightKg, Customer.GOALWEIGHT_KG);
+        SetWeightFields(eGoalWeightLbs, eGoalWeightKg, Customer.GOALWEIGHT_KG);
         m_followWeight = Customer.GOALWEIGHT_KG == Customer.WEIGHT_KG;
     } else {
         eGoalWeightLbs->setValue(eWeightLbs->value());
@@ -232,15 +227,7 @@ void TNewCustDlg::actnUpdateMetricExecute()
 {
     const bool wasGuarded = m_guard;
     m_guard = true;
-    if (cbMetric->isChecked()) {
-        eWeightKg->setValue(LbToKgTenthsRounded(int16_t(eWeightLbs->value())) * 0.1);
-        eGoalWeightKg->setValue(LbToKgTenthsRounded(int16_t(eGoalWeightLbs->value())) * 0.1);
-        eHeightCm->setValue(InchToCm(int16_t(eHeightIn->GetValue())));
-    } else {
-        eHeightIn->SetValue(CmToInch(int16_t(eHeightCm->value())));
-        eWeightLbs->setValue(KgTenthsToLb(int16_t((eWeightKg->value() + 0.05) * 10.0)));
-        eGoalWeightLbs->setValue(KgTenthsToLb(int16_t((eGoalWeightKg->value() + 0.05) * 10.0)));
-    }
+    ConvertBodyValueFields({eHeightIn, eHeightCm, eWeightLbs, eWeightKg, eGoalWeightLbs, eGoalWeightKg}, cbMetric->isChecked());
     m_guard = wasGuarded;
     actnUpdateMetricEditsExecute();
 }

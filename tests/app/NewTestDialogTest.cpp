@@ -1,3 +1,4 @@
+#include "common/Bytes.h"
 #include "DialogAnswers.h"
 #include "MainFormFixture.h"
 
@@ -24,14 +25,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray Bytes(std::initializer_list<int> values)
-{
-    QByteArray b;
-    for (int v : values)
-        b.append(char(v));
-    return b;
-}
 
 // What the user does: picks a row of a list, as a click on it would.
 void Pick(QComboBox *list, int index)
