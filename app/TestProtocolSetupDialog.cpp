@@ -64,6 +64,13 @@ TdlgTestProtocolSetup::TdlgTestProtocolSetup(QWidget *parent)
     resize(320, 230);
 }
 
+TMainForm *TdlgTestProtocolSetup::Main() const
+{
+    if (auto *main = qobject_cast<TMainForm *>(parentWidget()))
+        return main;
+    return MainForm;
+}
+
 void TdlgTestProtocolSetup::UseBoxChange()
 {
     eWatts->setEnabled(cbUseWatts->isChecked());
@@ -75,8 +82,8 @@ bool TdlgTestProtocolSetup::Execute()
 {
     eEquipmentDescription->clear();
     eEquipmentDescription->addItems({QStringLiteral("Cycle"), QStringLiteral("Treadmill")});
-    if (MainForm)
-        for (TExerciseDevice *d : MainForm->EquipmentList)
+    if (TMainForm *main = Main())
+        for (TExerciseDevice *d : main->EquipmentList)
             eEquipmentDescription->addItem(d ? d->DeviceName : QString());
     eTitle->setText(Protocol.Title);
     eDescription->setText(Protocol.Description);
@@ -107,9 +114,10 @@ bool TdlgTestProtocolSetup::Execute()
 void TdlgTestProtocolSetup::eEquipmentDescriptionSelect(int index)
 {
     const int driver = index - kFixedEquipmentItems;
-    if (!MainForm || driver < 0 || driver >= 4 || !MainForm->EquipmentList[driver])
+    TMainForm *main = Main();
+    if (!main || driver < 0 || driver >= 4 || !main->EquipmentList[driver])
         return;
-    const TExerciseDevice &d = *MainForm->EquipmentList[driver];
+    const TExerciseDevice &d = *main->EquipmentList[driver];
     cbUseWatts->setChecked(d.HasWatts);
     cbUseSpeed->setChecked(d.HasSpeed);
     cbUseGrade->setChecked(d.HasGrade);

@@ -29,4 +29,7 @@ public:
     QComboBox *eEquipmentDescription;
     QCheckBox *cbUseWatts, *cbUseSpeed, *cbUseGrade;
     QComboBox *eWatts, *eSpeed, *eGrade;
+
+private:
+    class TMainForm *Main() const;
 };

@@ -478,13 +478,16 @@ TEST_F(NewTestDialogTest, EditInformationChangesOnlyWhatItShows)
     struct Case {
         bool metric;
         int testType;
+        int goalBefore;
         int storedGoal;   // goal weight after OK
     };
     const Case cases[] = {
-        {false, ttTreadmill, 0},
-        {true, ttCycle, 0},
-        {false, ttNone, 0},
-        {true, ttRMR, 725},   // an RMR test shows its goal weight, 72.5 kg when none was stored
+        {false, ttTreadmill, 0, 0},
+        {true, ttCycle, 0, 0},
+        {false, ttNone, 0, 0},
+        {false, ttStep, 703, 703},   // 155 lb would be written back as 705
+        {true, ttRMR, 0, 725},       // an RMR test shows its goal weight, 72.5 kg when none was stored
+        {false, ttRMR, 0, 725},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.testType);
@@ -495,7 +498,7 @@ TEST_F(NewTestDialogTest, EditInformationChangesOnlyWhatItShows)
         r.Height_Cm = 181;
         r.Age = 47;
         r.Gender = 1;
-        r.Goal_Weight_Kg = 0;
+        r.Goal_Weight_Kg = c.goalBefore;
         const TDateTime when = form->CurrentTest.DateTime = 45000.5;
         form->UseMetricUnits = c.metric;
         form->TestLoaded = 1;
