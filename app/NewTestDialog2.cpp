@@ -634,14 +634,9 @@ void TNewTestDlg2::btnNewCustomerClick()
 
 void TNewTestDlg2::btnNewTrainerClick()
 {
-    if (AddPerson(true)) {
-        // A trainer added here is a customer too; its body values are taken as for one.
-        const TPatientData customer = Customer;
-        Customer = Trainer;
-        actnUpdateFromCustomerExecute();
-        Customer = customer;
+    // The body values are the tested customer's: a trainer added here leaves them alone.
+    if (AddPerson(true))
         actnUpdateUsersListsExecute();
-    }
 }
 
 void TNewTestDlg2::btnNewCategoryClick()

@@ -440,7 +440,8 @@ TEST_F(NewTestDialogTest, NewEntriesStoreAndSelect)
                 d->btnNewCustomer->click();
             QComboBox *list = c.trainer ? d->eTrainerName : d->eCustomerName;
             EXPECT_EQ(list->currentText(), last + QStringLiteral(", Tom  "));
-            EXPECT_DOUBLE_EQ(d->eWeightKg->value(), 88.0);
+            // Only a new customer brings body values; a trainer's are not the test's.
+            EXPECT_DOUBLE_EQ(d->eWeightKg->value(), c.trainer ? 72.5 : 88.0);
         }));
         const int key = c.trainer ? test.T_KEY : test.P_KEY;
         ASSERT_GE(key, 0);
