@@ -655,15 +655,24 @@ void TNewTestDlg2::actnUpdateFromCustomerExecute()
     FillGuard = true;
     eAge->setValue(Customer.Age());
     eGender->setCurrentIndex(std::max(0, std::min(1, int(Customer.GENDER) - 1)));
+    // A person stored without height or weight leaves those fields as they are rather than
+    // at the bottom of their range.
     const int goal = Customer.GOALWEIGHT_KG != 0 ? Customer.GOALWEIGHT_KG : Customer.WEIGHT_KG;
-    if (cbMetric->isChecked()) {
-        eHeightCm->setValue(Customer.HEIGHT_CM);
-        eWeightKg->setValue(Customer.WEIGHT_KG * 0.1);
-        eGoalWeightKg->setValue(goal * 0.1);
-    } else {
-        eHeightIn->SetValue(CmToInch(int16_t(Customer.HEIGHT_CM)));
-        eWeightLbs->setValue(KgTenthsToLb(int16_t(Customer.WEIGHT_KG)));
-        eGoalWeightLbs->setValue(KgTenthsToLb(int16_t(goal)));
+    const bool metric = cbMetric->isChecked();
+    if (Customer.HEIGHT_CM != 0) {
+        if (metric)
+            eHeightCm->setValue(Customer.HEIGHT_CM);
+        else
+            eHeightIn->SetValue(CmToInch(int16_t(Customer.HEIGHT_CM)));
+    }
+    if (Customer.WEIGHT_KG != 0) {
+        if (metric) {
+            eWeightKg->setValue(Customer.WEIGHT_KG * 0.1);
+            eGoalWeightKg->setValue(goal * 0.1);
+        } else {
+            eWeightLbs->setValue(KgTenthsToLb(int16_t(Customer.WEIGHT_KG)));
+            eGoalWeightLbs->setValue(KgTenthsToLb(int16_t(goal)));
+        }
     }
     if (Customer.GOALWEIGHT_KG == 0)
         GoalFollowsWeight = true;

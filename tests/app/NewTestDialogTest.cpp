@@ -393,6 +393,10 @@ TEST_F(NewTestDialogTest, NameListsHoldPeopleAndCategories)
         Pick(d->eCustomerName, 3);
         Pick(d->eTrainerName, 1);
         EXPECT_EQ(d->eTrainerName->currentText(), "None");
+        // A customer stored without height and weight leaves the fields as they were.
+        PickText(d->eCustomerName, QStringLiteral("Adams, Bob  "));
+        EXPECT_EQ(d->eHeightCm->value(), 183);
+        EXPECT_DOUBLE_EQ(d->eWeightKg->value(), 72.5);
         // A customer chosen for a new test brings body values and category.
         PickText(d->eCustomerName, QStringLiteral("Zed, Ann  "));
         EXPECT_DOUBLE_EQ(d->eWeightKg->value(), 65.0);
