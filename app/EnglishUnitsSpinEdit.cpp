@@ -152,3 +152,15 @@ QAbstractSpinBox::StepEnabled TJvEnglishUnitsSpinEdit::stepEnabled() const
 {
     return StepUpEnabled | StepDownEnabled;
 }
+
+TJvEnglishUnitsSpinEdit *NewStepTimeEdit(QWidget *parent)
+{
+    auto *e = new TJvEnglishUnitsSpinEdit(parent);
+    e->Divisor = 60;
+    e->Unit1 = QStringLiteral(":");
+    e->DisplayFormatU2 = QStringLiteral("00");
+    e->MinValue = 10;
+    e->MaxValue = 7200;
+    e->Increment = 10;
+    return e;
+}

@@ -49,3 +49,6 @@ protected:
     StepEnabled stepEnabled() const override;
     void DoExit();
 };
+
+// A step time in minutes and seconds, "m:ss": 10 to 7200 seconds in steps of 10.
+TJvEnglishUnitsSpinEdit *NewStepTimeEdit(QWidget *parent = nullptr);

@@ -415,12 +415,15 @@ private:
     void EquipmentStatus(const QString &text);
     // Equipment setup takes the port from running equipment: refused (with a message) then.
     bool EquipmentSetupAllowed();
+    // Protocol editing reloads the protocol table a test may be running from: refused
+    // (with a message) while a test starts or runs (MainProtocolCommands.cpp).
+    bool ProtocolEditingAllowed();
     // The ergometer setup dialog for one driver; writes the key on OK.
     void SetupErgometer(TExerciseDevice *driver, const QString &caption, int mode, const QString &key);
     void CopyWorkoutZoneColorsToDialogs();
     void ReadEquipmentSettings();
     void ReadDevicePortSetting();
-    // Seams towards the test browser and the new-test dialog's edit mode (MainSeams.cpp).
+    // The test browser (MainSeams.cpp) and the new-test dialog in its edit mode (MainNewTest.cpp).
     bool ExecuteTestBrowser(int &testKey);
     bool ExecuteEditTestInformation();
     // Stops the equipment readings, the protocol steps and the running equipment.

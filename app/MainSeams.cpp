@@ -14,13 +14,3 @@
 
 void TMainForm::CommandNewExecute() {}
 void TMainForm::CommandEndCurrentModeExecute() {}
-void TMainForm::actnNewProtocolExecute() {}
-void TMainForm::actnEditProtocolExecute() {}
-
-// ---- Records commands: MainRecordsCommands.cpp ----
-
-// The new-test dialog in its edit mode on the current test: true when confirmed.
-bool TMainForm::ExecuteEditTestInformation()
-{
-    return false;
-}

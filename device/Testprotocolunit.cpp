@@ -325,11 +325,16 @@ QByteArray TTestProtocol::ProtocolFileBytes() const
     return out;
 }
 
-bool TTestProtocol::SaveProtocolFile(const QString &fileName) const
+QString ProtocolFileName(const QString &fileName)
 {
     const QFileInfo info(fileName);
     const QString base = info.suffix().isEmpty() ? fileName : fileName.left(fileName.size() - info.suffix().size() - 1);
-    return WriteFileReplacing(base + QStringLiteral(".ptcl"), ProtocolFileBytes());
+    return base + QStringLiteral(".ptcl");
+}
+
+bool TTestProtocol::SaveProtocolFile(const QString &fileName) const
+{
+    return WriteFileReplacing(ProtocolFileName(fileName), ProtocolFileBytes());
 }
 
 bool TTestProtocol::LoadProtocolFile(const QString &fileName)

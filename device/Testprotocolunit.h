@@ -162,6 +162,9 @@ private:
     std::unique_ptr<TProtocolTimer> m_timer;
 };
 
+// The name with its extension replaced by ".ptcl" (added when it has none).
+QString ProtocolFileName(const QString &fileName);
+
 // Fills table[0..max-1] from the ".ptcl" files of folder, in name order; returns how many
 // loaded. Files that fail to load take no slot.
 int LoadProtocolFolder(const QString &folder, TTestProtocol *const *table, int max);

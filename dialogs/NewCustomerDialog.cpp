@@ -1,7 +1,9 @@
 #include "NewCustomerDialog.h"
 
 #include "CategoryDialog.h"
+#include "app/BodyValueFields.h"
 #include "app/EnglishUnitsSpinEdit.h"
+#include "app/KeyedListDelegate.h"
 #include "app/Main.h"
 #include "platform/ui/Prompts.h"
 #include "records/GeneralFunctions.h"
@@ -15,45 +17,13 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QSpinBox>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int kItemNumberRole = Qt::UserRole;
-
-// The category and activity lists: the separator is a thin line 5 pixels high, the other
-// items are drawn plainly, highlighted when selected.
-class TCategoryItemDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        if (index.data(kItemNumberRole).toInt() == ciSeparator)
-            size.setHeight(5);
-        return size;
-    }
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const QRect r = option.rect;
-        const bool selected = option.state & QStyle::State_Selected;
-        painter->fillRect(r, selected ? option.palette.highlight() : QBrush(Qt::white));
-        if (index.data(kItemNumberRole).toInt() == ciSeparator) {
-            painter->setPen(option.palette.text().color());
-            painter->drawLine(r.left(), r.center().y(), r.right(), r.center().y());
-            return;
-        }
-        painter->setPen(selected ? option.palette.highlightedText().color() : option.palette.text().color());
-        painter->drawText(r.adjusted(r.height() / 4, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop,
-                          index.data(Qt::DisplayRole).toString());
-    }
-};
+static_assert(int(ciSeparator) == kSeparatorItemKey);
 
 QDate DateFromTDateTime(TDateTime dt)
 {
@@ -135,14 +105,14 @@ TNewCustDlg::TNewCustDlg(QWidget *parent)
     addRow(QStringLiteral("Gender:"), eGender);
 
     eCategory = new QComboBox(this);
-    eCategory->setItemDelegate(new TCategoryItemDelegate(eCategory));
+    eCategory->setItemDelegate(new TKeyedListDelegate(eCategory));
     addRow(QStringLiteral("Category:"), eCategory);
 
     eEmail = new QLineEdit(this);
     addRow(QStringLiteral("Email:"), eEmail);
 
     eActivity = new QComboBox(this);
-    eActivity->setItemDelegate(new TCategoryItemDelegate(eActivity));
+    eActivity->setItemDelegate(new TKeyedListDelegate(eActivity));
     eActivity->addItems({QStringLiteral("Inactive"), QStringLiteral("Sedentary"), QStringLiteral("Moderately Active"),
                          QStringLiteral("Active"), QStringLiteral("Very Active")});
     addRow(QStringLiteral("Activity Level:"), eActivity);
@@ -167,12 +137,6 @@ TNewCustDlg::TNewCustDlg(QWidget *parent)
     resize(313, 320);
 }
 
-void TNewCustDlg::SetWeights(QSpinBox *lbs, QDoubleSpinBox *kg, int kgTenths)
-{
-    lbs->setValue(KgTenthsToLb(int16_t(kgTenths)));
-    kg->setValue(kgTenths * 0.1);
-}
-
 bool TNewCustDlg::Execute(bool metricUnits)
 {
     m_followWeight = false;
@@ -195,13 +159,13 @@ bool TNewCustDlg::Execute(bool metricUnits)
         eHeightCm->setValue(InchToCm(72));
     }
     if (Customer.WEIGHT_KG > 0) {
-        SetWeights(eWeightLbs, eWeightKg, Customer.WEIGHT_KG);
+        SetWeightFields(eWeightLbs, eWeightKg, Customer.WEIGHT_KG);
     } else {
         eWeightLbs->setValue(160);
         eWeightKg->setValue(LbToKgTenthsRounded(160) * 0.1);
     }
     if (Customer.GOALWEIGHT_KG > 0) {
-        SetWeights(eGoalWeightLbs, eGoalWeightKg, Customer.GOALWEIGHT_KG);
+        SetWeightFields(eGoalWeightLbs, eGoalWeightKg, Customer.GOALWEIGHT_KG);
         m_followWeight = Customer.GOALWEIGHT_KG == Customer.WEIGHT_KG;
     } else {
         eGoalWeightLbs->setValue(eWeightLbs->value());
@@ -263,15 +227,7 @@ void TNewCustDlg::actnUpdateMetricExecute()
 {
     const bool wasGuarded = m_guard;
     m_guard = true;
-    if (cbMetric->isChecked()) {
-        eWeightKg->setValue(LbToKgTenthsRounded(int16_t(eWeightLbs->value())) * 0.1);
-        eGoalWeightKg->setValue(LbToKgTenthsRounded(int16_t(eGoalWeightLbs->value())) * 0.1);
-        eHeightCm->setValue(InchToCm(int16_t(eHeightIn->GetValue())));
-    } else {
-        eHeightIn->SetValue(CmToInch(int16_t(eHeightCm->value())));
-        eWeightLbs->setValue(KgTenthsToLb(int16_t((eWeightKg->value() + 0.05) * 10.0)));
-        eGoalWeightLbs->setValue(KgTenthsToLb(int16_t((eGoalWeightKg->value() + 0.05) * 10.0)));
-    }
+    ConvertBodyValueFields({eHeightIn, eHeightCm, eWeightLbs, eWeightKg, eGoalWeightLbs, eGoalWeightKg}, cbMetric->isChecked());
     m_guard = wasGuarded;
     actnUpdateMetricEditsExecute();
 }

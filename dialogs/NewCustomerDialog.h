@@ -65,7 +65,6 @@ public:
     QLabel *lblHeightIn, *lblHeightCm, *lblWeightLbs, *lblWeightKg, *lblGoalLbs, *lblGoalKg;
 
 private:
-    void SetWeights(QSpinBox *lbs, QDoubleSpinBox *kg, int kgTenths);
     void GoalChanged();
 
     bool m_followWeight = false;

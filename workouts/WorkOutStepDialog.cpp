@@ -21,14 +21,8 @@ TdlgStep::TdlgStep(QWidget *parent)
     eZone->addItems({QStringLiteral("Rest"), QStringLiteral("Low"), QStringLiteral("Moderate"), QStringLiteral("High"),
                      QStringLiteral("Peak")});
     form->addRow(QStringLiteral("Workout Zone"), eZone);
-    eTime = new TJvEnglishUnitsSpinEdit;
+    eTime = NewStepTimeEdit();
     eTime->setObjectName(QStringLiteral("eTime"));
-    eTime->Divisor = 60;
-    eTime->Unit1 = QStringLiteral(":");
-    eTime->DisplayFormatU2 = QStringLiteral("00");
-    eTime->MinValue = 10;
-    eTime->MaxValue = 7200;
-    eTime->Increment = 10;
     eTime->CheckOptions = coCheckOnExit | coCropBeyondLimit;
     eTime->SetValue(300);
     form->addRow(QStringLiteral("Time (m:ss):"), eTime);

@@ -1,3 +1,4 @@
+#include "common/Bytes.h"
 #include "common/MemoryTransport.h"
 #include "common/QtPrinters.h"
 #include "device/TestHost.h"
@@ -8,14 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray Bytes(std::initializer_list<int> values)
-{
-    QByteArray b;
-    for (int v : values)
-        b.append(char(v));
-    return b;
-}
 
 // A device frame as the device would send it (address 'D').
 QByteArray DevFrame(char letter, const QByteArray &payload, int length = -1)
