@@ -27,10 +27,34 @@ void UseHairlines(QAbstractAxis *axis)
         (axis->*set)(pen);
     }
 }
+// The chart of a view: while the view is hidden, a change of the chart's size hints is only
+// noted, for the view to lay the chart out when it is shown; working out the hints measures
+// every axis label.
+class TViewChart : public QChart
+{
+public:
+    TViewChart(const QWidget *view, bool *deferred) : m_view(view), m_deferred(deferred) {}
+
+protected:
+    void updateGeometry() override
+    {
+        if (m_view->isVisible()) {
+            QChart::updateGeometry();
+            return;
+        }
+        QGraphicsLayoutItem::updateGeometry();
+        *m_deferred = true;
+    }
+
+private:
+    const QWidget *m_view;
+    bool *m_deferred;
+};
+
 } // namespace
 
 TChart::TChart(QWidget *parent)
-    : QChartView(new QChart(), parent)
+    : QChartView(new TViewChart(this, &m_layoutDeferred), parent)
 {
     setRenderHint(QPainter::Antialiasing);
     // The items of a chart move with every new point: a spatial index of them would be
@@ -51,6 +75,7 @@ TChart::TChart(QWidget *parent)
     // is the view's, given when the view is laid out, never one of its own making.
     c->setAttribute(Qt::WA_Resized);
     c->installEventFilter(this);
+    m_layoutDeferred = true;
 }
 
 bool TChart::eventFilter(QObject *watched, QEvent *event)
