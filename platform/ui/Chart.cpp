@@ -27,10 +27,34 @@ void UseHairlines(QAbstractAxis *axis)
         (axis->*set)(pen);
     }
 }
+// The chart of a view: while the view is hidden, a change of the chart's size hints is only
+// noted, for the view to lay the chart out when it is shown; working out the hints measures
+// every axis label.
+class TViewChart : public QChart
+{
+public:
+    TViewChart(const QWidget *view, bool *deferred) : m_view(view), m_deferred(deferred) {}
+
+protected:
+    void updateGeometry() override
+    {
+        if (m_view->isVisible()) {
+            QChart::updateGeometry();
+            return;
+        }
+        QGraphicsLayoutItem::updateGeometry();
+        *m_deferred = true;
+    }
+
+private:
+    const QWidget *m_view;
+    bool *m_deferred;
+};
+
 } // namespace
 
 TChart::TChart(QWidget *parent)
-    : QChartView(new QChart(), parent)
+    : QChartView(new TViewChart(this, &m_layoutDeferred), parent)
 {
     setRenderHint(QPainter::Antialiasing);
     // The items of a chart move with every new point: a spatial index of them would be
@@ -46,6 +70,39 @@ TChart::TChart(QWidget *parent)
     c->addAxis(m_bottom, Qt::AlignBottom);
     UseHairlines(m_left);
     UseHairlines(m_bottom);
+    // A hidden chart is laid out when it is shown, not after each change made to it:
+    // measuring axis labels is most of the cost of building the window's charts. Its size
+    // is the view's, given when the view is laid out, never one of its own making.
+    c->setAttribute(Qt::WA_Resized);
+    c->installEventFilter(this);
+    m_layoutDeferred = true;
+}
+
+bool TChart::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == chart() && !isVisible()
+        && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::GraphicsSceneResize)) {
+        m_layoutDeferred = true;
+        return true;
+    }
+    return QChartView::eventFilter(watched, event);
+}
+
+void TChart::LayOutDeferred() const
+{
+    if (!m_layoutDeferred)
+        return;
+    m_layoutDeferred = false;
+    if (QGraphicsLayout *layout = chart()->layout()) {
+        layout->invalidate();
+        layout->activate();
+    }
+}
+
+void TChart::showEvent(QShowEvent *event)
+{
+    QChartView::showEvent(event);
+    LayOutDeferred();
 }
 
 void TChart::SetTitle(const QString &title)
@@ -98,6 +155,7 @@ void TChart::SetLegendVisible(bool visible)
 
 QImage TChart::ToImage(const QSize &size) const
 {
+    LayOutDeferred();
     const QSize s = size.isValid() ? size : this->size();
     QImage image(s, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
@@ -266,6 +324,7 @@ bool TChart::AxisAutomatic(const QValueAxis *axis)
 
 double TChart::XScreenToValue(int x, QAbstractSeries *through) const
 {
+    LayOutDeferred();
     const QPointF scene = mapToScene(QPoint(x, 0));
     const QPointF item = chart()->mapFromScene(scene);
     return chart()->mapToValue(item, through).x();
@@ -273,6 +332,7 @@ double TChart::XScreenToValue(int x, QAbstractSeries *through) const
 
 int TChart::XValueToScreen(double x, QAbstractSeries *through) const
 {
+    LayOutDeferred();
     const QPointF item = chart()->mapToPosition(QPointF(x, 0), through);
     return mapFromScene(chart()->mapToScene(item)).x();
 }

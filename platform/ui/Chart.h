@@ -65,9 +65,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void RelabelTimeAxis();
+    // Lays out now what was put off while the chart was out of sight.
+    void LayOutDeferred() const;
 
     QValueAxis *m_left = nullptr;
     QValueAxis *m_bottom = nullptr;
@@ -77,4 +81,5 @@ private:
     QString m_timeFormat = QStringLiteral("m:ss");
     bool m_view3D = false;
     bool m_topAxisVisible = false;
+    mutable bool m_layoutDeferred = false;
 };
