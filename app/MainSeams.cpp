@@ -12,8 +12,12 @@
 
 // ---- Device link, exercise equipment and test run ----
 
-void TMainForm::CommandNewExecute() {}
-void TMainForm::CommandEndCurrentModeExecute() {}
+// The new-test dialog: cancelled until it is built.
+bool TMainForm::RunNewTestDialog(TNewTestChoice &)
+{
+    return false;
+}
+
 void TMainForm::actnNewProtocolExecute() {}
 void TMainForm::actnEditProtocolExecute() {}
 
