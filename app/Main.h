@@ -449,7 +449,7 @@ private:
     void CopyWorkoutZoneColorsToDialogs();
     void ReadEquipmentSettings();
     void ReadDevicePortSetting();
-    // Seams towards the test browser and the new-test dialog's edit mode (MainSeams.cpp).
+    // The test browser (MainSeams.cpp) and the new-test dialog in its edit mode (MainNewTest.cpp).
     bool ExecuteTestBrowser(int &testKey);
     bool ExecuteEditTestInformation();
     // Stops the equipment readings, the protocol run (its callbacks unbound), the running

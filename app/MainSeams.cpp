@@ -29,9 +29,3 @@ bool TMainForm::ExecuteTestBrowser(int &testKey)
     testKey = -1;
     return false;
 }
-
-// The new-test dialog in its edit mode on the current test: true when confirmed.
-bool TMainForm::ExecuteEditTestInformation()
-{
-    return false;
-}

@@ -2,6 +2,7 @@
 
 #include "CategoryDialog.h"
 #include "app/EnglishUnitsSpinEdit.h"
+#include "app/KeyedListDelegate.h"
 #include "app/Main.h"
 #include "platform/ui/Prompts.h"
 #include "records/GeneralFunctions.h"
@@ -15,45 +16,13 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QSpinBox>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int kItemNumberRole = Qt::UserRole;
-
-// The category and activity lists: the separator is a thin line 5 pixels high, the other
-// items are drawn plainly, highlighted when selected.
-class TCategoryItemDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        if (index.data(kItemNumberRole).toInt() == ciSeparator)
-            size.setHeight(5);
-        return size;
-    }
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const QRect r = option.rect;
-        const bool selected = option.state & QStyle::State_Selected;
-        painter->fillRect(r, selected ? option.palette.highlight() : QBrush(Qt::white));
-        if (index.data(kItemNumberRole).toInt() == ciSeparator) {
-            painter->setPen(option.palette.text().color());
-            painter->drawLine(r.left(), r.center().y(), r.right(), r.center().y());
-            return;
-        }
-        painter->setPen(selected ? option.palette.highlightedText().color() : option.palette.text().color());
-        painter->drawText(r.adjusted(r.height() / 4, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop,
-                          index.data(Qt::DisplayRole).toString());
-    }
-};
+static_assert(int(ciSeparator) == kSeparatorItemKey);
 
 QDate DateFromTDateTime(TDateTime dt)
 {
@@ -135,14 +104,14 @@ TNewCustDlg::TNewCustDlg(QWidget *parent)
     addRow(QStringLiteral("Gender:"), eGender);
 
     eCategory = new QComboBox(this);
-    eCategory->setItemDelegate(new TCategoryItemDelegate(eCategory));
+    eCategory->setItemDelegate(new TKeyedListDelegate(eCategory));
     addRow(QStringLiteral("Category:"), eCategory);
 
     eEmail = new QLineEdit(this);
     addRow(QStringLiteral("Email:"), eEmail);
 
     eActivity = new QComboBox(this);
-    eActivity->setItemDelegate(new TCategoryItemDelegate(eActivity));
+    eActivity->setItemDelegate(new TKeyedListDelegate(eActivity));
     eActivity->addItems({QStringLiteral("Inactive"), QStringLiteral("Sedentary"), QStringLiteral("Moderately Active"),
                          QStringLiteral("Active"), QStringLiteral("Very Active")});
     addRow(QStringLiteral("Activity Level:"), eActivity);
