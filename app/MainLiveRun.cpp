@@ -7,6 +7,7 @@
 
 #include "app/DialogDeviceManualControl.h"
 #include "app/EquipmentControls.h"
+#include "app/NewTestDialog2.h"
 #include "app/PCECGSetupDialog.h"
 #include "app/PopupForm.h"
 #include "app/RecoveryDialog.h"
@@ -18,6 +19,7 @@
 #include "records/GeneralFunctions.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLCDNumber>
 #include <QLabel>
@@ -78,6 +80,19 @@ void TMainForm::CommandNewExecute()
     RefreshMenusExecute();
     if (!CurrentProtocol && RunningEquipment)
         Dialog<TdlgDeviceManualControl>().ShowFor(RunningEquipment, nullptr);
+}
+
+bool TMainForm::RunNewTestDialog(TNewTestChoice &choice)
+{
+    TNewTestDlg2 &dialog = Dialog<TNewTestDlg2>();
+    if (!dialog.Execute(CurrentTest, true, UseMetricUnits, DeviceRMRMode))
+        return false;
+    choice.StartTestBlock = dialog.StartTestBlock;
+    choice.ProtocolIndex = dialog.ProtocolIndex;
+    choice.LevelIndex = dialog.LevelIndex;
+    choice.EquipmentIndex = dialog.EquipmentIndex;
+    choice.Metric = dialog.cbMetric->isChecked();
+    return true;
 }
 
 bool TMainForm::StartNewTest(const TNewTestChoice &choice)

@@ -12,12 +12,6 @@
 
 // ---- Device link, exercise equipment and test run ----
 
-// The new-test dialog: cancelled until it is built.
-bool TMainForm::RunNewTestDialog(TNewTestChoice &)
-{
-    return false;
-}
-
 void TMainForm::actnNewProtocolExecute() {}
 void TMainForm::actnEditProtocolExecute() {}
 

@@ -6,6 +6,7 @@
 #include "app/DeviceLink.h"
 #include "app/DialogDeviceManualControl.h"
 #include "app/Main.h"
+#include "app/NewTestDialog2.h"
 #include "app/PopupForm.h"
 #include "app/RecoveryDialog.h"
 #include "common/DeviceEmulator.h"
@@ -21,10 +22,12 @@
 #include "records/TarvexDataModule.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLCDNumber>
 #include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
@@ -48,6 +51,8 @@ protected:
         emulator.SetSerialNumber("4711");
         form = std::make_unique<TMainForm>();
         ASSERT_EQ(Link().OpenPort(emulator.SlavePath(), 19200), 1);
+        // The connection check is not what these tests are about; its requests would mix in.
+        form->tmrConnectionStatus->stop();
         form->resize(1277, 711);
         form->show();
     }
@@ -59,18 +64,27 @@ protected:
     }
     TSerialCommunications &Link() { return form->DeviceLink->Link(); }
 
-    // New Test after its dialog chose a test of the type, a protocol and equipment.
+    // New Test, its dialog answered with the test type (a protocol when one is given) and the
+    // equipment; true when the test runs.
     bool Start(int testType, int protocolIndex, int equipmentIndex)
     {
-        form->CurrentTest.Clear();
-        form->CurrentTest.TestRecord.Test_Type = uint16_t(testType);
-        TMainForm::TNewTestChoice choice;
-        choice.StartTestBlock = BuildStartTestBlock(form->CurrentTest);
-        choice.ProtocolIndex = protocolIndex;
-        choice.EquipmentIndex = equipmentIndex;
-        const bool started = form->StartNewTest(choice);
-        form->RefreshMenusExecute();
-        return started;
+        emulator.SetRMRMode(testType == ttRMR);
+        prompter.runDialog = [&](QDialog *d) {
+            auto *dialog = qobject_cast<TNewTestDlg2 *>(d);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            int item = 1;   // "Treadmill Test"
+            if (testType == ttRMR)
+                item = dialog->RmrItemIndex;
+            else if (protocolIndex >= 0)
+                item = dialog->FirstProtocolItem + protocolIndex;
+            dialog->eTestType->setCurrentIndex(item);
+            dialog->eEquipment->setCurrentIndex(equipmentIndex + 1);
+            return int(QDialog::Accepted);
+        };
+        form->CommandNewExecute();
+        prompter.runDialog = nullptr;
+        return form->TestRunning != 0;
     }
     // One state frame, handled.
     void Screen(uint8_t screen, uint8_t mode, uint16_t seconds = 0)
@@ -395,7 +409,8 @@ TEST_F(LiveRunTest, UnacknowledgedStartFrameLeavesTheWindowAsItWas)
 {
     // The version is answered; every frame after it is refused.
     QObject::connect(&Link(), &TSerialCommunications::FlagsChanged, form.get(), [&] {
-        if (Link().VersionMajor() == 3)
+        const QList<QByteArray> frames = emulator.ReceivedFrames();
+        if (!frames.isEmpty() && frames.last().size() > 2 && frames.last()[2] == 'V')
             emulator.SetFault(TDeviceEmulator::Nak);
     });
     const int modeBefore = form->DisplayMode;
