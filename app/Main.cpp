@@ -484,6 +484,8 @@ QWidget *TMainForm::CreateLiveDataSheet()
     for (int i = 0; i < 4; ++i) {
         auto *label = new QLabel(pnlProtocol);
         label->setObjectName(QStringLiteral("lblProtocolSettingsL%1P1").arg(i + 1));
+        // "Please set your ... to:" with a long equipment name fits only on two lines.
+        label->setWordWrap(true);
         QFont bold = label->font();
         bold.setBold(true);
         label->setFont(bold);

@@ -5,6 +5,7 @@
 
 #include "app/DeviceLink.h"
 #include "app/DialogDeviceManualControl.h"
+#include "app/EquipmentControls.h"
 #include "app/Main.h"
 #include "app/NewTestDialog2.h"
 #include "app/PopupForm.h"
@@ -17,12 +18,14 @@
 #include "device/SerComm.h"
 #include "device/Testprotocolunit.h"
 #include "device/Trackmastertreadmillcomm.h"
+#include "platform/core/EventLoopWait.h"
 #include "platform/ui/ChartSeries.h"
 #include "platform/ui/Prompts.h"
 #include "records/TarvexDataModule.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLCDNumber>
@@ -507,4 +510,119 @@ TEST_F(LiveRunTest, NewTestStopsTheOldRunFirst)
     protocol.ResetProtocolRun();
     EXPECT_EQ(Labels(), QStringList({"", "", "", ""}));
     EXPECT_EQ(lode.CountCommand("SP90"), 0);
+}
+
+TEST_F(LiveRunTest, EndCurrentModeByFirmwareScreenAndMode)
+{
+    struct Row {
+        const char *version;
+        uint8_t screen, mode;
+        int testType;
+        QList<int> answers;          // to the questions, in order
+        int recoveryResult;          // the recovery dialog's button result, 0 when not expected
+        QList<int> keys;
+        QStringList asked;
+        QStringList logged;
+    };
+    const Row rows[] = {
+        {"2.00.02", 23, 2, ttTreadmill, {}, 0, {3}, {}, {}},
+        {"", 23, 2, ttTreadmill, {}, 0, {3}, {}, {}},
+        {"2.00.03", 23, 2, ttTreadmill, {}, 0, {}, {}, {}},
+        {"3.02.05", 23, 2, ttTreadmill, {}, 0, {3}, {"Please press a key on the Pulsavo."}, {}},
+        {"3.02.06", 23, 2, ttTreadmill, {}, TdlgRecoveryMode::mrCancel, {3, 8}, {}, {"Starting Recovery Command"}},
+        {"3.02.06", 23, 2, ttTreadmill, {}, TdlgRecoveryMode::mrNo, {3, 9}, {}, {"Starting Recovery Command"}},
+        {"3.02.06", 23, 3, ttTreadmill, {PromptNo}, 0, {3}, {"End the test now?"}, {}},
+        {"3.03.99", 23, 2, ttRMR, {PromptYes}, 0, {3, 9}, {"End the test now?"}, {"Sending End Test Command"}},
+        {"3.03.00", 22, 1, ttTreadmill, {}, 0, {3}, {}, {"Starting Test Command"}},
+        {"3.03.00", 21, 1, ttRMR, {PromptCancel}, 0, {}, {"Abort Resting VO2 Reading?"}, {}},
+        {"3.03.00", 21, 1, ttRMR, {PromptOk}, 0, {3}, {"Abort Resting VO2 Reading?"}, {"Abort Resting VO2"}},
+        {"3.03.00", 20, 1, ttRMR, {PromptOk}, 0, {3}, {"Override stable VO2 and Heartrate mode?"},
+         {"Overriding VO2 & HR"}},
+        {"3.03.00", 30, 2, ttTreadmill, {}, 0, {}, {}, {}},
+    };
+    QList<int> allKeys;
+    for (const Row &row : rows) {
+        const QString trace = QStringLiteral("%1 screen %2 mode %3").arg(row.version).arg(row.screen).arg(row.mode);
+        SCOPED_TRACE(trace.toStdString());
+        DBase->Exec(QStringLiteral("delete from EVENT_LOG;"), false);
+        form->CurrentTest.RZVer = QString::fromLatin1(row.version);
+        form->CurrentTest.TestRecord.Test_Type = uint16_t(row.testType);
+        form->DeviceScreen = row.screen;
+        form->DeviceMode = row.mode;
+        prompter.asked.clear();
+        prompter.answers = row.answers;
+        bool recoveryAsked = false;
+        prompter.runDialog = [&](QDialog *d) {
+            recoveryAsked = qobject_cast<TdlgRecoveryMode *>(d) != nullptr;
+            return row.recoveryResult;
+        };
+        form->CommandEndCurrentModeExecute();
+        prompter.runDialog = nullptr;
+        QStringList asked;
+        for (const auto &a : prompter.asked)
+            asked << a.text;
+        EXPECT_EQ(asked, row.asked);
+        EXPECT_EQ(recoveryAsked, row.recoveryResult != 0);
+        EXPECT_EQ(EventRows(), row.logged);
+        allKeys << row.keys;
+    }
+    // Keys go out in order, so a row that sent a key it should not have shows up here.
+    ASSERT_TRUE(emulator.WaitForReceived('d', int(allKeys.size()), kWait));
+    QList<int> sent;
+    for (const QByteArray &f : emulator.ReceivedFrames())
+        if (f.size() > 5 && f[2] == 'd')
+            sent << int(uint8_t(f[5]));
+    EXPECT_EQ(sent, allKeys);
+}
+
+TEST_F(LiveRunTest, ProtocolEquipmentIsMatchedByItsNameUpperCasedAndUntrimmed)
+{
+    TLodeEmulator lode(1);
+    form->LodeErgometer->PortName = lode.SlavePath();
+    form->LodeErgometer->DeviceAddress = 1;
+    const struct {
+        const char *equipment;
+        bool lode;
+    } rows[] = {{"LODE ERGOMETER", true}, {" Lode Ergometer", false}, {"Lode Ergometer ", false}, {"Cycle", false}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.equipment);
+        Protocol(QString::fromLatin1(row.equipment), 60, 0, 0, 90, 0, 0);
+        prompter.answers = {PromptOk};   // ends the previous test
+        ASSERT_TRUE(Start(ttTreadmill, 0, -1));
+        EXPECT_EQ(form->RunningEquipment, row.lode ? static_cast<TExerciseDevice *>(form->LodeErgometer) : nullptr);
+        EXPECT_EQ(form->pnlEquipmentReadings->isVisibleTo(form.get()), row.lode);
+        if (row.lode) {   // a driver in watts and rpm: no grade unit
+            EXPECT_EQ(form->CurrentTest.WATTS_UNIT, 0);
+            EXPECT_EQ(form->CurrentTest.SPEED_UNIT, 2);
+            EXPECT_EQ(form->CurrentTest.GRADE_UNIT, -1);
+        }
+    }
+}
+
+// Pictures of a live run for looking at by eye: run with PULSAVO_SCREENSHOT_DIR set.
+TEST_F(LiveRunTest, SavesLiveRunPictures)
+{
+    const QString dir = qEnvironmentVariable("PULSAVO_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "PULSAVO_SCREENSHOT_DIR not set";
+    TLodeEmulator lode(1);
+    lode.SetCadence(72);
+    form->LodeErgometer->PortName = lode.SlavePath();
+    form->LodeErgometer->DeviceAddress = 1;
+    Protocol(QStringLiteral("Lode Ergometer"), 100, 0, 0, 150, 0, 0);
+    ASSERT_TRUE(Start(ttTreadmill, 0, -1));
+    Screen(22, 1);
+    ASSERT_TRUE(WaitUntil([&] { return lode.PowerSetPoint() == 100; }, kWait));
+    Screen(23, 2, 135);
+    for (int i = 0; i < 9; ++i)
+        Sample(i, 1200 + 150 * i);
+    WaitUntil([&] { return form->lblEquipemntSettingsL4P1->text().contains("72"); }, 5000);
+    Screen(23, 2, 140);
+    form->DlgPopupForm->ShowPopup(form->pnlProtocol, QStringLiteral("Please set your Lode Ergometer to: \nPower: 100 watts\n"),
+                                  QStringLiteral("Adjust Equipment Settings"), 10000);
+    form->grab().save(QDir(dir).filePath(QStringLiteral("live-run-popup.png")));
+    form->DlgPopupForm->JvXPToolButton1Click();
+    form->PageControl2->setCurrentWidget(form->tsLiveData);
+    WaitProcessingEvents(100);
+    form->grab().save(QDir(dir).filePath(QStringLiteral("live-run.png")));
 }
