@@ -458,6 +458,8 @@ private:
     void ClearProtocolLabels();
     // Unbinds the running protocol's callbacks and stops its run; no protocol runs after.
     void EndProtocolRun();
+    // Starts the equipment with its read-out and the manual-control window's rows.
+    void StartRunningEquipment(TExerciseDevice *equipment);
     // The manual-control window lets go of the equipment and closes.
     void ReleaseManualControl();
     // The new-test dialog on the cleared current test; false when cancelled.

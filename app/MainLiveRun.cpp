@@ -144,12 +144,7 @@ bool TMainForm::StartNewTest(const TNewTestChoice &choice)
             }
     }
     if (TExerciseDevice *equipment = RunningEquipment) {
-        TdlgDeviceManualControl &manual = Dialog<TdlgDeviceManualControl>();
-        equipment->Start();
-        tmrUpdateEquipementReadings->start();
-        equipment->SetupLabels(manual.lblSpeedLabel, manual.lblSpeedUnit, manual.lblWattsLabel, manual.lblWattsUnit,
-                               manual.lblGradeLabel, manual.lblGradeUnit, CurrentProtocol);
-        equipment->SetupLoadEdit(manual.eSpeed, manual.eWatts, manual.eGrade);
+        StartRunningEquipment(equipment);
         pnlEquipmentReadings->show();
         pnlOverride->show();
         int watts = -1, speed = -1, grade = -1;
@@ -177,6 +172,16 @@ bool TMainForm::StartNewTest(const TNewTestChoice &choice)
     SetDisplayMode(10);
     actnUpdateFiltersExecute();
     return true;
+}
+
+void TMainForm::StartRunningEquipment(TExerciseDevice *equipment)
+{
+    TdlgDeviceManualControl &manual = Dialog<TdlgDeviceManualControl>();
+    equipment->Start();
+    tmrUpdateEquipementReadings->start();
+    equipment->SetupLabels(manual.lblSpeedLabel, manual.lblSpeedUnit, manual.lblWattsLabel, manual.lblWattsUnit,
+                           manual.lblGradeLabel, manual.lblGradeUnit, CurrentProtocol);
+    equipment->SetupLoadEdit(manual.eSpeed, manual.eWatts, manual.eGrade);
 }
 
 // ---- What the device reports ----
@@ -343,12 +348,7 @@ void TMainForm::SendEndModeKey(int screen, const QString &version)
 void TMainForm::OnProtocolLevelChanged()
 {
     if (TExerciseDevice *equipment = RunningEquipment) {
-        TdlgDeviceManualControl &manual = Dialog<TdlgDeviceManualControl>();
-        equipment->Start();
-        equipment->SetupLabels(manual.lblSpeedLabel, manual.lblSpeedUnit, manual.lblWattsLabel, manual.lblWattsUnit,
-                               manual.lblGradeLabel, manual.lblGradeUnit, CurrentProtocol);
-        equipment->SetupLoadEdit(manual.eSpeed, manual.eWatts, manual.eGrade);
-        tmrUpdateEquipementReadings->start();
+        StartRunningEquipment(equipment);
         pnlEquipmentReadings->show();
         pnlOverride->setVisible(equipment->CanOverride);
     } else {

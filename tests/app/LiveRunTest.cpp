@@ -626,3 +626,32 @@ TEST_F(LiveRunTest, SavesLiveRunPictures)
     WaitProcessingEvents(100);
     form->grab().save(QDir(dir).filePath(QStringLiteral("live-run.png")));
 }
+
+TEST_F(LiveRunTest, DeviceEndOfTestStopsARunningProtocol)
+{
+    TLodeEmulator lode(1);
+    form->LodeErgometer->PortName = lode.SlavePath();
+    form->LodeErgometer->DeviceAddress = 1;
+    emulator.StoreTests({StoredTestRecord(60, 2, true)}, 2500, 90000, 65, 0);
+    TTestProtocol &protocol = Protocol(QStringLiteral("Lode Ergometer"), 60, 0, 0, 90, 0, 0);
+    ASSERT_TRUE(Start(ttTreadmill, 0, -1));
+    Screen(22, 1);
+    ASSERT_TRUE(WaitUntil([&] { return lode.PowerSetPoint() == 60; }, kWait));
+    Screen(23, 2, 20);
+    Sample(0, 1500);
+    EXPECT_GT(form->segVO2->value(), 0.0);
+    form->DlgPopupForm->JvXPToolButton1Click();
+    // The device ends the test in the middle of a step.
+    EndOfTest();
+    EXPECT_FALSE(protocol.Running);
+    EXPECT_FALSE(protocol.StepTimerActive());
+    EXPECT_FALSE(protocol.OnStepChange);
+    EXPECT_FALSE(protocol.OnLevelStart);
+    EXPECT_FALSE(protocol.OnRunStop);
+    EXPECT_EQ(form->CurrentProtocol, nullptr);
+    EXPECT_EQ(form->RunningEquipment, nullptr);
+    EXPECT_EQ(lode.CountCommand("MM"), 1);
+    EXPECT_EQ(form->DlgPopupForm->Shown, 0);
+    EXPECT_EQ(Labels(), QStringList({"", "", "", ""}));
+    EXPECT_EQ(StoredCopies(60), 1);
+}
