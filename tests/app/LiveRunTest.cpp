@@ -655,3 +655,32 @@ TEST_F(LiveRunTest, DeviceEndOfTestStopsARunningProtocol)
     EXPECT_EQ(Labels(), QStringList({"", "", "", ""}));
     EXPECT_EQ(StoredCopies(60), 1);
 }
+
+TEST_F(LiveRunTest, EquipmentWithoutAProtocolGetsTheManualControlAndFillsTheSamples)
+{
+    TTreadmillEmulator treadmill;
+    TTrackmasterTreadmill &driver = *form->TrackmasterTreadmill;
+    driver.PortName = treadmill.SlavePath();
+    ASSERT_TRUE(Start(ttTreadmill, -1, 2));
+    EXPECT_EQ(form->RunningEquipment, &driver);
+    EXPECT_EQ(form->CurrentProtocol, nullptr);
+    EXPECT_FALSE(form->pnlProtocol->isVisibleTo(form.get()));
+    EXPECT_TRUE(form->pnlOverride->isVisibleTo(form.get()));
+    auto &manual = form->Dialog<TdlgDeviceManualControl>();
+    EXPECT_TRUE(manual.isVisible());
+    EXPECT_EQ(manual.Device, &driver);
+    EXPECT_TRUE(form->tmrUpdateEquipementReadings->isActive());
+    // Readings as the polls would have averaged them.
+    driver.SetPollEnabled(false);
+    driver.AverageSpeed = 3.5f;
+    driver.AverageLoad = 2.0f;
+    Sample(0, 1500);
+    const T15SecDataSample &s = form->CurrentTest.TestRecord.Timed_15_Second_Data[0];
+    EXPECT_EQ(s.WorkLoad.Speed, 3.5f);
+    EXPECT_EQ(s.WorkLoad.Grade, 2.0f);
+    EXPECT_EQ(s.VO2, 1500);
+    EXPECT_EQ(s.VCO2, 1400);
+    EXPECT_EQ(s.FeO2, 1650);
+    EXPECT_EQ(s.FeCO2, 420);
+    EXPECT_EQ(s.VeVCO2, 2800);
+}
