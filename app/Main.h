@@ -462,6 +462,9 @@ private:
     void StartRunningEquipment(TExerciseDevice *equipment);
     // The manual-control window lets go of the equipment and closes.
     void ReleaseManualControl();
+    // The start question of the device's start screen, and whether it waits to be asked.
+    void AskToStartTest();
+    bool m_startQuestionQueued = false;
     // The new-test dialog on the cleared current test; false when cancelled.
     bool RunNewTestDialog(TNewTestChoice &choice);
     // No test open any more: flags, file name, status text and display cleared.

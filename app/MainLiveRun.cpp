@@ -227,16 +227,28 @@ void TMainForm::OnDeviceScreenChanged(uint8_t screen, uint8_t mode)
     SetStatusText(0, QString::fromLatin1(listed->Panel0));
     SetStatusText(1, QString::fromLatin1(listed->Panel1));
     if (screen == 22) {
-        const bool ok = AskOk(this, "Press OK to start the test.", PromptOk);
-        // The box runs the event loop: the device may have moved on, or the test ended.
-        if (ok && DeviceScreen == 22 && DeviceLink)
-            DeviceLink->Link().SendDeviceKey(3);
-        if (CurrentProtocol && TestRunning)
-            CurrentProtocol->StartProtocolRun();
+        // Asked from the event loop rather than inside the frame handler: the port delivers
+        // no further frame until the handler returns, and the device's moves while the box
+        // is open must be seen before its key is sent.
+        if (!m_startQuestionQueued) {
+            m_startQuestionQueued = true;
+            QTimer::singleShot(0, this, [this] { AskToStartTest(); });
+        }
     } else if (screen == 33) {
         if (CurrentProtocol)
             CurrentProtocol->StopProtocolRun();
     }
+}
+
+void TMainForm::AskToStartTest()
+{
+    const bool ok = AskOk(this, "Press OK to start the test.", PromptOk);
+    m_startQuestionQueued = false;
+    // The box runs the event loop: the device may have moved on, or the test ended.
+    if (ok && DeviceScreen == 22 && DeviceLink)
+        DeviceLink->Link().SendDeviceKey(3);
+    if (CurrentProtocol && TestRunning)
+        CurrentProtocol->StartProtocolRun();
 }
 
 void TMainForm::OnElapsedTime(int seconds)

@@ -237,9 +237,9 @@ TEST_F(LiveRunTest, ExerciseTestWithAProtocolRunsFromStartToStoredTest)
         Screen(19, 1);
         EXPECT_EQ(form->StatusText(0), "Waiting for First Breath");
         Screen(22, 1);
+        ASSERT_TRUE(WaitUntil([&] { return form->ProtocolTable[0]->Running; }, kWait));
         ASSERT_FALSE(prompter.asked.isEmpty());
         EXPECT_EQ(prompter.asked.last().text, "Press OK to start the test.");
-        EXPECT_TRUE(form->ProtocolTable[0]->Running);
         EXPECT_TRUE(WaitUntil(row.firstStepSet, kWait));
         // The fourth line counts the step's time down.
         EXPECT_EQ(Labels().mid(0, 3), row.labelsAtStart);
@@ -478,7 +478,7 @@ TEST_F(LiveRunTest, NewTestStopsTheOldRunFirst)
     TTestProtocol &protocol = Protocol(QStringLiteral("Lode Ergometer"), 60, 0, 0, 90, 0, 0);
     ASSERT_TRUE(Start(ttTreadmill, 0, -1));
     Screen(22, 1);
-    ASSERT_TRUE(protocol.Running);
+    ASSERT_TRUE(WaitUntil([&] { return protocol.Running; }, kWait));
     ASSERT_TRUE(WaitUntil([&] { return lode.PowerSetPoint() == 60; }, kWait));
     form->actnOverrideProtocolExecute();
     auto &manual = form->Dialog<TdlgDeviceManualControl>();
@@ -683,4 +683,55 @@ TEST_F(LiveRunTest, EquipmentWithoutAProtocolGetsTheManualControlAndFillsTheSamp
     EXPECT_EQ(s.FeO2, 1650);
     EXPECT_EQ(s.FeCO2, 420);
     EXPECT_EQ(s.VeVCO2, 2800);
+}
+
+namespace {
+// Answers OK to the start question only after the device has moved on to another screen.
+class TLatePrompter : public TScriptedPrompter
+{
+public:
+    std::function<void()> whileOpen;
+    int Ask(QWidget *parent, PromptKind kind, const QString &caption, const QString &text, int buttons) override
+    {
+        if (text == QLatin1String("Press OK to start the test.") && whileOpen)
+            whileOpen();
+        return TScriptedPrompter::Ask(parent, kind, caption, text, buttons);
+    }
+};
+}
+
+TEST_F(LiveRunTest, StartAnsweredAfterTheScreenChangedSendsNoKeyButStartsTheProtocol)
+{
+    TLatePrompter late;
+    SetPrompter(&late);
+    TTestProtocol &protocol = Protocol(QStringLiteral("Cycle"), 60, 0, 0, 90, 0, 0);
+    late.runDialog = prompter.runDialog;
+    // Start runs the dialog through the prompter in use.
+    auto start = [&] {
+        late.runDialog = [&](QDialog *d) {
+            auto *dialog = qobject_cast<TNewTestDlg2 *>(d);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            dialog->eTestType->setCurrentIndex(dialog->FirstProtocolItem);
+            return int(QDialog::Accepted);
+        };
+        form->CommandNewExecute();
+        late.runDialog = nullptr;
+        return form->TestRunning != 0;
+    };
+    ASSERT_TRUE(start());
+    // No driver is named "Cycle": the protocol runs without equipment.
+    EXPECT_EQ(form->RunningEquipment, nullptr);
+    late.whileOpen = [&] {
+        emulator.SendRaw(TDeviceEmulator::StateFrame(23, 2, 0, 1000));
+        WaitUntil([&] { return form->DeviceScreen == 23; }, kWait);
+    };
+    emulator.SendRaw(TDeviceEmulator::StateFrame(22, 1, 0, 1000));
+    ASSERT_TRUE(WaitUntil([&] { return protocol.Running; }, kWait));
+    EXPECT_EQ(form->DeviceScreen, 23);
+    EXPECT_EQ(emulator.CountReceived('d'), 0);
+    EXPECT_EQ(Labels().mid(0, 3), QStringList({"", "Please set your Cycle to:", "Power: 60 watts"}));
+    EXPECT_EQ(form->DlgPopupForm->lblMessage->text(), "Please set your Cycle to: \nPower: 60 watts\n");
+    form->DlgPopupForm->JvXPToolButton1Click();
+    SetPrompter(&prompter);
 }
