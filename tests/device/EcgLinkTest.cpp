@@ -103,6 +103,8 @@ protected:
         QFile f(link.TransferFilePath);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
+        // Written out first: a flush at the close would stamp the file with the present time.
+        ASSERT_TRUE(f.flush());
         ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2026, 1, 2), QTime(10, 0, second)), QFileDevice::FileModificationTime));
     }
 
