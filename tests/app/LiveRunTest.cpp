@@ -705,7 +705,6 @@ TEST_F(LiveRunTest, StartAnsweredAfterTheScreenChangedSendsNoKeyButStartsTheProt
     TLatePrompter late;
     SetPrompter(&late);
     TTestProtocol &protocol = Protocol(QStringLiteral("Cycle"), 60, 0, 0, 90, 0, 0);
-    late.runDialog = prompter.runDialog;
     // Start runs the dialog through the prompter in use.
     auto start = [&] {
         late.runDialog = [&](QDialog *d) {
