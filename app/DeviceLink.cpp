@@ -26,16 +26,11 @@ public:
 
     // Commands run through their handlers: the window may have disabled an action that
     // the download still has to run (closing the open test, saving the downloaded one).
-    // The live test run joins these with the New Test command.
-    void OnLiveSample(const T15SecDataSample &, int) override {}
-    void OnDeviceScreenChanged(uint8_t screen, uint8_t mode) override
-    {
-        m_form.DeviceScreen = screen;
-        m_form.DeviceMode = mode;
-    }
-    void OnElapsedTime(int) override {}
-    void OnHeartRateReading(int) override {}
-    void OnExerciseModeEnded() override {}
+    void OnLiveSample(const T15SecDataSample &sample, int index) override { m_form.OnLiveSample(sample, index); }
+    void OnDeviceScreenChanged(uint8_t screen, uint8_t mode) override { m_form.OnDeviceScreenChanged(screen, mode); }
+    void OnElapsedTime(int seconds) override { m_form.OnElapsedTime(seconds); }
+    void OnHeartRateReading(int tenths) override { m_form.OnHeartRateReading(tenths); }
+    void OnExerciseModeEnded() override { m_form.OnDeviceTestEnded(); }
     void OnDeviceConnected() override { m_link.ConnectionCheck().OnDeviceConnected(); }
     void SetCO2Mode(bool on, bool store) override { m_form.SetCO2Mode(on, store); }
     bool CO2Mode() const override { return m_form.CO2Mode; }

@@ -478,6 +478,20 @@ QWidget *TMainForm::CreateLiveDataSheet()
     box->addWidget(lblTime);
     pnlProtocol = new QGroupBox(sheet);
     pnlProtocol->setObjectName(QStringLiteral("pnlProtocol"));
+    auto *protocolLines = new QVBoxLayout(pnlProtocol);
+    QLabel **protocolLabels[4] = {&lblProtocolSettingsL1P1, &lblProtocolSettingsL2P1, &lblProtocolSettingsL3P1,
+                                  &lblProtocolSettingsL4P1};
+    for (int i = 0; i < 4; ++i) {
+        auto *label = new QLabel(pnlProtocol);
+        label->setObjectName(QStringLiteral("lblProtocolSettingsL%1P1").arg(i + 1));
+        // "Please set your ... to:" with a long equipment name fits only on two lines.
+        label->setWordWrap(true);
+        QFont bold = label->font();
+        bold.setBold(true);
+        label->setFont(bold);
+        protocolLines->addWidget(label);
+        *protocolLabels[i] = label;
+    }
     pnlEquipmentReadings = new QGroupBox(QStringLiteral("Equipment "), sheet);
     pnlEquipmentReadings->setObjectName(QStringLiteral("pnlEquipmentReadings"));
     auto *readings = new QVBoxLayout(pnlEquipmentReadings);
@@ -991,10 +1005,15 @@ void TMainForm::StopLiveTest()
 {
     tmrUpdateEquipementReadings->stop();
     tmrProtocolUpdate->stop();
-    if (RunningEquipment) {
-        StopRunningEquipment();
+    // An old run's step timer must never act on a later test.
+    EndProtocolRun();
+    ReleaseManualControl();
+    if (TExerciseDevice *equipment = RunningEquipment) {
+        RunningEquipment = nullptr;
+        equipment->Stop();
         WaitProcessingEvents(100);
     }
+    ClearProtocolLabels();
 }
 
 void TMainForm::RestoreFromSecondInstance()

@@ -7,6 +7,7 @@
 #include "records/PatientInformation.h"
 #include "workouts/Workoutplans.h"
 
+#include <QByteArray>
 #include <QDialog>
 #include <QHash>
 #include <QMainWindow>
@@ -162,6 +163,31 @@ public:
     // nothing changed, for an index outside the record.
     bool AddLiveSample(int index);
 
+    // ---- The live test run (MainLiveRun.cpp) ----
+    // What the new-test dialog chose for a live test.
+    struct TNewTestChoice {
+        QByteArray StartTestBlock;
+        int ProtocolIndex = -1;
+        int LevelIndex = 0;
+        int EquipmentIndex = -1;
+        bool Metric = false;
+    };
+    // Starts the chosen live test on the device (New Test after its dialog); false when the
+    // device refused or did not answer, and then no test is open or running.
+    bool StartNewTest(const TNewTestChoice &choice);
+    // Device events during a live test.
+    void OnDeviceScreenChanged(uint8_t screen, uint8_t mode);
+    void OnElapsedTime(int seconds);
+    void OnHeartRateReading(int tenths);
+    void OnLiveSample(T15SecDataSample sample, int index);
+    // The device's end of the test: the protocol run stops for good, then the exercise mode ends.
+    void OnDeviceTestEnded();
+    void SendEndModeKey(int screen, const QString &version);
+    // The running protocol's callbacks.
+    void OnProtocolLevelChanged();
+    void OnExerciseModeEnded();
+    void PromptEquipmentSettings();
+
     // Records commands shared with the test browser (MainRecordsCommands.cpp).
     // Imports one test file; mode is the overwrite answer carried from the previous file
     // (a TModalResult, mrOk for the first) and the answer given here is returned.
@@ -272,6 +298,10 @@ public:
     QLabel *lblTime = nullptr;
     QGroupBox *pnlProtocol = nullptr;
     QGroupBox *pnlEquipmentReadings = nullptr;
+    QLabel *lblProtocolSettingsL1P1 = nullptr;
+    QLabel *lblProtocolSettingsL2P1 = nullptr;
+    QLabel *lblProtocolSettingsL3P1 = nullptr;
+    QLabel *lblProtocolSettingsL4P1 = nullptr;
     TCaptionLabel *lblEquipemntSettingsL1P1 = nullptr;
     TCaptionLabel *lblEquipemntSettingsL2P1 = nullptr;
     TCaptionLabel *lblEquipemntSettingsL3P1 = nullptr;
@@ -407,7 +437,6 @@ private:
     // The pop-up notice and the ECG program link's setup dialog, made at start-up (MainLiveRun.cpp).
     void CreateLiveRunParts();
     void CloseDataModules();
-    void StopRunningEquipment();
     bool RunningEquipmentReportsWatts() const;
     bool RunningEquipmentReportsSpeed() const;
     bool RunningEquipmentReportsGrade() const;
@@ -423,11 +452,24 @@ private:
     void CopyWorkoutZoneColorsToDialogs();
     void ReadEquipmentSettings();
     void ReadDevicePortSetting();
-    // The test browser (MainSeams.cpp) and the new-test dialog in its edit mode (MainNewTest.cpp).
+    // The test browser (MainRecordsCommands.cpp) and the new-test dialog in its edit mode (MainNewTest.cpp).
     bool ExecuteTestBrowser(int &testKey);
     bool ExecuteEditTestInformation();
-    // Stops the equipment readings, the protocol steps and the running equipment.
+    // Stops the equipment readings, the protocol run (its callbacks unbound), the running
+    // equipment and the manual-control window, and clears the protocol labels.
     void StopLiveTest();
+    void ClearProtocolLabels();
+    // Unbinds the running protocol's callbacks and stops its run; no protocol runs after.
+    void EndProtocolRun();
+    // Starts the equipment with its read-out and the manual-control window's rows.
+    void StartRunningEquipment(TExerciseDevice *equipment);
+    // The manual-control window lets go of the equipment and closes.
+    void ReleaseManualControl();
+    // The start question of the device's start screen, and whether it waits to be asked.
+    void AskToStartTest();
+    bool m_startQuestionQueued = false;
+    // The new-test dialog on the cleared current test; false when cancelled.
+    bool RunNewTestDialog(TNewTestChoice &choice);
     // No test open any more: flags, file name, status text and display cleared.
     void ClearOpenTest();
     // Ends a running live test after the user confirmed it; false when they did not.

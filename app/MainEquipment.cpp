@@ -78,12 +78,6 @@ void TMainForm::CloseDataModules()
     ProtocolCount = 0;
 }
 
-void TMainForm::StopRunningEquipment()
-{
-    if (RunningEquipment)
-        RunningEquipment->Stop();
-}
-
 bool TMainForm::RunningEquipmentReportsWatts() const
 {
     return RunningEquipment && RunningEquipment->ReportsWatts();

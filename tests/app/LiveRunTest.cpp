@@ -1,0 +1,736 @@
+// Live tests from start to the stored test: the main window with its real device link on the
+// device emulator's pseudo-terminal, real equipment drivers on the equipment emulators and a
+// real database in a temporary program folder. The device's frames are sent one at a time by
+// the test, which waits for the window to have acted on each.
+
+#include "app/DeviceLink.h"
+#include "app/DialogDeviceManualControl.h"
+#include "app/EquipmentControls.h"
+#include "app/Main.h"
+#include "app/NewTestDialog2.h"
+#include "app/PopupForm.h"
+#include "app/RecoveryDialog.h"
+#include "common/DeviceEmulator.h"
+#include "common/EquipmentEmulators.h"
+#include "common/TempProgramFolder.h"
+#include "common/WaitUntil.h"
+#include "device/Lodeergometercomm.h"
+#include "device/SerComm.h"
+#include "device/Testprotocolunit.h"
+#include "device/Trackmastertreadmillcomm.h"
+#include "platform/core/EventLoopWait.h"
+#include "platform/ui/ChartSeries.h"
+#include "platform/ui/Prompts.h"
+#include "records/TarvexDataModule.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLCDNumber>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <functional>
+#include <memory>
+
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+constexpr int kWait = 20000;
+
+class LiveRunTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetPrompter(&prompter);
+        emulator.SetVersion(3, 3, 0, "HC");
+        emulator.SetSerialNumber("4711");
+        form = std::make_unique<TMainForm>();
+        ASSERT_EQ(Link().OpenPort(emulator.SlavePath(), 19200), 1);
+        // The connection check is not what these tests are about; its requests would mix in.
+        form->tmrConnectionStatus->stop();
+        form->resize(1277, 711);
+        form->show();
+    }
+    void TearDown() override
+    {
+        form->FormClose();
+        form.reset();
+        SetPrompter(nullptr);
+    }
+    TSerialCommunications &Link() { return form->DeviceLink->Link(); }
+
+    // New Test, its dialog answered with the test type (a protocol when one is given) and the
+    // equipment; true when the test runs.
+    bool Start(int testType, int protocolIndex, int equipmentIndex)
+    {
+        emulator.SetRMRMode(testType == ttRMR);
+        prompter.runDialog = [&](QDialog *d) {
+            auto *dialog = qobject_cast<TNewTestDlg2 *>(d);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            int item = 1;   // "Treadmill Test"
+            if (testType == ttRMR)
+                item = dialog->RmrItemIndex;
+            else if (protocolIndex >= 0)
+                item = dialog->FirstProtocolItem + protocolIndex;
+            dialog->eTestType->setCurrentIndex(item);
+            dialog->eEquipment->setCurrentIndex(equipmentIndex + 1);
+            return int(QDialog::Accepted);
+        };
+        form->CommandNewExecute();
+        prompter.runDialog = nullptr;
+        return form->TestRunning != 0;
+    }
+    // One state frame, handled.
+    void Screen(uint8_t screen, uint8_t mode, uint16_t seconds = 0)
+    {
+        const int before = ++stateFrames;
+        emulator.SendRaw(TDeviceEmulator::StateFrame(screen, mode, seconds, uint16_t(1000 + 10 * (before % 90))));
+        ASSERT_TRUE(WaitUntil([&] { return form->segHeartRate->intValue() == 100 + before % 90; }, kWait))
+            << "screen " << int(screen);
+    }
+    void Sample(int index, int vo2, uint8_t mode = 2)
+    {
+        emulator.SendRaw(TDeviceEmulator::SampleFrame(uint16_t(index), int16_t(vo2), int16_t(120 + index), 2500, mode,
+                                                      0, true, int16_t(vo2 - 100), 1650, 420, 2800));
+        ASSERT_TRUE(WaitUntil([&] { return form->CurrentTest.TestRecord.Samples == index + 1; }, kWait));
+    }
+    // The device's end of the test: status 6, then the download and the save.
+    void EndOfTest()
+    {
+        emulator.SendRaw(TDeviceEmulator::StatusFrame(6));
+        ASSERT_TRUE(WaitUntil([&] { return EventRows().contains("Saving Complete"); }, 60000));
+    }
+    // Host frames from the start-test frame on: letters, keys with their number.
+    QStringList FramesFromStart() const
+    {
+        QStringList out;
+        bool started = false;
+        for (const QByteArray &f : emulator.ReceivedFrames()) {
+            if (f.size() < 4)
+                continue;
+            started = started || f[2] == 'Q';
+            if (!started)
+                continue;
+            if (f[2] == 'd')
+                out << QStringLiteral("key %1").arg(int(uint8_t(f[5])));
+            else if (f[2] != 'r')
+                out << QString(QChar(f[2]));
+            else if (out.isEmpty() || out.last() != "reads")
+                out << QStringLiteral("reads");
+        }
+        return out;
+    }
+    static QStringList EventRows()
+    {
+        QStringList rows;
+        if (!DBase->Query(QStringLiteral("select EVENT from EVENT_LOG order by EVENTKEY;")))
+            return rows;
+        for (; !DBase->Eof(); DBase->Next())
+            rows << DBase->FieldAsString(QStringLiteral("EVENT"));
+        DBase->CloseQuery();
+        return rows;
+    }
+    static int StoredCopies(uint16_t testId)
+    {
+        TPatientInformation probe;
+        probe.TestRecord.Serial_Num = 4711;
+        probe.TestRecord.Test_ID = testId;
+        return probe.FindInDataBase(false);
+    }
+    QStringList Labels() const
+    {
+        return {form->lblProtocolSettingsL1P1->text(), form->lblProtocolSettingsL2P1->text(),
+                form->lblProtocolSettingsL3P1->text(), form->lblProtocolSettingsL4P1->text()};
+    }
+    // A protocol of two long steps in slot 0; the run leaves them by the recovery choice.
+    TTestProtocol &Protocol(const QString &equipment, float w1, float s1, float g1, float w2, float s2, float g2)
+    {
+        TTestProtocol &p = *form->ProtocolTable[0];
+        p.ClearProtocol();
+        p.Title = QStringLiteral("Short");
+        p.Equipment = equipment;
+        p.WattsLabel = QStringLiteral("Power");
+        p.SpeedLabel = QStringLiteral("Speed");
+        p.GradeLabel = QStringLiteral("Grade");
+        p.UseWatts = w1 > 0;
+        p.UseSpeed = s1 > 0;
+        p.UseGrade = g1 > 0;
+        p.Levels[0].AddStep(w1, s1, g1, 600, QString());
+        p.Levels[0].AddStep(w2, s2, g2, 600, QString());
+        form->ProtocolCount = 1;
+        return p;
+    }
+
+    TempProgramFolder folder;
+    TScriptedPrompter prompter;
+    TDeviceEmulator emulator;
+    std::unique_ptr<TMainForm> form;
+    int stateFrames = 0;
+};
+
+struct EquipmentRow {
+    const char *name;
+    QString equipment;
+    float step1[3], step2[3];
+    int units[3];   // WATTS_UNIT, SPEED_UNIT, GRADE_UNIT
+    QStringList labelsAtStart;
+    std::function<bool()> firstStepSet;   // the equipment shows the first step's set-points
+    std::function<bool()> endSet;         // and later the end position's zeros
+    std::function<bool()> stopped;
+};
+
+} // namespace
+
+TEST_F(LiveRunTest, ExerciseTestWithAProtocolRunsFromStartToStoredTest)
+{
+    TLodeEmulator lode(1);
+    TTreadmillEmulator treadmill;
+    form->LodeErgometer->PortName = lode.SlavePath();
+    form->LodeErgometer->DeviceAddress = 1;
+    form->TrackmasterTreadmill->PortName = treadmill.SlavePath();
+    const QList<EquipmentRow> rows = {
+        {"lode", QStringLiteral("lode ergometer"), {80, 0, 0}, {120, 0, 0}, {0, 2, -1},
+         {"", "Please set your lode ergometer to:", "Power: 80 watts"},
+         [&] { return lode.PowerSetPoint() == 80; }, [&] { return lode.PowerSetPoint() == 0; },
+         [&] { return lode.CountCommand("MM") == 1; }},
+        {"treadmill", QStringLiteral("Trackmaster Treadmill"), {0, 3, 2}, {0, 4, 4}, {-1, 0, 0},
+         {"Please set your Trackmaster Treadmill to:", "Speed: 3.0 mph", "Grade: 2.0 %"},
+         [&] { return treadmill.SpeedTenths() == 30 && treadmill.GradeTenths() == 20; },
+         [&] { return treadmill.SpeedTenths() == 0 && treadmill.GradeTenths() == 0; },
+         [&] {
+             const auto log = treadmill.Log();
+             return !log.isEmpty() && log.last().Command == QByteArray(1, char(0xAA));
+         }},
+    };
+    uint16_t testId = 40;
+    for (const EquipmentRow &row : rows) {
+        SCOPED_TRACE(row.name);
+        emulator.ClearReceived();
+        DBase->Exec(QStringLiteral("delete from EVENT_LOG;"), false);
+        emulator.StoreTests({StoredTestRecord(testId, 2, true)}, 2500, 90000, 65, 0);
+        Protocol(row.equipment, row.step1[0], row.step1[1], row.step1[2], row.step2[0], row.step2[1], row.step2[2]);
+        prompter.asked.clear();
+        ASSERT_TRUE(Start(ttTreadmill, 0, -1));
+        EXPECT_TRUE(form->TestRunning);
+        EXPECT_TRUE(form->TestLoaded);
+        EXPECT_EQ(form->DisplayMode, 4);
+        EXPECT_TRUE(form->pnlProtocol->isVisibleTo(form.get()));
+        EXPECT_TRUE(form->pnlEquipmentReadings->isVisibleTo(form.get()));
+        EXPECT_EQ(form->CurrentTest.WATTS_UNIT, row.units[0]);
+        EXPECT_EQ(form->CurrentTest.SPEED_UNIT, row.units[1]);
+        EXPECT_EQ(form->CurrentTest.GRADE_UNIT, row.units[2]);
+        // Until the start prompt the protocol waits: no labels, no notice.
+        EXPECT_EQ(Labels(), QStringList({"", "", "", ""}));
+        EXPECT_EQ(form->DlgPopupForm->Shown, 0);
+
+        Screen(10, 1);
+        EXPECT_EQ(form->StatusText(0), "Calibrating:  Please Wait.");
+        Screen(19, 1);
+        EXPECT_EQ(form->StatusText(0), "Waiting for First Breath");
+        Screen(22, 1);
+        ASSERT_TRUE(WaitUntil([&] { return form->ProtocolTable[0]->Running; }, kWait));
+        ASSERT_FALSE(prompter.asked.isEmpty());
+        EXPECT_EQ(prompter.asked.last().text, "Press OK to start the test.");
+        EXPECT_TRUE(WaitUntil(row.firstStepSet, kWait));
+        // The fourth line counts the step's time down.
+        EXPECT_EQ(Labels().mid(0, 3), row.labelsAtStart);
+        EXPECT_TRUE(Labels()[3].contains(QLatin1Char(':')));
+        EXPECT_EQ(form->DlgPopupForm->lblTitle->text(), "Adjust Equipment Settings");
+        EXPECT_TRUE(form->DlgPopupForm->lblMessage->text().startsWith("Please set your " + row.equipment + " to: \n"));
+        Screen(22, 1);   // the same screen again asks nothing
+        EXPECT_EQ(prompter.asked.size(), 1);
+
+        Screen(23, 2, 75);
+        EXPECT_EQ(form->StatusText(0), "Testing...");
+        EXPECT_EQ(form->StatusText(1), "Test Mode");
+        EXPECT_EQ(form->lblTime->text(), " 1:15");
+        for (int i = 0; i < 3; ++i)
+            Sample(i, 1500 + 100 * i);
+        EXPECT_EQ(form->CurrentTest.TestRecord.Timed_15_Second_Data[2].VO2, 1700);
+        EXPECT_EQ(form->CurrentTest.TestRecord.Timed_15_Second_Data[2].HR, 122);
+        EXPECT_EQ(form->seriesVO2_1->Count(), 3);
+
+        // End Current Mode on the testing screen: key 3, then the recovery choice Peak.
+        prompter.runDialog = [](QDialog *d) {
+            auto *recovery = qobject_cast<TdlgRecoveryMode *>(d);
+            if (recovery)
+                recovery->PeakBtn->click();
+            return recovery ? int(TdlgRecoveryMode::mrYes) : int(QDialog::Rejected);
+        };
+        form->CommandEndCurrentMode->trigger();
+        prompter.runDialog = nullptr;
+        EXPECT_TRUE(WaitUntil(row.endSet, kWait));
+        Screen(34, 3, 200);
+        // The last notice closes; the run's stop shows none and clears the labels.
+        form->DlgPopupForm->JvXPToolButton1Click();
+        Screen(33, 3, 215);
+        EXPECT_EQ(form->StatusText(0), "Test Complete");
+        EXPECT_FALSE(form->ProtocolTable[0]->Running);
+        EXPECT_EQ(form->DlgPopupForm->Shown, 0);
+        EXPECT_EQ(Labels(), QStringList({"", "", "", ""}));
+        EXPECT_TRUE(WaitUntil(row.stopped, kWait));
+        EXPECT_EQ(form->RunningEquipment, nullptr);
+
+        EndOfTest();
+        EXPECT_FALSE(form->TestRunning);
+        EXPECT_EQ(form->CurrentTest.TestRecord.Test_ID, testId);
+        EXPECT_EQ(StoredCopies(testId), 1);
+        EXPECT_EQ(form->CurrentProtocol, nullptr);
+        EXPECT_FALSE(form->ProtocolTable[0]->OnStepChange);
+        EXPECT_EQ(FramesFromStart(), QStringList({"Q", "key 3", "key 3", "key 10", "reads", "V", "reads"}));
+        EXPECT_EQ(EventRows(), QStringList({"Starting Test", "Starting Recovery Command", "Status Update: 6",
+                                            "Downloading File Now", "Saving File Now", "Saving Complete"}));
+        ++testId;
+    }
+}
+
+TEST_F(LiveRunTest, ScreensShowTheirTextsOncePerChange)
+{
+    ASSERT_TRUE(Start(ttTreadmill, -1, -1));
+    struct Row {
+        uint8_t screen;
+        uint16_t seconds;
+        const char *panel0, *panel1, *time;
+    };
+    const Row rows[] = {
+        {10, 0, "Calibrating:  Please Wait.", "", " 0:00"},
+        {11, 0, "Calibrating:  Please Wait.", "", " 0:00"},
+        {19, 0, "Waiting for First Breath", "", " 0:00"},
+        {20, 0, "Waiting for VO2 Reading", "", " 0:00"},
+        {21, 0, "Continue breathing normally through the Hose and Mask", "", " 0:00"},
+        {22, 75, "Start Testing.", "", " 0:00"},
+        {23, 75, "Testing...", "Test Mode", " 1:15"},
+        {30, 600, "Screen 30", "Test Mode", " 10:00"},
+        {34, 615, "Start Recovery Mode?", "", " 10:15"},
+        {35, 630, "Stop Testing?", "", " 10:30"},
+        {33, 645, "Test Complete", "", " 10:45"},
+        {40, 5, "Screen 40", "", " 0:00"},
+    };
+    for (const Row &row : rows) {
+        Screen(row.screen, 2, row.seconds);
+        EXPECT_EQ(form->StatusText(0), row.panel0) << int(row.screen);
+        EXPECT_EQ(form->StatusText(1), row.panel1) << int(row.screen);
+        EXPECT_EQ(form->lblTime->text(), row.time) << int(row.screen);
+        // The same screen again: listed screens keep what was written since, others rewrite.
+        form->SetStatusText(0, QStringLiteral("other"));
+        Screen(row.screen, 2, row.seconds);
+        const bool listed = row.screen != 30 && row.screen != 40;
+        EXPECT_EQ(form->StatusText(0), listed ? QString("other") : QString(row.panel0)) << int(row.screen);
+    }
+    EXPECT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(form->segHeartRate->intValue(), 100 + stateFrames % 90);
+}
+
+TEST_F(LiveRunTest, RmrTestRunsFromStartToStoredTest)
+{
+    emulator.StoreTests({StoredTestRecord(50, ttRMR, true)}, 2500, 90000, 65, 0);
+    ASSERT_TRUE(Start(ttRMR, -1, -1));
+    EXPECT_EQ(form->DisplayMode, 3);
+    EXPECT_FALSE(form->pnlProtocol->isVisibleTo(form.get()));
+    EXPECT_FALSE(form->pnlEquipmentReadings->isVisibleTo(form.get()));
+    Screen(10, 1);
+    Screen(20, 1);
+    EXPECT_EQ(form->StatusText(0), "Waiting for VO2 Reading");
+    // Cancel overrides nothing; OK sends the key.
+    prompter.answers = {PromptCancel, PromptOk};
+    form->CommandEndCurrentMode->trigger();
+    form->CommandEndCurrentMode->trigger();
+    Screen(21, 1);
+    EXPECT_EQ(form->StatusText(0), "Continue breathing normally through the Hose and Mask");
+    Screen(23, 2, 30);
+    for (int i = 0; i < 2; ++i)
+        Sample(i, 300 + 10 * i);
+    EXPECT_EQ(form->seriesVO2_1->Count(), 2);
+    // An RMR test on the testing screen asks whether to end; No sends only key 3.
+    prompter.answers = {PromptNo, PromptYes};
+    form->CommandEndCurrentMode->trigger();
+    form->CommandEndCurrentMode->trigger();
+    EndOfTest();
+    EXPECT_EQ(StoredCopies(50), 1);
+    QStringList asked;
+    for (const auto &a : prompter.asked)
+        asked << a.text;
+    EXPECT_EQ(asked, QStringList({"Override stable VO2 and Heartrate mode?", "Override stable VO2 and Heartrate mode?",
+                                  "End the test now?", "End the test now?"}));
+    EXPECT_EQ(FramesFromStart(), QStringList({"Q", "key 3", "key 3", "key 3", "key 9", "reads", "V", "reads"}));
+    EXPECT_EQ(EventRows(), QStringList({"Starting Test", "Overriding VO2 & HR", "Sending End Test Command",
+                                        "Status Update: 6", "Downloading File Now", "Saving File Now",
+                                        "Saving Complete"}));
+}
+
+TEST_F(LiveRunTest, FirmwareOutsideTheRangeOrNoAnswerStartsNothing)
+{
+    struct Row {
+        const char *name;
+        int major, minor, patch;
+        TDeviceEmulator::Fault fault;
+        const char *error;
+    };
+    const char *refused = "This software is designed to work with Pulsavo Firmware 3.02-3.03 ";
+    const char *silent =
+        "The Pulsavo is not responding, please check the connections, reset the Pulsavo, then try again.";
+    const Row rows[] = {
+        {"3.01.99", 3, 1, 99, TDeviceEmulator::NoFault, refused},
+        {"3.04.00", 3, 4, 0, TDeviceEmulator::NoFault, refused},
+        {"silent", 3, 3, 0, TDeviceEmulator::Silence, silent},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        emulator.ClearReceived();
+        emulator.SetVersion(uint8_t(row.major), uint8_t(row.minor), uint8_t(row.patch), "HC");
+        emulator.SetFault(row.fault);
+        prompter.asked.clear();
+        const int modeBefore = form->DisplayMode;
+        EXPECT_FALSE(Start(ttTreadmill, -1, -1));
+        ASSERT_EQ(prompter.asked.size(), 1);
+        EXPECT_EQ(prompter.asked[0].text, row.error);
+        EXPECT_EQ(emulator.CountReceived('Q'), 0);
+        EXPECT_FALSE(form->TestRunning);
+        EXPECT_FALSE(form->TestLoaded);
+        EXPECT_EQ(form->DisplayMode, modeBefore);
+        emulator.SetFault(TDeviceEmulator::NoFault);
+    }
+    // Both ends of the range start a test.
+    for (uint8_t minor : {2, 3}) {
+        emulator.SetVersion(3, minor, minor == 2 ? 0 : 99, "HC");
+        EXPECT_TRUE(Start(ttTreadmill, -1, -1));
+        form->TestRunning = 0;
+        form->TestLoaded = 0;
+    }
+}
+
+TEST_F(LiveRunTest, UnacknowledgedStartFrameLeavesTheWindowAsItWas)
+{
+    // The version is answered; every frame after it is refused.
+    QObject::connect(&Link(), &TSerialCommunications::FlagsChanged, form.get(), [&] {
+        const QList<QByteArray> frames = emulator.ReceivedFrames();
+        if (!frames.isEmpty() && frames.last().size() > 2 && frames.last()[2] == 'V')
+            emulator.SetFault(TDeviceEmulator::Nak);
+    });
+    const int modeBefore = form->DisplayMode;
+    EXPECT_FALSE(Start(ttTreadmill, -1, 2));
+    EXPECT_EQ(emulator.CountReceived('Q'), 4);
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked[0].text,
+              "The Pulsavo is not responding, please check the connections, reset the Pulsavo, then try again.");
+    EXPECT_FALSE(form->TestRunning);
+    EXPECT_FALSE(form->TestLoaded);
+    EXPECT_EQ(form->DisplayMode, modeBefore);
+    EXPECT_EQ(form->RunningEquipment, nullptr);
+    EXPECT_EQ(EventRows(), QStringList({"Starting Test", "Nack_Recieved [Q]"}));
+}
+
+TEST_F(LiveRunTest, SamplesOutsideTheRecordOrWithoutARunningTestAreIgnored)
+{
+    // Without a running test a sample frame changes nothing.
+    form->CurrentTest.TestRecord.Samples = 0;
+    emulator.SendRaw(TDeviceEmulator::SampleFrame(0, 1500, 120, 2500, 2, 0, true, 1400, 1650, 420, 2800));
+    Screen(10, 1);
+    EXPECT_EQ(form->CurrentTest.TestRecord.Samples, 0);
+
+    ASSERT_TRUE(Start(ttTreadmill, -1, -1));
+    Sample(5, 1500);   // index 5 counts six samples, whether or not 0 to 4 came
+    for (int index : {100, 1000}) {
+        emulator.SendRaw(TDeviceEmulator::SampleFrame(uint16_t(index), 1500, 120, 2500, 2, 0, true, 1400, 1650, 420,
+                                                      2800));
+        const QString row = QStringLiteral("Sample Ignored [%1]").arg(index);
+        EXPECT_TRUE(WaitUntil([&] { return EventRows().contains(row); }, kWait)) << index;
+    }
+    EXPECT_EQ(form->CurrentTest.TestRecord.Samples, 6);
+}
+
+TEST_F(LiveRunTest, UnpluggedDeviceKeepsTheSamplesAndSaysSo)
+{
+    ASSERT_TRUE(Start(ttTreadmill, -1, -1));
+    Screen(23, 2, 15);
+    Sample(0, 1500);
+    Sample(1, 1600);
+    emulator.Unplug();
+    ASSERT_TRUE(WaitUntil([&] { return !Link().IsPortOpen(); }, kWait));
+    EXPECT_EQ(form->StatusText(1), "Disconnected");
+    // The commands still answer at once and send nothing.
+    prompter.runDialog = [](QDialog *) { return int(TdlgRecoveryMode::mrNo); };
+    form->CommandEndCurrentMode->trigger();
+    EXPECT_TRUE(form->TestRunning);
+    EXPECT_EQ(form->CurrentTest.TestRecord.Samples, 2);
+    EXPECT_EQ(form->CurrentTest.TestRecord.Timed_15_Second_Data[1].VO2, 1600);
+    // Closing the test (after the question) leaves the window usable.
+    prompter.answers = {PromptOk, PromptNo};
+    form->CommandNewExecute();
+    EXPECT_FALSE(form->TestRunning);
+    EXPECT_FALSE(form->InCommandNew);
+}
+
+TEST_F(LiveRunTest, NewTestStopsTheOldRunFirst)
+{
+    TLodeEmulator lode(1);
+    form->LodeErgometer->PortName = lode.SlavePath();
+    form->LodeErgometer->DeviceAddress = 1;
+    TTestProtocol &protocol = Protocol(QStringLiteral("Lode Ergometer"), 60, 0, 0, 90, 0, 0);
+    ASSERT_TRUE(Start(ttTreadmill, 0, -1));
+    Screen(22, 1);
+    ASSERT_TRUE(WaitUntil([&] { return protocol.Running; }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return lode.PowerSetPoint() == 60; }, kWait));
+    form->actnOverrideProtocolExecute();
+    auto &manual = form->Dialog<TdlgDeviceManualControl>();
+    EXPECT_TRUE(manual.isVisible());
+
+    // Cancel leaves the run as it is.
+    prompter.answers = {PromptCancel};
+    form->CommandNewExecute();
+    EXPECT_TRUE(form->TestRunning);
+    EXPECT_TRUE(protocol.Running);
+    EXPECT_EQ(form->CurrentProtocol, &protocol);
+
+    // OK ends it: step timer, callbacks, equipment and manual control all stop.
+    prompter.answers = {PromptOk, PromptNo};
+    form->CommandNewExecute();
+    EXPECT_FALSE(form->TestRunning);
+    EXPECT_FALSE(protocol.Running);
+    EXPECT_FALSE(protocol.StepTimerActive());
+    EXPECT_FALSE(protocol.OnStepChange);
+    EXPECT_FALSE(protocol.OnRunStop);
+    EXPECT_EQ(form->CurrentProtocol, nullptr);
+    EXPECT_EQ(form->RunningEquipment, nullptr);
+    EXPECT_FALSE(manual.isVisible());
+    EXPECT_EQ(manual.Device, nullptr);
+    EXPECT_EQ(Labels(), QStringList({"", "", "", ""}));
+    EXPECT_TRUE(WaitUntil([&] { return lode.CountCommand("MM") == 1; }, kWait));
+    // The old protocol's step change, were it to come, reaches nothing of the window.
+    protocol.StepTimerTick();
+    protocol.ResetProtocolRun();
+    EXPECT_EQ(Labels(), QStringList({"", "", "", ""}));
+    EXPECT_EQ(lode.CountCommand("SP90"), 0);
+}
+
+TEST_F(LiveRunTest, EndCurrentModeByFirmwareScreenAndMode)
+{
+    struct Row {
+        const char *version;
+        uint8_t screen, mode;
+        int testType;
+        QList<int> answers;          // to the questions, in order
+        int recoveryResult;          // the recovery dialog's button result, 0 when not expected
+        QList<int> keys;
+        QStringList asked;
+        QStringList logged;
+    };
+    const Row rows[] = {
+        {"2.00.02", 23, 2, ttTreadmill, {}, 0, {3}, {}, {}},
+        {"", 23, 2, ttTreadmill, {}, 0, {3}, {}, {}},
+        {"2.00.03", 23, 2, ttTreadmill, {}, 0, {}, {}, {}},
+        {"3.02.05", 23, 2, ttTreadmill, {}, 0, {3}, {"Please press a key on the Pulsavo."}, {}},
+        {"3.02.06", 23, 2, ttTreadmill, {}, TdlgRecoveryMode::mrCancel, {3, 8}, {}, {"Starting Recovery Command"}},
+        {"3.02.06", 23, 2, ttTreadmill, {}, TdlgRecoveryMode::mrNo, {3, 9}, {}, {"Starting Recovery Command"}},
+        {"3.02.06", 23, 3, ttTreadmill, {PromptNo}, 0, {3}, {"End the test now?"}, {}},
+        {"3.03.99", 23, 2, ttRMR, {PromptYes}, 0, {3, 9}, {"End the test now?"}, {"Sending End Test Command"}},
+        {"3.03.00", 22, 1, ttTreadmill, {}, 0, {3}, {}, {"Starting Test Command"}},
+        {"3.03.00", 21, 1, ttRMR, {PromptCancel}, 0, {}, {"Abort Resting VO2 Reading?"}, {}},
+        {"3.03.00", 21, 1, ttRMR, {PromptOk}, 0, {3}, {"Abort Resting VO2 Reading?"}, {"Abort Resting VO2"}},
+        {"3.03.00", 20, 1, ttRMR, {PromptOk}, 0, {3}, {"Override stable VO2 and Heartrate mode?"},
+         {"Overriding VO2 & HR"}},
+        {"3.03.00", 30, 2, ttTreadmill, {}, 0, {}, {}, {}},
+    };
+    QList<int> allKeys;
+    for (const Row &row : rows) {
+        const QString trace = QStringLiteral("%1 screen %2 mode %3").arg(row.version).arg(row.screen).arg(row.mode);
+        SCOPED_TRACE(trace.toStdString());
+        DBase->Exec(QStringLiteral("delete from EVENT_LOG;"), false);
+        form->CurrentTest.RZVer = QString::fromLatin1(row.version);
+        form->CurrentTest.TestRecord.Test_Type = uint16_t(row.testType);
+        form->DeviceScreen = row.screen;
+        form->DeviceMode = row.mode;
+        prompter.asked.clear();
+        prompter.answers = row.answers;
+        bool recoveryAsked = false;
+        prompter.runDialog = [&](QDialog *d) {
+            recoveryAsked = qobject_cast<TdlgRecoveryMode *>(d) != nullptr;
+            return row.recoveryResult;
+        };
+        form->CommandEndCurrentModeExecute();
+        prompter.runDialog = nullptr;
+        QStringList asked;
+        for (const auto &a : prompter.asked)
+            asked << a.text;
+        EXPECT_EQ(asked, row.asked);
+        EXPECT_EQ(recoveryAsked, row.recoveryResult != 0);
+        EXPECT_EQ(EventRows(), row.logged);
+        allKeys << row.keys;
+    }
+    // Keys go out in order, so a row that sent a key it should not have shows up here.
+    ASSERT_TRUE(emulator.WaitForReceived('d', int(allKeys.size()), kWait));
+    QList<int> sent;
+    for (const QByteArray &f : emulator.ReceivedFrames())
+        if (f.size() > 5 && f[2] == 'd')
+            sent << int(uint8_t(f[5]));
+    EXPECT_EQ(sent, allKeys);
+}
+
+TEST_F(LiveRunTest, ProtocolEquipmentIsMatchedByItsNameUpperCasedAndUntrimmed)
+{
+    TLodeEmulator lode(1);
+    form->LodeErgometer->PortName = lode.SlavePath();
+    form->LodeErgometer->DeviceAddress = 1;
+    const struct {
+        const char *equipment;
+        bool lode;
+    } rows[] = {{"LODE ERGOMETER", true}, {" Lode Ergometer", false}, {"Lode Ergometer ", false}, {"Cycle", false}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.equipment);
+        Protocol(QString::fromLatin1(row.equipment), 60, 0, 0, 90, 0, 0);
+        prompter.answers = {PromptOk};   // ends the previous test
+        ASSERT_TRUE(Start(ttTreadmill, 0, -1));
+        EXPECT_EQ(form->RunningEquipment, row.lode ? static_cast<TExerciseDevice *>(form->LodeErgometer) : nullptr);
+        EXPECT_EQ(form->pnlEquipmentReadings->isVisibleTo(form.get()), row.lode);
+        if (row.lode) {   // a driver in watts and rpm: no grade unit
+            EXPECT_EQ(form->CurrentTest.WATTS_UNIT, 0);
+            EXPECT_EQ(form->CurrentTest.SPEED_UNIT, 2);
+            EXPECT_EQ(form->CurrentTest.GRADE_UNIT, -1);
+        }
+    }
+}
+
+// Pictures of a live run for looking at by eye: run with PULSAVO_SCREENSHOT_DIR set.
+TEST_F(LiveRunTest, SavesLiveRunPictures)
+{
+    const QString dir = qEnvironmentVariable("PULSAVO_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "PULSAVO_SCREENSHOT_DIR not set";
+    TLodeEmulator lode(1);
+    lode.SetCadence(72);
+    form->LodeErgometer->PortName = lode.SlavePath();
+    form->LodeErgometer->DeviceAddress = 1;
+    Protocol(QStringLiteral("Lode Ergometer"), 100, 0, 0, 150, 0, 0);
+    ASSERT_TRUE(Start(ttTreadmill, 0, -1));
+    Screen(22, 1);
+    ASSERT_TRUE(WaitUntil([&] { return lode.PowerSetPoint() == 100; }, kWait));
+    Screen(23, 2, 135);
+    for (int i = 0; i < 9; ++i)
+        Sample(i, 1200 + 150 * i);
+    WaitUntil([&] { return form->lblEquipemntSettingsL4P1->text().contains("72"); }, 5000);
+    Screen(23, 2, 140);
+    form->DlgPopupForm->ShowPopup(form->pnlProtocol, QStringLiteral("Please set your Lode Ergometer to: \nPower: 100 watts\n"),
+                                  QStringLiteral("Adjust Equipment Settings"), 10000);
+    form->grab().save(QDir(dir).filePath(QStringLiteral("live-run-popup.png")));
+    form->DlgPopupForm->JvXPToolButton1Click();
+    form->PageControl2->setCurrentWidget(form->tsLiveData);
+    WaitProcessingEvents(100);
+    form->grab().save(QDir(dir).filePath(QStringLiteral("live-run.png")));
+}
+
+TEST_F(LiveRunTest, DeviceEndOfTestStopsARunningProtocol)
+{
+    TLodeEmulator lode(1);
+    form->LodeErgometer->PortName = lode.SlavePath();
+    form->LodeErgometer->DeviceAddress = 1;
+    emulator.StoreTests({StoredTestRecord(60, 2, true)}, 2500, 90000, 65, 0);
+    TTestProtocol &protocol = Protocol(QStringLiteral("Lode Ergometer"), 60, 0, 0, 90, 0, 0);
+    ASSERT_TRUE(Start(ttTreadmill, 0, -1));
+    Screen(22, 1);
+    ASSERT_TRUE(WaitUntil([&] { return lode.PowerSetPoint() == 60; }, kWait));
+    Screen(23, 2, 20);
+    Sample(0, 1500);
+    EXPECT_GT(form->segVO2->value(), 0.0);
+    form->DlgPopupForm->JvXPToolButton1Click();
+    // The device ends the test in the middle of a step.
+    EndOfTest();
+    EXPECT_FALSE(protocol.Running);
+    EXPECT_FALSE(protocol.StepTimerActive());
+    EXPECT_FALSE(protocol.OnStepChange);
+    EXPECT_FALSE(protocol.OnLevelStart);
+    EXPECT_FALSE(protocol.OnRunStop);
+    EXPECT_EQ(form->CurrentProtocol, nullptr);
+    EXPECT_EQ(form->RunningEquipment, nullptr);
+    EXPECT_EQ(lode.CountCommand("MM"), 1);
+    EXPECT_EQ(form->DlgPopupForm->Shown, 0);
+    EXPECT_EQ(Labels(), QStringList({"", "", "", ""}));
+    EXPECT_EQ(StoredCopies(60), 1);
+}
+
+TEST_F(LiveRunTest, EquipmentWithoutAProtocolGetsTheManualControlAndFillsTheSamples)
+{
+    TTreadmillEmulator treadmill;
+    TTrackmasterTreadmill &driver = *form->TrackmasterTreadmill;
+    driver.PortName = treadmill.SlavePath();
+    ASSERT_TRUE(Start(ttTreadmill, -1, 2));
+    EXPECT_EQ(form->RunningEquipment, &driver);
+    EXPECT_EQ(form->CurrentProtocol, nullptr);
+    EXPECT_FALSE(form->pnlProtocol->isVisibleTo(form.get()));
+    EXPECT_TRUE(form->pnlOverride->isVisibleTo(form.get()));
+    auto &manual = form->Dialog<TdlgDeviceManualControl>();
+    EXPECT_TRUE(manual.isVisible());
+    EXPECT_EQ(manual.Device, &driver);
+    EXPECT_TRUE(form->tmrUpdateEquipementReadings->isActive());
+    // Readings as the polls would have averaged them.
+    driver.SetPollEnabled(false);
+    driver.AverageSpeed = 3.5f;
+    driver.AverageLoad = 2.0f;
+    Sample(0, 1500);
+    const T15SecDataSample &s = form->CurrentTest.TestRecord.Timed_15_Second_Data[0];
+    EXPECT_EQ(s.WorkLoad.Speed, 3.5f);
+    EXPECT_EQ(s.WorkLoad.Grade, 2.0f);
+    EXPECT_EQ(s.VO2, 1500);
+    EXPECT_EQ(s.VCO2, 1400);
+    EXPECT_EQ(s.FeO2, 1650);
+    EXPECT_EQ(s.FeCO2, 420);
+    EXPECT_EQ(s.VeVCO2, 2800);
+}
+
+namespace {
+// Answers OK to the start question only after the device has moved on to another screen.
+class TLatePrompter : public TScriptedPrompter
+{
+public:
+    std::function<void()> whileOpen;
+    int Ask(QWidget *parent, PromptKind kind, const QString &caption, const QString &text, int buttons) override
+    {
+        if (text == QLatin1String("Press OK to start the test.") && whileOpen)
+            whileOpen();
+        return TScriptedPrompter::Ask(parent, kind, caption, text, buttons);
+    }
+};
+}
+
+TEST_F(LiveRunTest, StartAnsweredAfterTheScreenChangedSendsNoKeyButStartsTheProtocol)
+{
+    TLatePrompter late;
+    SetPrompter(&late);
+    TTestProtocol &protocol = Protocol(QStringLiteral("Cycle"), 60, 0, 0, 90, 0, 0);
+    // Start runs the dialog through the prompter in use.
+    auto start = [&] {
+        late.runDialog = [&](QDialog *d) {
+            auto *dialog = qobject_cast<TNewTestDlg2 *>(d);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            dialog->eTestType->setCurrentIndex(dialog->FirstProtocolItem);
+            return int(QDialog::Accepted);
+        };
+        form->CommandNewExecute();
+        late.runDialog = nullptr;
+        return form->TestRunning != 0;
+    };
+    ASSERT_TRUE(start());
+    // No driver is named "Cycle": the protocol runs without equipment.
+    EXPECT_EQ(form->RunningEquipment, nullptr);
+    late.whileOpen = [&] {
+        emulator.SendRaw(TDeviceEmulator::StateFrame(23, 2, 0, 1000));
+        WaitUntil([&] { return form->DeviceScreen == 23; }, kWait);
+    };
+    emulator.SendRaw(TDeviceEmulator::StateFrame(22, 1, 0, 1000));
+    ASSERT_TRUE(WaitUntil([&] { return protocol.Running; }, kWait));
+    EXPECT_EQ(form->DeviceScreen, 23);
+    EXPECT_EQ(emulator.CountReceived('d'), 0);
+    EXPECT_EQ(Labels().mid(0, 3), QStringList({"", "Please set your Cycle to:", "Power: 60 watts"}));
+    EXPECT_EQ(form->DlgPopupForm->lblMessage->text(), "Please set your Cycle to: \nPower: 60 watts\n");
+    form->DlgPopupForm->JvXPToolButton1Click();
+    SetPrompter(&prompter);
+}
