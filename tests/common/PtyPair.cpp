@@ -1,9 +1,14 @@
 #include "PtyPair.h"
 
+#include <QCoreApplication>
+
 #include <fcntl.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <mutex>
+#include <vector>
 
 namespace {
 speed_t BaudConstant(int baud)
@@ -40,4 +45,19 @@ int OpenPtyMaster(int baud, int &slaveKeep, QString &slavePath)
     }
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
     return master;
+}
+
+void ReleasePtySlave(int slaveKeep)
+{
+    if (slaveKeep < 0)
+        return;
+    static std::mutex mutex;
+    static std::vector<int> released;
+    std::lock_guard<std::mutex> lock(mutex);
+    released.push_back(slaveKeep);
+}
+
+QString MissingPortPath()
+{
+    return QStringLiteral("/dev/no-such-port-%1").arg(QCoreApplication::applicationPid());
 }
