@@ -103,6 +103,9 @@ protected:
         QFile f(link.TransferFilePath);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
+        // Written out first: bytes still buffered would reach the file after the date is
+        // set and date it "now", which a quick test can leave equal for two writes.
+        ASSERT_TRUE(f.flush());
         ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2026, 1, 2), QTime(10, 0, second)), QFileDevice::FileModificationTime));
     }
 
