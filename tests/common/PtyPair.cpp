@@ -7,8 +7,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <deque>
 #include <mutex>
-#include <vector>
 
 namespace {
 speed_t BaudConstant(int baud)
@@ -51,10 +51,16 @@ void ReleasePtySlave(int slaveKeep)
 {
     if (slaveKeep < 0)
         return;
+    // Bounded, so long repeated runs do not run out of descriptors; the oldest line's port
+    // has long been closed when it goes.
     static std::mutex mutex;
-    static std::vector<int> released;
+    static std::deque<int> released;
     std::lock_guard<std::mutex> lock(mutex);
     released.push_back(slaveKeep);
+    if (released.size() > 64) {
+        ::close(released.front());
+        released.pop_front();
+    }
 }
 
 QString MissingPortPath()

@@ -7,9 +7,9 @@
 // readable while the program closes and reopens its port). Returns the master, or -1.
 int OpenPtyMaster(int baud, int &slaveKeep, QString &slavePath);
 
-// Lets go of an emulator's slave end. It stays open until the test program ends, so the
-// line's number is not handed to another test program while this one's serial port may
-// still hold the lock file kept under that number.
+// Lets go of an emulator's slave end. It stays open a while longer (until 64 more have been
+// let go, or the test program ends), so the line's number is not handed to another test
+// program while this one's serial port may still hold the lock file kept under that number.
 void ReleasePtySlave(int slaveKeep);
 
 // A port path that does not exist, one per test program, so no other test program opening

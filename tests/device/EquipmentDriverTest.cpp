@@ -8,7 +8,6 @@
 #include "device/Trackmastertreadmillcomm.h"
 #include "device/dmSerialConnection.h"
 #include "platform/serial/SerialPort.h"
-#include "platform/core/EventLoopWait.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>
