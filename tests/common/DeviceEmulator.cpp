@@ -151,7 +151,8 @@ TDeviceEmulator::TDeviceEmulator()
 TDeviceEmulator::~TDeviceEmulator()
 {
     StopThread();
-    for (int fd : {m_wake[0], m_wake[1], m_slaveKeep, m_master})
+    ReleasePtySlave(m_slaveKeep);
+    for (int fd : {m_wake[0], m_wake[1], m_master})
         if (fd >= 0)
             ::close(fd);
 }
@@ -170,12 +171,12 @@ void TDeviceEmulator::StopThread()
 void TDeviceEmulator::Unplug()
 {
     StopThread();
-    // Both ends the emulator holds go, so nothing keeps the line up.
-    for (int *fd : {&m_master, &m_slaveKeep})
-        if (*fd >= 0) {
-            ::close(*fd);
-            *fd = -1;
-        }
+    // The master goes, which hangs the line up for every slave end still open.
+    if (m_master >= 0)
+        ::close(m_master);
+    m_master = -1;
+    ReleasePtySlave(m_slaveKeep);
+    m_slaveKeep = -1;
 }
 
 void TDeviceEmulator::SetVersion(uint8_t major, uint8_t minor, uint8_t patch, const QByteArray &typeLetters,

@@ -38,7 +38,8 @@ TEquipmentEmulator::TEquipmentEmulator(int baud)
 TEquipmentEmulator::~TEquipmentEmulator()
 {
     Shutdown();
-    for (int fd : {m_wake[0], m_wake[1], m_slaveKeep, m_master})
+    ReleasePtySlave(m_slaveKeep);
+    for (int fd : {m_wake[0], m_wake[1], m_master})
         if (fd >= 0)
             ::close(fd);
 }

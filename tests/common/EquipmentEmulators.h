@@ -21,7 +21,7 @@ public:
     enum Fault {
         NoFault,
         Silence,        // no reply at all
-        Late,           // the reply comes LateMs after the command, beyond the reply window
+        Late,           // the reply comes LateMs after the command, far beyond the reply window
         Refuse,         // NAK (Lode), an unknown reply letter (ErgoSana), 0xBF (treadmill)
         StrayBytes,     // noise ahead of the reply
         NoTerminator,   // a reply line without its CR
@@ -89,7 +89,7 @@ private:
     Fault m_fault = NoFault;
     int m_faultCount = 0;
     QByteArray m_faultFor;
-    int m_lateMs = 200;
+    int m_lateMs = 1000;
     struct Due {
         int64_t AtMs;
         QByteArray Bytes;

@@ -6,6 +6,10 @@
 #include <QTcpSocket>
 #include <memory>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 namespace {
 
 // Self-signed, for 127.0.0.1 only, valid 2000 to 2120; used by tests alone.
@@ -134,11 +138,20 @@ QSslCertificate TrustTestCertificate::certificate()
 
 quint16 LoopbackHttpServer::closedPort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 p = probe.serverPort();
-    probe.close();
-    return p;
+    // Bound but never listening, for the whole test program: connections are refused, and
+    // no server of a test program running beside this one can take the port meanwhile.
+    static const quint16 port = [] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&address), size) != 0
+            || ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size) != 0)
+            return quint16(0);
+        return quint16(ntohs(address.sin_port));
+    }();
+    return port;
 }
 
 void LoopbackHttpServer::onConnection()

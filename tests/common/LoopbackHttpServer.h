@@ -55,7 +55,7 @@ public:
     // The parts of a multipart/form-data body, in order.
     static QList<Part> parseMultipart(const Request &request);
 
-    // A port on 127.0.0.1 that nothing listens on (taken and released).
+    // A port on 127.0.0.1 that nothing listens on (held unlistened while the program runs).
     static quint16 closedPort();
 
 private:

@@ -1,9 +1,14 @@
 #include "PtyPair.h"
 
+#include <QCoreApplication>
+
 #include <fcntl.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <deque>
+#include <mutex>
 
 namespace {
 speed_t BaudConstant(int baud)
@@ -40,4 +45,25 @@ int OpenPtyMaster(int baud, int &slaveKeep, QString &slavePath)
     }
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
     return master;
+}
+
+void ReleasePtySlave(int slaveKeep)
+{
+    if (slaveKeep < 0)
+        return;
+    // Bounded, so long repeated runs do not run out of descriptors; the oldest line's port
+    // has long been closed when it goes.
+    static std::mutex mutex;
+    static std::deque<int> released;
+    std::lock_guard<std::mutex> lock(mutex);
+    released.push_back(slaveKeep);
+    if (released.size() > 64) {
+        ::close(released.front());
+        released.pop_front();
+    }
+}
+
+QString MissingPortPath()
+{
+    return QStringLiteral("/dev/no-such-port-%1").arg(QCoreApplication::applicationPid());
 }

@@ -1,4 +1,5 @@
 #include "common/EquipmentEmulators.h"
+#include "common/PtyPair.h"
 #include "common/QtPrinters.h"
 #include "common/WaitUntil.h"
 #include "device/Ergosanaergometercomm.h"
@@ -7,7 +8,6 @@
 #include "device/Trackmastertreadmillcomm.h"
 #include "device/dmSerialConnection.h"
 #include "platform/serial/SerialPort.h"
-#include "platform/core/EventLoopWait.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -318,8 +318,10 @@ TEST(EquipmentWire, LodeFaultsAreReportedNeverTakenAsDone)
         emulator.SetFault(r.fault, 1);
         EXPECT_FALSE(rig.driver.SetPower(120)) << r.fault;
         EXPECT_EQ(rig.status, QStringList{r.status}) << r.fault;
-        // Let a late or unended reply go by before the next row.
-        WaitProcessingEvents(250);
+        // The late or unended reply has reached the driver before the next row.
+        if (r.fault == TEquipmentEmulator::Late || r.fault == TEquipmentEmulator::NoTerminator) {
+            EXPECT_TRUE(WaitUntil([&] { return rig.driver.ReplyText.endsWith("1,\x06"); }, 20000)) << r.fault;
+        }
     }
     // A reading that is not a number, or no reading, gives 0.
     emulator.SetCadence(70);
@@ -372,10 +374,11 @@ TEST(EquipmentWire, SilentErgometerStartIsReported)
     rig.driver.Stop();
 
     // A port that does not open leaves the driver idle and says why.
-    TRig<TLodeErgometer> none(QStringLiteral("/dev/no-such-port"));
+    const QString missing = MissingPortPath();
+    TRig<TLodeErgometer> none(missing);
     EXPECT_FALSE(none.Start());
     EXPECT_FALSE(none.driver.PollTimer->isActive());
-    EXPECT_EQ(none.status, QStringList{"The selected Serial Port (/dev/no-such-port) does not exist."});
+    EXPECT_EQ(none.status, QStringList{"The selected Serial Port (" + missing + ") does not exist."});
 }
 
 TEST(EquipmentWire, TreadmillStartStepsAndStop)

@@ -1,4 +1,5 @@
 #include "common/DeviceEmulator.h"
+#include "common/PtyPair.h"
 #include "common/QtPrinters.h"
 #include "device/ConnectionCheck.h"
 #include "device/SerComm.h"
@@ -108,7 +109,7 @@ TEST_F(PtyFixture, ConnectionCheckShowsTheSerialNumber)
 TEST_F(PtyFixture, OpenResultsForPortsThatAreNot)
 {
     TSerialCommunications other;
-    EXPECT_EQ(other.OpenPort("/dev/no-such-port-here", 19200), -1);
+    EXPECT_EQ(other.OpenPort(MissingPortPath(), 19200), -1);
     EXPECT_FALSE(other.IsPortOpen());
     EXPECT_EQ(other.OpenPort("", 19200), -1);
     // A path that is a file, not a port.

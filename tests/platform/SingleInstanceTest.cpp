@@ -24,7 +24,7 @@ TEST(SingleInstance, SecondGuardIsRefusedAndRaisesTheFirst)
     TSingleInstance second(key);
     EXPECT_FALSE(second.Acquire());
     EXPECT_TRUE(second.SignalRunningInstance());
-    WaitUntil([&restores] { return restores != 0; }, 3000);
+    WaitUntil([&restores] { return restores != 0; }, 20000);
     EXPECT_EQ(restores, 1);
 
     // Once the first copy has ended, the next start runs.
