@@ -306,13 +306,17 @@ bool TSQLite3Query::FieldIsNull(int index) const
 
 QString TSQLite3Query::FieldText(int index) const
 {
+    const QByteArrayView bytes = FieldBytes(index);
+    return bytes.isNull() ? QString() : DecodeText(bytes);
+}
+
+QByteArrayView TSQLite3Query::FieldBytes(int index) const
+{
     if (!ValidColumn(index) || m_eof)
-        return QString();
+        return {};
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, index));
     const int size = sqlite3_column_bytes(m_stmt, index);
-    if (!text)
-        return QString();
-    return DecodeText(QByteArray(text, size));
+    return text ? QByteArrayView(text, size) : QByteArrayView();
 }
 
 int TSQLite3Query::FieldAsInteger(int index, int def) const
