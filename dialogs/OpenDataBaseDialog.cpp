@@ -29,11 +29,11 @@
 
 // One listed test as the fills need it.
 struct TdlgOpenDataBase::Row {
-    int Key;
+    int Key = -1;
     QString Text;
-    QString Day;   // "yyyy-mm-dd"
-    int PKey, TKey, Category;
-    QString Unit;
+    QString Day;   // "yyyy-mm-dd", read for the day grouping only
+    int PKey = -1, TKey = -1, Category = -1;
+    QString Unit;   // read for the unit grouping only
 };
 
 namespace {
@@ -52,35 +52,36 @@ QString NodeDateText(TDateTime dt)
            + (hour < 12 ? QStringLiteral("am") : QStringLiteral("pm"));
 }
 
-// The day "yyyy-mm-dd" and the node's date text of a stored test time. The database's own
-// "yyyy-mm-dd hh:nn:ss" is cut up as it is, for speed on large databases; any other text goes
-// through the date reader.
-void TestTimeTexts(const TSQLite3Query &q, int column, QString &day, QString &text)
+// Appends the node's date text of a stored test time to text, and gives its day "yyyy-mm-dd"
+// when asked. The database's own "yyyy-mm-dd hh:nn:ss" is cut up from its bytes, for speed
+// on large databases; any other text goes through the date reader.
+void AppendTestTime(const TSQLite3Query &q, int column, QString &text, QString *day)
 {
-    const QString stored = q.FieldText(column);
+    const QByteArrayView stored = q.FieldBytes(column);
     auto digits = [&](int from, int count) {
         for (int i = from; i < from + count; ++i)
-            if (!stored.at(i).isDigit())
+            if (stored[i] < '0' || stored[i] > '9')
                 return false;
         return true;
     };
-    if (stored.size() >= 16 && digits(0, 4) && stored.at(4) == QLatin1Char('-') && digits(5, 2)
-        && stored.at(7) == QLatin1Char('-') && digits(8, 2) && stored.at(10) == QLatin1Char(' ') && digits(11, 2)
-        && stored.at(13) == QLatin1Char(':') && digits(14, 2)) {
-        day = stored.left(10);
-        const int hour = stored.mid(11, 2).toInt();
+    if (stored.size() >= 16 && digits(0, 4) && stored[4] == '-' && digits(5, 2) && stored[7] == '-' && digits(8, 2)
+        && stored[10] == ' ' && digits(11, 2) && stored[13] == ':' && digits(14, 2)) {
+        const int hour = (stored[11] - '0') * 10 + (stored[12] - '0');
         const int h12 = hour % 12 == 0 ? 12 : hour % 12;
-        text = day;
+        text += QLatin1StringView(stored.first(10));
         text += QLatin1Char(' ');
         text += QLatin1Char(char('0' + h12 / 10));
         text += QLatin1Char(char('0' + h12 % 10));
-        text += QStringView(stored).mid(13, 3);
-        text += hour < 12 ? QLatin1String(" am") : QLatin1String(" pm");
+        text += QLatin1StringView(stored.sliced(13, 3));
+        text += hour < 12 ? QLatin1StringView(" am") : QLatin1StringView(" pm");
+        if (day)
+            *day = QString::fromLatin1(stored.first(10));
         return;
     }
     const TDateTime time = q.FieldAsDateTime(column, 0.0);
-    day = FormatDateISO(time);
-    text = NodeDateText(time);
+    text += NodeDateText(time);
+    if (day)
+        *day = FormatDateISO(time);
 }
 
 // "mmm dd, yyyy" of a "yyyy-mm-dd" day.
@@ -98,17 +99,49 @@ bool TextLess(const QString &a, const QString &b)
     return c != 0 ? c < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
 }
 
+// A node holds its one text and its number itself: thousands are made on every fill, and
+// the item's own per-role storage costs several allocations each.
+class TNode : public QTreeWidgetItem
+{
+public:
+    TNode(const QString &text, int number) : m_text(text), m_number(number) {}
+    const QString &Text() const { return m_text; }
+
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
+            return m_text;
+        if (column == 0 && role == TdlgOpenDataBase::NumberRole)
+            return m_number;
+        return QTreeWidgetItem::data(column, role);
+    }
+    void setData(int column, int role, const QVariant &value) override
+    {
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+            m_text = value.toString();
+            emitDataChanged();
+        } else if (column == 0 && role == TdlgOpenDataBase::NumberRole) {
+            m_number = value.toInt();
+        } else {
+            QTreeWidgetItem::setData(column, role, value);
+        }
+    }
+
+private:
+    QString m_text;
+    int m_number;
+};
+
 void SortNodes(QList<QTreeWidgetItem *> &nodes)
 {
-    std::stable_sort(nodes.begin(), nodes.end(),
-                     [](const QTreeWidgetItem *a, const QTreeWidgetItem *b) { return TextLess(a->text(0), b->text(0)); });
+    std::stable_sort(nodes.begin(), nodes.end(), [](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
+        return TextLess(static_cast<const TNode *>(a)->Text(), static_cast<const TNode *>(b)->Text());
+    });
 }
 
 QTreeWidgetItem *NewNode(const QString &text, int number)
 {
-    auto *item = new QTreeWidgetItem(QStringList{text});
-    item->setData(0, TdlgOpenDataBase::NumberRole, number);
-    return item;
+    return new TNode(text, number);
 }
 
 // Display names of the persons by key ("last, first m"); only trainers when asked.
@@ -315,7 +348,7 @@ bool TdlgOpenDataBase::HasDeletedTests()
     return has;
 }
 
-QList<TdlgOpenDataBase::Row> TdlgOpenDataBase::ReadRows()
+QList<TdlgOpenDataBase::Row> TdlgOpenDataBase::ReadRows(RowParts parts)
 {
     QList<Row> rows;
     DBase->Query(QStringLiteral("SELECT TESTKEY, TESTIDKEY, TESTTIME, TESTTYPE, UNIT_SN, P_KEY, T_KEY, T_CATEGORY "
@@ -329,16 +362,22 @@ QList<TdlgOpenDataBase::Row> TdlgOpenDataBase::ReadRows()
     QString typeNames[7];
     for (int t = 0; t < 7; ++t)
         typeNames[t] = TestTypeName(t);
-    QString day, dateText;
     while (!DBase->Eof()) {
-        TestTimeTexts(q, cTime, day, dateText);
+        Row &r = rows.emplace_back();
+        r.Key = q.FieldAsInteger(cKey, -1);
         const int type = q.FieldAsInteger(cType, -1);
-        rows.append(Row{q.FieldAsInteger(cKey, -1),
-                        q.FieldAsString(cId, QString()) + QLatin1Char(' ')
-                            + (type >= 0 && type < 7 ? typeNames[type] : TestTypeName(type)) + QLatin1Char(' ')
-                            + dateText,
-                        day, q.FieldAsInteger(cP, -1), q.FieldAsInteger(cT, -1), q.FieldAsInteger(cCat, -1),
-                        q.FieldAsString(cUnit, QString()).trimmed()});
+        const QString typeName = type >= 0 && type < 7 ? typeNames[type] : TestTypeName(type);
+        r.Text = q.FieldText(cId);
+        r.Text.reserve(r.Text.size() + typeName.size() + 22);
+        r.Text += QLatin1Char(' ');
+        r.Text += typeName;
+        r.Text += QLatin1Char(' ');
+        AppendTestTime(q, cTime, r.Text, parts == RowParts::WithDay ? &r.Day : nullptr);
+        r.PKey = q.FieldAsInteger(cP, -1);
+        r.TKey = q.FieldAsInteger(cT, -1);
+        r.Category = q.FieldAsInteger(cCat, -1);
+        if (parts == RowParts::WithUnit)
+            r.Unit = q.FieldAsString(cUnit, QString()).trimmed();
         DBase->Next();
     }
     DBase->CloseQuery();
@@ -357,7 +396,7 @@ void TdlgOpenDataBase::AddTopNodes(const QList<QTreeWidgetItem *> &nodes)
 
 void TdlgOpenDataBase::FillUnsorted()
 {
-    const QList<Row> rows = ReadRows();
+    const QList<Row> rows = ReadRows(RowParts::Keys);
     QList<QTreeWidgetItem *> nodes;
     nodes.reserve(rows.size());
     for (const Row &r : rows)
@@ -367,20 +406,20 @@ void TdlgOpenDataBase::FillUnsorted()
 
 void TdlgOpenDataBase::FillByCustomer()
 {
-    const QList<Row> rows = ReadRows();
+    const QList<Row> rows = ReadRows(RowParts::Keys);
     AddTopNodes(PersonGroups(Pointers(rows), PersonNames(false), [](const Row &r) { return r.PKey; }));
 }
 
 void TdlgOpenDataBase::FillByTrainer()
 {
-    const QList<Row> rows = ReadRows();
+    const QList<Row> rows = ReadRows(RowParts::Keys);
     AddTopNodes(PersonGroups(Pointers(rows), PersonNames(true), [](const Row &r) { return r.TKey; }));
 }
 
 void TdlgOpenDataBase::FillByDate()
 {
     // Newest day first, its tests in key order.
-    const QList<Row> rows = ReadRows();
+    const QList<Row> rows = ReadRows(RowParts::WithDay);
     QList<QTreeWidgetItem *> groups = TextGroups(rows, &Row::Day, DayGroupText, false);
     std::reverse(groups.begin(), groups.end());
     AddTopNodes(groups);
@@ -388,7 +427,7 @@ void TdlgOpenDataBase::FillByDate()
 
 void TdlgOpenDataBase::FillByUnit()
 {
-    const QList<Row> rows = ReadRows();
+    const QList<Row> rows = ReadRows(RowParts::WithUnit);
     QList<QTreeWidgetItem *> groups = TextGroups(rows, &Row::Unit, [](const QString &unit) { return unit; }, true);
     SortNodes(groups);
     AddTopNodes(groups);
@@ -396,7 +435,7 @@ void TdlgOpenDataBase::FillByUnit()
 
 void TdlgOpenDataBase::FillByCategory()
 {
-    const QList<Row> rows = ReadRows();
+    const QList<Row> rows = ReadRows(RowParts::Keys);
     QHash<int, QString> categories;
     DBase->Query(QStringLiteral("SELECT FID, VAL from CATEGORY_VALUES;"));
     while (!DBase->Eof()) {

@@ -77,10 +77,12 @@ public:
 
 private:
     struct Row;
+    // The texts a fill needs beside the node text and the keys.
+    enum class RowParts { Keys, WithDay, WithUnit };
     TMainForm *Owner() const;
     void TrackSelection();
     // The listed rows of the current view, in key order.
-    QList<Row> ReadRows();
+    QList<Row> ReadRows(RowParts parts);
     // Where the fills put their top nodes: the tree, or "Deleted Items" in the trash view.
     QTreeWidgetItem *Root();
     void AddTopNodes(const QList<QTreeWidgetItem *> &nodes);
