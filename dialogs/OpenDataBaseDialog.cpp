@@ -5,6 +5,7 @@
 #include "app/Main.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/NumberFormat.h"
+#include "platform/core/TextCodec.h"
 #include "platform/ui/Prompts.h"
 #include "records/GeneralFunctions.h"
 #include "records/Patientdetails.h"
@@ -366,9 +367,11 @@ QList<TdlgOpenDataBase::Row> TdlgOpenDataBase::ReadRows(RowParts parts)
         Row &r = rows.emplace_back();
         r.Key = q.FieldAsInteger(cKey, -1);
         const int type = q.FieldAsInteger(cType, -1);
-        const QString typeName = type >= 0 && type < 7 ? typeNames[type] : TestTypeName(type);
-        r.Text = q.FieldText(cId);
-        r.Text.reserve(r.Text.size() + typeName.size() + 22);
+        const QString otherName = type >= 0 && type < 7 ? QString() : TestTypeName(type);
+        const QString &typeName = type >= 0 && type < 7 ? typeNames[type] : otherName;
+        const QByteArrayView id = q.FieldBytes(cId);
+        r.Text.reserve(id.size() + typeName.size() + 22);
+        r.Text += DecodeText(id);
         r.Text += QLatin1Char(' ');
         r.Text += typeName;
         r.Text += QLatin1Char(' ');

@@ -321,9 +321,11 @@ QByteArrayView TSQLite3Query::FieldBytes(int index) const
 
 int TSQLite3Query::FieldAsInteger(int index, int def) const
 {
-    if (FieldIsNull(index))
+    if (!ValidColumn(index) || m_eof)
         return def;
-    return sqlite3_column_int(m_stmt, index);
+    // Only a 0 can be a NULL: the type is asked for then alone (each call takes the lock).
+    const int value = sqlite3_column_int(m_stmt, index);
+    return value == 0 && sqlite3_column_type(m_stmt, index) == SQLITE_NULL ? def : value;
 }
 
 double TSQLite3Query::FieldAsFloat(int index, double def) const
