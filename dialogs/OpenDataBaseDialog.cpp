@@ -352,9 +352,18 @@ bool TdlgOpenDataBase::HasDeletedTests()
 QList<TdlgOpenDataBase::Row> TdlgOpenDataBase::ReadRows(RowParts parts)
 {
     QList<Row> rows;
-    DBase->Query(QStringLiteral("SELECT TESTKEY, TESTIDKEY, TESTTIME, TESTTYPE, UNIT_SN, P_KEY, T_KEY, T_CATEGORY "
-                                "from TEST_RESULTS where TRASHED=? ORDER BY TESTKEY;"),
-                 {ShowDeleted ? 1 : 0});
+    // The list view's scan also tells whether any test is in the trash (the last column), so
+    // a large database is read once.
+    if (ShowDeleted)
+        DBase->Query(QStringLiteral("SELECT TESTKEY, TESTIDKEY, TESTTIME, TESTTYPE, UNIT_SN, P_KEY, T_KEY, T_CATEGORY "
+                                    "from TEST_RESULTS where TRASHED=? ORDER BY TESTKEY;"),
+                     {1});
+    else
+        DBase->Query(QStringLiteral("SELECT TESTKEY, TESTIDKEY, TESTTIME, TESTTYPE, UNIT_SN, P_KEY, T_KEY, T_CATEGORY, "
+                                    "TRASHED=? from TEST_RESULTS where TRASHED=? or TRASHED=? ORDER BY TESTKEY;"),
+                     {1, 0, 1});
+    m_deletedSeen = ShowDeleted ? std::optional<bool>() : std::optional<bool>(false);
+    const int cTrashed = ShowDeleted ? -1 : 8;
     const TSQLite3Query &q = DBase->Cursor();
     const int cKey = q.FieldIndex(QStringLiteral("TESTKEY")), cId = q.FieldIndex(QStringLiteral("TESTIDKEY"));
     const int cTime = q.FieldIndex(QStringLiteral("TESTTIME")), cType = q.FieldIndex(QStringLiteral("TESTTYPE"));
@@ -364,6 +373,12 @@ QList<TdlgOpenDataBase::Row> TdlgOpenDataBase::ReadRows(RowParts parts)
     for (int t = 0; t < 7; ++t)
         typeNames[t] = TestTypeName(t);
     while (!DBase->Eof()) {
+        if (cTrashed >= 0 && q.FieldAsInteger(cTrashed, 0) != 0) {
+            if (q.FieldAsInteger(cKey, -1) != -1)
+                m_deletedSeen = true;
+            DBase->Next();
+            continue;
+        }
         Row &r = rows.emplace_back();
         r.Key = q.FieldAsInteger(cKey, -1);
         const int type = q.FieldAsInteger(cType, -1);
@@ -464,13 +479,11 @@ void TdlgOpenDataBase::FillByCategory()
 
 void TdlgOpenDataBase::actnUpdateSortExecute()
 {
-    const bool hasDeleted = HasDeletedTests();
-    if (!hasDeleted)
+    // The trash view asks first; the list view learns it from the scan that fills it.
+    if (ShowDeleted && !HasDeletedTests())
         ShowDeleted = false;
-    actnShowTrash->setData(hasDeleted ? 1 : 0);
-    actnShowTrash->setIcon(style()->standardIcon(hasDeleted ? QStyle::SP_DialogDiscardButton : QStyle::SP_TrashIcon));
-    actnShowTrash->setEnabled(true);
-    actnEmptyTrash->setEnabled(hasDeleted);
+    const bool trashView = ShowDeleted;
+    m_deletedSeen.reset();
 
     tvDBase->setUpdatesEnabled(false);
     {
@@ -502,6 +515,11 @@ void TdlgOpenDataBase::actnUpdateSortExecute()
             }
     }
     tvDBase->setUpdatesEnabled(true);
+    const bool hasDeleted = trashView || (m_deletedSeen ? *m_deletedSeen : HasDeletedTests());
+    actnShowTrash->setData(hasDeleted ? 1 : 0);
+    actnShowTrash->setIcon(style()->standardIcon(hasDeleted ? QStyle::SP_DialogDiscardButton : QStyle::SP_TrashIcon));
+    actnShowTrash->setEnabled(true);
+    actnEmptyTrash->setEnabled(hasDeleted);
     actnShowTrash->setChecked(ShowDeleted);
     actnUpdateButtonsBySelectionExecute();
 }

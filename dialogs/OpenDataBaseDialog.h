@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -89,4 +90,6 @@ private:
 
     QList<QTreeWidgetItem *> m_selectionOrder;
     QTreeWidgetItem *m_deletedRoot = nullptr;
+    // Whether the last list view's scan met a test in the trash; none when no such scan ran.
+    std::optional<bool> m_deletedSeen;
 };
