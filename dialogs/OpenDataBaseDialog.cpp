@@ -386,7 +386,7 @@ QList<TdlgOpenDataBase::Row> TdlgOpenDataBase::ReadRows(RowParts parts)
         const QString &typeName = type >= 0 && type < 7 ? typeNames[type] : otherName;
         const QByteArrayView id = q.FieldBytes(cId);
         r.Text.reserve(id.size() + typeName.size() + 22);
-        r.Text += DecodeText(id);
+        AppendDecodedText(r.Text, id);
         r.Text += QLatin1Char(' ');
         r.Text += typeName;
         r.Text += QLatin1Char(' ');

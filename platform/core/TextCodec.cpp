@@ -56,6 +56,14 @@ QString DecodeText(QByteArrayView bytes)
     return DecodeWindows1252(body);
 }
 
+void AppendDecodedText(QString &out, QByteArrayView bytes)
+{
+    if (IsAscii(bytes))
+        out.append(QLatin1StringView(bytes));
+    else
+        out.append(DecodeText(bytes));
+}
+
 QByteArray EncodeText(const QString &text)
 {
     return text.toUtf8();

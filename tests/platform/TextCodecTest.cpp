@@ -15,6 +15,10 @@ TEST(TextCodecTest, ReadsUtf8AndFallsBackToWindows1252)
     EXPECT_EQ(DecodeText(QByteArray("\xEF\xBB\xBF" "ab")), QStringLiteral("ab"));
     EXPECT_EQ(DecodeText(QByteArray("a\0b", 3)), QStringView(u"a\0b", 3).toString());
     EXPECT_TRUE(DecodeText(QByteArray()).isEmpty());
+    QString text = QStringLiteral("id ");
+    AppendDecodedText(text, "7-1");
+    AppendDecodedText(text, "\xFC");
+    EXPECT_EQ(text, QString::fromUtf8("id 7-1ü"));
     EXPECT_EQ(EncodeText(QString::fromUtf8("Müller")), QByteArray("M\xC3\xBCller"));
 }
 
