@@ -198,12 +198,16 @@ QList<QTreeWidgetItem *> PersonGroups(const QList<const R *> &rows, const QHash<
 template <class R, class Text>
 QList<QTreeWidgetItem *> TextGroups(const QList<R> &rows, QString R::*key, Text groupText, bool sortTests)
 {
-    QMap<QString, QList<const R *>> byText;
+    // Hashed, then put in order once: an ordered map compares texts on every row.
+    QHash<QString, QList<const R *>> byText;
     for (const R &r : rows)
         byText[r.*key] << &r;
+    QStringList texts = byText.keys();
+    std::sort(texts.begin(), texts.end());
     QList<QTreeWidgetItem *> groups;
-    for (auto it = byText.cbegin(); it != byText.cend(); ++it)
-        groups << MakeGroupNode(groupText(it.key()), it.value(), sortTests);
+    groups.reserve(texts.size());
+    for (const QString &text : texts)
+        groups << MakeGroupNode(groupText(text), byText.value(text), sortTests);
     return groups;
 }
 
