@@ -5,6 +5,7 @@
 #include "app/Main.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/NumberFormat.h"
+#include "platform/core/TextCodec.h"
 #include "platform/ui/Prompts.h"
 #include "records/GeneralFunctions.h"
 #include "records/Patientdetails.h"
@@ -29,11 +30,11 @@
 
 // One listed test as the fills need it.
 struct TdlgOpenDataBase::Row {
-    int Key;
+    int Key = -1;
     QString Text;
-    QString Day;   // "yyyy-mm-dd"
-    int PKey, TKey, Category;
-    QString Unit;
+    QString Day;   // "yyyy-mm-dd", read for the day grouping only
+    int PKey = -1, TKey = -1, Category = -1;
+    QString Unit;   // read for the unit grouping only
 };
 
 namespace {
@@ -52,35 +53,36 @@ QString NodeDateText(TDateTime dt)
            + (hour < 12 ? QStringLiteral("am") : QStringLiteral("pm"));
 }
 
-// The day "yyyy-mm-dd" and the node's date text of a stored test time. The database's own
-// "yyyy-mm-dd hh:nn:ss" is cut up as it is, for speed on large databases; any other text goes
-// through the date reader.
-void TestTimeTexts(const TSQLite3Query &q, int column, QString &day, QString &text)
+// Appends the node's date text of a stored test time to text, and gives its day "yyyy-mm-dd"
+// when asked. The database's own "yyyy-mm-dd hh:nn:ss" is cut up from its bytes, for speed
+// on large databases; any other text goes through the date reader.
+void AppendTestTime(const TSQLite3Query &q, int column, QString &text, QString *day)
 {
-    const QString stored = q.FieldText(column);
+    const QByteArrayView stored = q.FieldBytes(column);
     auto digits = [&](int from, int count) {
         for (int i = from; i < from + count; ++i)
-            if (!stored.at(i).isDigit())
+            if (stored[i] < '0' || stored[i] > '9')
                 return false;
         return true;
     };
-    if (stored.size() >= 16 && digits(0, 4) && stored.at(4) == QLatin1Char('-') && digits(5, 2)
-        && stored.at(7) == QLatin1Char('-') && digits(8, 2) && stored.at(10) == QLatin1Char(' ') && digits(11, 2)
-        && stored.at(13) == QLatin1Char(':') && digits(14, 2)) {
-        day = stored.left(10);
-        const int hour = stored.mid(11, 2).toInt();
+    if (stored.size() >= 16 && digits(0, 4) && stored[4] == '-' && digits(5, 2) && stored[7] == '-' && digits(8, 2)
+        && stored[10] == ' ' && digits(11, 2) && stored[13] == ':' && digits(14, 2)) {
+        const int hour = (stored[11] - '0') * 10 + (stored[12] - '0');
         const int h12 = hour % 12 == 0 ? 12 : hour % 12;
-        text = day;
+        text += QLatin1StringView(stored.first(10));
         text += QLatin1Char(' ');
         text += QLatin1Char(char('0' + h12 / 10));
         text += QLatin1Char(char('0' + h12 % 10));
-        text += QStringView(stored).mid(13, 3);
-        text += hour < 12 ? QLatin1String(" am") : QLatin1String(" pm");
+        text += QLatin1StringView(stored.sliced(13, 3));
+        text += hour < 12 ? QLatin1StringView(" am") : QLatin1StringView(" pm");
+        if (day)
+            *day = QString::fromLatin1(stored.first(10));
         return;
     }
     const TDateTime time = q.FieldAsDateTime(column, 0.0);
-    day = FormatDateISO(time);
-    text = NodeDateText(time);
+    text += NodeDateText(time);
+    if (day)
+        *day = FormatDateISO(time);
 }
 
 // "mmm dd, yyyy" of a "yyyy-mm-dd" day.
@@ -98,17 +100,49 @@ bool TextLess(const QString &a, const QString &b)
     return c != 0 ? c < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
 }
 
+// A node holds its one text and its number itself: thousands are made on every fill, and
+// the item's own per-role storage costs several allocations each.
+class TNode : public QTreeWidgetItem
+{
+public:
+    TNode(const QString &text, int number) : m_text(text), m_number(number) {}
+    const QString &Text() const { return m_text; }
+
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
+            return m_text;
+        if (column == 0 && role == TdlgOpenDataBase::NumberRole)
+            return m_number;
+        return QTreeWidgetItem::data(column, role);
+    }
+    void setData(int column, int role, const QVariant &value) override
+    {
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+            m_text = value.toString();
+            emitDataChanged();
+        } else if (column == 0 && role == TdlgOpenDataBase::NumberRole) {
+            m_number = value.toInt();
+        } else {
+            QTreeWidgetItem::setData(column, role, value);
+        }
+    }
+
+private:
+    QString m_text;
+    int m_number;
+};
+
 void SortNodes(QList<QTreeWidgetItem *> &nodes)
 {
-    std::stable_sort(nodes.begin(), nodes.end(),
-                     [](const QTreeWidgetItem *a, const QTreeWidgetItem *b) { return TextLess(a->text(0), b->text(0)); });
+    std::stable_sort(nodes.begin(), nodes.end(), [](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
+        return TextLess(static_cast<const TNode *>(a)->Text(), static_cast<const TNode *>(b)->Text());
+    });
 }
 
 QTreeWidgetItem *NewNode(const QString &text, int number)
 {
-    auto *item = new QTreeWidgetItem(QStringList{text});
-    item->setData(0, TdlgOpenDataBase::NumberRole, number);
-    return item;
+    return new TNode(text, number);
 }
 
 // Display names of the persons by key ("last, first m"); only trainers when asked.
@@ -164,12 +198,16 @@ QList<QTreeWidgetItem *> PersonGroups(const QList<const R *> &rows, const QHash<
 template <class R, class Text>
 QList<QTreeWidgetItem *> TextGroups(const QList<R> &rows, QString R::*key, Text groupText, bool sortTests)
 {
-    QMap<QString, QList<const R *>> byText;
+    // Hashed, then put in order once: an ordered map compares texts on every row.
+    QHash<QString, QList<const R *>> byText;
     for (const R &r : rows)
         byText[r.*key] << &r;
+    QStringList texts = byText.keys();
+    std::sort(texts.begin(), texts.end());
     QList<QTreeWidgetItem *> groups;
-    for (auto it = byText.cbegin(); it != byText.cend(); ++it)
-        groups << MakeGroupNode(groupText(it.key()), it.value(), sortTests);
+    groups.reserve(texts.size());
+    for (const QString &text : texts)
+        groups << MakeGroupNode(groupText(text), byText.value(text), sortTests);
     return groups;
 }
 
@@ -315,12 +353,21 @@ bool TdlgOpenDataBase::HasDeletedTests()
     return has;
 }
 
-QList<TdlgOpenDataBase::Row> TdlgOpenDataBase::ReadRows()
+QList<TdlgOpenDataBase::Row> TdlgOpenDataBase::ReadRows(RowParts parts)
 {
     QList<Row> rows;
-    DBase->Query(QStringLiteral("SELECT TESTKEY, TESTIDKEY, TESTTIME, TESTTYPE, UNIT_SN, P_KEY, T_KEY, T_CATEGORY "
-                                "from TEST_RESULTS where TRASHED=? ORDER BY TESTKEY;"),
-                 {ShowDeleted ? 1 : 0});
+    // The list view's scan also tells whether any test is in the trash (the last column), so
+    // a large database is read once.
+    if (ShowDeleted)
+        DBase->Query(QStringLiteral("SELECT TESTKEY, TESTIDKEY, TESTTIME, TESTTYPE, UNIT_SN, P_KEY, T_KEY, T_CATEGORY "
+                                    "from TEST_RESULTS where TRASHED=? ORDER BY TESTKEY;"),
+                     {1});
+    else
+        DBase->Query(QStringLiteral("SELECT TESTKEY, TESTIDKEY, TESTTIME, TESTTYPE, UNIT_SN, P_KEY, T_KEY, T_CATEGORY, "
+                                    "TRASHED=? from TEST_RESULTS where TRASHED=? or TRASHED=? ORDER BY TESTKEY;"),
+                     {1, 0, 1});
+    m_deletedSeen = ShowDeleted ? std::optional<bool>() : std::optional<bool>(false);
+    const int cTrashed = ShowDeleted ? -1 : 8;
     const TSQLite3Query &q = DBase->Cursor();
     const int cKey = q.FieldIndex(QStringLiteral("TESTKEY")), cId = q.FieldIndex(QStringLiteral("TESTIDKEY"));
     const int cTime = q.FieldIndex(QStringLiteral("TESTTIME")), cType = q.FieldIndex(QStringLiteral("TESTTYPE"));
@@ -329,16 +376,30 @@ QList<TdlgOpenDataBase::Row> TdlgOpenDataBase::ReadRows()
     QString typeNames[7];
     for (int t = 0; t < 7; ++t)
         typeNames[t] = TestTypeName(t);
-    QString day, dateText;
     while (!DBase->Eof()) {
-        TestTimeTexts(q, cTime, day, dateText);
+        if (cTrashed >= 0 && q.FieldAsInteger(cTrashed, 0) != 0) {
+            if (q.FieldAsInteger(cKey, -1) != -1)
+                m_deletedSeen = true;
+            DBase->Next();
+            continue;
+        }
+        Row &r = rows.emplace_back();
+        r.Key = q.FieldAsInteger(cKey, -1);
         const int type = q.FieldAsInteger(cType, -1);
-        rows.append(Row{q.FieldAsInteger(cKey, -1),
-                        q.FieldAsString(cId, QString()) + QLatin1Char(' ')
-                            + (type >= 0 && type < 7 ? typeNames[type] : TestTypeName(type)) + QLatin1Char(' ')
-                            + dateText,
-                        day, q.FieldAsInteger(cP, -1), q.FieldAsInteger(cT, -1), q.FieldAsInteger(cCat, -1),
-                        q.FieldAsString(cUnit, QString()).trimmed()});
+        const QString otherName = type >= 0 && type < 7 ? QString() : TestTypeName(type);
+        const QString &typeName = type >= 0 && type < 7 ? typeNames[type] : otherName;
+        const QByteArrayView id = q.FieldBytes(cId);
+        r.Text.reserve(id.size() + typeName.size() + 22);
+        AppendDecodedText(r.Text, id);
+        r.Text += QLatin1Char(' ');
+        r.Text += typeName;
+        r.Text += QLatin1Char(' ');
+        AppendTestTime(q, cTime, r.Text, parts == RowParts::WithDay ? &r.Day : nullptr);
+        r.PKey = q.FieldAsInteger(cP, -1);
+        r.TKey = q.FieldAsInteger(cT, -1);
+        r.Category = q.FieldAsInteger(cCat, -1);
+        if (parts == RowParts::WithUnit)
+            r.Unit = q.FieldAsString(cUnit, QString()).trimmed();
         DBase->Next();
     }
     DBase->CloseQuery();
@@ -357,7 +418,7 @@ void TdlgOpenDataBase::AddTopNodes(const QList<QTreeWidgetItem *> &nodes)
 
 void TdlgOpenDataBase::FillUnsorted()
 {
-    const QList<Row> rows = ReadRows();
+    const QList<Row> rows = ReadRows(RowParts::Keys);
     QList<QTreeWidgetItem *> nodes;
     nodes.reserve(rows.size());
     for (const Row &r : rows)
@@ -367,20 +428,20 @@ void TdlgOpenDataBase::FillUnsorted()
 
 void TdlgOpenDataBase::FillByCustomer()
 {
-    const QList<Row> rows = ReadRows();
+    const QList<Row> rows = ReadRows(RowParts::Keys);
     AddTopNodes(PersonGroups(Pointers(rows), PersonNames(false), [](const Row &r) { return r.PKey; }));
 }
 
 void TdlgOpenDataBase::FillByTrainer()
 {
-    const QList<Row> rows = ReadRows();
+    const QList<Row> rows = ReadRows(RowParts::Keys);
     AddTopNodes(PersonGroups(Pointers(rows), PersonNames(true), [](const Row &r) { return r.TKey; }));
 }
 
 void TdlgOpenDataBase::FillByDate()
 {
     // Newest day first, its tests in key order.
-    const QList<Row> rows = ReadRows();
+    const QList<Row> rows = ReadRows(RowParts::WithDay);
     QList<QTreeWidgetItem *> groups = TextGroups(rows, &Row::Day, DayGroupText, false);
     std::reverse(groups.begin(), groups.end());
     AddTopNodes(groups);
@@ -388,7 +449,7 @@ void TdlgOpenDataBase::FillByDate()
 
 void TdlgOpenDataBase::FillByUnit()
 {
-    const QList<Row> rows = ReadRows();
+    const QList<Row> rows = ReadRows(RowParts::WithUnit);
     QList<QTreeWidgetItem *> groups = TextGroups(rows, &Row::Unit, [](const QString &unit) { return unit; }, true);
     SortNodes(groups);
     AddTopNodes(groups);
@@ -396,7 +457,7 @@ void TdlgOpenDataBase::FillByUnit()
 
 void TdlgOpenDataBase::FillByCategory()
 {
-    const QList<Row> rows = ReadRows();
+    const QList<Row> rows = ReadRows(RowParts::Keys);
     QHash<int, QString> categories;
     DBase->Query(QStringLiteral("SELECT FID, VAL from CATEGORY_VALUES;"));
     while (!DBase->Eof()) {
@@ -422,13 +483,11 @@ void TdlgOpenDataBase::FillByCategory()
 
 void TdlgOpenDataBase::actnUpdateSortExecute()
 {
-    const bool hasDeleted = HasDeletedTests();
-    if (!hasDeleted)
+    // The trash view asks first; the list view learns it from the scan that fills it.
+    if (ShowDeleted && !HasDeletedTests())
         ShowDeleted = false;
-    actnShowTrash->setData(hasDeleted ? 1 : 0);
-    actnShowTrash->setIcon(style()->standardIcon(hasDeleted ? QStyle::SP_DialogDiscardButton : QStyle::SP_TrashIcon));
-    actnShowTrash->setEnabled(true);
-    actnEmptyTrash->setEnabled(hasDeleted);
+    const bool trashView = ShowDeleted;
+    m_deletedSeen.reset();
 
     tvDBase->setUpdatesEnabled(false);
     {
@@ -460,6 +519,11 @@ void TdlgOpenDataBase::actnUpdateSortExecute()
             }
     }
     tvDBase->setUpdatesEnabled(true);
+    const bool hasDeleted = trashView || (m_deletedSeen ? *m_deletedSeen : HasDeletedTests());
+    actnShowTrash->setData(hasDeleted ? 1 : 0);
+    actnShowTrash->setIcon(style()->standardIcon(hasDeleted ? QStyle::SP_DialogDiscardButton : QStyle::SP_TrashIcon));
+    actnShowTrash->setEnabled(true);
+    actnEmptyTrash->setEnabled(hasDeleted);
     actnShowTrash->setChecked(ShowDeleted);
     actnUpdateButtonsBySelectionExecute();
 }

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -77,14 +78,18 @@ public:
 
 private:
     struct Row;
+    // The texts a fill needs beside the node text and the keys.
+    enum class RowParts { Keys, WithDay, WithUnit };
     TMainForm *Owner() const;
     void TrackSelection();
     // The listed rows of the current view, in key order.
-    QList<Row> ReadRows();
+    QList<Row> ReadRows(RowParts parts);
     // Where the fills put their top nodes: the tree, or "Deleted Items" in the trash view.
     QTreeWidgetItem *Root();
     void AddTopNodes(const QList<QTreeWidgetItem *> &nodes);
 
     QList<QTreeWidgetItem *> m_selectionOrder;
     QTreeWidgetItem *m_deletedRoot = nullptr;
+    // Whether the last list view's scan met a test in the trash; none when no such scan ran.
+    std::optional<bool> m_deletedSeen;
 };

@@ -306,20 +306,26 @@ bool TSQLite3Query::FieldIsNull(int index) const
 
 QString TSQLite3Query::FieldText(int index) const
 {
+    const QByteArrayView bytes = FieldBytes(index);
+    return bytes.isNull() ? QString() : DecodeText(bytes);
+}
+
+QByteArrayView TSQLite3Query::FieldBytes(int index) const
+{
     if (!ValidColumn(index) || m_eof)
-        return QString();
+        return {};
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, index));
     const int size = sqlite3_column_bytes(m_stmt, index);
-    if (!text)
-        return QString();
-    return DecodeText(QByteArray(text, size));
+    return text ? QByteArrayView(text, size) : QByteArrayView();
 }
 
 int TSQLite3Query::FieldAsInteger(int index, int def) const
 {
-    if (FieldIsNull(index))
+    if (!ValidColumn(index) || m_eof)
         return def;
-    return sqlite3_column_int(m_stmt, index);
+    // Only a 0 can be a NULL: the type is asked for then alone (each call takes the lock).
+    const int value = sqlite3_column_int(m_stmt, index);
+    return value == 0 && sqlite3_column_type(m_stmt, index) == SQLITE_NULL ? def : value;
 }
 
 double TSQLite3Query::FieldAsFloat(int index, double def) const

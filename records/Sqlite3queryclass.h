@@ -3,6 +3,7 @@
 #include "platform/core/DateTime.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -60,6 +61,9 @@ public:
     int FieldType(int index) const;
     bool FieldIsNull(int index) const;
     QString FieldText(int index) const;
+    // The stored text's bytes without a copy, valid until the next row; empty for NULL.
+    // For readers of many rows that decode only what they show.
+    QByteArrayView FieldBytes(int index) const;
 
     int FieldAsInteger(int index, int def) const;
     double FieldAsFloat(int index, double def) const;

@@ -12,14 +12,24 @@ const char16_t kCp1252High[32] = {
 };
 }
 
-bool IsValidUtf8(const QByteArray &bytes)
+bool IsValidUtf8(QByteArrayView bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString s = decoder.decode(bytes);
     return !decoder.hasError();
 }
 
-QString DecodeWindows1252(const QByteArray &bytes)
+namespace {
+bool IsAscii(QByteArrayView bytes)
+{
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+} // namespace
+
+QString DecodeWindows1252(QByteArrayView bytes)
 {
     QString out;
     out.reserve(bytes.size());
@@ -33,14 +43,25 @@ QString DecodeWindows1252(const QByteArray &bytes)
     return out;
 }
 
-QString DecodeText(const QByteArray &bytes)
+QString DecodeText(QByteArrayView bytes)
 {
-    QByteArray body = bytes;
+    // Plain ASCII reads the same either way; most database texts are.
+    if (!bytes.isEmpty() && IsAscii(bytes))
+        return QString::fromLatin1(bytes);
+    QByteArrayView body = bytes;
     if (body.startsWith("\xEF\xBB\xBF"))
-        body.remove(0, 3);
+        body = body.sliced(3);
     if (IsValidUtf8(body))
         return QString::fromUtf8(body);
     return DecodeWindows1252(body);
+}
+
+void AppendDecodedText(QString &out, QByteArrayView bytes)
+{
+    if (IsAscii(bytes))
+        out.append(QLatin1StringView(bytes));
+    else
+        out.append(DecodeText(bytes));
 }
 
 QByteArray EncodeText(const QString &text)

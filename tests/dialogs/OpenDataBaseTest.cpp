@@ -54,6 +54,32 @@ TEST_F(OpenDataBaseTest, ListsEveryTestInEveryGrouping)
     EXPECT_FALSE(Browser().actnShowTrash->isChecked());
 }
 
+// Stored times in the database's own form and in older forms give one node text and day.
+TEST_F(OpenDataBaseTest, ReadsStoredTimesOfEveryForm)
+{
+    const struct {
+        const char *stored, *text, *day;
+    } cases[] = {
+        {"2026-03-05 00:05:00", "7-000001 Treadmill 2026-03-05 12:05 am", "Mar 05, 2026"},
+        {"2026-03-05 12:05:00", "7-000001 Treadmill 2026-03-05 12:05 pm", "Mar 05, 2026"},
+        {"2026/03/06 14.30.00", "7-000001 Treadmill 2026-03-06 02:30 pm", "Mar 06, 2026"},
+        {"2026-03-04", "7-000001 Treadmill 2026-03-04 12:00 am", "Mar 04, 2026"},
+    };
+    Browser().ShowDeleted = false;
+    Browser().eSortBy->setCurrentIndex(3);
+    for (const auto &c : cases) {
+        ASSERT_EQ(DBase->Exec(QStringLiteral("UPDATE TEST_RESULTS SET TESTTIME=? WHERE TESTKEY=?;"), false,
+                              {QString::fromLatin1(c.stored), keys[0]}),
+                  1);
+        Browser().actnUpdateSortExecute();
+        QTreeWidgetItem *node = Find(QString::fromLatin1(c.text));
+        ASSERT_NE(node, nullptr) << c.stored;
+        EXPECT_EQ(node->text(0), QString::fromLatin1(c.text));
+        ASSERT_NE(node->parent(), nullptr);
+        EXPECT_EQ(node->parent()->text(0), QString::fromLatin1(c.day)) << c.stored;
+    }
+}
+
 // Trash, restore and purge by test and by group; purging takes the samples and levels along.
 TEST_F(OpenDataBaseTest, TrashRestoreAndPurge)
 {

@@ -10,6 +10,15 @@ TEST(TextCodecTest, ReadsUtf8AndFallsBackToWindows1252)
     EXPECT_EQ(DecodeText(QByteArray("M\xC3\xBCller")), QString::fromUtf8("Müller"));
     EXPECT_EQ(DecodeText(QByteArray("M\xFCller")), QString::fromUtf8("Müller"));
     EXPECT_EQ(DecodeText(QByteArray("\x80 5")), QString::fromUtf8("€ 5"));
+    // Plain ASCII, a byte order mark and bytes with a NUL inside read through.
+    EXPECT_EQ(DecodeText(QByteArray("7-000001 A")), QStringLiteral("7-000001 A"));
+    EXPECT_EQ(DecodeText(QByteArray("\xEF\xBB\xBF" "ab")), QStringLiteral("ab"));
+    EXPECT_EQ(DecodeText(QByteArray("a\0b", 3)), QStringView(u"a\0b", 3).toString());
+    EXPECT_TRUE(DecodeText(QByteArray()).isEmpty());
+    QString text = QStringLiteral("id ");
+    AppendDecodedText(text, "7-1");
+    AppendDecodedText(text, "\xFC");
+    EXPECT_EQ(text, QString::fromUtf8("id 7-1ü"));
     EXPECT_EQ(EncodeText(QString::fromUtf8("Müller")), QByteArray("M\xC3\xBCller"));
 }
 
