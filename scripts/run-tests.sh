@@ -3,7 +3,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-deps.sh
-bash scripts/build.sh
+# CI builds without debug information: the same optimisation, a fifth less compile time.
+if [ "${CI:-}" = true ]; then
+  bash scripts/build.sh -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
+else
+  bash scripts/build.sh
+fi
 export QT_QPA_PLATFORM=offscreen
 BUILD_DIR=${BUILD_DIR:-build}
 [ -x scripts/extra-checks.sh ] && bash scripts/extra-checks.sh
