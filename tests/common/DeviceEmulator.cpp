@@ -140,43 +140,18 @@ TDeviceEmulator::TDeviceEmulator()
 {
     SetVersion(3, 3, 0, "HC");
     SetSerialNumber("12345     ");
-    m_master = OpenPtyMaster(19200, m_slaveKeep, m_slavePath);
-    if (m_master < 0)
-        return;
-    if (pipe(m_wake) != 0)
-        m_wake[0] = m_wake[1] = -1;
-    m_thread = std::thread([this] { Run(); });
+    StartLine(19200, [this] { Run(); });
 }
 
 TDeviceEmulator::~TDeviceEmulator()
 {
-    StopThread();
-    ReleasePtySlave(m_slaveKeep);
-    for (int fd : {m_wake[0], m_wake[1], m_master})
-        if (fd >= 0)
-            ::close(fd);
-}
-
-void TDeviceEmulator::StopThread()
-{
-    m_stop = true;
-    if (m_wake[1] >= 0) {
-        const char c = 0;
-        [[maybe_unused]] ssize_t w = ::write(m_wake[1], &c, 1);
-    }
-    if (m_thread.joinable())
-        m_thread.join();
+    StopLine();
 }
 
 void TDeviceEmulator::Unplug()
 {
-    StopThread();
-    // The master goes, which hangs the line up for every slave end still open.
-    if (m_master >= 0)
-        ::close(m_master);
-    m_master = -1;
-    ReleasePtySlave(m_slaveKeep);
-    m_slaveKeep = -1;
+    StopLine();
+    HangUp();
 }
 
 void TDeviceEmulator::SetVersion(uint8_t major, uint8_t minor, uint8_t patch, const QByteArray &typeLetters,

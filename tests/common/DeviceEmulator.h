@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PtyPair.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -51,7 +53,7 @@ TEmuRecord StoredTestRecord(uint16_t testId, uint16_t testType, bool co2Samples)
 // A Pulsavo on the master side of a pseudo-terminal. The program opens SlavePath() with its
 // real serial code. A helper thread answers version requests, memory reads, keys and the
 // start-test frame, and plays a scripted live test; faults can be switched on per answer.
-class TDeviceEmulator
+class TDeviceEmulator : public TPtyEmulatorLine
 {
 public:
     enum Fault { NoFault, Silence, Nak, CorruptChecksum, SplitReplies, Garbage };
@@ -60,9 +62,6 @@ public:
     ~TDeviceEmulator();
     TDeviceEmulator(const TDeviceEmulator &) = delete;
     TDeviceEmulator &operator=(const TDeviceEmulator &) = delete;
-
-    bool IsValid() const { return m_master >= 0; }
-    QString SlavePath() const { return m_slavePath; }
 
     // Version reply; typeLetters "HC" for a CO2 device (11-byte reply), one letter for a
     // 10-byte reply. replyLength other than 0 cuts the reply's payload to that frame length.
@@ -116,19 +115,11 @@ public:
 
 private:
     void Run();
-    void StopThread();
     void HandleInput(const uint8_t *bytes, int count);
     void Answer(const QByteArray &frame);
     void Send(const QByteArray &bytes);
     void SendPaced(const QByteArray &bytes);
     QByteArray MemoryReply(uint32_t address, int count);
-
-    int m_master = -1;
-    int m_slaveKeep = -1;
-    int m_wake[2] = {-1, -1};
-    QString m_slavePath;
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_received;

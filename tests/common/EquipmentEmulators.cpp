@@ -27,32 +27,17 @@ constexpr char Nak = 0x15;
 TEquipmentEmulator::TEquipmentEmulator(int baud)
     : m_startNs(MonotonicNs())
 {
-    m_master = OpenPtyMaster(baud, m_slaveKeep, m_slavePath);
-    if (m_master < 0)
-        return;
-    if (pipe(m_wake) != 0)
-        m_wake[0] = m_wake[1] = -1;
-    m_thread = std::thread([this] { Run(); });
+    StartLine(baud, [this] { Run(); });
 }
 
 TEquipmentEmulator::~TEquipmentEmulator()
 {
     Shutdown();
-    ReleasePtySlave(m_slaveKeep);
-    for (int fd : {m_wake[0], m_wake[1], m_master})
-        if (fd >= 0)
-            ::close(fd);
 }
 
 void TEquipmentEmulator::Shutdown()
 {
-    m_stop = true;
-    if (m_wake[1] >= 0) {
-        const char c = 0;
-        [[maybe_unused]] ssize_t w = ::write(m_wake[1], &c, 1);
-    }
-    if (m_thread.joinable())
-        m_thread.join();
+    StopLine();
 }
 
 int64_t TEquipmentEmulator::NowMs() const

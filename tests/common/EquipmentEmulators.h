@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PtyPair.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -15,7 +17,7 @@
 // Exercise equipment on the master side of a pseudo-terminal, answering from a helper thread.
 // The program opens SlavePath() with its real serial code. Every command received is logged
 // with its time; faults can be switched on for the next replies.
-class TEquipmentEmulator
+class TEquipmentEmulator : public TPtyEmulatorLine
 {
 public:
     enum Fault {
@@ -36,9 +38,6 @@ public:
     TEquipmentEmulator(const TEquipmentEmulator &) = delete;
     TEquipmentEmulator &operator=(const TEquipmentEmulator &) = delete;
     virtual ~TEquipmentEmulator();
-
-    bool IsValid() const { return m_master >= 0; }
-    QString SlavePath() const { return m_slavePath; }
 
     // Applies to the next count replies (-1: all), or only to replies to commands starting
     // with onlyFor when it is given.
@@ -76,12 +75,6 @@ private:
     void SendNow(const QByteArray &bytes);
     int64_t NowMs() const;
 
-    int m_master = -1;
-    int m_slaveKeep = -1;
-    int m_wake[2] = {-1, -1};
-    QString m_slavePath;
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
     mutable std::condition_variable m_changed;
     int64_t m_startNs = 0;
     QByteArray m_input;

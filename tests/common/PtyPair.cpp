@@ -67,3 +67,42 @@ QString MissingPortPath()
 {
     return QStringLiteral("/dev/no-such-port-%1").arg(QCoreApplication::applicationPid());
 }
+
+void TPtyEmulatorLine::StartLine(int baud, std::function<void()> run)
+{
+    m_master = OpenPtyMaster(baud, m_slaveKeep, m_slavePath);
+    if (m_master < 0)
+        return;
+    if (pipe(m_wake) != 0)
+        m_wake[0] = m_wake[1] = -1;
+    m_thread = std::thread(std::move(run));
+}
+
+void TPtyEmulatorLine::StopLine()
+{
+    m_stop = true;
+    if (m_wake[1] >= 0) {
+        const char c = 0;
+        [[maybe_unused]] ssize_t w = ::write(m_wake[1], &c, 1);
+    }
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void TPtyEmulatorLine::HangUp()
+{
+    if (m_master >= 0)
+        ::close(m_master);
+    m_master = -1;
+    ReleasePtySlave(m_slaveKeep);
+    m_slaveKeep = -1;
+}
+
+TPtyEmulatorLine::~TPtyEmulatorLine()
+{
+    StopLine();
+    HangUp();
+    for (int fd : {m_wake[0], m_wake[1]})
+        if (fd >= 0)
+            ::close(fd);
+}

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <atomic>
+#include <functional>
+#include <thread>
+
 // Opens the master side of a pseudo-terminal for an emulator: non-blocking, its slave held
 // open in raw mode at the given baud rate (so the line neither echoes nor edits, and stays
 // readable while the program closes and reopens its port). Returns the master, or -1.
@@ -15,3 +19,33 @@ void ReleasePtySlave(int slaveKeep);
 // A port path that does not exist, one per test program, so no other test program opening
 // the same name holds its lock file meanwhile (which reads as "in use").
 QString MissingPortPath();
+
+// The line and helper thread every emulator runs on: the master of a pseudo-terminal, a pipe
+// that wakes the thread out of its poll, and the thread. An emulator's destructor stops the
+// thread first; this one then closes the line.
+class TPtyEmulatorLine
+{
+public:
+    bool IsValid() const { return m_master >= 0; }
+    QString SlavePath() const { return m_slavePath; }
+
+protected:
+    TPtyEmulatorLine() = default;
+    ~TPtyEmulatorLine();
+    TPtyEmulatorLine(const TPtyEmulatorLine &) = delete;
+    TPtyEmulatorLine &operator=(const TPtyEmulatorLine &) = delete;
+
+    // Opens the line and runs run on the helper thread; nothing runs when no line could be had.
+    void StartLine(int baud, std::function<void()> run);
+    // Stops the helper thread; again is harmless.
+    void StopLine();
+    // Closes the master, which hangs the line up for every slave end still open.
+    void HangUp();
+
+    int m_master = -1;
+    int m_slaveKeep = -1;
+    int m_wake[2] = {-1, -1};
+    QString m_slavePath;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+};
