@@ -557,19 +557,15 @@ QImage ThumbnailPicture(TChart *source, const QSize &size)
         auto at = [&](const QPointF &v) {
             return QPointF(area.left() + (v.x() - hor->min()) * sx, area.bottom() - (v.y() - vert->min()) * sy);
         };
-        QList<QPointF> points;
+        const QList<QPointF> points = SeriesPoints(s);
         QPen pen;
         bool dots = false;
         if (auto *scatter = qobject_cast<QScatterSeries *>(s)) {
-            points = scatter->points();
             dots = true;
             p.setBrush(scatter->color());
         } else if (auto *line = qobject_cast<QLineSeries *>(s)) {
-            points = line->points();
             pen = line->pen();
         } else if (auto *filled = qobject_cast<QAreaSeries *>(s)) {
-            if (filled->upperSeries())
-                points = filled->upperSeries()->points();
             pen = QPen(filled->brush().color());
         }
         if (dots) {

@@ -15,6 +15,8 @@
 #include <QValueAxis>
 
 namespace {
+const char kOwnerProperty[] = "pulsavoChart";
+
 // Axis, tick and grid lines one pixel wide whatever the scale: such a line is drawn and
 // bounded without outlining its stroke, which every repaint of a live chart would do.
 void UseHairlines(QAbstractAxis *axis)
@@ -207,8 +209,9 @@ void TChart::SetBottomAxisTime()
     chart()->addAxis(m_bottom, Qt::AlignBottom);
     UseHairlines(m_bottom);
     m_timeAxis = true;
-    connect(m_bottom, &QValueAxis::rangeChanged, this, [this]() { RelabelTimeAxis(); });
-    RelabelTimeAxis();
+    m_bottom->setProperty(kOwnerProperty, QVariant::fromValue(static_cast<QObject *>(this)));
+    connect(m_bottom, &QValueAxis::rangeChanged, this, [this]() { RelabelTimeAxis(m_bottom->min(), m_bottom->max(), true); });
+    RelabelTimeAxis(m_bottom->min(), m_bottom->max(), true);
 }
 
 void TChart::SetTimeLabelFormat(const QString &format)
@@ -221,15 +224,14 @@ void TChart::SetTimeLabelFormat(const QString &format)
         auto *axis = static_cast<QCategoryAxis *>(m_bottom);
         for (const QString &label : axis->categoriesLabels())
             axis->remove(label);
-        RelabelTimeAxis();
+        RelabelTimeAxis(m_bottom->min(), m_bottom->max(), true);
     }
 }
 
-void TChart::RelabelTimeAxis()
+void TChart::RelabelTimeAxis(double min, double max, bool announce)
 {
     auto *axis = static_cast<QCategoryAxis *>(m_bottom);
     constexpr double kMinute = 1.0 / 1440.0;
-    const double min = axis->min(), max = axis->max();
     const int minutes = int((max - min) / kMinute + 1e-6);
     // About 45 pixels per label keeps "mm:ss" texts apart on a small chart.
     const int room = qMax(1, (width() > 0 ? width() - 60 : 400) / 45);
@@ -264,14 +266,15 @@ void TChart::RelabelTimeAxis()
         for (int i = 0; i < labels.size(); ++i)
             axis->append(labels[i], values[i]);
     }
-    emit axis->categoriesChanged();
+    if (announce)
+        emit axis->categoriesChanged();
 }
 
 void TChart::resizeEvent(QResizeEvent *event)
 {
     QChartView::resizeEvent(event);
     if (m_timeAxis && event->oldSize().width() != event->size().width())
-        RelabelTimeAxis();
+        RelabelTimeAxis(m_bottom->min(), m_bottom->max(), true);
 }
 
 void TChart::SetAxisRange(QValueAxis *axis, double min, double max)
@@ -280,8 +283,14 @@ void TChart::SetAxisRange(QValueAxis *axis, double min, double max)
         return;
     axis->setProperty("Automatic", false);
     // Every change makes the chart lay out again; an unchanged range is left alone.
-    if (axis->min() != min || axis->max() != max)
+    if (axis->min() != min || axis->max() != max) {
+        // A time axis takes the labels of its new range first, unannounced: the axis lays
+        // itself out for the range with them, where announcing them would lay out the
+        // whole chart again.
+        if (auto *owner = qobject_cast<TChart *>(axis->property(kOwnerProperty).value<QObject *>()))
+            owner->RelabelTimeAxis(min, max, false);
         axis->setRange(min, max);
+    }
     if (qobject_cast<QCategoryAxis *>(axis))
         return;
     // Labels at round values, about five of them, whatever the range's own ends.

@@ -69,7 +69,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void RelabelTimeAxis();
+    // Labels the time axis for the range min to max; announce tells the chart of new ones.
+    void RelabelTimeAxis(double min, double max, bool announce);
     // Lays out now what was put off while the chart was out of sight.
     void LayOutDeferred() const;
 

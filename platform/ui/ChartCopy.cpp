@@ -1,6 +1,7 @@
 #include "ChartCopy.h"
 
 #include "Chart.h"
+#include "ChartSeries.h"
 
 #include <QAreaSeries>
 #include <QCategoryAxis>
@@ -49,7 +50,7 @@ void CopyAxis(const QValueAxis *from, QValueAxis *to)
     to->setRange(from->min(), from->max());
 }
 
-QXYSeries *CloneXY(const QXYSeries *s)
+QXYSeries *CloneXY(const QXYSeries *s, const QList<QPointF> &points)
 {
     QXYSeries *copy = nullptr;
     if (auto *scatter = qobject_cast<const QScatterSeries *>(s)) {
@@ -66,7 +67,7 @@ QXYSeries *CloneXY(const QXYSeries *s)
     copy->setPen(s->pen());
     copy->setBrush(s->brush());
     copy->setPointsVisible(s->pointsVisible());
-    copy->replace(s->points());
+    copy->replace(points);
     return copy;
 }
 
@@ -109,14 +110,14 @@ void CopyChart(const TChart &source, TChart &target)
     for (QAbstractSeries *s : from->series()) {
         QAbstractSeries *copy = nullptr;
         if (auto *area = qobject_cast<QAreaSeries *>(s)) {
-            auto *upper = area->upperSeries() ? CloneXY(area->upperSeries()) : nullptr;
-            auto *lower = area->lowerSeries() ? CloneXY(area->lowerSeries()) : nullptr;
+            auto *upper = area->upperSeries() ? CloneXY(area->upperSeries(), SeriesPoints(area)) : nullptr;
+            auto *lower = area->lowerSeries() ? CloneXY(area->lowerSeries(), area->lowerSeries()->points()) : nullptr;
             auto *a = new QAreaSeries(static_cast<QLineSeries *>(upper), static_cast<QLineSeries *>(lower));
             a->setPen(area->pen());
             a->setBrush(area->brush());
             copy = a;
         } else if (auto *xy = qobject_cast<QXYSeries *>(s)) {
-            copy = CloneXY(xy);
+            copy = CloneXY(xy, SeriesPoints(xy));
         } else {
             continue;
         }

@@ -3,18 +3,215 @@
 #include "platform/ui/Chart.h"
 
 #include <QAreaSeries>
+#include <QGraphicsItem>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QPainter>
+#include <QPointer>
 #include <QScatterSeries>
 #include <QValueAxis>
+#include <cmath>
 
 namespace {
+
 void HideFromLegend(QChart *chart, QAbstractSeries *series)
 {
     for (QLegendMarker *m : chart->legend()->markers(series))
         m->setVisible(false);
 }
+
+const char kOwnerProperty[] = "pulsavoChartSeries";
+
+QValueAxis *AttachedAxis(QAbstractSeries *series, Qt::Orientation orientation)
+{
+    for (QAbstractAxis *a : series->attachedAxes())
+        if (a->orientation() == orientation)
+            return qobject_cast<QValueAxis *>(a);
+    return nullptr;
 }
+
+// Series items of the chart sit at this height, above grid and axes, below the legend.
+constexpr qreal kSeriesZ = 4.0;
+// Marker pictures are kept for this many positions per pixel in each direction.
+constexpr int kPhases = 4;
+
+} // namespace
+
+// The points of one series drawn into the plot area, mapped through the axes the chart's
+// series object is attached to, with that object's pen, brush and markers. Lines and areas
+// are clipped to the plot area, markers too.
+class TSeriesItem : public QGraphicsItem
+{
+public:
+    TSeriesItem(QChart *chart, TSeriesKind kind, QAbstractSeries *series, QXYSeries *line)
+        : QGraphicsItem(chart), m_kind(kind), m_series(series), m_line(line)
+    {
+        setZValue(kSeriesZ);
+        setFlag(ItemClipsToShape, false);
+        setAcceptedMouseButtons(Qt::NoButton);
+        PlotAreaChanged(chart->plotArea());
+    }
+
+    QList<QPointF> Points;
+
+    // Marker pictures are made when the colour is set, not at the first live point.
+    void ColorChanged()
+    {
+        if (m_kind == TSeriesKind::Points || m_kind == TSeriesKind::Diamonds) {
+            auto *scatter = static_cast<QScatterSeries *>(m_series.data());
+            PrepareSprites(scatter->color(), scatter->markerSize());
+        }
+        update();
+    }
+
+    void PlotAreaChanged(const QRectF &area)
+    {
+        prepareGeometryChange();
+        setPos(area.topLeft());
+        m_size = area.size();
+    }
+
+    QRectF boundingRect() const override
+    {
+        // Pens and markers reach a little beyond the plot area's edge.
+        return QRectF(QPointF(0, 0), m_size).adjusted(-8, -8, 8, 8);
+    }
+
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        if (!m_series || Points.isEmpty() || m_size.isEmpty())
+            return;
+        const QValueAxis *h = AttachedAxis(m_series, Qt::Horizontal);
+        const QValueAxis *v = AttachedAxis(m_series, Qt::Vertical);
+        if (!h || !v || !(h->max() > h->min()) || !(v->max() > v->min()))
+            return;
+        const double minX = h->min(), minY = v->min();
+        const double dx = m_size.width() / (h->max() - minX);
+        const double dy = m_size.height() / (v->max() - minY);
+        const double height = m_size.height();
+        auto at = [&](const QPointF &p) { return QPointF((p.x() - minX) * dx, (p.y() - minY) * -dy + height); };
+
+        painter->save();
+        painter->setClipRect(QRectF(QPointF(0, 0), m_size), Qt::IntersectClip);
+        switch (m_kind) {
+        case TSeriesKind::Line: {
+            QList<QLineF> segments;
+            segments.reserve(Points.size());
+            QPointF previous = at(Points.first());
+            for (int i = 1; i < Points.size(); ++i) {
+                const QPointF next = at(Points[i]);
+                segments.append(QLineF(previous, next));
+                previous = next;
+            }
+            painter->setPen(m_line->pen());
+            painter->setBrush(Qt::NoBrush);
+            painter->drawLines(segments);
+            break;
+        }
+        case TSeriesKind::StairsArea: {
+            auto *area = static_cast<QAreaSeries *>(m_series.data());
+            QPolygonF polygon;
+            polygon.reserve(Points.size() + 2);
+            for (const QPointF &p : Points)
+                polygon.append(at(p));
+            // Closed along the value 0.
+            polygon.append(at(QPointF(Points.last().x(), 0.0)));
+            polygon.append(at(QPointF(Points.first().x(), 0.0)));
+            painter->setPen(area->pen());
+            painter->setBrush(area->brush());
+            painter->drawPolygon(polygon);
+            break;
+        }
+        case TSeriesKind::Points:
+        case TSeriesKind::Diamonds:
+            PaintMarkers(painter, at);
+            break;
+        case TSeriesKind::Bars:
+            break;
+        }
+        painter->restore();
+    }
+
+private:
+    template <typename Map>
+    void PaintMarkers(QPainter *painter, const Map &at)
+    {
+        auto *scatter = static_cast<QScatterSeries *>(m_series.data());
+        const qreal size = scatter->markerSize();
+        const QColor color = scatter->color();
+        const QPen pen = scatter->pen();
+        const QTransform &t = painter->transform();
+        // On screen a marker is a picture made once for each quarter-pixel position; scaled
+        // (printing) or outlined, each is drawn as a shape.
+        if (t.type() > QTransform::TxTranslate || pen.style() != Qt::NoPen) {
+            painter->setPen(pen);
+            painter->setBrush(color);
+            for (const QPointF &p : Points)
+                DrawMarker(painter, at(p), size);
+            return;
+        }
+        PrepareSprites(color, size);
+        const QPointF shift(t.dx(), t.dy());
+        for (const QPointF &p : Points) {
+            const QPointF device = at(p) + shift;
+            double fx = std::floor(device.x()), fy = std::floor(device.y());
+            int qx = int(std::lround((device.x() - fx) * kPhases)), qy = int(std::lround((device.y() - fy) * kPhases));
+            if (qx == kPhases) {
+                qx = 0;
+                fx += 1.0;
+            }
+            if (qy == kPhases) {
+                qy = 0;
+                fy += 1.0;
+            }
+            painter->drawImage(QPointF(fx - m_spriteOrigin, fy - m_spriteOrigin) - shift, m_sprites[qy * kPhases + qx]);
+        }
+    }
+
+    void DrawMarker(QPainter *painter, const QPointF &centre, qreal size) const
+    {
+        const qreal r = size / 2.0;
+        if (m_kind == TSeriesKind::Points) {
+            painter->drawEllipse(QRectF(centre.x() - r, centre.y() - r, size, size));
+            return;
+        }
+        const QPointF diamond[4] = {{centre.x(), centre.y() - r}, {centre.x() + r, centre.y()},
+                                    {centre.x(), centre.y() + r}, {centre.x() - r, centre.y()}};
+        painter->drawPolygon(diamond, 4);
+    }
+
+    void PrepareSprites(const QColor &color, qreal size)
+    {
+        if (!m_sprites.isEmpty() && color == m_spriteColor && size == m_spriteSize)
+            return;
+        m_spriteColor = color;
+        m_spriteSize = size;
+        m_spriteOrigin = int(std::ceil(size / 2.0)) + 1;
+        const int side = 2 * m_spriteOrigin + 2;
+        m_sprites.clear();
+        for (int qy = 0; qy < kPhases; ++qy)
+            for (int qx = 0; qx < kPhases; ++qx) {
+                QImage sprite(side, side, QImage::Format_ARGB32_Premultiplied);
+                sprite.fill(Qt::transparent);
+                QPainter p(&sprite);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setPen(Qt::NoPen);
+                p.setBrush(color);
+                DrawMarker(&p, QPointF(m_spriteOrigin + qreal(qx) / kPhases, m_spriteOrigin + qreal(qy) / kPhases), size);
+                p.end();
+                m_sprites.append(sprite);
+            }
+    }
+
+    TSeriesKind m_kind;
+    QPointer<QAbstractSeries> m_series;
+    QXYSeries *m_line;
+    QSizeF m_size;
+    QList<QImage> m_sprites;
+    QColor m_spriteColor;
+    qreal m_spriteSize = 0.0;
+    int m_spriteOrigin = 0;
+};
 
 TChartSeries::TChartSeries(TChart *chart, TSeriesKind kind, const QString &title, QValueAxis *vertAxis,
                            TColor color)
@@ -55,7 +252,22 @@ TChartSeries::TChartSeries(TChart *chart, TSeriesKind kind, const QString &title
         m_series->setVisible(false);
         HideFromLegend(c, m_series);
     }
+    m_series->setProperty(kOwnerProperty, QVariant::fromValue(static_cast<QObject *>(this)));
     SetColor(color);
+    if (kind != TSeriesKind::Bars) {
+        m_item = new TSeriesItem(c, kind, m_series, m_line);
+        m_item->ColorChanged();
+        connect(c, &QChart::plotAreaChanged, this, [item = m_item](const QRectF &area) { item->PlotAreaChanged(area); });
+        // The curves follow their axes.
+        ConnectAxis(chart->BottomAxis());
+        ConnectAxis(vertAxis);
+    }
+}
+
+void TChartSeries::ConnectAxis(QValueAxis *axis)
+{
+    if (axis && m_item)
+        connect(axis, &QValueAxis::rangeChanged, this, [item = m_item]() { item->update(); });
 }
 
 void TChartSeries::Clear()
@@ -96,6 +308,8 @@ void TChartSeries::SetActive(bool active)
     m_active = active;
     if (m_kind != TSeriesKind::Bars)
         m_series->setVisible(active);
+    if (m_item)
+        m_item->setVisible(active);
     // A switched-off series leaves the legend as well.
     for (QLegendMarker *m : m_chart->Chart()->legend()->markers(m_series))
         m->setVisible(active && m_kind != TSeriesKind::Bars);
@@ -105,11 +319,17 @@ void TChartSeries::SetVertAxis(QValueAxis *axis)
 {
     if (axis == m_vertAxis)
         return;
-    if (m_vertAxis)
+    if (m_vertAxis) {
         m_series->detachAxis(m_vertAxis);
+        disconnect(m_vertAxis, &QValueAxis::rangeChanged, this, nullptr);
+    }
     m_vertAxis = axis;
-    if (axis)
+    if (axis) {
         m_series->attachAxis(axis);
+        ConnectAxis(axis);
+    }
+    if (m_item)
+        m_item->update();
 }
 
 void TChartSeries::SetTitle(const QString &title)
@@ -144,6 +364,8 @@ void TChartSeries::SetColor(TColor color)
         m_line->setPen(QPen(c, 3));
         break;
     }
+    if (m_item)
+        m_item->ColorChanged();
 }
 
 double TChartSeries::XScreenToValue(int x) const
@@ -153,11 +375,12 @@ double TChartSeries::XScreenToValue(int x) const
 
 void TChartSeries::Commit()
 {
-    if (!m_dirty)
+    if (!m_dirty || !m_item)
         return;
     m_dirty = false;
     if (m_kind != TSeriesKind::StairsArea) {
-        m_line->replace(m_points);
+        m_item->Points = m_points;
+        m_item->update();
         return;
     }
     // Each value holds until the next sample's time.
@@ -168,7 +391,27 @@ void TChartSeries::Commit()
         if (i + 1 < m_points.size())
             stairs.append(QPointF(m_points[i + 1].x(), m_points[i].y()));
     }
-    m_line->replace(stairs);
+    m_item->Points = stairs;
+    m_item->update();
+}
+
+const QList<QPointF> &TChartSeries::DrawnPoints() const
+{
+    static const QList<QPointF> none;
+    return m_item ? m_item->Points : none;
+}
+
+QList<QPointF> SeriesPoints(const QAbstractSeries *series)
+{
+    if (!series)
+        return {};
+    if (auto *owner = qobject_cast<TChartSeries *>(series->property(kOwnerProperty).value<QObject *>()))
+        return owner->DrawnPoints();
+    if (auto *area = qobject_cast<const QAreaSeries *>(series))
+        return area->upperSeries() ? area->upperSeries()->points() : QList<QPointF>();
+    if (auto *xy = qobject_cast<const QXYSeries *>(series))
+        return xy->points();
+    return {};
 }
 
 TChartShape::TChartShape(TChart *chart, const QString &title, TColor color, int width, bool dotted, bool inLegend)

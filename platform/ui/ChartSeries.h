@@ -9,6 +9,7 @@
 
 class QAbstractSeries;
 class QAreaSeries;
+class TSeriesItem;
 class QLineSeries;
 class QXYSeries;
 class QValueAxis;
@@ -23,8 +24,12 @@ enum class TSeriesKind {
     StairsArea,    // a filled area in steps, half transparent
 };
 
-// One data series of a chart. Points are collected first and handed to the drawn series
-// by Commit, so a redraw of a whole test costs one update per series.
+// One data series of a chart. Points are collected first and handed to the drawing by
+// Commit, so a redraw of a whole test costs one update per series. The chart's own series
+// object stays empty: it names the series in the legend, carries its pen, brush and
+// markers and ties it to its axes, while the points are drawn straight into the plot area.
+// A live chart thus repaints its curves for a new point or range without laying out an
+// item per point.
 class TChartSeries : public QObject
 {
     Q_OBJECT
@@ -56,8 +61,12 @@ public:
 
     // Hands the collected points to the chart.
     void Commit();
+    // The points as drawn: the committed ones, each stair step spelled out for a stairs area.
+    const QList<QPointF> &DrawnPoints() const;
 
 private:
+    void ConnectAxis(QValueAxis *axis);
+
     TChart *m_chart;
     TSeriesKind m_kind;
     QString m_title;
@@ -69,8 +78,13 @@ private:
     bool m_dirty = false;
     QList<QPointF> m_points;
     QAbstractSeries *m_series = nullptr;
-    QXYSeries *m_line = nullptr;   // the drawn points, or the upper edge of an area
+    QXYSeries *m_line = nullptr;   // the pen and markers, or the upper edge of an area
+    TSeriesItem *m_item = nullptr; // owned by the chart
 };
+
+// The points a chart series shows: those of one of ours, else the series' own (the upper
+// edge of an area).
+QList<QPointF> SeriesPoints(const QAbstractSeries *series);
 
 // A vertical marker line between (X0, Y0) and (X1, Y1), with its own pen.
 class TChartShape : public QObject

@@ -3,6 +3,7 @@
 #include "common/TempProgramFolder.h"
 #include "platform/core/EventLoopWait.h"
 #include "platform/ui/Chart.h"
+#include "platform/ui/ChartSeries.h"
 #include "platform/ui/Prompts.h"
 
 #include <QAction>
@@ -36,12 +37,8 @@ QStringList Shown(TMainForm &f)
             QString line = c->objectName() + QLatin1Char('/') + s->name() + (s->isVisible() ? " shown" : " hidden");
             for (QAbstractAxis *a : s->attachedAxes())
                 line += QStringLiteral(" axis%1").arg(axes.indexOf(a));
-            auto *xy = qobject_cast<QXYSeries *>(s);
-            if (auto *area = qobject_cast<QAreaSeries *>(s))
-                xy = area->upperSeries();
-            if (xy)
-                for (const QPointF &pt : xy->points())
-                    line += QString::asprintf(" %.17g,%.17g", pt.x(), pt.y());
+            for (const QPointF &pt : SeriesPoints(s))
+                line += QString::asprintf(" %.17g,%.17g", pt.x(), pt.y());
             out << line;
         }
         for (int k = 0; k < axes.size(); ++k) {
@@ -113,6 +110,18 @@ protected:
         ASSERT_EQ(a.size(), b.size()) << "sample " << index;
         for (int k = 0; k < a.size(); ++k)
             ASSERT_EQ(a[k], b[k]) << "sample " << index;
+        // The charts as painted, where axes change their labels or step (first sample, the
+        // time axis growing past ten minutes, two-minute labels, recovery), and at the end.
+        if (index == 0 || index == 40 || index == 41 || index == 59 || index == 60 || index == 80
+            || index == 99) {
+            for (int p = 0; p < kPlotterCount; ++p) {
+                TChart *chart = live->Plotters[p].Chart;
+                if (chart && chart->isVisible()) {
+                    ASSERT_EQ(chart->grab().toImage(), reference->Plotters[p].Chart->grab().toImage())
+                        << chart->objectName().toStdString() << " at sample " << index;
+                }
+            }
+        }
     }
 
     // Each sample added live shows what a full recompute of the same samples shows; so does
