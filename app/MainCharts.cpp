@@ -154,11 +154,11 @@ void SetupThumbnailChart(TChart *chart)
 {
     // A thumbnail shows the curves alone: no title, legend or axes.
     chart->SetMargins(0, 0, 0, 0);
-    chart->Chart()->setTitle(QString());
+    chart->SetTitle(QString());
     chart->SetLegendVisible(false);
     chart->RightAxis();
     for (QAbstractAxis *axis : chart->Chart()->axes())
-        axis->setVisible(false);
+        TChart::SetAxisShown(axis, false);
     chart->resize(176, 116);
 }
 
@@ -203,7 +203,7 @@ void TMainForm::ApplyDisplayModeSeries(int mode)
     seriesRQ_1->SetActive(mode == 3);
     seriesHR_1->SetActive(exercise);
     seriesRecovery->SetActive(exercise);
-    chartTrend->RightAxis()->setVisible(mode != 1);
+    TChart::SetAxisShown(chartTrend->RightAxis(), mode != 1);
     chartTrend->RightAxis()->setTitleText(rmr ? QStringLiteral("RER") : QStringLiteral("Heart Rate beats/min"));
     chartTrend->LeftAxis()->setTitleText(rmr ? QStringLiteral("VO2 ml/min") : QStringLiteral("VO2 ml/kg/min"));
     if (rmr) {
@@ -215,7 +215,7 @@ void TMainForm::ApplyDisplayModeSeries(int mode)
     seriesHR_2->SetActive(PlotOptions.HRPlotShowHR);
     seriesVeVCO2_1->SetActive(mode == 4 && PlotOptions.ATPlotShowVeVCO2);
     seriesHR_3->SetActive(PlotOptions.ATPlotShowHeartRate);
-    chartAT->RightAxis()->setVisible(PlotOptions.ATPlotShowHeartRate);
+    TChart::SetAxisShown(chartAT->RightAxis(), PlotOptions.ATPlotShowHeartRate);
     seriesVEvsVCO2_1->SetActive(mode == 4);
     if (Plotters[8].Shown)
         seriesVCO2_Workload->SetActive(mode == 4 && PlotOptions.WorkloadPlotShowVCO2);
@@ -268,7 +268,6 @@ void CommitAll(TVO2Plotter (&plotters)[kPlotterCount])
         if (p.Chart) {
             for (TChartSeries *s : ChartDataSeries(p.Chart))
                 s->Commit();
-            p.Chart->CacheAxisItems();
         }
 }
 
@@ -452,10 +451,8 @@ void TMainForm::actnDrawPlotsVO2Execute()
     const bool right = (showSpeed && seriesSpeed->VertAxis() == chtEffort->RightAxis())
                        || (showGrade && seriesGrade->VertAxis() == chtEffort->RightAxis());
     const bool third = showGrade && seriesGrade->VertAxis() == chtEffort->CustomAxis(0);
-    if (chtEffort->RightAxis()->isVisible() != right)
-        chtEffort->RightAxis()->setVisible(right);
-    if (chtEffort->CustomAxis(0)->isVisible() != third)
-        chtEffort->CustomAxis(0)->setVisible(third);
+    TChart::SetAxisShown(chtEffort->RightAxis(), right);
+    TChart::SetAxisShown(chtEffort->CustomAxis(0), third);
 
     CommitAll(Plotters);
     ComputeVSlope();

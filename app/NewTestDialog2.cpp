@@ -201,7 +201,7 @@ TNewTestDlg2::TNewTestDlg2(QWidget *parent)
     seriesSpeed = new TChartSeries(chtEffort, TSeriesKind::StairsArea, QStringLiteral("Speed"), chtEffort->RightAxis(), clBlue);
     seriesGrade = new TChartSeries(chtEffort, TSeriesKind::StairsArea, QStringLiteral("Grade"), third, clGreen);
     for (QValueAxis *axis : {chtEffort->BottomAxis(), chtEffort->LeftAxis(), chtEffort->RightAxis(), third}) {
-        axis->setVisible(false);
+        TChart::SetAxisShown(axis, false);
         axis->setGridLineVisible(false);
     }
     lblProtocolDescription = new QLabel(m_testPart);

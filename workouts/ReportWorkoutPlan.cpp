@@ -95,8 +95,8 @@ TWorkoutChart MakePlanChart(TReportChart &printable, bool withMarks, bool axes)
     plot.Levels->setLabelsFont(small);
     // A chart this small would otherwise cut the zone names to dots.
     plot.Levels->setTruncateLabels(false);
-    chart.BottomAxis()->setVisible(axes);
-    plot.Levels->setVisible(axes);
+    TChart::SetAxisShown(chart.BottomAxis(), axes);
+    TChart::SetAxisShown(plot.Levels, axes);
     return plot;
 }
 

@@ -103,8 +103,8 @@ TdlgWorkoutPlanSetupDialog2::TdlgWorkoutPlanSetupDialog2(QWidget *parent)
         PreviewCharts[r]->setObjectName(FormatC("chartPlan%d", r + 1));
         PreviewCharts[r]->SetMargins(0, 0, 0, 0);
         PreviewPlots[r] = MakeWorkoutChart(PreviewCharts[r], false);
-        PreviewCharts[r]->BottomAxis()->setVisible(false);
-        PreviewPlots[r].Levels->setVisible(false);
+        TChart::SetAxisShown(PreviewCharts[r]->BottomAxis(), false);
+        TChart::SetAxisShown(PreviewPlots[r].Levels, false);
         PreviewCharts[r]->Chart()->setTitleFont(QFont());
         PreviewCharts[r]->setMinimumWidth(160);
         // A rest day keeps its row's shape.

@@ -1,9 +1,9 @@
 #include "Chart.h"
 
 #include "platform/core/NumberFormat.h"
+#include "platform/ui/ChartFrame.h"
 
 #include <QApplication>
-#include <QGraphicsLineItem>
 #include <QGraphicsScene>
 #include <QCategoryAxis>
 #include <QResizeEvent>
@@ -11,11 +11,14 @@
 #include <cmath>
 #include <QClipboard>
 #include <QGraphicsLayout>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QPainter>
 #include <QValueAxis>
 
 namespace {
 const char kOwnerProperty[] = "pulsavoChart";
+const char kShownProperty[] = "pulsavoShown";
 
 // Axis, tick and grid lines one pixel wide whatever the scale: such a line is drawn and
 // bounded without outlining its stroke, which every repaint of a live chart would do.
@@ -66,22 +69,133 @@ TChart::TChart(QWidget *parent)
     c->setBackgroundRoundness(0);
     c->setAnimationOptions(QChart::NoAnimation);
     c->legend()->setAlignment(Qt::AlignBottom);
+    // The frame draws the legend from the chart's entries, below the axes it draws; the
+    // chart's own legend is kept out of its layout and out of sight.
+    c->legend()->detachFromChart();
+    c->legend()->setGeometry(QRectF(0, -1e6, 400, 40));
+    c->legend()->installEventFilter(this);
+    connect(c->legend(), &QLegend::fontChanged, this, [this]() { RequestLayOut(); });
+    connect(c->legend(), &QLegend::labelColorChanged, this, [this]() { RequestLayOut(); });
+    m_frame = new TChartFrame(c);
+    m_frame->OuterMargins = c->margins();
+    m_frame->LayOutLater = [this]() { QMetaObject::invokeMethod(this, &TChart::RequestLayOut, Qt::QueuedConnection); };
     m_left = new QValueAxis(c);
     m_bottom = new QValueAxis(c);
-    c->addAxis(m_left, Qt::AlignLeft);
-    c->addAxis(m_bottom, Qt::AlignBottom);
-    UseHairlines(m_left);
-    UseHairlines(m_bottom);
-    // A hidden chart is laid out when it is shown, not after each change made to it:
-    // measuring axis labels is most of the cost of building the window's charts. Its size
+    AddAxis(m_left, Qt::AlignLeft);
+    AddAxis(m_bottom, Qt::AlignBottom);
+    // A hidden chart is laid out when it is shown, not after each change made to it. Its size
     // is the view's, given when the view is laid out, never one of its own making.
     c->setAttribute(Qt::WA_Resized);
     c->installEventFilter(this);
     m_layoutDeferred = true;
 }
 
+void TChart::AddAxis(QValueAxis *axis, Qt::Alignment side)
+{
+    chart()->addAxis(axis, side);
+    UseHairlines(axis);
+    AdoptAxis(axis);
+}
+
+void TChart::AdoptAxis(QAbstractAxis *axis)
+{
+    axis->setProperty(kOwnerProperty, QVariant::fromValue(static_cast<QObject *>(this)));
+    axis->setVisible(false);
+    const auto relayOut = [this]() { RequestLayOut(); };
+    // Shown by the frame, however a caller shows it.
+    connect(axis, &QAbstractAxis::visibleChanged, this, [axis](bool visible) {
+        if (visible) {
+            axis->setVisible(false);
+            SetAxisShown(axis, true);
+        }
+    });
+    connect(axis, &QAbstractAxis::titleTextChanged, this, relayOut);
+    connect(axis, &QAbstractAxis::labelsFontChanged, this, relayOut);
+    connect(axis, &QAbstractAxis::titleFontChanged, this, relayOut);
+    connect(axis, &QAbstractAxis::labelsVisibleChanged, this, relayOut);
+    connect(axis, &QAbstractAxis::titleVisibleChanged, this, relayOut);
+    connect(axis, &QAbstractAxis::gridVisibleChanged, this, relayOut);
+    connect(axis, &QAbstractAxis::lineVisibleChanged, this, relayOut);
+    connect(axis, &QAbstractAxis::labelsBrushChanged, this, relayOut);
+    connect(axis, &QAbstractAxis::titleBrushChanged, this, relayOut);
+    connect(axis, &QAbstractAxis::linePenChanged, this, relayOut);
+    connect(axis, &QAbstractAxis::gridLinePenChanged, this, relayOut);
+    if (auto *v = qobject_cast<QValueAxis *>(axis)) {
+        connect(v, &QValueAxis::rangeChanged, this, relayOut);
+        connect(v, &QValueAxis::tickCountChanged, this, relayOut);
+        connect(v, &QValueAxis::tickIntervalChanged, this, relayOut);
+        connect(v, &QValueAxis::tickAnchorChanged, this, relayOut);
+        connect(v, &QValueAxis::tickTypeChanged, this, relayOut);
+        connect(v, &QValueAxis::labelFormatChanged, this, relayOut);
+    }
+    if (auto *c = qobject_cast<QCategoryAxis *>(axis)) {
+        connect(c, &QCategoryAxis::categoriesChanged, this, relayOut);
+        connect(c, &QCategoryAxis::labelsPositionChanged, this, relayOut);
+    }
+    RequestLayOut();
+}
+
+void TChart::SetAxisShown(QAbstractAxis *axis, bool shown)
+{
+    if (!axis || AxisShown(axis) == shown)
+        return;
+    axis->setProperty(kShownProperty, shown);
+    if (auto *owner = qobject_cast<TChart *>(axis->property(kOwnerProperty).value<QObject *>()))
+        owner->RequestLayOut();
+}
+
+bool TChart::AxisShown(const QAbstractAxis *axis)
+{
+    if (!axis)
+        return false;
+    const QVariant shown = axis->property(kShownProperty);
+    return !shown.isValid() || shown.toBool();
+}
+
+void TChart::RequestLayOut()
+{
+    if (!isVisible()) {
+        m_layoutDeferred = true;
+        return;
+    }
+    LayOutFrame();
+}
+
+void TChart::LayOutFrame() const
+{
+    // Giving the chart its margins may call back; once is enough.
+    if (m_layingOut)
+        return;
+    m_layingOut = true;
+    m_frame->LayOut();
+    m_layingOut = false;
+}
+
+void TChart::LayOutNow()
+{
+    m_layoutDeferred = true;
+    LayOutDeferred();
+}
+
+void TChart::WatchLegendEntries()
+{
+    for (QLegendMarker *m : chart()->legend()->markers()) {
+        connect(m, &QLegendMarker::visibleChanged, this, &TChart::RequestLayOut, Qt::UniqueConnection);
+        connect(m, &QLegendMarker::labelChanged, this, &TChart::RequestLayOut, Qt::UniqueConnection);
+        connect(m, &QLegendMarker::brushChanged, this, &TChart::RequestLayOut, Qt::UniqueConnection);
+        connect(m, &QLegendMarker::penChanged, this, &TChart::RequestLayOut, Qt::UniqueConnection);
+    }
+    RequestLayOut();
+}
+
 bool TChart::eventFilter(QObject *watched, QEvent *event)
 {
+    // Series come and go with their legend entries.
+    if (watched == chart()->legend()) {
+        if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved)
+            QMetaObject::invokeMethod(this, &TChart::WatchLegendEntries, Qt::QueuedConnection);
+        return QChartView::eventFilter(watched, event);
+    }
     if (watched == chart() && !isVisible()
         && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::GraphicsSceneResize)) {
         m_layoutDeferred = true;
@@ -95,6 +209,7 @@ void TChart::LayOutDeferred() const
     if (!m_layoutDeferred)
         return;
     m_layoutDeferred = false;
+    LayOutFrame();
     if (QGraphicsLayout *layout = chart()->layout()) {
         layout->invalidate();
         layout->activate();
@@ -109,12 +224,13 @@ void TChart::showEvent(QShowEvent *event)
 
 void TChart::SetTitle(const QString &title)
 {
-    chart()->setTitle(title);
+    m_frame->Title = title;
+    RequestLayOut();
 }
 
 QString TChart::Title() const
 {
-    return chart()->title();
+    return m_frame->Title;
 }
 
 void TChart::SetTitleFontPointSize(int points)
@@ -123,17 +239,24 @@ void TChart::SetTitleFontPointSize(int points)
     f.setPointSize(points);
     f.setBold(true);
     chart()->setTitleFont(f);
+    RequestLayOut();
 }
 
 void TChart::SetMargins(int left, int top, int right, int bottom)
 {
-    chart()->setMargins(QMargins(left, top, right, bottom));
     chart()->layout()->setContentsMargins(0, 0, 0, 0);
+    SetOuterMargins(QMargins(left, top, right, bottom));
+}
+
+void TChart::SetOuterMargins(const QMargins &margins)
+{
+    m_frame->OuterMargins = margins;
+    RequestLayOut();
 }
 
 QMargins TChart::Margins() const
 {
-    return chart()->margins();
+    return m_frame->OuterMargins;
 }
 
 void TChart::SetTopAxisVisible(bool visible)
@@ -141,7 +264,7 @@ void TChart::SetTopAxisVisible(bool visible)
     m_topAxisVisible = visible;
     for (QAbstractAxis *a : chart()->axes(Qt::Horizontal))
         if (a->alignment() == Qt::AlignTop)
-            a->setVisible(visible);
+            SetAxisShown(a, visible);
 }
 
 void TChart::SetBackgroundColor(const QColor &color)
@@ -152,7 +275,13 @@ void TChart::SetBackgroundColor(const QColor &color)
 
 void TChart::SetLegendVisible(bool visible)
 {
-    chart()->legend()->setVisible(visible);
+    m_frame->LegendShown = visible;
+    RequestLayOut();
+}
+
+bool TChart::LegendVisible() const
+{
+    return m_frame->LegendShown;
 }
 
 QImage TChart::ToImage(const QSize &size) const
@@ -176,8 +305,7 @@ QValueAxis *TChart::RightAxis()
 {
     if (!m_right) {
         m_right = new QValueAxis(chart());
-        chart()->addAxis(m_right, Qt::AlignRight);
-        UseHairlines(m_right);
+        AddAxis(m_right, Qt::AlignRight);
     }
     return m_right;
 }
@@ -185,9 +313,8 @@ QValueAxis *TChart::RightAxis()
 QValueAxis *TChart::AddCustomAxis(Qt::Alignment side, bool visible)
 {
     auto *axis = new QValueAxis(chart());
-    chart()->addAxis(axis, side);
-    UseHairlines(axis);
-    axis->setVisible(visible);
+    AddAxis(axis, side);
+    SetAxisShown(axis, visible);
     m_custom.append(axis);
     return axis;
 }
@@ -206,10 +333,8 @@ void TChart::SetBottomAxisTime()
     chart()->removeAxis(m_bottom);
     delete m_bottom;
     m_bottom = axis;
-    chart()->addAxis(m_bottom, Qt::AlignBottom);
-    UseHairlines(m_bottom);
+    AddAxis(m_bottom, Qt::AlignBottom);
     m_timeAxis = true;
-    m_bottom->setProperty(kOwnerProperty, QVariant::fromValue(static_cast<QObject *>(this)));
     connect(m_bottom, &QValueAxis::rangeChanged, this, [this]() { RelabelTimeAxis(m_bottom->min(), m_bottom->max(), true); });
     RelabelTimeAxis(m_bottom->min(), m_bottom->max(), true);
 }
@@ -275,6 +400,7 @@ void TChart::resizeEvent(QResizeEvent *event)
     QChartView::resizeEvent(event);
     if (m_timeAxis && event->oldSize().width() != event->size().width())
         RelabelTimeAxis(m_bottom->min(), m_bottom->max(), true);
+    RequestLayOut();
 }
 
 void TChart::SetAxisRange(QValueAxis *axis, double min, double max)
@@ -287,7 +413,8 @@ void TChart::SetAxisRange(QValueAxis *axis, double min, double max)
         // A time axis takes the labels of its new range first, unannounced: the axis lays
         // itself out for the range with them, where announcing them would lay out the
         // whole chart again.
-        if (auto *owner = qobject_cast<TChart *>(axis->property(kOwnerProperty).value<QObject *>()))
+        auto *owner = qobject_cast<TChart *>(axis->property(kOwnerProperty).value<QObject *>());
+        if (owner && owner->m_timeAxis && owner->m_bottom == axis)
             owner->RelabelTimeAxis(min, max, false);
         axis->setRange(min, max);
     }
@@ -314,13 +441,6 @@ void TChart::SetAxisRange(QValueAxis *axis, double min, double max)
     const QString format = step >= 1.0 ? QStringLiteral("%.0f") : step >= 0.1 ? QStringLiteral("%.1f") : QStringLiteral("%.2f");
     if (axis->labelFormat() != format)
         axis->setLabelFormat(format);
-}
-
-void TChart::CacheAxisItems()
-{
-    for (QGraphicsItem *item : scene()->items())
-        if (item->type() == QGraphicsLineItem::Type && item->cacheMode() != QGraphicsItem::DeviceCoordinateCache)
-            item->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
 }
 
 bool TChart::AxisAutomatic(const QValueAxis *axis)

@@ -5,9 +5,12 @@
 
 class QAbstractAxis;
 class QValueAxis;
+class TChartFrame;
 
 // One chart of the program: a Qt chart in its view with a left and a bottom value axis.
 // Plot code reaches the chart through this class so the chart component stays in one place.
+// The axes hold ranges, ticks, titles and looks; the chart's frame draws them, the title
+// and places the legend (see ChartFrame.h).
 class TChart : public QChartView
 {
     Q_OBJECT
@@ -24,6 +27,8 @@ public:
     // Space between the plot and the view's edge, in pixels.
     void SetMargins(int left, int top, int right, int bottom);
     QMargins Margins() const;
+    // The same space, leaving the chart's own spacing inside it as it is.
+    void SetOuterMargins(const QMargins &margins);
     // Qt Charts draws flat only, which is what every chart of the program wants.
     void SetView3D(bool) { m_view3D = false; }
     bool View3D() const { return m_view3D; }
@@ -32,10 +37,20 @@ public:
     bool TopAxisVisible() const { return m_topAxisVisible; }
     void SetBackgroundColor(const QColor &color);
     void SetLegendVisible(bool visible);
+    bool LegendVisible() const;
 
     // The chart as a picture of its current size (thumbnails, clipboard, reports).
     QImage ToImage(const QSize &size = QSize()) const;
     void CopyToClipboard() const;
+
+    // Whether an axis of a chart is drawn. The chart's own axes never are: the frame draws
+    // the shown ones.
+    static void SetAxisShown(QAbstractAxis *axis, bool shown);
+    static bool AxisShown(const QAbstractAxis *axis);
+    // Adds an axis made elsewhere to the chart, on the given side, drawn by the frame.
+    void AddAxis(QValueAxis *axis, Qt::Alignment side);
+    // Lays out title, axes and legend now, where it was put off or is due.
+    void LayOutNow();
 
     // A value axis on the right, made on first use.
     QValueAxis *RightAxis();
@@ -55,9 +70,6 @@ public:
     // A fixed range; an axis is automatic until its range is first set.
     static void SetAxisRange(QValueAxis *axis, double min, double max);
     static bool AxisAutomatic(const QValueAxis *axis);
-    // Keeps the axis and grid lines as pictures, so repainting the curves of a live chart
-    // does not draw them again while they stay where they are.
-    void CacheAxisItems();
     // Plot x of a widget position, read through the axes of the given series.
     double XScreenToValue(int x, QAbstractSeries *through) const;
     // Widget x of a value on the bottom axis.
@@ -69,6 +81,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void AdoptAxis(QAbstractAxis *axis);
+    void WatchLegendEntries();
+    // The frame lays out again after any change of what it shows.
+    void RequestLayOut();
+    void LayOutFrame() const;
     // Labels the time axis for the range min to max; announce tells the chart of new ones.
     void RelabelTimeAxis(double min, double max, bool announce);
     // Lays out now what was put off while the chart was out of sight.
@@ -80,6 +97,8 @@ private:
     QList<QValueAxis *> m_custom;
     bool m_timeAxis = false;
     QString m_timeFormat = QStringLiteral("m:ss");
+    TChartFrame *m_frame = nullptr;
+    mutable bool m_layingOut = false;
     bool m_view3D = false;
     bool m_topAxisVisible = false;
     mutable bool m_layoutDeferred = false;

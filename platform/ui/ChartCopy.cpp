@@ -25,7 +25,7 @@ void CopyAxis(const QValueAxis *from, QValueAxis *to)
     to->setLinePen(from->linePen());
     to->setGridLinePen(from->gridLinePen());
     to->setGridLineVisible(from->isGridLineVisible());
-    to->setVisible(from->isVisible());
+    TChart::SetAxisShown(to, TChart::AxisShown(from));
     to->setLabelsVisible(from->labelsVisible());
     to->setReverse(from->isReverse());
     if (auto *fromCat = qobject_cast<QCategoryAxis *>(const_cast<QValueAxis *>(from))) {
@@ -80,11 +80,11 @@ void CopyChart(const TChart &source, TChart &target)
     to->removeAllSeries();
     if (source.BottomAxisIsTime())
         target.SetBottomAxisTime();
-    to->setTitle(from->title());
+    target.SetTitle(source.Title());
     to->setTitleFont(from->titleFont());
     to->setTitleBrush(from->titleBrush());
-    to->setMargins(from->margins());
-    to->legend()->setVisible(from->legend()->isVisible());
+    target.SetOuterMargins(source.Margins());
+    target.SetLegendVisible(source.LegendVisible());
     to->legend()->setAlignment(from->legend()->alignment());
     to->legend()->setFont(from->legend()->font());
     to->setPlotAreaBackgroundVisible(false);
@@ -100,7 +100,7 @@ void CopyChart(const TChart &source, TChart &target)
     for (int i = 0; i < source.CustomAxisCount(); ++i) {
         const QValueAxis *axis = source.CustomAxis(i);
         QValueAxis *copy = i < target.CustomAxisCount() ? target.CustomAxis(i)
-                                                         : target.AddCustomAxis(axis->alignment(), axis->isVisible());
+                                                         : target.AddCustomAxis(axis->alignment(), TChart::AxisShown(axis));
         axes.insert(axis, copy);
     }
     for (auto it = axes.begin(); it != axes.end(); ++it)

@@ -156,8 +156,8 @@ QCategoryAxis *AddTextAxis(TChart *chart)
 {
     auto *axis = new QCategoryAxis(chart->Chart());
     axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    chart->Chart()->addAxis(axis, Qt::AlignLeft);
-    chart->LeftAxis()->setVisible(false);
+    chart->AddAxis(axis, Qt::AlignLeft);
+    TChart::SetAxisShown(chart->LeftAxis(), false);
     return axis;
 }
 

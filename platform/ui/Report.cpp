@@ -289,8 +289,7 @@ void TReportChart::Paint(QPainter &painter) const
         m_chart->resize(Width, Height);
     // The chart lays itself out on a posted request; the copy is drawn right away.
     QCoreApplication::sendPostedEvents(m_chart->chart(), QEvent::LayoutRequest);
-    if (m_chart->chart()->layout())
-        m_chart->chart()->layout()->activate();
+    m_chart->LayOutNow();
     if (PrintAsBitmap) {
         // Drawn at twice the size so the picture stays sharp on paper.
         painter.drawImage(QRectF(Left, Top, Width, Height), m_chart->ToImage(QSize(Width * 2, Height * 2)));

@@ -46,7 +46,7 @@ QStringList Shown(TMainForm &f)
             QString line = c->objectName() + QStringLiteral(" axis%1").arg(k);
             if (v)
                 line += QString::asprintf(" %.17g..%.17g step %.17g ", v->min(), v->max(), v->tickInterval()) + v->labelFormat();
-            line += (axes[k]->isVisible() ? " shown " : " hidden ") + axes[k]->titleText();
+            line += (TChart::AxisShown(axes[k]) ? " shown " : " hidden ") + axes[k]->titleText();
             if (auto *cat = qobject_cast<QCategoryAxis *>(axes[k]))
                 line += QLatin1Char(' ') + cat->categoriesLabels().join(QLatin1Char(','));
             out << line;

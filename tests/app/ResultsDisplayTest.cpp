@@ -642,7 +642,7 @@ TEST_F(ResultsDisplayTest, DisplayModeChoosesSeriesAndAxisTitles)
         EXPECT_EQ(f.seriesRQ_1->Active(), r.rq) << r.mode;
         EXPECT_EQ(f.seriesHR_1->Active(), r.hr) << r.mode;
         EXPECT_EQ(f.seriesRecovery->Active(), r.hr) << r.mode;
-        EXPECT_EQ(f.chartTrend->RightAxis()->isVisible(), r.rightShown) << r.mode;
+        EXPECT_EQ(TChart::AxisShown(f.chartTrend->RightAxis()), r.rightShown) << r.mode;
         EXPECT_EQ(f.chartTrend->RightAxis()->titleText(), QString::fromLatin1(r.right)) << r.mode;
         EXPECT_EQ(f.chartTrend->LeftAxis()->titleText(), QString::fromLatin1(r.left)) << r.mode;
     }
@@ -650,7 +650,7 @@ TEST_F(ResultsDisplayTest, DisplayModeChoosesSeriesAndAxisTitles)
     EXPECT_FALSE(f.seriesVCO2HR_2->Active());
     EXPECT_TRUE(f.seriesHR_2->Active());
     EXPECT_FALSE(f.seriesHR_3->Active());
-    EXPECT_FALSE(f.chartAT->RightAxis()->isVisible());
+    EXPECT_FALSE(TChart::AxisShown(f.chartAT->RightAxis()));
     EXPECT_TRUE(f.seriesVEvsVCO2_1->Active());
     EXPECT_TRUE(f.seriesHRvsVCO2->Active());
     f.SetDisplayMode(2);

@@ -1,6 +1,8 @@
 #include "platform/core/EventLoopWait.h"
 #include "platform/ui/Chart.h"
+#include "platform/ui/ChartFrame.h"
 
+#include <QCategoryAxis>
 #include <QLineSeries>
 #include <QValueAxis>
 #include <gtest/gtest.h>
@@ -67,4 +69,84 @@ TEST(ChartLayer, ChangedWhileHiddenIsLaidOutWhenShownOrRead)
     ProcessPendingEvents();
     EXPECT_EQ(hidden->XValueToScreen(12, hiddenThrough), inView->XValueToScreen(12, through));
     EXPECT_TRUE(hidden->ToImage() == inView->ToImage());
+}
+
+// The ticks the frame draws for an axis: round steps from the anchor within the range, in
+// the axis' label format; a fixed count spread over the range; time-axis labels at their
+// values, those outside the range left out.
+TEST(ChartLayer, AxisTicksFollowRangeStepAndFormat)
+{
+    QValueAxis axis;
+    struct Case { double min, max, step; const char *format; QStringList labels; };
+    const Case cases[] = {
+        {0, 500, 100, "%.0f", {"0", "100", "200", "300", "400", "500"}},
+        {-5, 240, 50, "%.0f", {"0", "50", "100", "150", "200"}},
+        {0.5, 1.5, 0.25, "%.2f", {"0.50", "0.75", "1.00", "1.25", "1.50"}},
+        {10, 60, 10, "%.1f", {"10.0", "20.0", "30.0", "40.0", "50.0", "60.0"}},
+    };
+    for (const Case &c : cases) {
+        axis.setRange(c.min, c.max);
+        axis.setTickType(QValueAxis::TicksDynamic);
+        axis.setTickAnchor(0);
+        axis.setTickInterval(c.step);
+        axis.setLabelFormat(QString::fromLatin1(c.format));
+        const TAxisTicks t = AxisTicks(&axis);
+        EXPECT_EQ(t.labels, c.labels) << c.min << ".." << c.max;
+        EXPECT_EQ(t.grid, t.values);
+    }
+    axis.setTickType(QValueAxis::TicksFixed);
+    axis.setTickCount(3);
+    axis.setRange(0, 10);
+    axis.setLabelFormat(QStringLiteral("%.0f"));
+    EXPECT_EQ(AxisTicks(&axis).labels, (QStringList{"0", "5", "10"}));
+
+    QCategoryAxis time;
+    time.setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    time.setRange(0, 2.5);
+    time.setStartValue(0);
+    for (int m = 0; m <= 3; ++m)
+        time.append(QStringLiteral("%1:00").arg(m), m);
+    const TAxisTicks t = AxisTicks(&time);
+    EXPECT_EQ(t.labels, (QStringList{"0:00", "1:00", "2:00"}));
+    EXPECT_EQ(t.values, (QList<double>{0, 1, 2}));
+}
+
+// The plot area leaves the room the shown axes, title and legend take and no more: a
+// hidden axis gives its room back, wider labels take more, and a new range whose labels
+// are as wide leaves the plot where it was.
+TEST(ChartLayer, PlotAreaLeavesTheRoomOfShownAxesTitleAndLegend)
+{
+    auto chart = ChartWithALine();
+    chart->Chart()->series()[0]->setName(QStringLiteral("VO2"));
+    chart->LeftAxis()->setTitleText(QStringLiteral("VO2 ml/kg/min"));
+    chart->LeftAxis()->setTickType(QValueAxis::TicksDynamic);
+    chart->LeftAxis()->setTickInterval(10);
+    chart->show();
+    ProcessPendingEvents();
+    const QRectF shown = chart->Chart()->plotArea();
+    EXPECT_GT(shown.left(), 30.0);
+
+    TChart::SetAxisRange(chart->LeftAxis(), 0, 60);
+    ProcessPendingEvents();
+    EXPECT_EQ(chart->Chart()->plotArea(), shown);
+
+    TChart::SetAxisRange(chart->LeftAxis(), 0, 5000);
+    chart->LeftAxis()->setTickInterval(1000);
+    ProcessPendingEvents();
+    EXPECT_GT(chart->Chart()->plotArea().left(), shown.left());
+
+    const qreal wide = chart->Chart()->plotArea().left();
+    TChart::SetAxisShown(chart->LeftAxis(), false);
+    ProcessPendingEvents();
+    EXPECT_LT(chart->Chart()->plotArea().left(), wide - 30.0);
+
+    const qreal withLegend = chart->Chart()->plotArea().bottom();
+    chart->SetLegendVisible(false);
+    ProcessPendingEvents();
+    EXPECT_GT(chart->Chart()->plotArea().bottom(), withLegend);
+
+    const qreal withTitle = chart->Chart()->plotArea().top();
+    chart->SetTitle(QString());
+    ProcessPendingEvents();
+    EXPECT_LT(chart->Chart()->plotArea().top(), withTitle);
 }

@@ -201,8 +201,8 @@ TEST(ReportLayer, SmallChartFillsItsBox)
         printable.Chart().SetMargins(0, 0, 0, 0);
         printable.Chart().Chart()->setPlotAreaBackgroundBrush(Qt::red);
         printable.Chart().Chart()->setPlotAreaBackgroundVisible(true);
-        printable.Chart().LeftAxis()->setVisible(false);
-        printable.Chart().BottomAxis()->setVisible(false);
+        TChart::SetAxisShown(printable.Chart().LeftAxis(), false);
+        TChart::SetAxisShown(printable.Chart().BottomAxis(), false);
         QImage page(700, 500, QImage::Format_RGB32);
         page.fill(Qt::white);
         QPainter painter(&page);

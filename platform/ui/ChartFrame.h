@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QFont>
+#include <functional>
+#include <QGraphicsItem>
+#include <QList>
+#include <QMargins>
+#include <QRectF>
+#include <QStringList>
+
+class QAbstractAxis;
+class QChart;
+class QLegendMarker;
+class QValueAxis;
+
+// The ticks of an axis for its current range: where they stand, what they read, and where
+// its grid lines run.
+struct TAxisTicks {
+    QList<double> values;
+    QStringList labels;
+    QList<double> grid;
+};
+TAxisTicks AxisTicks(const QValueAxis *axis);
+
+// What a chart draws around its plot area: the title and the axes with their grid lines,
+// ticks, labels and titles. The chart's own axes only carry the ranges and looks and stay
+// out of its layout, where every change of a range would measure and lay out every label
+// again. The frame works out the room its axes, the title and the legend take, leaves the
+// plot area to the chart by its margins and puts the legend below the axes.
+class TChartFrame : public QGraphicsItem
+{
+public:
+    explicit TChartFrame(QChart *chart);
+
+    // Space between the plot and the view's edge the caller asked for, kept apart from the
+    // margins the frame gives the chart.
+    QMargins OuterMargins;
+    // Called when the frame finds at paint time that its layout is out of date.
+    std::function<void()> LayOutLater;
+    QString Title;
+    bool LegendShown = true;
+
+    // Works out the room of title, axes and legend for the chart's size and gives the chart
+    // its margins; true when they changed.
+    bool LayOut();
+
+    QRectF boundingRect() const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
+private:
+    // An axis as the frame shows it, in the order it stands out from the plot on its side.
+    struct Placed {
+        const QValueAxis *axis = nullptr;
+        Qt::Alignment side;
+        qreal offset = 0.0;   // from the plot's edge to the axis line
+        qreal extent = 0.0;   // room it takes from its line outward
+        TAxisTicks ticks;
+    };
+    QList<Placed> ShownAxes() const;
+    QList<QLegendMarker *> LegendEntries() const;
+    void PaintLegend(QPainter *painter) const;
+    void PaintAxis(QPainter *painter, const Placed &placed, const QRectF &plot) const;
+
+    QChart *m_chart;
+    QRectF m_titleRect;
+    QRectF m_legendRect;
+    QList<Placed> m_axes;
+};
