@@ -335,8 +335,8 @@ void TChart::SetBottomAxisTime()
     m_bottom = axis;
     AddAxis(m_bottom, Qt::AlignBottom);
     m_timeAxis = true;
-    connect(m_bottom, &QValueAxis::rangeChanged, this, [this]() { RelabelTimeAxis(m_bottom->min(), m_bottom->max(), true); });
-    RelabelTimeAxis(m_bottom->min(), m_bottom->max(), true);
+    connect(m_bottom, &QValueAxis::rangeChanged, this, [this]() { RelabelTimeAxis(); });
+    RelabelTimeAxis();
 }
 
 void TChart::SetTimeLabelFormat(const QString &format)
@@ -349,14 +349,15 @@ void TChart::SetTimeLabelFormat(const QString &format)
         auto *axis = static_cast<QCategoryAxis *>(m_bottom);
         for (const QString &label : axis->categoriesLabels())
             axis->remove(label);
-        RelabelTimeAxis(m_bottom->min(), m_bottom->max(), true);
+        RelabelTimeAxis();
     }
 }
 
-void TChart::RelabelTimeAxis(double min, double max, bool announce)
+void TChart::RelabelTimeAxis()
 {
     auto *axis = static_cast<QCategoryAxis *>(m_bottom);
     constexpr double kMinute = 1.0 / 1440.0;
+    const double min = axis->min(), max = axis->max();
     const int minutes = int((max - min) / kMinute + 1e-6);
     // About 45 pixels per label keeps "mm:ss" texts apart on a small chart.
     const int room = qMax(1, (width() > 0 ? width() - 60 : 400) / 45);
@@ -391,15 +392,14 @@ void TChart::RelabelTimeAxis(double min, double max, bool announce)
         for (int i = 0; i < labels.size(); ++i)
             axis->append(labels[i], values[i]);
     }
-    if (announce)
-        emit axis->categoriesChanged();
+    emit axis->categoriesChanged();
 }
 
 void TChart::resizeEvent(QResizeEvent *event)
 {
     QChartView::resizeEvent(event);
     if (m_timeAxis && event->oldSize().width() != event->size().width())
-        RelabelTimeAxis(m_bottom->min(), m_bottom->max(), true);
+        RelabelTimeAxis();
     RequestLayOut();
 }
 
@@ -409,15 +409,8 @@ void TChart::SetAxisRange(QValueAxis *axis, double min, double max)
         return;
     axis->setProperty("Automatic", false);
     // Every change makes the chart lay out again; an unchanged range is left alone.
-    if (axis->min() != min || axis->max() != max) {
-        // A time axis takes the labels of its new range first, unannounced: the axis lays
-        // itself out for the range with them, where announcing them would lay out the
-        // whole chart again.
-        auto *owner = qobject_cast<TChart *>(axis->property(kOwnerProperty).value<QObject *>());
-        if (owner && owner->m_timeAxis && owner->m_bottom == axis)
-            owner->RelabelTimeAxis(min, max, false);
+    if (axis->min() != min || axis->max() != max)
         axis->setRange(min, max);
-    }
     if (qobject_cast<QCategoryAxis *>(axis))
         return;
     // Labels at round values, about five of them, whatever the range's own ends.

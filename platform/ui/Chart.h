@@ -86,8 +86,7 @@ private:
     // The frame lays out again after any change of what it shows.
     void RequestLayOut();
     void LayOutFrame() const;
-    // Labels the time axis for the range min to max; announce tells the chart of new ones.
-    void RelabelTimeAxis(double min, double max, bool announce);
+    void RelabelTimeAxis();
     // Lays out now what was put off while the chart was out of sight.
     void LayOutDeferred() const;
 
