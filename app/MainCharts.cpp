@@ -523,14 +523,6 @@ void TMainForm::chartTrendResize()
 
 namespace {
 
-QValueAxis *AxisOf(QAbstractSeries *series, Qt::Orientation orientation)
-{
-    for (QAbstractAxis *a : series->attachedAxes())
-        if (a->orientation() == orientation)
-            return qobject_cast<QValueAxis *>(a);
-    return nullptr;
-}
-
 // A chart's picture for the thumbnail strip: its shown curves alone, without title, legend
 // or axes, each against its own axes' ranges. Drawn straight from the points, as it is
 // redrawn for every live sample.
@@ -545,8 +537,8 @@ QImage ThumbnailPicture(TChart *source, const QSize &size)
     for (QAbstractSeries *s : source->Chart()->series()) {
         if (!s->isVisible())
             continue;
-        const QValueAxis *hor = AxisOf(s, Qt::Horizontal);
-        const QValueAxis *vert = AxisOf(s, Qt::Vertical);
+        const QValueAxis *hor = AttachedAxis(s, Qt::Horizontal);
+        const QValueAxis *vert = AttachedAxis(s, Qt::Vertical);
         if (!hor || !vert || !(hor->max() > hor->min()) || !(vert->max() > vert->min()))
             continue;
         const double sx = area.width() / (hor->max() - hor->min());

@@ -22,14 +22,6 @@ void HideFromLegend(QChart *chart, QAbstractSeries *series)
 
 const char kOwnerProperty[] = "pulsavoChartSeries";
 
-QValueAxis *AttachedAxis(QAbstractSeries *series, Qt::Orientation orientation)
-{
-    for (QAbstractAxis *a : series->attachedAxes())
-        if (a->orientation() == orientation)
-            return qobject_cast<QValueAxis *>(a);
-    return nullptr;
-}
-
 // Series items of the chart sit at this height, above grid and axes, below the legend.
 constexpr qreal kSeriesZ = 4.0;
 // Marker pictures are kept for this many positions per pixel in each direction.
@@ -399,6 +391,14 @@ const QList<QPointF> &TChartSeries::DrawnPoints() const
 {
     static const QList<QPointF> none;
     return m_item ? m_item->Points : none;
+}
+
+QValueAxis *AttachedAxis(QAbstractSeries *series, Qt::Orientation orientation)
+{
+    for (QAbstractAxis *a : series->attachedAxes())
+        if (a->orientation() == orientation)
+            return qobject_cast<QValueAxis *>(a);
+    return nullptr;
 }
 
 QList<QPointF> SeriesPoints(const QAbstractSeries *series)

@@ -82,6 +82,9 @@ private:
     TSeriesItem *m_item = nullptr; // owned by the chart
 };
 
+// The axis of one direction a chart series is drawn against, if any.
+QValueAxis *AttachedAxis(QAbstractSeries *series, Qt::Orientation orientation);
+
 // The points a chart series shows: those of one of ours, else the series' own (the upper
 // edge of an area).
 QList<QPointF> SeriesPoints(const QAbstractSeries *series);
