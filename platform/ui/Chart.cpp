@@ -78,7 +78,6 @@ TChart::TChart(QWidget *parent)
     connect(c->legend(), &QLegend::labelColorChanged, this, [this]() { RequestLayOut(); });
     m_frame = new TChartFrame(c);
     m_frame->OuterMargins = c->margins();
-    m_frame->LayOutLater = [this]() { QMetaObject::invokeMethod(this, &TChart::RequestLayOut, Qt::QueuedConnection); };
     m_left = new QValueAxis(c);
     m_bottom = new QValueAxis(c);
     AddAxis(m_left, Qt::AlignLeft);

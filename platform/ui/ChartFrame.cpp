@@ -203,16 +203,15 @@ QList<TChartFrame::Placed> TChartFrame::ShownAxes() const
         p.ticks = AxisTicks(axis);
         const bool horizontal = Horizontal(p.side);
         const QFont labels = axis->labelsFont();
-        qreal labelRoom = 0.0;
         if (axis->labelsVisible() && !p.ticks.labels.isEmpty()) {
             if (horizontal) {
-                labelRoom = TextHeight(labels);
+                p.labelRoom = TextHeight(labels);
             } else {
                 for (const QString &l : p.ticks.labels)
-                    labelRoom = std::max(labelRoom, TextWidth(labels, l));
+                    p.labelRoom = std::max(p.labelRoom, TextWidth(labels, l));
             }
         }
-        p.extent = kTick + kGap + labelRoom;
+        p.extent = kTick + kGap + p.labelRoom;
         if (axis->isTitleVisible() && !axis->titleText().isEmpty())
             p.extent += kTitleGap + TextHeight(axis->titleFont()) + kTitleEnd;
         shown.append(p);
@@ -297,9 +296,6 @@ QList<QLegendMarker *> TChartFrame::LegendEntries() const
 void TChartFrame::PaintLegend(QPainter *painter) const
 {
     const QList<QLegendMarker *> entries = LegendEntries();
-    // Entries the legend made after the last layout take their room at the next.
-    if (LegendShown && entries.isEmpty() != m_legendRect.isEmpty() && LayOutLater)
-        LayOutLater();
     if (m_legendRect.isEmpty() || entries.isEmpty())
         return;
     const QFont font = m_chart->legend()->font();
@@ -346,12 +342,10 @@ void TChartFrame::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWi
                  text);
     }
     const QRectF plot = m_chart->plotArea();
+    // The ticks are those of the last layout, which follows every change of an axis.
     if (plot.isValid())
-        for (const Placed &p : m_axes) {
-            Placed now = p;
-            now.ticks = AxisTicks(p.axis);
-            PaintAxis(painter, now, plot);
-        }
+        for (const Placed &p : m_axes)
+            PaintAxis(painter, p, plot);
     painter->restore();
 }
 
@@ -402,7 +396,6 @@ void TChartFrame::PaintAxis(QPainter *painter, const Placed &p, const QRectF &pl
     painter->setRenderHint(QPainter::Antialiasing, true);
 
     const qreal labelStart = line + out * (kTick + kGap);
-    qreal labelRoom = 0.0;
     if (axis->labelsVisible() && !p.ticks.labels.isEmpty()) {
         const QFont font = axis->labelsFont();
         const qreal h = TextHeight(font);
@@ -420,11 +413,7 @@ void TChartFrame::PaintAxis(QPainter *painter, const Placed &p, const QRectF &pl
                 continue;
             DrawText(painter, font, box.topLeft(), text);
             previous = box;
-            labelRoom = std::max(labelRoom, horizontal ? h : w);
         }
-        if (!horizontal)
-            for (const QString &l : p.ticks.labels)
-                labelRoom = std::max(labelRoom, TextWidth(font, l));
     }
 
     if (axis->isTitleVisible() && !axis->titleText().isEmpty()) {
@@ -433,7 +422,7 @@ void TChartFrame::PaintAxis(QPainter *painter, const Placed &p, const QRectF &pl
         const QString text = Elided(font, axis->titleText(), length);
         painter->setFont(Whole(font));
         painter->setPen(axis->titleBrush().color());
-        const qreal edge = line + out * (kTick + kGap + labelRoom + kTitleGap);   // the title's side nearer the plot
+        const qreal edge = line + out * (kTick + kGap + p.labelRoom + kTitleGap);   // the title's side nearer the plot
         const qreal w = TextWidth(font, text);
         if (horizontal) {
             DrawText(painter, font, QPointF(plot.center().x() - w / 2.0, out > 0 ? edge : edge - h), text);

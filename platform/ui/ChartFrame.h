@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QFont>
-#include <functional>
 #include <QGraphicsItem>
 #include <QList>
 #include <QMargins>
@@ -35,8 +34,6 @@ public:
     // Space between the plot and the view's edge the caller asked for, kept apart from the
     // margins the frame gives the chart.
     QMargins OuterMargins;
-    // Called when the frame finds at paint time that its layout is out of date.
-    std::function<void()> LayOutLater;
     QString Title;
     bool LegendShown = true;
 
@@ -54,6 +51,7 @@ private:
         Qt::Alignment side;
         qreal offset = 0.0;   // from the plot's edge to the axis line
         qreal extent = 0.0;   // room it takes from its line outward
+        qreal labelRoom = 0.0;   // widest label (upright axis) or label height (along the bottom)
         TAxisTicks ticks;
     };
     QList<Placed> ShownAxes() const;

@@ -39,7 +39,6 @@ public:
         : QGraphicsItem(chart), m_kind(kind), m_series(series), m_line(line)
     {
         setZValue(kSeriesZ);
-        setFlag(ItemClipsToShape, false);
         setAcceptedMouseButtons(Qt::NoButton);
         PlotAreaChanged(chart->plotArea());
     }

@@ -3,7 +3,6 @@
 #include "Chart.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QPainter>
@@ -288,7 +287,6 @@ void TReportChart::Paint(QPainter &painter) const
     if (m_chart->size() != QSize(Width, Height))
         m_chart->resize(Width, Height);
     // The chart lays itself out on a posted request; the copy is drawn right away.
-    QCoreApplication::sendPostedEvents(m_chart->chart(), QEvent::LayoutRequest);
     m_chart->LayOutNow();
     if (PrintAsBitmap) {
         // Drawn at twice the size so the picture stays sharp on paper.
