@@ -1,5 +1,6 @@
 #include "DialogAnswers.h"
 #include "MainFormFixture.h"
+#include "common/SavePicture.h"
 
 #include "app/ProtocolStepDialog.h"
 #include "app/NewTestDialog2.h"
@@ -26,11 +27,7 @@ TEST_F(NewTestScreens, SavesNewTestAndProtocolEditorPictures)
     const QString dir = qEnvironmentVariable("PULSAVO_SCREENSHOT_DIR");
     if (dir.isEmpty())
         GTEST_SKIP() << "PULSAVO_SCREENSHOT_DIR not set";
-    auto shoot = [&](QWidget *w, const char *name) {
-        w->show();
-        WaitProcessingEvents(150);
-        w->grab().save(QDir(dir).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
-    };
+    auto shoot = [&](QWidget *w, const char *name) { SavePicture(*w, dir, name, 150); };
     TPatientData p;
     p.USERKEY = -2;
     p.FNAME = QStringLiteral("Zoë");

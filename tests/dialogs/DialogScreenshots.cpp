@@ -1,4 +1,5 @@
 #include "DialogsFixture.h"
+#include "common/SavePicture.h"
 
 #include "dialogs/ImportFileWaitDialog.h"
 #include "dialogs/ManageUserDialog.h"
@@ -22,11 +23,7 @@ TEST_F(DialogScreens, SavesRecordsDialogPictures)
     const QString dir = qEnvironmentVariable("PULSAVO_SCREENSHOT_DIR");
     if (dir.isEmpty())
         GTEST_SKIP() << "PULSAVO_SCREENSHOT_DIR not set";
-    auto shoot = [&](QWidget *w, const char *name) {
-        w->show();
-        WaitProcessingEvents(100);
-        w->grab().save(QDir(dir).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
-    };
+    auto shoot = [&](QWidget *w, const char *name) { SavePicture(*w, dir, name, 100); };
     for (const char *name : {"Sean|P|O'Brien|1", "Zoë||Ødegård|0", "Ann|Q|Lee|0"}) {
         const QStringList parts = QString::fromUtf8(name).split(QLatin1Char('|'));
         TPatientData p;

@@ -3,6 +3,7 @@
 #include "workouts/WorkoutBrowserDialog.h"
 
 #include "app/ResultsFixture.h"
+#include "common/SavePicture.h"
 #include "common/TempProgramFolder.h"
 #include "platform/core/EventLoopWait.h"
 #include "platform/ui/Prompts.h"
@@ -27,9 +28,7 @@ TEST(WorkoutScreens, SavesWorkoutPictures)
         form.show();
         WaitProcessingEvents(50);
         auto save = [&](QWidget &w, const char *name) {
-            w.show();
-            WaitProcessingEvents(150);
-            w.grab().save(QDir(dir).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
+            SavePicture(w, dir, name, 150);
             w.hide();
         };
 
