@@ -1,6 +1,7 @@
 #include "MainFormFixture.h"
 #include "app/Main.h"
 #include "app/TestImport.h"
+#include "common/FileBytes.h"
 #include "common/QtPrinters.h"
 #include "common/TestRecords.h"
 #include "ResultsFixture.h"
@@ -42,12 +43,6 @@ std::unique_ptr<TPatientInformation> MakeTest(uint16_t id, const QString &last =
 int Count(const char *sql)
 {
     return DBase->Exec(QString::fromLatin1(sql), true);
-}
-
-QByteArray Bytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 class RecordsCommandsTest : public MainFormFixture
@@ -331,8 +326,8 @@ TEST_F(RecordsCommandsTest, ExportImportRoundTripIsByteForByte)
     const QString second = folder.filePath(QStringLiteral("second.rz3"));
     prompter.saveFileNames = {second};
     form->ExportTestFile(*stored);
-    EXPECT_EQ(Bytes(second), Bytes(written));
-    EXPECT_FALSE(Bytes(second).isEmpty());
+    EXPECT_EQ(ReadFileBytes(second), ReadFileBytes(written));
+    EXPECT_FALSE(ReadFileBytes(second).isEmpty());
 }
 
 TEST_F(RecordsCommandsTest, SaveAsNamesAndStatus)

@@ -1,3 +1,4 @@
+#include "common/FileBytes.h"
 #include "common/ManualProtocolClock.h"
 #include "device/Testprotocolunit.h"
 
@@ -11,19 +12,6 @@
 #include <vector>
 
 namespace {
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 // A ramp of three steps: 60 s at 50 W, 60 s at 100 W, 30 s at 150 W.
 void MakeRamp(TTestProtocol &p)
@@ -44,7 +32,7 @@ TEST(TestProtocol, ClearedProtocolWritesExactFile)
     QTemporaryDir dir;
     TTestProtocol p;
     ASSERT_TRUE(p.SaveProtocolFile(dir.filePath(QStringLiteral("empty.txt"))));
-    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("empty.ptcl"))),
+    EXPECT_EQ(ReadFileBytes(dir.filePath(QStringLiteral("empty.ptcl"))),
               QByteArray("[SETTINGS]\r\nTITLE=\r\nDESC=\r\nUSE_WATTS=0\r\nUSE_SPEED=0\r\nUSE_GRADE=0\r\n"
                          "UNITS_WATTS=0\r\nUNITS_SPEED=0\r\nUNITS_GRADE=0\r\nEQUIP_DESC=Equipment\r\nNUM_SETS=1\r\n"
                          "[LEVEL 00]\r\nNUM_STEPS=0\r\nDESC=Level 1\r\n"));
@@ -68,7 +56,7 @@ TEST(TestProtocol, RoundTripKeepsEverythingAndWritesLineBreaksAsBlanks)
     const QString path = dir.filePath(QStringLiteral("bruce.ptcl"));
     ASSERT_TRUE(p.SaveProtocolFile(path));
 
-    const QByteArray bytes = ReadAll(path);
+    const QByteArray bytes = ReadFileBytes(path);
     EXPECT_TRUE(bytes.contains("DESC=two  lines\r\n"));
     EXPECT_TRUE(bytes.contains("[LEVEL 00]\r\nNUM_STEPS=2\r\nDESC=Level 1\r\nWATTS_00=0.000000\r\nSPEED_00=2.700000\r\n"
                                "GRADE_00=10.000000\r\nTIME_00=180\r\nDESC_00=Stage 1 walk\r\nWATTS_01="));
@@ -105,7 +93,7 @@ TEST(TestProtocol, HandWrittenFileReadsWithDefaultsAndClampedCounts)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("hand.ptcl"));
-    WriteBytes(path, "[SETTINGS]\r\ntitle = Hand \r\nUSE_SPEED=2\r\nUSE_GRADE=x\r\nUSE_WATTS=-1\r\nEQUIP_DESC=\r\n"
+    WriteFileBytes(path, "[SETTINGS]\r\ntitle = Hand \r\nUSE_SPEED=2\r\nUSE_GRADE=x\r\nUSE_WATTS=-1\r\nEQUIP_DESC=\r\n"
                      "UNITS_WATTS=abc\r\n"
                      "[LEVEL 00]\r\nNUM_STEPS=99\r\nSPEED_00=3.5\r\nTIME_00=60\r\nTIME_49=7\r\n");
     TTestProtocol p;
@@ -122,20 +110,20 @@ TEST(TestProtocol, HandWrittenFileReadsWithDefaultsAndClampedCounts)
     EXPECT_EQ(p.Levels[0].Steps[49].Time, 7);
     EXPECT_EQ(p.WattsLabel, QStringLiteral("Resistance"));
 
-    WriteBytes(path, "[SETTINGS]\r\nNUM_SETS=20\r\n");
+    WriteFileBytes(path, "[SETTINGS]\r\nNUM_SETS=20\r\n");
     ASSERT_TRUE(p.LoadProtocolFile(path));
     EXPECT_EQ(p.LevelCount, 10);
     EXPECT_EQ(p.Equipment, QStringLiteral("Equipment"));
     EXPECT_FALSE(p.AddProtocolLevel());
 
-    WriteBytes(path, "[SETTINGS]\r\nNUM_SETS=-3\r\n");
+    WriteFileBytes(path, "[SETTINGS]\r\nNUM_SETS=-3\r\n");
     ASSERT_TRUE(p.LoadProtocolFile(path));
     EXPECT_EQ(p.LevelCount, 0);
 
     // Missing or not a protocol: false, the protocol unchanged.
     p.Title = QStringLiteral("kept");
     EXPECT_FALSE(p.LoadProtocolFile(dir.filePath(QStringLiteral("none.ptcl"))));
-    WriteBytes(path, "\x01\x02garbage\xff");
+    WriteFileBytes(path, "\x01\x02garbage\xff");
     EXPECT_FALSE(p.LoadProtocolFile(path));
     EXPECT_EQ(p.Title, QStringLiteral("kept"));
 }
@@ -149,11 +137,11 @@ TEST(TestProtocol, FolderLoadsOnlyProtocolsThatLoad)
         return p;
     };
     ASSERT_TRUE(protocol("A").SaveProtocolFile(dir.filePath(QStringLiteral("a.ptcl"))));
-    WriteBytes(dir.filePath(QStringLiteral("b.ptcl")), "not a protocol\r\n");
+    WriteFileBytes(dir.filePath(QStringLiteral("b.ptcl")), "not a protocol\r\n");
     ASSERT_TRUE(protocol("C").SaveProtocolFile(dir.filePath(QStringLiteral("c.PTCL"))));
     ASSERT_TRUE(protocol("D").SaveProtocolFile(dir.filePath(QStringLiteral("d.txt"))));   // becomes d.ptcl
-    WriteBytes(dir.filePath(QStringLiteral("e.ptclx")), "[SETTINGS]\r\nTITLE=E\r\n");
-    WriteBytes(dir.filePath(QStringLiteral(".ptcl")), "[SETTINGS]\r\nTITLE=dot\r\n");
+    WriteFileBytes(dir.filePath(QStringLiteral("e.ptclx")), "[SETTINGS]\r\nTITLE=E\r\n");
+    WriteFileBytes(dir.filePath(QStringLiteral(".ptcl")), "[SETTINGS]\r\nTITLE=dot\r\n");
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("f.ptcl")));
 
     std::vector<std::unique_ptr<TTestProtocol>> table;

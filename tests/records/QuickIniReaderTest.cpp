@@ -1,5 +1,6 @@
 #include "records/Quickinireader.h"
 
+#include "common/FileBytes.h"
 #include "common/TempProgramFolder.h"
 
 #include <QFile>
@@ -9,13 +10,6 @@
 #include <variant>
 
 namespace {
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 // Mixed line ends on purpose: CR LF, lone LF and lone CR all end a line.
 const char kIni[] =
     "Orphan=1\r\n"
@@ -54,7 +48,7 @@ const char kIni[] =
 class QuickIniReaderTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { writeBytes(path(), QByteArray(kIni)); }
+    void SetUp() override { WriteFileBytes(path(), QByteArray(kIni)); }
     QString path() const { return folder.filePath(QStringLiteral("t.ini")); }
     TempProgramFolder folder;
 };
@@ -166,7 +160,7 @@ TEST_F(QuickIniReaderTest, MissingFileGivesEveryDefault)
 
 TEST_F(QuickIniReaderTest, OldWindowsTextReadsAsWindows1252)
 {
-    writeBytes(path(), QByteArray("[NAMES]\r\nPatient_Last=M\xFCller \x80\r\n"));
+    WriteFileBytes(path(), QByteArray("[NAMES]\r\nPatient_Last=M\xFCller \x80\r\n"));
     TQuickIniReader ini(path());
     EXPECT_EQ(ini.ReadIniString(QStringLiteral("NAMES"), QStringLiteral("Patient_Last"), QString()),
               QString::fromUtf8("M\xC3\xBCller \xE2\x82\xAC"));
@@ -177,7 +171,7 @@ TEST_F(QuickIniReaderTest, HeadersBeyondTheTablesRoomAreLeftOut)
     QByteArray text;
     for (int k = 0; k < 260; ++k)
         text += "[S" + QByteArray::number(k) + "]\r\nK=" + QByteArray::number(k) + "\r\n";
-    writeBytes(path(), text);
+    WriteFileBytes(path(), text);
 
     TQuickIniReader ini(path());
     EXPECT_EQ(ini.ReadIniInteger(QStringLiteral("S0"), QStringLiteral("K"), -1), 0);

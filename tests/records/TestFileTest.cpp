@@ -1,5 +1,6 @@
 #include "records/PatientInformation.h"
 
+#include "common/FileBytes.h"
 #include "common/RecordChecks.h"
 #include "common/TempProgramFolder.h"
 #include "platform/core/DateTime.h"
@@ -11,19 +12,6 @@
 #include <cmath>
 
 namespace {
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 // An exercise test with every field set, extremes of the 16-bit fields included.
 TPatientInformation makeFullTest()
 {
@@ -124,7 +112,7 @@ TEST_F(TestFileTest, WritesKnownHeaderSectionsExactly)
 {
     const TPatientInformation p = makeFullTest();
     ASSERT_TRUE(p.SaveToFile(path("known.rz3")));
-    const QByteArray bytes = readBytes(path("known.rz3"));
+    const QByteArray bytes = ReadFileBytes(path("known.rz3"));
 
     const QByteArray expectedStart =
         "[VERSION]\r\nWinVer=3.05.36\r\nRZVer=3.03.00\r\nDateTime=2024-03-05 14:07:09\r\n\r\n"
@@ -217,9 +205,9 @@ TEST_F(TestFileTest, RoundTripGivesBackEveryField)
     // Whatever the checks above miss: writing the loaded test gives the same file, apart from
     // the one line the reader does not take back.
     ASSERT_TRUE(p.SaveToFile(path("again.rz3")));
-    QByteArray first = readBytes(path("trip.rz3"));
+    QByteArray first = ReadFileBytes(path("trip.rz3"));
     first.replace("VO2_Max_Type=3\r\n", "VO2_Max_Type=-1\r\n");
-    EXPECT_EQ(readBytes(path("again.rz3")), first);
+    EXPECT_EQ(ReadFileBytes(path("again.rz3")), first);
 }
 
 TEST_F(TestFileTest, TextsCannotBreakTheFile)
@@ -272,15 +260,15 @@ TEST_F(TestFileTest, FailedWriteKeepsTheOldFileAndSaysSo)
     // A name so long that no temporary file fits beside it: the write cannot even start.
     const QString longName = QString(251, QLatin1Char('x')) + QStringLiteral(".rz3");
     const QString old = folder.filePath(longName);
-    writeBytes(old, "old contents");
+    WriteFileBytes(old, "old contents");
     EXPECT_FALSE(p.SaveToFile(old));
-    EXPECT_EQ(readBytes(old), QByteArray("old contents"));
+    EXPECT_EQ(ReadFileBytes(old), QByteArray("old contents"));
 
     // A successful write replaces the old file whole.
-    writeBytes(path("t.rz3"), QByteArray(100000, 'z'));
+    WriteFileBytes(path("t.rz3"), QByteArray(100000, 'z'));
     EXPECT_TRUE(p.SaveToFile(path("t.rz3")));
-    EXPECT_TRUE(readBytes(path("t.rz3")).startsWith("[VERSION]\r\n"));
-    EXPECT_FALSE(readBytes(path("t.rz3")).contains('z' + QByteArray("zz")));
+    EXPECT_TRUE(ReadFileBytes(path("t.rz3")).startsWith("[VERSION]\r\n"));
+    EXPECT_FALSE(ReadFileBytes(path("t.rz3")).contains('z' + QByteArray("zz")));
 }
 
 TEST_F(TestFileTest, ImperialFilesConvertToMetric)
@@ -290,7 +278,7 @@ TEST_F(TestFileTest, ImperialFilesConvertToMetric)
         "[RMR_Test_Data]\r\nGoal_Weight=140\r\nPounds_To_Lose=10\r\nGoal_Weight_Kg=999\r\nWeight_To_Lose_Kg=999\r\n";
     for (const char *metricLine : {"", "MetricUnits=0\r\n", "MetricUnits=-1\r\n"}) {
         SCOPED_TRACE(metricLine);
-        writeBytes(path("old.rz3"), QByteArray(body).replace("%METRIC%", metricLine));
+        WriteFileBytes(path("old.rz3"), QByteArray(body).replace("%METRIC%", metricLine));
         TPatientInformation p;
         p.TestRecord.MetricUnits = 1;
         p.LoadFromFile(path("old.rz3"));
@@ -304,7 +292,7 @@ TEST_F(TestFileTest, ImperialFilesConvertToMetric)
 
 TEST_F(TestFileTest, MissingKeysTakeTheirDefaults)
 {
-    writeBytes(path("sparse.rz3"), "[VERSION]\r\nWinVer=3.0\r\n\r\n[PATIENT_INFO]\r\nMetricUnits=1\r\nAge=\r\n"
+    WriteFileBytes(path("sparse.rz3"), "[VERSION]\r\nWinVer=3.0\r\n\r\n[PATIENT_INFO]\r\nMetricUnits=1\r\nAge=\r\n"
                                    "BMI=abc\r\n\r\n[Timed_15_Second_Data]\r\nSamples=2\r\nVO2_0=500\r\n");
     TPatientInformation p;
     p.TestRecord.Timed_15_Second_Data[2].VO2 = 11;   // beyond Samples: left alone
@@ -347,7 +335,7 @@ TEST_F(TestFileTest, SampleCountNeverExceedsTheRecord)
         for (int i = 0; i < 120; ++i)
             text += "VCO2_" + QByteArray::number(i) + "=" + QByteArray::number(i < 100 ? 0 : 9) + "\r\n";
         text += "VCO2_0=5\r\n";   // a duplicate key: the first one counts
-        writeBytes(path("many.rz3"), text);
+        WriteFileBytes(path("many.rz3"), text);
         TPatientInformation p;
         EXPECT_FALSE(p.LoadFromFile(path("many.rz3")));   // no sample read has CO2
         EXPECT_EQ(p.TestRecord.Samples, row.samples);

@@ -1,5 +1,6 @@
 #include "records/PatientInformation.h"
 
+#include "common/FileBytes.h"
 #include "common/TempProgramFolder.h"
 #include "platform/core/DateTime.h"
 
@@ -7,12 +8,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void setHeader(TPatientInformation &p)
 {
     p.WinVer = QStringLiteral("3.05.36");
@@ -73,7 +68,7 @@ TEST_F(UploadFileTest, RMRTestWritesItsResultsAndEnds)
     r.Timed_15_Second_Data[0].VCO2 = 1;
 
     ASSERT_TRUE(p.WriteUploadFile(path()));
-    EXPECT_EQ(readBytes(path()),
+    EXPECT_EQ(ReadFileBytes(path()),
               QByteArray("[VERSION]\r\nWinVer=3.05.36\r\nRZVer=3.03.00\r\nDateTime=2024-03-05 14:07:09\r\n\r\n"
                          "[NAMES]\r\nPatient_First=Anna\r\nPatient_Last=Berg\r\nPatient_MI=\r\n"
                          "Trainer_First=Tom\r\nTrainer_Last=Lind\r\nTrainer_MI=Q\r\n\r\n"
@@ -89,7 +84,7 @@ TEST_F(UploadFileTest, ExerciseTestWritesKeyValuesZonesHeartRateTableAndSamples)
 {
     TPatientInformation p = exerciseTest();
     ASSERT_TRUE(p.WriteUploadFile(path()));
-    const QByteArray bytes = readBytes(path());
+    const QByteArray bytes = ReadFileBytes(path());
 
     const char *sections[] = {"[VERSION]", "[NAMES]", "[TEST_INFO]", "[PATIENT_INFO]", "[VO2_TEST_RESULTS]",
                               "[Heart_Rate_Zones_Table]", "[HR_EXTRAP_TABLE]", "[Timed_15_Second_Data]"};
@@ -141,7 +136,7 @@ TEST_F(UploadFileTest, TestWithoutKeyValuesWritesZerosAndAnEmptyTable)
     TPatientInformation p;
     setHeader(p);   // test type 0 counts as an exercise test
     ASSERT_TRUE(p.WriteUploadFile(path()));
-    const QByteArray bytes = readBytes(path());
+    const QByteArray bytes = ReadFileBytes(path());
     EXPECT_EQ(bytes.count("\r\n["), 7);
     EXPECT_TRUE(bytes.contains("\r\nAT_VO2=0\r\n"));
     EXPECT_TRUE(bytes.contains("\r\nMAX_RER=0\r\n"));

@@ -1,5 +1,6 @@
 #include "workouts/Workoutplans.h"
 
+#include "common/FileBytes.h"
 #include "common/TestRecords.h"
 #include "records/PatientInformation.h"
 
@@ -9,19 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-QByteArray ReadBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 QList<QByteArray> Lines(const QByteArray &bytes)
 {
     QList<QByteArray> lines = bytes.split('\n');
@@ -70,7 +58,7 @@ TEST(WorkoutFile, WritesAllStepSlotsAndReadsBack)
     const QString path = dir.filePath(QStringLiteral("one.rzx"));
     ASSERT_TRUE(w.SaveWorkoutFile(path));
 
-    const QList<QByteArray> lines = Lines(ReadBytes(path));
+    const QList<QByteArray> lines = Lines(ReadFileBytes(path));
     ASSERT_EQ(lines.size(), 486);
     const QList<QByteArray> head = {"[WORKOUT]", "Title=Intervals \xc3\xa9", "Count=1", "Day=9", "Type=Cycle",
                                     "Repeat=1", "Step00_Min=30", "Step00_Int=1", "Step01_Min=0", "Step01_Int=0"};
@@ -92,7 +80,7 @@ TEST(WorkoutFile, ReadingSkipsEmptyStepsAndKeepsValuesInsideTheModel)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("odd.rzx"));
-    WriteBytes(path, "[WORKOUT]\r\nTitle=Odd\r\nCount=200\r\nRepeat=2000000000\r\n"
+    WriteFileBytes(path, "[WORKOUT]\r\nTitle=Odd\r\nCount=200\r\nRepeat=2000000000\r\n"
                      "Step00_Min=60\r\nStep01_Min=60\r\nStep01_Int=7\r\nStep02_Min=60\r\nStep02_Int=-3\r\n"
                      "Step03_Min=60\r\nStep04_Min=0\r\nStep04_Int=4\r\nStep05_Min=120\r\nStep05_Int=4\r\n"
                      "Step06_Min=-5\r\n");
@@ -106,11 +94,11 @@ TEST(WorkoutFile, ReadingSkipsEmptyStepsAndKeepsValuesInsideTheModel)
     EXPECT_EQ(w.GetWorkoutStep(1).second, wzPeak);   // zone codes beyond the five are held inside them
     EXPECT_EQ(w.GetWorkoutStep(2).second, wzRest);
 
-    WriteBytes(path, "[WORKOUT]\r\nType=\r\n");
+    WriteFileBytes(path, "[WORKOUT]\r\nType=\r\n");
     ASSERT_TRUE(w.LoadWorkoutFile(path));
     EXPECT_EQ(w.Type, QString());
 
-    WriteBytes(path, "[OTHER]\r\nTitle=x\r\n");
+    WriteFileBytes(path, "[OTHER]\r\nTitle=x\r\n");
     w.Title = QStringLiteral("kept?");
     EXPECT_FALSE(w.LoadWorkoutFile(path));
     EXPECT_EQ(w.Title, QString());
@@ -126,9 +114,9 @@ TEST(WorkoutFile, FailedWriteReportsFalse)
     EXPECT_FALSE(TWorkoutPlan().SavePlanFile(dir.filePath(QStringLiteral("no/such/folder/p.rzw"))));
     // A file in the way of the folder: nothing is written and the file stays.
     const QString blocker = dir.filePath(QStringLiteral("blocker"));
-    WriteBytes(blocker, "keep");
+    WriteFileBytes(blocker, "keep");
     EXPECT_FALSE(TWorkoutPlan().SavePlanFile(blocker + QStringLiteral("/p.rzw")));
-    EXPECT_EQ(ReadBytes(blocker), "keep");
+    EXPECT_EQ(ReadFileBytes(blocker), "keep");
 }
 
 TEST(WorkoutSteps, LimitsOfAddingAndInserting)
@@ -231,7 +219,7 @@ TEST(PlanFile, WritesEverySlotAndReadsBack)
     const QString path = dir.filePath(QStringLiteral("plan.rzw"));
     ASSERT_TRUE(plan.SavePlanFile(path));
 
-    const QList<QByteArray> lines = Lines(ReadBytes(path));
+    const QList<QByteArray> lines = Lines(ReadFileBytes(path));
     const QList<QByteArray> head = {"[PLAN_INFORMATION]", "Title=Spring", "Count=2", "Days=14", "", "[DESCRIPTION]",
                                     "0=one", "1=two", "2=three", "", "[WORKOUT00]", "Title=A", "Count=2", "Day=0",
                                     "Type=", "Repeat=3", "Step00_Min=300"};
@@ -273,7 +261,7 @@ TEST(PlanFile, CountAndDaysFromAFileStayInsideThePlan)
         {"", 0, 7},
     };
     for (const auto &r : rows) {
-        WriteBytes(path, QByteArray("[PLAN_INFORMATION]\r\nTitle=T\r\n") + r.info);
+        WriteFileBytes(path, QByteArray("[PLAN_INFORMATION]\r\nTitle=T\r\n") + r.info);
         TWorkoutPlan plan;
         plan.Description = {QStringLiteral("old")};
         ASSERT_TRUE(plan.LoadPlanFile(path));
