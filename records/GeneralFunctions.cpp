@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 int16_t LbToKgTenths(int16_t lb)
 {
@@ -212,8 +213,10 @@ QString ShortenFileName(const QString &path)
 
 QString FormatMinutes(float minutes)
 {
-    const int s = static_cast<int>(minutes * 60.0f);
-    return FormatC("%d:%02d", s / 60, s % 60);
+    // The minutes are whole seconds / 60 in single precision, a hair below the true value
+    // for most lengths (63 s gives 62.99998): the nearest second gives them back.
+    const long long s = std::llround(double(minutes) * 60.0);
+    return FormatC("%lld:%02lld", s / 60, s % 60);
 }
 
 QString FormatSeconds(int seconds)

@@ -121,7 +121,7 @@ void AddPlanPageFooter(TReport &report, int left, int top)
 
 QString PlanMinutesText(const TSingleWorkoutPlan &workout)
 {
-    return FormatMinutes(workout.WorkoutMinutes()) + QStringLiteral(" Minutes");
+    return workout.MinutesText() + QStringLiteral(" Minutes");
 }
 
 int PlanWeeks(const TWorkoutPlan &plan)

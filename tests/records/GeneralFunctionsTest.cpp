@@ -187,7 +187,9 @@ TEST(GeneralFunctionsTest, ShortenFileNameForMenus)
 TEST(GeneralFunctionsTest, MinuteAndSecondTexts)
 {
     const std::pair<float, const char *> minutes[] = {
-        {2.5f, "2:30"}, {0.99f, "0:59"}, {0.0f, "0:00"}, {61.25f, "61:15"}, {0.01f, "0:00"},
+        {2.5f, "2:30"}, {0.99f, "0:59"}, {0.0f, "0:00"}, {61.25f, "61:15"}, {0.005f, "0:00"},
+        // Whole seconds in single precision come back as those seconds.
+        {63 / 60.0f, "1:03"}, {125 / 60.0f, "2:05"}, {250 / 60.0f, "4:10"}, {28799 / 60.0f, "479:59"},
     };
     for (const auto &[m, text] : minutes)
         EXPECT_EQ(FormatMinutes(m), QLatin1String(text)) << m;

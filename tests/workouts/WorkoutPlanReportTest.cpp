@@ -141,6 +141,43 @@ TEST(WorkoutPlanReports, WeeklyRowsAndTexts)
     EXPECT_EQ(form.lblWeek->Text(), QStringLiteral("Week 1"));
 }
 
+// Lengths whose minutes single precision cannot hold exactly print their whole seconds, on
+// the weekly row and text, the calendar cell and the detailed workout alike.
+TEST(WorkoutPlanReports, TimesAreTheWorkoutsWholeSeconds)
+{
+    struct Case {
+        TSingleWorkoutPlan workout;
+        const char *time, *text;
+    } cases[] = {
+        {Workout(QStringLiteral("Short"), 0, {{63, wzMod}}), "1:03 Minutes", "1:03 Minutes at Mod"},
+        {Workout(QStringLiteral("Two"), 1, {{125, wzLow}}), "2:05 Minutes", "2:05 Minutes at Low"},
+        {Workout(QStringLiteral("Four"), 2, {{250, wzHigh}}), "4:10 Minutes", "4:10 Minutes at High"},
+        {Workout(QStringLiteral("Repeats"), 3, {{50, wzLow}, {13, wzPeak}}, 4), "4:12 Minutes",
+         "0:50 Minute at Low; 0:13 Minute at Peak; Repeat 4x"},
+    };
+    TWorkoutPlan plan;
+    plan.Title = QStringLiteral("Odd Lengths");
+    for (const Case &c : cases)
+        plan.AddWorkout(c.workout);
+    const TPatientInformation test = Customer();
+    TrptWorkoutPlan weekly;
+    weekly.Fill(test, plan, QString(), QString());
+    weekly.bndLoopBeforePrint();
+    TrptWorkoutPlanCalendar calendar;
+    calendar.Fill(test, plan, QString(), QString());
+    calendar.bndLoopBeforePrint();
+    for (int d = 0; d < 4; ++d) {
+        const QString time = QString::fromLatin1(cases[d].time);
+        EXPECT_EQ(weekly.lblTimeDay[d]->Text(), time);
+        EXPECT_EQ(weekly.memoTextDay[d]->Lines, QStringList{QString::fromLatin1(cases[d].text)});
+        EXPECT_EQ(calendar.Cells[d].lblTimeDay->Text(), time);
+        calendar.bndLoop2BeforePrint();
+        EXPECT_EQ(calendar.lblLoopWorkoutTime->Text(), time);
+    }
+    KeepPdf(weekly.Report, QStringLiteral("WorkoutPlanWeeklyTimes"));
+    KeepPdf(calendar.Report, QStringLiteral("WorkoutPlanCalendarTimes"));
+}
+
 // The customer block and the zones; a zone without its lower heart rate prints stars for it,
 // its calories still print.
 TEST(WorkoutPlanReports, CustomerAndZonesInBothForms)
