@@ -339,6 +339,17 @@ void TMainForm::CreateMenus()
     menuPrintWO->addSeparator();
     for (QAction *a : actnLastWorkout)
         menuPrintWO->addAction(a);
+    // Offered only with an entry to choose: with an RMR test or without a test every entry is
+    // hidden or disabled, and the submenu would open empty.
+    const auto offerPrintPlan = [this]() {
+        bool usable = false;
+        for (const QAction *a : menuPrintWO->actions())
+            usable = usable || (!a->isSeparator() && a->isVisible() && a->isEnabled());
+        menuPrintWO->menuAction()->setEnabled(usable);
+    };
+    for (QAction *a : menuPrintWO->actions())
+        connect(a, &QAction::changed, menuPrintWO, offerPrintPlan);
+    offerPrintPlan();
     QMenu *style = plans->addMenu(QStringLiteral("Report Style"));
     style->addActions({actnSetWorkoutReportLong, actnSetWorkoutReportCalendar});
 

@@ -7,20 +7,28 @@
 #include "ScriptedFormFixture.h"
 #include "common/PageChecks.h"
 #include "app/ResultsFixture.h"
+#include "app/SelectComm.h"
+#include "common/WaitUntil.h"
+#include "platform/core/EventLoopWait.h"
 #include "platform/ui/Chart.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -325,6 +333,57 @@ TEST_F(WorkoutPlanFixture, SelectPlanAndRecentPlansNeedAShownTest)
     EXPECT_TRUE(script.empty());
 }
 
+// The window's "Print Workout Plan" opens its entries whenever it is enabled, and is enabled
+// only when it has one to choose: not with an RMR test, and again for an exercise test after
+// the workout library was left with Esc.
+TEST_F(WorkoutPlanFixture, PrintWorkoutPlanOpensWheneverEnabled)
+{
+    Then<TSelectCommPortDlg>([](TSelectCommPortDlg &) { return int(QDialog::Rejected); });   // no device
+    form->show();
+    ASSERT_TRUE(WaitUntil([this]() { return script.empty(); }, 10000));
+    auto *plans = qobject_cast<QMenu *>(form->menuPrintWO->parentWidget());   // "Workout Plans"
+    ASSERT_TRUE(plans);
+    // Opens the submenu from the menu bar with the keyboard; true when it shows an entry.
+    const auto opens = [&]() {
+        form->menuBar()->setActiveAction(plans->menuAction());
+        plans->setActiveAction(form->menuPrintWO->menuAction());
+        QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        QApplication::sendEvent(plans, &right);
+        ProcessPendingEvents();
+        const QMenu *sub = form->menuPrintWO;
+        const bool shown = sub->isVisible() && !sub->actionGeometry(form->actnSelectPlan).isEmpty();
+        for (int i = 0; i < 3 && QApplication::activePopupWidget(); ++i) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(QApplication::activePopupWidget(), &escape);
+        }
+        form->menuBar()->setActiveAction(nullptr);
+        return shown;
+    };
+    const auto enabled = [&]() { return form->menuPrintWO->menuAction()->isEnabled(); };
+
+    EXPECT_FALSE(enabled());   // no test: nothing to choose
+    EXPECT_FALSE(opens());
+    ResultsFixture::Show(*form, ResultsFixture::Rmr(false), false);
+    EXPECT_FALSE(enabled());
+    EXPECT_FALSE(opens());
+
+    Then<TdlgWorkoutBrowser>([](TdlgWorkoutBrowser &b) {
+        QTimer::singleShot(0, &b, [&b]() {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(&b, &escape);
+        });
+        return b.exec();
+    });
+    form->actnDesignWorkout->trigger();
+    EXPECT_TRUE(script.empty());
+    ResultsFixture::Show(*form, ResultsFixture::Exercise(false), false);
+    EXPECT_TRUE(enabled());
+    EXPECT_TRUE(opens());
+    ResultsFixture::Show(*form, ResultsFixture::Rmr(false), false);
+    EXPECT_FALSE(enabled());
+    ResultsFixture::Show(*form, ResultsFixture::Exercise(false), false);
+    EXPECT_TRUE(opens());
+}
 // The plan prints in the chosen style with the window's zone colours, through the print dialog.
 TEST_F(WorkoutPlanFixture, PlansPrintInTheChosenStyle)
 {
