@@ -138,8 +138,11 @@ void TdlgWorkoutPlanSetupDialog2::FillDialog()
     m_filling = true;
     ePlanTitle->setText(Plan.Title);
     eNumberWeeks->setValue(Plan.Days / 7);
-    for (int w = 0; w < kPlanWeeks; ++w)
+    for (int w = 0; w < kPlanWeeks; ++w) {
+        // Disabled as well as hidden: the keyboard's page changes pass over disabled pages only.
+        PageControl1->setTabEnabled(w, Plan.Days > 7 * w);
         PageControl1->setTabVisible(w, Plan.Days > 7 * w);
+    }
 
     std::fill(std::begin(DayIndex), std::end(DayIndex), -1);
     for (int i = 0; i < Plan.WorkoutCount(); ++i) {

@@ -26,6 +26,7 @@
 #include <QPrinter>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
@@ -185,6 +186,32 @@ TEST_F(WorkoutPlanFixture, WeeksShownFollowThePlanLength)
         EXPECT_EQ(d.PreviewTexts[1]->toPlainText(), QStringLiteral("Day 9\n15:00 Min\nlate"));
     });
     EXPECT_EQ(Dlg().Plan.Days, 28);
+}
+
+// The week pages change from the keyboard, over the weeks the plan shows only.
+TEST_F(WorkoutPlanFixture, WeekPagesChangeFromTheKeyboard)
+{
+    TWorkoutPlan p;
+    p.Days = 14;
+    Design(p, [](TdlgWorkoutPlanSetupDialog2 &d) {
+        const auto press = [](QWidget *to, int key, Qt::KeyboardModifiers modifiers) {
+            QKeyEvent event(QEvent::KeyPress, key, modifiers);
+            QApplication::sendEvent(to, &event);
+        };
+        press(d.DayLists[0], Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(d.PageControl1->currentIndex(), 1);
+        EXPECT_EQ(d.PreviewTexts[0]->toPlainText(), QStringLiteral("Day 8\nRest"));
+        press(d.DayLists[7], Qt::Key_Tab, Qt::ControlModifier);   // past the last week shown: the first
+        EXPECT_EQ(d.PageControl1->currentIndex(), 0);
+        press(d.DayLists[0], Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(d.PageControl1->currentIndex(), 1);
+        QTabBar *tabs = d.PageControl1->tabBar();
+        press(tabs, Qt::Key_Right, Qt::NoModifier);
+        EXPECT_EQ(d.PageControl1->currentIndex(), 1);
+        press(tabs, Qt::Key_Left, Qt::NoModifier);
+        EXPECT_EQ(d.PageControl1->currentIndex(), 0);
+        EXPECT_EQ(d.PreviewTexts[0]->toPlainText(), QStringLiteral("Day 1\nRest"));
+    }, false);
 }
 
 TEST_F(WorkoutPlanFixture, AFullPlanTakesNoMoreWorkoutsAndTheDescriptionIsEdited)
