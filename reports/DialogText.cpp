@@ -172,6 +172,9 @@ void TdlgText::Reset(bool richText)
 {
     Editor->clear();
     Editor->setAcceptRichText(richText);
+    // The office information keeps its lines as laid out; a plan's description is prose,
+    // wrapped as its report prints it.
+    Editor->setLineWrapMode(richText ? QTextEdit::NoWrap : QTextEdit::WidgetWidth);
     QFont font(QStringLiteral("Arial"), 10);
     Editor->document()->setDefaultFont(font);
     Editor->setCurrentFont(font);

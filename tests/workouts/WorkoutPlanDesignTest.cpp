@@ -234,6 +234,7 @@ TEST_F(WorkoutPlanFixture, AFullPlanTakesNoMoreWorkoutsAndTheDescriptionIsEdited
         Then<TdlgText>([](TdlgText &t) {
             EXPECT_EQ(t.Editor->toPlainText(), QStringLiteral("old"));
             EXPECT_FALSE(t.SpeedBar->isVisibleTo(&t));   // plain text: no format bar
+            EXPECT_EQ(t.Editor->lineWrapMode(), QTextEdit::WidgetWidth);   // long lines wrap in view
             t.Editor->setPlainText(QStringLiteral("Warm up well.\nDrink."));
             return int(QDialog::Accepted);
         });
