@@ -51,6 +51,7 @@ TdlgWorkPlan::TdlgWorkPlan(QWidget *parent)
     chartPlan->setObjectName(QStringLiteral("chartPlan"));
     chartPlan->SetTitle(QStringLiteral("Work Out Plan"));
     chartPlan->SetTitleFontPointSize(10);
+    chartPlan->SetTitleAlignment(Qt::AlignLeft);
     chartPlan->Chart()->setTitleBrush(Qt::black);
     chartPlan->setCursor(Qt::PointingHandCursor);
     chartPlan->setRubberBand(QChartView::NoRubberBand);

@@ -105,7 +105,7 @@ TdlgWorkoutPlanSetupDialog2::TdlgWorkoutPlanSetupDialog2(QWidget *parent)
         PreviewPlots[r] = MakeWorkoutChart(PreviewCharts[r], false);
         TChart::SetAxisShown(PreviewCharts[r]->BottomAxis(), false);
         TChart::SetAxisShown(PreviewPlots[r].Levels, false);
-        PreviewCharts[r]->Chart()->setTitleFont(QFont());
+        PreviewCharts[r]->SetTitleVisible(false);
         PreviewCharts[r]->setMinimumWidth(160);
         // A rest day keeps its row's shape.
         QSizePolicy keep = PreviewCharts[r]->sizePolicy();

@@ -143,6 +143,22 @@ void TChart::SetAxisShown(QAbstractAxis *axis, bool shown)
         owner->RequestLayOut();
 }
 
+void TChart::CopyAxisLooks(const QValueAxis *from, QValueAxis *to)
+{
+    to->setTitleText(from->titleText());
+    to->setTitleFont(from->titleFont());
+    to->setTitleBrush(from->titleBrush());
+    to->setTitleVisible(from->isTitleVisible());
+    to->setLabelsFont(from->labelsFont());
+    to->setLabelsColor(from->labelsColor());
+    to->setLinePen(from->linePen());
+    to->setGridLinePen(from->gridLinePen());
+    to->setGridLineVisible(from->isGridLineVisible());
+    SetAxisShown(to, AxisShown(from));
+    to->setLabelsVisible(from->labelsVisible());
+    to->setReverse(from->isReverse());
+}
+
 bool TChart::AxisShown(const QAbstractAxis *axis)
 {
     if (!axis)
@@ -230,6 +246,28 @@ void TChart::SetTitle(const QString &title)
 QString TChart::Title() const
 {
     return m_frame->Title;
+}
+
+void TChart::SetTitleVisible(bool visible)
+{
+    m_frame->TitleShown = visible;
+    RequestLayOut();
+}
+
+bool TChart::TitleVisible() const
+{
+    return m_frame->TitleShown;
+}
+
+void TChart::SetTitleAlignment(Qt::Alignment alignment)
+{
+    m_frame->TitleAlignment = alignment;
+    RequestLayOut();
+}
+
+Qt::Alignment TChart::TitleAlignment() const
+{
+    return m_frame->TitleAlignment;
 }
 
 void TChart::SetTitleFontPointSize(int points)
@@ -329,6 +367,7 @@ void TChart::SetBottomAxisTime()
         return;
     auto *axis = new QCategoryAxis(chart());
     axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    CopyAxisLooks(m_bottom, axis);
     chart()->removeAxis(m_bottom);
     delete m_bottom;
     m_bottom = axis;

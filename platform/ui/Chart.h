@@ -23,6 +23,12 @@ public:
 
     void SetTitle(const QString &title);
     QString Title() const;
+    // A hidden title takes no room; the text stays for when it is shown again.
+    void SetTitleVisible(bool visible);
+    bool TitleVisible() const;
+    // Qt::AlignLeft or Qt::AlignHCenter (the default).
+    void SetTitleAlignment(Qt::Alignment alignment);
+    Qt::Alignment TitleAlignment() const;
     void SetTitleFontPointSize(int points);
     // Space between the plot and the view's edge, in pixels.
     void SetMargins(int left, int top, int right, int bottom);
@@ -47,6 +53,8 @@ public:
     // the shown ones.
     static void SetAxisShown(QAbstractAxis *axis, bool shown);
     static bool AxisShown(const QAbstractAxis *axis);
+    // The title, labels, lines, direction and shown state of one axis given to another.
+    static void CopyAxisLooks(const QValueAxis *from, QValueAxis *to);
     // Adds an axis made elsewhere to the chart, on the given side, drawn by the frame.
     void AddAxis(QValueAxis *axis, Qt::Alignment side);
     // Lays out title, axes and legend now, where it was put off or is due.
@@ -60,7 +68,8 @@ public:
     QValueAxis *CustomAxis(int index) const;
     int CustomAxisCount() const { return int(m_custom.size()); }
     // The bottom axis counts time of day (days) and is labelled "m:ss" every minute or
-    // every few minutes, as many as fit its width. Call before series attach to it.
+    // every few minutes, as many as fit its width. It keeps the title and looks given to the
+    // bottom axis before. Call before series attach to it.
     void SetBottomAxisTime();
     bool BottomAxisIsTime() const { return m_timeAxis; }
     // How the time axis writes its labels: "m:ss" (the default), "n" (whole minutes) or

@@ -17,17 +17,7 @@ void CopyAxis(const QValueAxis *from, QValueAxis *to)
 {
     if (!from || !to)
         return;
-    to->setTitleText(from->titleText());
-    to->setTitleFont(from->titleFont());
-    to->setTitleBrush(from->titleBrush());
-    to->setLabelsFont(from->labelsFont());
-    to->setLabelsColor(from->labelsColor());
-    to->setLinePen(from->linePen());
-    to->setGridLinePen(from->gridLinePen());
-    to->setGridLineVisible(from->isGridLineVisible());
-    TChart::SetAxisShown(to, TChart::AxisShown(from));
-    to->setLabelsVisible(from->labelsVisible());
-    to->setReverse(from->isReverse());
+    TChart::CopyAxisLooks(from, to);
     if (auto *fromCat = qobject_cast<QCategoryAxis *>(const_cast<QValueAxis *>(from))) {
         auto *toCat = qobject_cast<QCategoryAxis *>(to);
         if (!toCat)
@@ -81,6 +71,8 @@ void CopyChart(const TChart &source, TChart &target)
     if (source.BottomAxisIsTime())
         target.SetBottomAxisTime();
     target.SetTitle(source.Title());
+    target.SetTitleVisible(source.TitleVisible());
+    target.SetTitleAlignment(source.TitleAlignment());
     to->setTitleFont(from->titleFont());
     to->setTitleBrush(from->titleBrush());
     target.SetOuterMargins(source.Margins());

@@ -232,7 +232,7 @@ bool TChartFrame::LayOut()
                                                 -OuterMargins.bottom());
     qreal titleRoom = 0.0;
     m_titleRect = QRectF();
-    if (!Title.isEmpty()) {
+    if (TitleShown && !Title.isEmpty()) {
         titleRoom = TextHeight(m_chart->titleFont()) + 2 * kTitlePad;
         m_titleRect = QRectF(contents.left(), contents.top(), contents.width(), titleRoom);
     }
@@ -338,8 +338,9 @@ void TChartFrame::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWi
         painter->setFont(Whole(font));
         painter->setPen(m_chart->titleBrush().color());
         const QString text = Elided(font, Title, m_titleRect.width());
-        DrawText(painter, font, QPointF(m_titleRect.center().x() - TextWidth(font, text) / 2.0, m_titleRect.top() + 1.0),
-                 text);
+        const qreal x = TitleAlignment & Qt::AlignLeft ? m_titleRect.left()
+                                                       : m_titleRect.center().x() - TextWidth(font, text) / 2.0;
+        DrawText(painter, font, QPointF(x, m_titleRect.top() + 1.0), text);
     }
     const QRectF plot = m_chart->plotArea();
     // The ticks are those of the last layout, which follows every change of an axis.

@@ -35,6 +35,9 @@ public:
     // margins the frame gives the chart.
     QMargins OuterMargins;
     QString Title;
+    bool TitleShown = true;
+    // Qt::AlignLeft or centred.
+    Qt::Alignment TitleAlignment = Qt::AlignHCenter;
     bool LegendShown = true;
 
     // Works out the room of title, axes and legend for the chart's size and gives the chart

@@ -150,3 +150,52 @@ TEST(ChartLayer, PlotAreaLeavesTheRoomOfShownAxesTitleAndLegend)
     ProcessPendingEvents();
     EXPECT_LT(chart->Chart()->plotArea().top(), withTitle);
 }
+
+// Making the bottom axis a time axis keeps the title and looks it was given before.
+TEST(ChartLayer, TimeAxisKeepsTheBottomAxisTitle)
+{
+    TChart chart;
+    QFont bold = chart.BottomAxis()->titleFont();
+    bold.setBold(true);
+    chart.BottomAxis()->setTitleText(QStringLiteral("Time"));
+    chart.BottomAxis()->setTitleFont(bold);
+    chart.SetBottomAxisTime();
+    ASSERT_TRUE(chart.BottomAxisIsTime());
+    EXPECT_EQ(chart.BottomAxis()->titleText(), QStringLiteral("Time"));
+    EXPECT_TRUE(chart.BottomAxis()->titleFont().bold());
+    EXPECT_TRUE(TChart::AxisShown(chart.BottomAxis()));
+}
+
+// The chart's title stands centred or at the left; a hidden title takes no room.
+TEST(ChartLayer, TitleStandsWhereAskedOrTakesNoRoom)
+{
+    auto chart = ChartWithALine();
+    chart->show();
+    ProcessPendingEvents();
+    // The first column with ink above the plot, clear of the top label of the left axis.
+    auto titleStart = [&]() {
+        const QImage image = chart->ToImage();
+        const int band = int(chart->Chart()->plotArea().top()) - 10;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < band; ++y)
+                if (qGray(image.pixel(x, y)) < 160)
+                    return x;
+        return -1;
+    };
+    EXPECT_GT(titleStart(), 120);
+    chart->SetTitleAlignment(Qt::AlignLeft);
+    ProcessPendingEvents();
+    EXPECT_GE(titleStart(), 0);
+    EXPECT_LT(titleStart(), chart->Chart()->plotArea().left());
+
+    const qreal withTitle = chart->Chart()->plotArea().top();
+    chart->SetTitleVisible(false);
+    ProcessPendingEvents();
+    const qreal hidden = chart->Chart()->plotArea().top();
+    EXPECT_LT(hidden, withTitle);
+    EXPECT_EQ(chart->Title(), QStringLiteral("VO2 vs Time"));
+    chart->SetTitle(QString());
+    chart->SetTitleVisible(true);
+    ProcessPendingEvents();
+    EXPECT_EQ(chart->Chart()->plotArea().top(), hidden);
+}

@@ -1,4 +1,5 @@
 #include "workouts/WorkOutDesignerDialog.h"
+#include "workouts/WorkOutPlanSetupDialog2.h"
 #include "workouts/WorkOutStepDialog.h"
 #include "workouts/WorkoutBrowserDialog.h"
 
@@ -15,6 +16,7 @@
 #include <QMenu>
 #include <QSpinBox>
 #include <QTreeWidget>
+#include <QValueAxis>
 #include <gtest/gtest.h>
 
 namespace {
@@ -268,6 +270,24 @@ TEST_F(WorkoutLibraryFixture, DesignerEditsStepsOnItsChart)
     EXPECT_TRUE(script.empty());
     EXPECT_EQ(d.Workout.Title, QStringLiteral("Pyramid"));
     EXPECT_EQ(d.Workout.Repeat, 3);
+}
+
+// The library's preview and the designer name their time axis and the designer's title
+// stands at the left; the plan design's previews show the steps alone.
+TEST_F(WorkoutLibraryFixture, WorkoutChartsShowWhatTheirWindowsAskFor)
+{
+    for (TChart *c : {Browser().chartPlan1, Designer().chartPlan}) {
+        EXPECT_EQ(c->BottomAxis()->titleText(), QStringLiteral("Time")) << c->objectName().toStdString();
+        EXPECT_TRUE(TChart::AxisShown(c->BottomAxis()));
+        EXPECT_TRUE(c->TitleVisible());
+    }
+    EXPECT_EQ(Designer().chartPlan->TitleAlignment(), Qt::AlignLeft);
+    EXPECT_EQ(Browser().chartPlan1->TitleAlignment(), Qt::AlignHCenter);
+    for (TChart *c : form->Dialog<TdlgWorkoutPlanSetupDialog2>().PreviewCharts) {
+        EXPECT_FALSE(c->TitleVisible());
+        for (const QAbstractAxis *a : c->Chart()->axes())
+            EXPECT_FALSE(TChart::AxisShown(a));
+    }
 }
 
 TEST_F(WorkoutLibraryFixture, StepDialogKeepsTheTimeWithinItsLimits)
