@@ -23,4 +23,7 @@ export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 QT_QPA_PLATF
 "$FUZZ_BUILD_DIR"/fuzz-equipment -runs=0 fuzz/corpus-equipment
 # The workout and workout plan readers.
 "$FUZZ_BUILD_DIR"/fuzz-workout -runs=0 fuzz/corpus-workout
+# The Protocols folder scan at start-up, and test files imported into the database.
+"$FUZZ_BUILD_DIR"/fuzz-protocols -runs=0 fuzz/corpus-protocols
+"$FUZZ_BUILD_DIR"/fuzz-import -runs=0 fuzz/corpus-import "$seeds/testfile"
 echo "fuzz corpora: ok"
