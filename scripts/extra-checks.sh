@@ -24,3 +24,6 @@ export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 QT_QPA_PLATF
 # The workout and workout plan readers.
 "$FUZZ_BUILD_DIR"/fuzz-workout -runs=0 fuzz/corpus-workout
 echo "fuzz corpora: ok"
+# The report's office-information file and logo picture.
+"$FUZZ_BUILD_DIR"/fuzz-signature -runs=0 fuzz/corpus-signature
+"$FUZZ_BUILD_DIR"/fuzz-logo -runs=0 fuzz/corpus-logo
