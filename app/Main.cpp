@@ -8,6 +8,7 @@
 #include "platform/core/EventLoopWait.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/ui/Chart.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/Prompts.h"
 #include "workouts/WorkOutZoneDialog.h"
 #include "records/TarvexDataModule.h"
@@ -446,7 +447,9 @@ QWidget *TMainForm::CreatePatientInfoSheet()
                            "lblTestID", "lblTestType", "lblTrainerName", "lblRecordDate"};
     int bevel = 0;
     for (int i = 0; i < 9; ++i) {
-        auto *value = new QLabel(QStringLiteral("*****"));
+        // Names are the user's: a long one ends in "…" rather than running off the panel.
+        const bool name = i == 0 || i == 7;
+        auto *value = name ? new TElidedLabel(QStringLiteral("*****")) : new QLabel(QStringLiteral("*****"));
         value->setObjectName(QString::fromLatin1(names[i]));
         QFont bold = value->font();
         bold.setBold(true);

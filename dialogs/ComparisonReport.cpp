@@ -38,6 +38,11 @@ TrptCompare::TrptCompare()
 void TrptCompare::Fill(TdlgCompareTests &dialog, const QString &officeInfoPath, const QString &logoPath)
 {
     m_dialog = &dialog;
+    // Named after the compared tests, newest first.
+    Report.FileName = QStringLiteral("VO2 Test Comparison");
+    for (int k = 0; k < dialog.TestCount; ++k)
+        Report.FileName += QLatin1Char(' ') + ReportFileName(QString(), dialog.Test(k));
+    Report.FileName = Report.FileName.simplified();
     LoadOfficeInformation(*rmOfficeInfo, officeInfoPath);
     LoadLogo(*imgLogo, logoPath);
     RowCounter = 0;

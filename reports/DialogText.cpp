@@ -68,6 +68,7 @@ TdlgText::TdlgText(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("dlgText"));
+    setWindowTitle(QStringLiteral("Description"));
     resize(512, 366);
     auto *layout = new QVBoxLayout(this);
     SpeedBar = new QToolBar(this);
@@ -186,11 +187,15 @@ bool TdlgText::Execute(const QString &richTextFile, const QString &logoPath)
 {
     Reset(true);
     QFile file(richTextFile);
-    if (file.exists() && file.open(QIODevice::ReadOnly)) {
+    const bool existed = file.exists();
+    if (existed && file.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = file.readAll();
         if (!RtfToDocument(bytes, *Editor->document()))
             Editor->setPlainText(DecodeText(bytes));
     }
+    // What the file holds as this editor would write it: OK without a change leaves the file
+    // as it is, with whatever it holds that the editor does not show.
+    const QByteArray loaded = DocumentToRtf(*Editor->document());
     LogoFileName = logoPath;
     m_startLogo = logoPath;
     SelectionChange();
@@ -201,7 +206,9 @@ bool TdlgText::Execute(const QString &richTextFile, const QString &logoPath)
     }
     TextLines = Editor->toPlainText().split(QLatin1Char('\n'));
     CommitLogo();
-    WriteFileReplacing(richTextFile, DocumentToRtf(*Editor->document()));
+    const QByteArray edited = DocumentToRtf(*Editor->document());
+    if (!existed || edited != loaded)
+        WriteFileReplacing(richTextFile, edited);
     return true;
 }
 

@@ -11,7 +11,7 @@ TExerciseFormBase::TExerciseFormBase(const QString &title, double marginMm)
     Report.Font = ReportFont(QStringLiteral("Courier New"), 8);
     DetailBand1 = Report.AddBand(TBandKind::Detail, int(Report.PrintableSize().height()));
     // First, so a long value beside the strip prints over its white ground.
-    TextImg = DetailBand1->Add<TReportImage>(712, 804, 77, 227);
+    TextImg = DetailBand1->Add<TReportImage>(kSideStripLeft, 804, 77, 227);
 }
 
 QFont TExerciseFormBase::LabelFont() const

@@ -28,6 +28,8 @@ public:
     TReportLabel *lblPeakVO2 = nullptr, *lblPeakHR = nullptr, *lblPeakCals = nullptr;
     TReportLabel *lblFitnessLevel = nullptr;
     TReportImage *TextImg = nullptr;
+    // Where the side strip begins.
+    static constexpr int kSideStripLeft = 712;
 
 protected:
     TExerciseFormBase(const QString &title, double marginMm);

@@ -21,7 +21,13 @@ TFitnessProfileRpt::TFitnessProfileRpt()
     const QFont font = Report.Font;
     const QFont bold = ReportFont(QStringLiteral("Courier New"), 8, true);
     const QFont heading = ReportFont(QStringLiteral("Courier New"), 14, true);
-    TReportBand *b = Report.AddBand(TBandKind::Detail, 958);
+    Header = AddContinuationHeader(Report, font, 4, 713);
+    // The page in three bands: a long zone table pushes the notes and the results down, and
+    // the results go on the next page when they no longer fit.
+    bndZones = Report.AddBand(TBandKind::Detail, kNotesTop);
+    bndNotes = Report.AddBand(TBandKind::Detail, kResultsTop - kNotesTop);
+    bndResults = Report.AddBand(TBandKind::Detail, 958 - kResultsTop);
+    TReportBand *b = bndZones;
     auto label = [&](int x, int y, const QString &text) { return b->AddLabel(x, y, text, font); };
     auto rule = [&](int x, int y, int width) { return b->Add<TReportShape>(TShapeKind::HorzLine, x, y, width, 2, 2); };
     auto title = [&](int x, int y, const QString &text) {
@@ -32,15 +38,18 @@ TFitnessProfileRpt::TFitnessProfileRpt()
     TReportLabel *head = title(0, 12, QStringLiteral("PULSAVO FITNESS PROFILE"));
     head->SetFixedWidth(int(Report.PrintableSize().width()), Qt::AlignHCenter);
     rule(4, 36, 709);
-    // Customer block; the three names stand on lines.
+    // Customer block; the three names stand on lines, each keeping to its line.
     label(24, 48, QStringLiteral("Name:"));
     lblPatName = label(64, 48, QString());
+    lblPatName->SetMaxWidth(185);
     b->Add<TReportShape>(TShapeKind::HorzLine, 64, 60, 185, 1);
     label(272, 48, QStringLiteral("Date:"));
     lblDate = label(312, 48, QString());
+    lblDate->SetMaxWidth(109);
     b->Add<TReportShape>(TShapeKind::HorzLine, 312, 60, 109, 1);
     label(448, 48, QStringLiteral("Trainer:"));
     lblTrainerName = label(508, 48, QString());
+    lblTrainerName->SetMaxWidth(185);
     b->Add<TReportShape>(TShapeKind::HorzLine, 508, 60, 185, 1);
     label(24, 76, QStringLiteral("Height:"));
     lblHeight = label(76, 76, QString());
@@ -58,6 +67,8 @@ TFitnessProfileRpt::TFitnessProfileRpt()
     lblSerialNumber = label(508, 113, QString());
     lblAppPinLabel = label(448, 130, QString());
     lblAppPin = label(508, 130, QString());
+    for (TReportLabel *l : {lblSerialNumber, lblAppPin})
+        l->SetMaxWidth(713 - 508);
     // Measured training zones.
     title(8, 137, QStringLiteral("MEASURED TRAINING ZONES"));
     rule(4, 161, 709);
@@ -78,49 +89,52 @@ TFitnessProfileRpt::TFitnessProfileRpt()
     shpTableSepAT = b->Add<TReportShape>(TShapeKind::HorzLine, 144, 277, 409, 3);
     shpTableSepVT = b->Add<TReportShape>(TShapeKind::HorzLine, 144, 341, 409, 3);
     for (int i = 0; i < 2; ++i) {
-        auto *note = b->Add<TReportMemo>(24, 449 + 28 * i, 669, 28, font);
+        auto *note = bndNotes->Add<TReportMemo>(24, 28 * i, 669, 28, font);
         note->WordWrap = true;
         note->Lines << (i == 0 ? QStringLiteral("*  You should be able to exercise in the Fat-Burning Zone for long periods "
                                                 "without soreness       or fatigue.")
                                : QStringLiteral("*  Exercise in the Cardio Training Zone will improve cardiovascular "
                                                 "fitness, but may result in    soreness and fatigue."));
     }
-    // Key values.
-    title(8, 525, QStringLiteral("CARDIO STRENGTH RESULTS (VO2 DATA)"));
-    rule(4, 549, 709);
-    label(176, 590, QStringLiteral("Starting"));
-    label(268, 574, QStringLiteral("Aerobic"));
-    label(268, 590, QStringLiteral("Threshold"));
-    label(364, 574, QStringLiteral("Anaerobic"));
-    label(364, 590, QStringLiteral("Threshold"));
-    label(456, 574, QStringLiteral("Maximum"));
-    label(456, 590, QStringLiteral("Measured"));
-    b->Add<TReportShape>(TShapeKind::HorzLine, 176, 609, 357, 1);
+    // Key values; positions below are the page's less the band's top.
+    b = bndResults;
+    const int y0 = kResultsTop;
+    title(8, 525 - y0, QStringLiteral("CARDIO STRENGTH RESULTS (VO2 DATA)"));
+    rule(4, 549 - y0, 709);
+    label(176, 590 - y0, QStringLiteral("Starting"));
+    label(268, 574 - y0, QStringLiteral("Aerobic"));
+    label(268, 590 - y0, QStringLiteral("Threshold"));
+    label(364, 574 - y0, QStringLiteral("Anaerobic"));
+    label(364, 590 - y0, QStringLiteral("Threshold"));
+    label(456, 574 - y0, QStringLiteral("Maximum"));
+    label(456, 590 - y0, QStringLiteral("Measured"));
+    b->Add<TReportShape>(TShapeKind::HorzLine, 176, 609 - y0, 357, 1);
     const char *rows[4] = {"VO2 (ml O2/kg/min)", "Heart Rate (bpm)", "Calories Per Hour", "Fitness Level"};
     for (int r = 0; r < 4; ++r)
-        label(24, 618 + 16 * r, QString::fromLatin1(rows[r]));
+        label(24, 618 - y0 + 16 * r, QString::fromLatin1(rows[r]));
     TReportLabel **cells[3][4] = {{&lblStartVO2, &lblVTVO2, &lblATVO2, &lblPeakVO2},
                                   {&lblStartHR, &lblVTHR, &lblATHR, &lblPeakHR},
                                   {&lblStartCals, &lblVTCals, &lblATCals, &lblPeakCals}};
+    // Every column, the maximum too, on the line of its row's caption.
     const int xs[4] = {176, 268, 364, 456};
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c)
-            *cells[r][c] = label(xs[c], (c == 3 ? 614 : 618) + 16 * r, QString());
-    lblFitnessLevel = label(456, 662, QString());
-    label(24, 691, QStringLiteral("Maximum Measured oxygen consumption is the hightest VO2 observed during your test."));
+            *cells[r][c] = label(xs[c], 618 - y0 + 16 * r, QString());
+    lblFitnessLevel = label(456, 666 - y0, QString());
+    label(24, 691 - y0, QStringLiteral("Maximum Measured oxygen consumption is the hightest VO2 observed during your test."));
     // Fitness-level standard.
-    lblTableTitle = label(24, 719, QString());
-    shpFitnessTableBorder = b->Add<TReportShape>(TShapeKind::Rectangle, 68, 737, 563, 133, 1);
+    lblTableTitle = label(24, 719 - y0, QString());
+    shpFitnessTableBorder = b->Add<TReportShape>(TShapeKind::Rectangle, 68, 737 - y0, 563, 133, 1);
     const char *levels[7] = {"Age", "VERY LOW", "LOW", "FAIR", "GOOD", "EXCELLENT", "SUPERIOR"};
     for (int c = 0; c < 7; ++c) {
-        TReportLabel *l = label(72 + 80 * c, 744, QString::fromLatin1(levels[c]));
+        TReportLabel *l = label(72 + 80 * c, 744 - y0, QString::fromLatin1(levels[c]));
         l->SetFixedWidth(75, Qt::AlignHCenter);
         if (c == 0)
             lblFitnessAgeLabel = l;
     }
-    shpFitnessTableHeader = b->Add<TReportShape>(TShapeKind::TopAndBottom, 68, 760, 563, 3);
+    shpFitnessTableHeader = b->Add<TReportShape>(TShapeKind::TopAndBottom, 68, 760 - y0, 563, 3);
     for (int r = 0; r < 6; ++r) {
-        const int y = 764 + 18 * r;
+        const int y = 764 - y0 + 18 * r;
         lblFitnessAge[r] = label(72, y, QString());
         lblFitnessAge[r]->SetFixedWidth(75, Qt::AlignHCenter);
         for (int c = 0; c < 6; ++c) {
@@ -131,13 +145,13 @@ TFitnessProfileRpt::TFitnessProfileRpt()
             shpFitnessTableSep[r] = b->Add<TReportShape>(TShapeKind::HorzLine, 68, y + 16, 563, 1);
     }
     // Recovery.
-    label(24, 894, QStringLiteral("Recovery Heart Rate"));
-    label(192, 894, QStringLiteral("Peak:"));
-    lblRecPeakHR = label(232, 894, QString());
-    label(288, 894, QStringLiteral("1 Minute:"));
-    lblRec1MinHR = label(356, 894, QString());
-    label(452, 894, QStringLiteral("2 Minute:"));
-    lblRec2MinHR = label(520, 894, QString());
+    label(24, 894 - y0, QStringLiteral("Recovery Heart Rate"));
+    label(192, 894 - y0, QStringLiteral("Peak:"));
+    lblRecPeakHR = label(232, 894 - y0, QString());
+    label(288, 894 - y0, QStringLiteral("1 Minute:"));
+    lblRec1MinHR = label(356, 894 - y0, QString());
+    label(452, 894 - y0, QStringLiteral("2 Minute:"));
+    lblRec2MinHR = label(520, 894 - y0, QString());
 }
 
 void TFitnessProfileRpt::FillZoneTables(const TMetabolicLevel *levels, int vtHR, int atHR)
@@ -150,11 +164,15 @@ void TFitnessProfileRpt::FillZoneTables(const TMetabolicLevel *levels, int vtHR,
         s->Width = shpTableBorder->Width;
         s->Left = shpTableBorder->Left;
     }
+    // The notes stand below a table that reaches them.
+    bndZones->Height = std::max(kNotesTop, shpTableBorder->Bottom() + 6);
 }
 
 void TFitnessProfileRpt::Fill(const TPatientInformation &test)
 {
     const TPulsavoTestRecord &r = test.TestRecord;
+    Report.FileName = ReportFileName(QStringLiteral("VO2 Text Report"), test);
+    Header.Fill(test, true);
     lblPatName->SetText(FormatPersonName(test.Patient, 0));
     lblTrainerName->SetText(FormatPersonName(test.Trainer, 0));
     lblDate->SetText(FormatLongDateTime(test.DateTime, true));

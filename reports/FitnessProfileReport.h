@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReportCommon.h"
 #include "platform/ui/Report.h"
 
 struct TMetabolicLevel;
@@ -16,7 +17,12 @@ public:
     void Fill(const TPatientInformation &test);
     void FillZoneTables(const TMetabolicLevel *levels, int vtHR, int atHR);
 
+    // Where the notes and the results stand when the zone table leaves them room.
+    static constexpr int kNotesTop = 449, kResultsTop = 525;
+
     TReport Report;
+    TReportBand *bndZones = nullptr, *bndNotes = nullptr, *bndResults = nullptr;
+    TContinuationHeader Header;
     TReportLabel *lblPatName = nullptr, *lblDate = nullptr, *lblTrainerName = nullptr;
     TReportLabel *lblHeight = nullptr, *lblAge = nullptr, *lblGender = nullptr;
     TReportLabel *lblWeight = nullptr, *lblTestType = nullptr, *lblTestID = nullptr;

@@ -53,6 +53,8 @@ Trpt5RW1140::Trpt5RW1140()
 void Trpt5RW1140::Fill(const TPatientInformation &test)
 {
     const TPulsavoTestRecord &r = test.TestRecord;
+    // The print job keeps the 5RW1163 title; the file is named after this form.
+    Report.FileName = ReportFileName(QStringLiteral("5RW1140"), test);
     FillCustomer(test, false);
     lblSerialNumber->SetText(FormatFixedPoint(r.Serial_Num, 0));
     auto bound = [](int v) { return v == 0 ? QStringLiteral("*****") : QString::number(v); };

@@ -92,6 +92,9 @@ Trpt5RW1152::Trpt5RW1152()
             *r.captionLabel = c;
         *r.value = value(588, r.y);
     }
+    // An e-mail address keeps clear of the side strip.
+    for (TReportLabel *l : {lblSerialNumber, lblAppPin})
+        l->SetMaxWidth(TextImg->Left - 4 - 588);
     // Energy column and zone column, centred in 145 pixels.
     auto centred = [&](int x, int y, const QString &text) {
         TReportLabel *l = caption(x, y, text);
@@ -133,6 +136,7 @@ Trpt5RW1152::Trpt5RW1152()
 void Trpt5RW1152::Fill(const TPatientInformation &test)
 {
     const TPulsavoTestRecord &r = test.TestRecord;
+    Report.FileName = ReportFileName(Report.Title, test);
     lblAge->SetText(FormatFixedPoint(r.Age, 0));
     lblGender->SetText(GenderName(r.Gender));
     lblWeight->SetText(WeightText(test));

@@ -64,6 +64,9 @@ TExerciseZoneForm::TExerciseZoneForm(const QString &title, const QString &middle
     lblSerialNumber = Value(592, 862);
     lblAppPinLabel = Caption(520, 878, QString());
     lblAppPin = Value(592, 878);
+    // An e-mail address keeps clear of the side strip.
+    for (TReportLabel *l : {lblSerialNumber, lblAppPin})
+        l->SetMaxWidth(kSideStripLeft - 4 - 592);
     // Fitness table.
     const QString levels[7] = {QStringLiteral("Age"),  QStringLiteral("VERY LOW"),  QStringLiteral("LOW"),
                                QStringLiteral("FAIR"), QStringLiteral("GOOD"),      QStringLiteral("EXCELLENT"),
@@ -91,6 +94,7 @@ void TExerciseZoneForm::FillZoneTables(const TMetabolicLevel *levels, int vtHR, 
 void TExerciseZoneForm::Fill(const TPatientInformation &test)
 {
     const TPulsavoTestRecord &r = test.TestRecord;
+    Report.FileName = ReportFileName(Report.Title, test);
     FillCustomer(test, m_heightByCm);
     FillUploadIdentity(test, *lblAppPinLabel, *lblAppPin, *lblSerialNumberLabel, *lblSerialNumber,
                        QStringLiteral("SN:"), FormatFixedPoint(r.Serial_Num, 0));

@@ -1,6 +1,7 @@
 #include "ReportCommon.h"
 
 #include "app/Main.h"
+#include "platform/core/DateTime.h"
 #include "platform/core/NumberFormat.h"
 #include "platform/ui/Rtf.h"
 #include "records/GeneralFunctions.h"
@@ -8,9 +9,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextDocument>
+#include <cmath>
 
 void LoadOfficeInformation(TReportRichText &rich, const QString &path)
 {
@@ -37,11 +39,10 @@ void LoadLogo(TReportImage &image, const QString &path)
     image.SetPicture(QImage());
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QImage picture = reader.read();
+    QString error;
+    const QImage picture = ReadPicture(path, &error);
     if (picture.isNull())
-        throw TReportError(QStringLiteral("Cannot load the picture \"%1\": %2").arg(path, reader.errorString()).toStdString());
+        throw TReportError(QStringLiteral("Cannot load the picture \"%1\": %2").arg(path, error).toStdString());
     image.Visible = true;
     image.Enabled = true;
     image.SetPicture(picture);
@@ -50,18 +51,7 @@ void LoadLogo(TReportImage &image, const QString &path)
 
 void FitImageToBox(TReportImage &image, int boxWidth, int boxHeight)
 {
-    image.Stretch = false;
-    image.Center = false;
-    image.AutoSize = true;
-    image.SetPicture(image.Picture());
-    const int w = image.Width, h = image.Height;
-    image.AutoSize = false;
-    image.Stretch = true;
-    if (w <= 0 || h <= 0 || boxWidth <= 0 || boxHeight <= 0)
-        return;
-    const float factor = std::max(float(w) / float(boxWidth), float(h) / float(boxHeight));
-    image.Width = int(float(w) / factor);
-    image.Height = int(float(h) / factor);
+    image.FitToBox(boxWidth, boxHeight);
 }
 
 void DrawRotatedHeaderText(TReportImage &image, const QFont &font, const QString &first, const QString &second,
@@ -76,16 +66,25 @@ void DrawRotatedHeaderText(TReportImage &image, const QFont &font, const QString
     p.scale(kHeaderImageScale, kHeaderImageScale);
     p.setFont(font);
     p.setPen(Qt::black);
-    const int lineHeight = QFontMetrics(font, ReportMeasureDevice()).height();
     const QString texts[3] = {first, second, third};
+    image.Texts.clear();
     for (int i = 0; i < 3; ++i) {
+        // A long name keeps to the strip, one pixel from either end.
+        const TFittedText fitted = FitText(texts[i], font, image.Height - 2);
+        const QFontMetricsF own(font, ReportMeasureDevice()), small(fitted.Font, ReportMeasureDevice());
+        const double lineHeight = small.height();
+        // A shrunk text keeps the line of the others.
+        const double x = image.Width - 5 - 20 * i - (own.ascent() - small.ascent());
         p.save();
         // Turned a quarter clockwise: the tops of the letters face right, the text runs down.
-        p.translate(image.Width - 5 - 20 * i, 1);
+        p.translate(x, 1);
         p.rotate(90);
-        p.drawText(QRectF(0, 0, image.Height * 4, lineHeight), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                   texts[i]);
+        p.setFont(fitted.Font);
+        p.drawText(QRectF(0, 0, fitted.Width, lineHeight),
+                   Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, fitted.Text);
         p.restore();
+        if (!fitted.Text.isEmpty())
+            image.Texts.append({0, QRectF(x - lineHeight, 1, lineHeight, fitted.Width), fitted.Text, nullptr});
     }
     p.end();
     image.Stretch = true;
@@ -162,6 +161,44 @@ void AddPageFooter(TReport &report, const QFont &font)
     TReportBand *footer = report.AddBand(TBandKind::PageFooter, 40);
     footer->AddLabel(0, 8, QStringLiteral("Page"), font)->SetFixedWidth(37, Qt::AlignRight);
     footer->AddLabel(44, 8, QString(), font)->ShowsPageNumber = true;
+}
+
+QString ReportFileName(const QString &report, const TPatientInformation &test)
+{
+    QString name = report;
+    const QString person = FormatPersonName(test.Patient, 0);
+    if (!person.isEmpty())
+        name += QLatin1Char(' ') + person;
+    if (test.DateTime > 0) {
+        int year, month, day, hour, min, sec, msec;
+        DecodeDate(test.DateTime, year, month, day);
+        DecodeTime(test.DateTime, hour, min, sec, msec);
+        name += FormatC(" %04d %02d %02d %02d %02d", year, month, day, hour, min);
+    }
+    return RemoveInvalidFileNameChars(name).simplified();
+}
+
+void TContinuationHeader::Fill(const TPatientInformation &test, bool shortMonth)
+{
+    Name->SetText(FormatPersonName(test.Patient, 0));
+    Date->SetText(FormatLongDateTime(test.DateTime, shortMonth));
+}
+
+TContinuationHeader AddContinuationHeader(TReport &report, const QFont &font, int left, int right)
+{
+    TReportBand *band = report.AddBand(TBandKind::PageHeader, 28);
+    band->OnFirstPage = false;
+    TContinuationHeader h;
+    h.Date = band->AddLabel(left, 2, QString(), font);
+    // The date is at most "September 30, 2026 12:00 pm"; the name has the rest of the line.
+    const int dateWidth = int(std::ceil(QFontMetricsF(font, ReportMeasureDevice())
+                                            .horizontalAdvance(QStringLiteral("September 30, 2026 12:00 pm"))));
+    h.Date->SetFixedWidth(dateWidth, Qt::AlignRight);
+    h.Date->Left = right - dateWidth;
+    h.Name = band->AddLabel(left, 2, QString(), font);
+    h.Name->SetMaxWidth(right - left - dateWidth - 16);
+    band->Add<TReportShape>(TShapeKind::HorzLine, left, 20, right - left, 1);
+    return h;
 }
 
 void FillUploadIdentity(const TPatientInformation &test, TReportLabel &pinLabel, TReportLabel &pin,

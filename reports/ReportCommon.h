@@ -48,6 +48,9 @@ QString RangeText(int low, int high);
 // "146 (33%)": the recovery heart rate and its percent, with no fallback.
 QString RecoveryPercentText(int recoveryHR, int maxHR, int minHR);
 
+// The right end of the plain-paper reports' rules, where their texts end.
+constexpr int kRightEdge = 24 + 673;
+
 // A section heading in 10-point bold at (x, y) with its 2-pixel rule 20 pixels under it.
 void AddSectionHeading(TReportBand &band, int y, const QString &text, int x = 24, int ruleWidth = 673);
 // "71 in  180 cm": each label sized to its text and placed after the one before it, units 5
@@ -57,6 +60,18 @@ void PlaceUnitLine(TReportLabel &number1, TReportLabel &unit1, TReportLabel &num
 void AddLogoAndOffice(TReportBand &band, TReportImage *&logo, TReportRichText *&office);
 // The page footer "Page" with the page number.
 void AddPageFooter(TReport &report, const QFont &font);
+
+// The name a print to a file proposes: the report's name, the customer and the test's date and
+// time ("5RW1140 Jonathan R Whitfield 2026 03 07 14 05"), without characters a file name cannot hold.
+QString ReportFileName(const QString &report, const TPatientInformation &test);
+
+// From the second page on, the customer's name and the test's date at the head of every page,
+// over a rule from left to right.
+struct TContinuationHeader {
+    TReportLabel *Name = nullptr, *Date = nullptr;
+    void Fill(const TPatientInformation &test, bool shortMonth = false);
+};
+TContinuationHeader AddContinuationHeader(TReport &report, const QFont &font, int left, int right);
 
 // The upload identity: "Pin:" with the PIN and "Email:" with the e-mail for an uploaded test;
 // otherwise the PIN line empty and the e-mail line showing serialLabel and serial.

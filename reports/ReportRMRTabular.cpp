@@ -61,6 +61,10 @@ TrptRMRTabular::TrptRMRTabular()
     lblAppId = label(432, 247, QString());
     lblAppPinLabel = label(336, 270, QString());
     lblAppPin = label(432, 270, QString());
+    // Long names and texts keep to their column.
+    lblPatName->SetMaxWidth(336 - 8 - 120);
+    for (TReportLabel *l : {lblDateTime, lblTrainerName, lblTestType, lblTestID, lblSerialNumber, lblAppId, lblAppPin})
+        l->SetMaxWidth(kRightEdge - 432);
     // Test results and zones.
     label(48, 344, QStringLiteral(" Exercise:"));
     lblExerciseCals = label(196, 344, QString());
@@ -105,6 +109,7 @@ TrptRMRTabular::TrptRMRTabular()
     plots->Add<TReportShape>(TShapeKind::HorzLine, 24, 28, 673, 2, 2);
     QRChart1 = plots->Add<TReportChart>(48, 52, 624, 408);
     AddPageFooter(Report, font);
+    Header = AddContinuationHeader(Report, font, 24, kRightEdge);
 }
 
 void TrptRMRTabular::MoveChartIn(TReportChart &copy, const TChart *chart)
@@ -120,6 +125,10 @@ void TrptRMRTabular::Fill(const TPatientInformation &test, const QString &office
     const TPulsavoTestRecord &r = test.TestRecord;
     LoadOfficeInformation(*rmOfficeInfo, office);
     LoadLogo(*imgLogo, logo);
+    Report.FileName = ReportFileName(gramsOfFat ? QStringLiteral("RMR Test Results With Grams Fat")
+                                                : QStringLiteral("RMR Test Results"),
+                                     test);
+    Header.Fill(test);
     lblPatName->SetText(FormatPersonName(test.Patient, 0));
     lblTrainerName->SetText(FormatPersonName(test.Trainer, 0));
     lblAge->SetText(FormatFixedPoint(r.Age, 0));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReportCommon.h"
 #include "platform/ui/Report.h"
 
 class TChart;
@@ -21,6 +22,7 @@ public:
     void MoveChartIn(TReportChart &copy, const TChart *chart);
 
     TReport Report;
+    TContinuationHeader Header;
     TReportImage *imgLogo = nullptr;
     TReportRichText *rmOfficeInfo = nullptr;
     TReportLabel *lblPatName = nullptr, *lblGender = nullptr, *lblAge = nullptr;

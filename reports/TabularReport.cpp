@@ -52,6 +52,10 @@ TTabularRpt::TTabularRpt()
     lblSerialNumber = label(432, 225, QString());
     lblAppPinLabel = label(336, 248, QString());
     lblAppPin = label(432, 248, QString());
+    // Long names and texts keep to their column.
+    lblPatName->SetMaxWidth(336 - 8 - 120);
+    for (TReportLabel *l : {lblDateTime, lblTrainerName, lblTestType, lblFileName, lblSerialNumber, lblAppPin})
+        l->SetMaxWidth(kRightEdge - 432);
     const int columns[4] = {216, 312, 408, 504};
     const char *heads[4] = {"Starting", "AeT", "AT", "Peak"};
     for (int c = 0; c < 4; ++c)
@@ -86,6 +90,7 @@ TTabularRpt::TTabularRpt()
         parent = band;
     }
     AddPageFooter(Report, font);
+    Header = AddContinuationHeader(Report, ReportFont(QStringLiteral("Arial"), 8), 24, kRightEdge);
 }
 
 void TTabularRpt::CopyChart(const TChart &source, TReportChart &printable)
@@ -100,6 +105,8 @@ void TTabularRpt::Fill(const TPatientInformation &test, const QString &office, c
     const TPulsavoTestRecord &r = test.TestRecord;
     LoadOfficeInformation(*rmOfficeInfo, office);
     LoadLogo(*imgLogo, logo);
+    Report.FileName = ReportFileName(QStringLiteral("VO2 Test Results"), test);
+    Header.Fill(test);
     lblPatName->SetText(FormatPersonName(test.Patient, 0));
     lblTrainerName->SetText(FormatPersonName(test.Trainer, 0));
     lblAge->SetText(QString::number(r.Age));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReportCommon.h"
 #include "platform/ui/Report.h"
 
 class TChart;
@@ -18,6 +19,7 @@ public:
     static void CopyChart(const TChart &source, TReportChart &printable);
 
     TReport Report;
+    TContinuationHeader Header;
     TReportBand *bndTitle = nullptr, *DetailBand = nullptr;
     TReportBand *chldbndPlots[5] = {};
     TReportChart *qrchtPlot[10] = {};

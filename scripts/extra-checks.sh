@@ -26,4 +26,7 @@ export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 QT_QPA_PLATF
 # The Protocols folder scan at start-up, and test files imported into the database.
 "$FUZZ_BUILD_DIR"/fuzz-protocols -runs=0 fuzz/corpus-protocols
 "$FUZZ_BUILD_DIR"/fuzz-import -runs=0 fuzz/corpus-import "$seeds/testfile"
+# The report's office-information file and logo picture.
+"$FUZZ_BUILD_DIR"/fuzz-signature -runs=0 fuzz/corpus-signature
+"$FUZZ_BUILD_DIR"/fuzz-logo -runs=0 fuzz/corpus-logo
 echo "fuzz corpora: ok"

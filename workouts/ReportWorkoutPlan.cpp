@@ -6,6 +6,7 @@
 #include "records/GeneralFunctions.h"
 
 #include <QCategoryAxis>
+#include <algorithm>
 #include <QTextDocument>
 #include <QValueAxis>
 
@@ -42,7 +43,14 @@ TPlanCustomerBlock AddPlanCustomerBlock(TReportBand &band, const TPlanCustomerPl
     auto line = [&](int i, const char *caption) {
         const TPlanCustomerPlace &p = places[i];
         band.AddLabel(p.captionX, p.y, QString::fromLatin1(caption), font);
-        return band.AddLabel(p.valueX, p.y, QString(), font);
+        TReportLabel *value = band.AddLabel(p.valueX, p.y, QString(), font);
+        // A long name keeps clear of the caption after it on its line, or of the page's edge.
+        int end = kRightEdge;
+        for (const TPlanCustomerPlace &q : places)
+            if (q.y == p.y && q.captionX > p.valueX)
+                end = std::min(end, q.captionX - 8);
+        value->SetMaxWidth(end - p.valueX);
+        return value;
     };
     b.lblPatName = line(0, "Name:");
     b.lblGender = line(1, "Gender:");
@@ -124,6 +132,12 @@ QString PlanMinutesText(const TSingleWorkoutPlan &workout)
     return workout.MinutesText() + QStringLiteral(" Minutes");
 }
 
+QString PlanReportFileName(const TWorkoutPlan &plan, const QString &report, const TPatientInformation &test)
+{
+    const QString title = plan.Title.trimmed().isEmpty() ? QStringLiteral("Workout Plan") : plan.Title;
+    return ReportFileName(title + QLatin1Char(' ') + report, test);
+}
+
 int PlanWeeks(const TWorkoutPlan &plan)
 {
     return qMax(0, (plan.Days + 6) / 7);
@@ -141,6 +155,7 @@ TrptWorkoutPlan::TrptWorkoutPlan()
     TReportBand *p = Page1;
     lblWorkoutTitle = p->AddLabel(24, 26, QString(), PlanFont(16, true));
     AddLogoAndOffice(*p, imgLogo, rmOfficeInfo);
+    lblWorkoutTitle->SetMaxWidth(imgLogo->Left - 8 - lblWorkoutTitle->Left);
     AddSectionHeading(*p, 96, QStringLiteral("Client Information"));
     Customer = AddPlanCustomerBlock(
         *p, {{48, 120, 128}, {48, 120, 152}, {48, 120, 176}, {48, 120, 200}, {48, 120, 224}, {336, 432, 128}, {336, 432, 152}},
@@ -189,6 +204,7 @@ void TrptWorkoutPlan::Fill(const TPatientInformation &test, const TWorkoutPlan &
     bndLoop->PrintCount = PlanWeeks(plan);
     Zones.Fill(test, ZoneColors);
     Report.Title = plan.Title;
+    Report.FileName = PlanReportFileName(plan, QStringLiteral("Detailed Report"), test);
     lblWorkoutTitle->SetText(plan.Title);
     QTextDocument description;
     description.setDefaultFont(PlanFont(10));

@@ -47,6 +47,8 @@ void AddNoteLines(TReportBand &band, int left, int top);
 void AddPlanPageFooter(TReport &report, int left, int top);
 // "45:00 Minutes".
 QString PlanMinutesText(const TSingleWorkoutPlan &workout);
+// The name a print to a file proposes: the plan's title, the report and the test.
+QString PlanReportFileName(const TWorkoutPlan &plan, const QString &report, const TPatientInformation &test);
 // The weeks the plan prints: (days + 6) / 7.
 int PlanWeeks(const TWorkoutPlan &plan);
 

@@ -18,6 +18,7 @@ TrptWorkoutPlanCalendar::TrptWorkoutPlanCalendar()
     TReportBand *p = Page1;
     lblWorkoutTitle = p->AddLabel(20, 26, QString(), PlanFont(16, true));
     AddLogoAndOffice(*p, imgLogo, rmOfficeInfo);
+    lblWorkoutTitle->SetMaxWidth(imgLogo->Left - 8 - lblWorkoutTitle->Left);
     imgLogo->Top = 0;
     rmOfficeInfo->Top = 0;
     AddSectionHeading(*p, 80, QStringLiteral("Client Information"), 20, 685);
@@ -117,6 +118,7 @@ void TrptWorkoutPlanCalendar::Fill(const TPatientInformation &test, const TWorko
     Zones2.Fill(test, ZoneColors);
     LayoutDayCells();
     Report.Title = plan.Title;
+    Report.FileName = PlanReportFileName(plan, QStringLiteral("Weekly Report"), test);
     lblWorkoutTitle->SetText(plan.Title);
     Customer.Fill(test);
     // Each title once, the first of its workouts in plan order; rest days never.

@@ -5,12 +5,15 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QGraphicsLayout>
+#include <QImageReader>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -27,6 +30,26 @@ QPaintDevice *ReportMeasureDevice()
         return image;
     }();
     return &device;
+}
+
+TFittedText FitText(const QString &text, const QFont &font, double width)
+{
+    TFittedText fitted{font, text, QFontMetricsF(font, ReportMeasureDevice()).horizontalAdvance(text)};
+    if (fitted.Width <= width)
+        return fitted;
+    const double size = font.pointSizeF() > 0 ? font.pointSizeF() : 10.0;
+    const double smallest = qMax(6.0, size * 0.75);
+    for (double points = size - 0.5; points >= smallest - 1e-9; points -= 0.5) {
+        fitted.Font.setPointSizeF(points);
+        fitted.Width = QFontMetricsF(fitted.Font, ReportMeasureDevice()).horizontalAdvance(text);
+        if (fitted.Width <= width)
+            return fitted;
+    }
+    fitted.Font.setPointSizeF(smallest);
+    const QFontMetricsF fm(fitted.Font, ReportMeasureDevice());
+    fitted.Text = fm.elidedText(text, Qt::ElideRight, width);
+    fitted.Width = fm.horizontalAdvance(fitted.Text);
+    return fitted;
 }
 
 // ---- Printables ----
@@ -62,27 +85,61 @@ void TReportLabel::SetFixedWidth(int width, Qt::Alignment alignment)
     Resize();
 }
 
+void TReportLabel::SetMaxWidth(int width)
+{
+    m_maxWidth = width;
+    Resize();
+}
+
 void TReportLabel::Resize()
 {
     const QFontMetricsF fm(m_font, ReportMeasureDevice());
     Height = int(std::ceil(fm.height()));
-    if (m_autoSize)
+    if (m_autoSize) {
         Width = int(std::ceil(fm.horizontalAdvance(m_text)));
+        if (m_maxWidth > 0)
+            Width = qMin(Width, m_maxWidth);
+    }
+}
+
+TFittedText TReportLabel::Printed() const
+{
+    const QString text = ShowsPageNumber ? m_text + QString::number(PageNumber) : m_text;
+    // A self-sizing label without a limit takes the room its text needs, page number included.
+    const double room = !m_autoSize ? Width : m_maxWidth > 0 ? m_maxWidth : std::numeric_limits<double>::max();
+    return FitText(text, m_font, room);
+}
+
+QRectF TReportLabel::TextBox(const TFittedText &printed) const
+{
+    double x = Left;
+    if (!m_autoSize && (m_alignment & Qt::AlignRight))
+        x = Right() - printed.Width;
+    else if (!m_autoSize && (m_alignment & Qt::AlignHCenter))
+        x = Left + (Width - printed.Width) / 2.0;
+    // A shrunk text stands on the line the label's own font stands on.
+    const QFontMetricsF own(m_font, ReportMeasureDevice()), fitted(printed.Font, ReportMeasureDevice());
+    return QRectF(x, Top + own.ascent() - fitted.ascent(), printed.Width, fitted.height());
 }
 
 void TReportLabel::Paint(QPainter &painter) const
 {
-    const QRectF box(Left, Top, Width, Height);
     if (BackColor.isValid())
-        painter.fillRect(box, BackColor);
-    const QString text = ShowsPageNumber ? m_text + QString::number(PageNumber) : m_text;
-    if (text.isEmpty())
+        painter.fillRect(QRectF(Left, Top, Width, Height), BackColor);
+    const TFittedText printed = Printed();
+    if (printed.Text.isEmpty())
         return;
-    painter.setFont(m_font);
+    painter.setFont(printed.Font);
     painter.setPen(Color);
-    // An autosized label may still be a little narrow for a text printed with a page number.
-    const QRectF room = m_autoSize ? QRectF(Left, Top, Width + 200, Height) : box;
-    painter.drawText(room, int(m_alignment | Qt::AlignTop | Qt::TextSingleLine), text);
+    painter.drawText(TextBox(printed), int(Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip),
+                     printed.Text);
+}
+
+void TReportLabel::AddDrawnBoxes(QList<TDrawnBox> &boxes) const
+{
+    const TFittedText printed = Printed();
+    if (!printed.Text.trimmed().isEmpty())
+        boxes.append({0, TextBox(printed), printed.Text, this});
 }
 
 TReportShape::TReportShape(TShapeKind kind, int left, int top, int width, int height, int penWidth)
@@ -143,6 +200,29 @@ void TReportMemo::Paint(QPainter &painter) const
     painter.restore();
 }
 
+void TReportMemo::AddDrawnBoxes(QList<TDrawnBox> &boxes) const
+{
+    const QRectF box(Left, Top, Width, Height);
+    const QFontMetricsF fm(Font, ReportMeasureDevice());
+    auto add = [&](const QRectF &r, const QString &text) {
+        const QRectF seen = r & box;
+        if (!seen.isEmpty() && !text.trimmed().isEmpty())
+            boxes.append({0, seen, text, this});
+    };
+    if (WordWrap) {
+        const QString text = Lines.join(QLatin1Char('\n'));
+        add(fm.boundingRect(box, int(Alignment | Qt::AlignTop | Qt::TextWordWrap), text), text);
+        return;
+    }
+    double y = Top;
+    for (const QString &line : Lines) {
+        const QRectF r = fm.boundingRect(QRectF(Left, y, Width, fm.height()),
+                                         int(Alignment | Qt::AlignTop | Qt::TextSingleLine), line);
+        add(QRectF(r.left(), y, r.width(), fm.height()), line);
+        y += fm.height();
+    }
+}
+
 TReportRichText::TReportRichText(int left, int top, int width, int height)
     : TReportItem(left, top, width, height)
 {
@@ -192,6 +272,27 @@ void TReportRichText::PaintPart(QPainter &painter, int offset, int height) const
     context.palette.setColor(QPalette::Text, Qt::black);
     m_doc->documentLayout()->draw(&painter, context);
     painter.restore();
+}
+
+void TReportRichText::AddDrawnBoxes(QList<TDrawnBox> &boxes) const
+{
+    AddDrawnBoxes(boxes, 0, PrintHeight());
+}
+
+void TReportRichText::AddDrawnBoxes(QList<TDrawnBox> &boxes, int offset, int height) const
+{
+    const QRectF clip(0, offset, Width, height);
+    for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next()) {
+        const QPointF at = m_doc->documentLayout()->blockBoundingRect(b).topLeft();
+        const QTextLayout *layout = b.layout();
+        for (int i = 0; layout && i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const QString text = b.text().mid(line.textStart(), line.textLength());
+            const QRectF seen = line.naturalTextRect().translated(at) & clip;
+            if (!seen.isEmpty() && !text.trimmed().isEmpty())
+                boxes.append({0, seen.translated(Left, Top - offset), text, this});
+        }
+    }
 }
 
 int TReportRichText::BreakHeight(int offset, int room) const
@@ -249,6 +350,46 @@ void TReportImage::Paint(QPainter &painter) const
     painter.restore();
 }
 
+void TReportImage::FitToBox(int boxWidth, int boxHeight)
+{
+    Stretch = false;
+    Center = false;
+    AutoSize = true;
+    SetPicture(m_picture);
+    const int w = Width, h = Height;
+    AutoSize = false;
+    Stretch = true;
+    if (w <= 0 || h <= 0 || boxWidth <= 0 || boxHeight <= 0)
+        return;
+    const float factor = std::max(float(w) / float(boxWidth), float(h) / float(boxHeight));
+    Width = int(float(w) / factor);
+    Height = int(float(h) / factor);
+}
+
+QImage ReadPicture(const QString &path, QString *error)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QImage picture = reader.read();
+    if (picture.isNull() && error)
+        *error = reader.errorString();
+    return picture;
+}
+
+void TReportImage::AddDrawnBoxes(QList<TDrawnBox> &boxes) const
+{
+    if (!Visible || m_picture.isNull())
+        return;
+    // A picture painted with texts is their white ground: what it shows are the texts.
+    if (Texts.isEmpty())
+        boxes.append({0, QRectF(Left, Top, Width, Height), QString(), this});
+    for (TDrawnBox text : Texts) {
+        text.Box.translate(Left, Top);
+        text.Item = this;
+        boxes.append(text);
+    }
+}
+
 TReportChart::TReportChart(int left, int top, int width, int height)
     : TReportItem(left, top, width, height)
 {
@@ -297,6 +438,12 @@ void TReportChart::Paint(QPainter &painter) const
     painter.setRenderHint(QPainter::Antialiasing);
     m_chart->render(&painter, QRectF(Left, Top, Width, Height), m_chart->rect());
     painter.restore();
+}
+
+void TReportChart::AddDrawnBoxes(QList<TDrawnBox> &boxes) const
+{
+    if (m_chart)
+        boxes.append({0, QRectF(Left, Top, Width, Height), QString(), this});
 }
 
 // ---- Bands ----
@@ -363,7 +510,7 @@ private:
         ++m_page;
         m_y = 0;
         for (const auto &b : m_report.Bands()) {
-            if (b->Kind != TBandKind::PageHeader || !b->Enabled)
+            if (b->Kind != TBandKind::PageHeader || !b->Enabled || (m_page == 1 && !b->OnFirstPage))
                 continue;
             bool print = true;
             if (b->BeforePrint)
@@ -396,14 +543,47 @@ private:
     {
         m_painter->save();
         m_painter->translate(m_origin.x(), m_origin.y() + y);
+        QList<TDrawnBox> boxes;
         for (const auto &item : band.Items()) {
             if (!item->Enabled || item.get() == cut)
                 continue;
             if (auto *label = dynamic_cast<const TReportLabel *>(item.get()))
                 label->PageNumber = m_page;
             item->Paint(*m_painter);
+            item->AddDrawnBoxes(boxes);
         }
         m_painter->restore();
+        Record(boxes, y);
+    }
+
+    void Record(QList<TDrawnBox> &boxes, double y)
+    {
+        for (TDrawnBox &b : boxes) {
+            b.Page = m_page;
+            b.Box.translate(m_origin.x(), m_origin.y() + y);
+            m_report.Drawn.append(b);
+        }
+    }
+
+    // The band's stretching rich text, if it has one.
+    static const TReportRichText *StretchingText(const TReportBand &band)
+    {
+        const TReportRichText *rich = nullptr;
+        for (const auto &item : band.Items())
+            if (auto *r = dynamic_cast<const TReportRichText *>(item.get()); r && r->Enabled && r->Stretches)
+                rich = r;
+        return rich;
+    }
+
+    // A band whose text goes on over pages starts where it stands when its other printables
+    // and the first line of the text fit there.
+    bool StartsHere(const TReportBand &band, const TReportRichText &rich) const
+    {
+        const double room = Limit() - m_y;
+        for (const auto &item : band.Items())
+            if (item->Enabled && item.get() != &rich && item->Bottom() > room)
+                return false;
+        return rich.BreakHeight(0, int(room - rich.Top)) > 0;
     }
 
     void PrintWithChildren(TReportBand &band)
@@ -426,12 +606,10 @@ private:
         if (band.ForceNewPage && m_y > m_pageTop)
             StartPage();
         const int h = band.PrintHeight();
-        if (m_y + h > Limit() && m_y > m_pageTop)
+        const TReportRichText *rich = StretchingText(band);
+        // A band that does not fit moves whole to the next page, unless its text can start here.
+        if (m_y + h > Limit() && m_y > m_pageTop && !(rich && StartsHere(band, *rich)))
             StartPage();
-        const TReportRichText *rich = nullptr;
-        for (const auto &item : band.Items())
-            if (auto *r = dynamic_cast<const TReportRichText *>(item.get()); r && r->Enabled && r->Stretches)
-                rich = r;
         if (m_y + h <= Limit() || !rich) {
             Draw(band, m_y);
             m_y += h;
@@ -455,6 +633,9 @@ private:
             m_painter->translate(m_origin.x(), m_origin.y() + m_y);
             rich->PaintPart(*m_painter, offset, part);
             m_painter->restore();
+            QList<TDrawnBox> lines;
+            rich->AddDrawnBoxes(lines, offset, part);
+            Record(lines, m_y);
             offset += part;
             m_y += rich->Top + part;
             if (offset < total)
@@ -511,6 +692,7 @@ QSizeF TReport::PrintableSize() const
 
 int TReport::Render(TReportCanvas &canvas)
 {
+    Drawn.clear();
     if (BeforePrint)
         BeforePrint();
     TPageBuilder builder(*this, canvas);

@@ -3,8 +3,10 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QList>
 #include <QMarginsF>
 #include <QPageSize>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -24,6 +26,26 @@ constexpr double kReportDpi = 96.0;
 // The 96-dpi device texts are measured on.
 QPaintDevice *ReportMeasureDevice();
 
+// A text as it prints in a box of a given width: the font shrinks down to three quarters of
+// its size (not below 6 points) and what still does not fit is cut with "…".
+struct TFittedText {
+    QFont Font;
+    QString Text;
+    double Width = 0;
+};
+TFittedText FitText(const QString &text, const QFont &font, double width);
+
+class TReportItem;
+
+// Where a printable put something on a page, in 1/96 inch from the paper's top left corner: a
+// line of text with the room its letters take, or a picture or chart (no text).
+struct TDrawnBox {
+    int Page = 0;
+    QRectF Box;
+    QString Text;
+    const TReportItem *Item = nullptr;
+};
+
 // ---- Printables ----
 
 class TReportItem
@@ -41,10 +63,13 @@ public:
     virtual int PrintHeight() const { return Height; }
     // Draws the printable with the band's top left corner at (0, 0).
     virtual void Paint(QPainter &painter) const = 0;
+    // What Paint puts on the page, in the band's coordinates.
+    virtual void AddDrawnBoxes(QList<TDrawnBox> &boxes) const { Q_UNUSED(boxes); }
 };
 
 // One line of text. With AutoSize the width follows the text (left-aligned labels grow to the
 // right, right-aligned ones to the left, centred ones both ways), as labels do when filled.
+// A text wider than the label's box prints fitted to it (FitText).
 class TReportLabel : public TReportItem
 {
 public:
@@ -56,7 +81,11 @@ public:
     const QFont &Font() const { return m_font; }
     // Fixes the width and the alignment inside it; the label no longer sizes itself.
     void SetFixedWidth(int width, Qt::Alignment alignment);
+    // The label sizes itself to its text up to this width (0: without limit).
+    void SetMaxWidth(int width);
     Qt::Alignment Alignment() const { return m_alignment; }
+    // The text as it prints: with the page number, fitted to the box.
+    TFittedText Printed() const;
 
     QColor Color = Qt::black;
     QColor BackColor;                 // invalid: transparent
@@ -64,12 +93,16 @@ public:
     mutable int PageNumber = 0;       // set by the page builder
 
     void Paint(QPainter &painter) const override;
+    void AddDrawnBoxes(QList<TDrawnBox> &boxes) const override;
 
 private:
     void Resize();
+    // Where the printed text stands.
+    QRectF TextBox(const TFittedText &printed) const;
     QString m_text;
     QFont m_font;
     bool m_autoSize = true;
+    int m_maxWidth = 0;
     Qt::Alignment m_alignment = Qt::AlignLeft;
 };
 
@@ -98,6 +131,7 @@ public:
     Qt::Alignment Alignment = Qt::AlignLeft;
     bool WordWrap = false;
     void Paint(QPainter &painter) const override;
+    void AddDrawnBoxes(QList<TDrawnBox> &boxes) const override;
 };
 
 // Rich text that grows the band downwards as far as its content needs; a band holding one
@@ -117,6 +151,9 @@ public:
     void Paint(QPainter &painter) const override;
     // Draws the content's part from y offset over height; the band's page builder cuts with it.
     void PaintPart(QPainter &painter, int offset, int height) const;
+    void AddDrawnBoxes(QList<TDrawnBox> &boxes) const override;
+    // The lines PaintPart draws, placed as it places them.
+    void AddDrawnBoxes(QList<TDrawnBox> &boxes, int offset, int height) const;
     // The largest height not above room from offset that ends between two lines.
     int BreakHeight(int offset, int room) const;
 
@@ -136,11 +173,21 @@ public:
     bool Center = false;
     bool AutoSize = false;
     bool Visible = true;
+    // The box takes the picture's own size, then shrinks or grows, keeping the aspect ratio,
+    // until one side meets the given box; the picture is stretched to it.
+    void FitToBox(int boxWidth, int boxHeight);
+    // Texts painted into the picture and where they stand in the box, for the record of the page.
+    QList<TDrawnBox> Texts;
     void Paint(QPainter &painter) const override;
+    void AddDrawnBoxes(QList<TDrawnBox> &boxes) const override;
 
 private:
     QImage m_picture;
 };
+
+// Reads a picture file, turned as the file says; a null picture and the reason when the file
+// holds no picture that can be read.
+QImage ReadPicture(const QString &path, QString *error);
 
 // A chart printed from a copy of its own, as vectors or as a picture.
 class TReportChart : public TReportItem
@@ -153,6 +200,7 @@ public:
     bool HasChart() const { return m_chart != nullptr; }
     bool PrintAsBitmap = false;
     void Paint(QPainter &painter) const override;
+    void AddDrawnBoxes(QList<TDrawnBox> &boxes) const override;
 
 private:
     TChart *m_chart = nullptr;
@@ -170,6 +218,7 @@ public:
     int Height;
     bool Enabled = true;
     bool ForceNewPage = false;   // starts on a new page (unless the page is still empty)
+    bool OnFirstPage = true;     // a page header: false leaves it off the first page
     int PrintCount = 1;          // passes of a loop band
     TReportBand *ChildBand = nullptr;   // printed right after this band, each pass
     // Before each pass: may fill the band's printables and clear print to leave the pass out.
@@ -215,12 +264,16 @@ public:
     ~TReport();
 
     QString Title;                       // the print job's name
+    // The name a print to a file proposes, without folder or ".pdf"; empty: the title.
+    QString FileName;
     QPageSize PageSize{QPageSize::Letter};
     QMarginsF MarginsMm;
     QFont Font{QStringLiteral("Arial"), 10};
     int Tag = 0;                         // 1 after the printer set-up was cancelled, 0 after OK
     // Runs at the start of every building of the pages (print, preview, PDF, pictures).
     std::function<void()> BeforePrint;
+    // What the last building of the pages drew, page by page.
+    QList<TDrawnBox> Drawn;
 
     TReportBand *AddBand(TBandKind kind, int height);
     // A child band printed after parent (a band of any kind).

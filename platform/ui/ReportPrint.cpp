@@ -3,7 +3,10 @@
 
 #include "Prompts.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
@@ -89,6 +92,22 @@ void SetUpPrinter(QPrinter &printer, const TReport &report)
     SetUpDevice(printer, report);
 }
 
+// "Print to File" offers the report's own name in the folder the dialog chose, so printing one
+// report to a file does not propose the name of another.
+void ProposeFileName(QPrintDialog &dialog, QString name)
+{
+    auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("filename"));
+    name.remove(QLatin1Char('/'));
+    if (!edit || name.trimmed().isEmpty())
+        return;
+    const QString offered = edit->text();
+    const QFileInfo info(offered);
+    const QString folder = offered.isEmpty()                                    ? QDir::homePath()
+                           : offered.endsWith(QLatin1Char('/')) || info.isDir() ? offered
+                                                                                  : info.absolutePath();
+    edit->setText(QDir(folder).filePath(name + QStringLiteral(".pdf")));
+}
+
 } // namespace
 
 bool TReport::ExportPdf(const QString &path)
@@ -128,6 +147,7 @@ bool TReport::Print(bool preview, QWidget *parent)
     }
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(Title);
+    ProposeFileName(dialog, FileName.isEmpty() ? Title : FileName);
     if (Prompter().RunDialog(&dialog) != QDialog::Accepted) {
         Tag = 1;
         return false;

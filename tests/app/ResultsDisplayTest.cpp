@@ -8,6 +8,7 @@
 #include "platform/core/NumberFormat.h"
 #include "platform/ui/Chart.h"
 #include "platform/ui/ChartSeries.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/Prompts.h"
 #include "records/GeneralFunctions.h"
 #include "records/ResultsText.h"
@@ -97,6 +98,27 @@ TEST_F(ResultsDisplayTest, PanelOfAnExerciseTestWithCO2)
         EXPECT_EQ(Text(row.label), QString::fromLatin1(row.text)) << row.label;
     EXPECT_EQ(form->CurrentTest.TestRecord.FitnessLevel, CalcFitnessLevel(1, 40, 424));
     EXPECT_EQ(form->lbldebug->text(), QStringLiteral("UpdateThumbNails()"));
+}
+
+// Sixty-character names keep to the narrow panel, ending in "…" with the whole name as the tip.
+TEST_F(ResultsDisplayTest, LongNamesKeepToThePanel)
+{
+    TPatientInformation test = Exercise(true);
+    test.Patient = {QStringLiteral("Alexandrina-Josephine"), QStringLiteral("Vandermeulen-Oppenheimer-Castellanos"), 'Q'};
+    test.Trainer = {QStringLiteral("Bartholomew-Maximilian"), QStringLiteral("Fitzgerald-Oyelaran-Wojciechowskiej"), 'K'};
+    Show(*form, test, true);
+    form->PageControl2->setCurrentWidget(form->tsPatientInfo);
+    WaitProcessingEvents(20);
+    for (const char *name : {"lblPatientName", "lblTrainerName"}) {
+        auto *label = qobject_cast<TElidedLabel *>(form->ResultLabel(QString::fromLatin1(name)));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_EQ(label->text().size(), 60) << name;
+        const QRect onSheet(label->mapTo(form->tsPatientInfo, QPoint(0, 0)), label->size());
+        EXPECT_LE(onSheet.right(), form->tsPatientInfo->width()) << name;
+        EXPECT_TRUE(label->ShownText().endsWith(QChar(0x2026))) << name;
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->ShownText()), label->contentsRect().width()) << name;
+    }
+    EXPECT_EQ(Text("lblGender"), QStringLiteral("Male"));
 }
 
 TEST_F(ResultsDisplayTest, PanelWithoutATestShowsEmptyForms)

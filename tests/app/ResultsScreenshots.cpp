@@ -47,4 +47,12 @@ TEST_F(ResultsScreens, SavesMainWindowPictures)
     form.PageControl2->setCurrentWidget(form.tsPatientInfo);
     WaitProcessingEvents(50);
     form.grab(QRect(0, 0, 400, 500)).save(QDir(dir).filePath(QStringLiteral("patient.png")));
+    // Sixty-character names on the narrow panel.
+    TPatientInformation named = ResultsFixture::Exercise(true);
+    named.Patient = {QStringLiteral("Alexandrina-Josephine"), QStringLiteral("Vandermeulen-Oppenheimer-Castellanos"), 'Q'};
+    named.Trainer = {QStringLiteral("Bartholomew-Maximilian"), QStringLiteral("Fitzgerald-Oyelaran-Wojciechowskiej"), 'K'};
+    ResultsFixture::Show(form, named, true);
+    form.PageControl2->setCurrentWidget(form.tsPatientInfo);
+    WaitProcessingEvents(50);
+    form.grab(QRect(0, 0, 400, 500)).save(QDir(dir).filePath(QStringLiteral("patient-long-names.png")));
 }

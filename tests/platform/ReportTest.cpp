@@ -4,7 +4,11 @@
 #include "platform/ui/Prompts.h"
 #include "platform/ui/Report.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QPainter>
 #include <QPrintDialog>
@@ -214,4 +218,116 @@ TEST(ReportLayer, SmallChartFillsItsBox)
                                     QPoint(8 + box.width(), 10 + box.height() / 2)})
             EXPECT_EQ(page.pixel(corner) & 0xFFFFFF, 0xFF0000u) << box.width() << " " << corner.x() << "," << corner.y();
     }
+}
+
+// A text wider than its label's box first shrinks, down to three quarters of its size, then is
+// cut with "…"; the page's record shows where it printed.
+TEST(ReportLayer, LabelTextKeepsToItsBox)
+{
+    const QFont arial(QStringLiteral("Arial"), 10);
+    const QString name = QStringLiteral("Alexandrina Q Vandermeulen-Oppenheimer-Castellanos de la Cruz");
+    struct Case {
+        QString text;
+        int box;              // 0: the label sizes itself without limit
+        bool fixed;           // a fixed width, else a limit to the label's own size
+        bool shrunk, cut;
+    } cases[] = {
+        {QStringLiteral("Jonathan R Whitfield"), 208, false, false, false},
+        {name.left(36), 208, false, true, false},
+        {name, 208, false, true, true},
+        {name, 95, true, true, true},
+        {name, 0, false, false, false},
+    };
+    for (const Case &c : cases) {
+        TReport report;
+        TReportBand *band = report.AddBand(TBandKind::Detail, 100);
+        TReportLabel *label = band->AddLabel(120, 10, c.text, arial);
+        if (c.fixed)
+            label->SetFixedWidth(c.box, Qt::AlignRight);
+        else if (c.box > 0)
+            label->SetMaxWidth(c.box);
+        const TFittedText printed = label->Printed();
+        const std::string text = c.text.toStdString();
+        if (c.box > 0) {
+            EXPECT_LE(printed.Width, c.box) << text;
+        }
+        EXPECT_EQ(printed.Font.pointSizeF() < 10, c.shrunk) << text;
+        EXPECT_GE(printed.Font.pointSizeF(), 7.5) << text;
+        EXPECT_EQ(printed.Text.endsWith(QChar(0x2026)), c.cut) << text;
+        EXPECT_EQ(printed.Text == c.text, !c.cut) << text;
+        report.RenderImages(0.25);
+        ASSERT_EQ(report.Drawn.size(), 1);
+        const TDrawnBox &drawn = report.Drawn[0];
+        EXPECT_EQ(drawn.Page, 1);
+        EXPECT_EQ(drawn.Text, printed.Text);
+        EXPECT_NEAR(drawn.Box.width(), printed.Width, 0.01);
+        // A right-aligned label ends at its box's right edge.
+        EXPECT_NEAR(drawn.Box.left(), c.fixed ? 120 + c.box - printed.Width : 120, 0.01);
+        // A shrunk text stands on the line of the label's own font.
+        const double baseline = 10 + QFontMetricsF(arial, ReportMeasureDevice()).ascent();
+        EXPECT_NEAR(drawn.Box.top() + QFontMetricsF(printed.Font, ReportMeasureDevice()).ascent(), baseline, 0.01);
+    }
+}
+
+// A band with text that goes on over pages starts under what stands before it when its first
+// line fits there, rather than leaving the rest of the page empty; a header kept off the first
+// page heads every other one.
+TEST(ReportLayer, TextBandStartsWhereItStandsAndHeadsLaterPages)
+{
+    QStringList lines;
+    for (int i = 0; i < 200; ++i)
+        lines << QStringLiteral("row %1").arg(i);
+    QTextDocument doc;
+    doc.setPlainText(lines.join(QLatin1Char('\n')));
+    TReport report;
+    TReportBand *header = report.AddBand(TBandKind::PageHeader, 28);
+    header->OnFirstPage = false;
+    header->AddLabel(24, 2, QStringLiteral("Whitfield"), report.Font);
+    TReportBand *title = report.AddBand(TBandKind::Title, 700);
+    title->AddLabel(24, 680, QStringLiteral("Test Data"), report.Font);
+    TReportBand *detail = report.AddBand(TBandKind::Detail, 25);
+    detail->Add<TReportRichText>(24, 1, 600, 25)->SetDocument(&doc);
+    report.RenderImages(0.25);
+    const QStringList first = PageTexts(report, 1);
+    EXPECT_TRUE(first.contains(QStringLiteral("Test Data")));
+    EXPECT_TRUE(first.contains(QStringLiteral("row 0")));
+    EXPECT_FALSE(first.contains(QStringLiteral("Whitfield")));
+    QStringList printed;
+    const int pages = report.Drawn.last().Page;
+    ASSERT_GE(pages, 2);
+    for (int page = 1; page <= pages; ++page) {
+        const QStringList texts = PageTexts(report, page);
+        if (page > 1)
+            EXPECT_EQ(texts.value(0), QStringLiteral("Whitfield")) << page;
+        for (const QString &t : texts)
+            if (t.startsWith(QStringLiteral("row ")))
+                printed << t;
+    }
+    EXPECT_EQ(printed, lines);
+    EXPECT_TRUE(TextsThatMeet(report).isEmpty()) << TextsThatMeet(report).join('\n').toStdString();
+}
+
+// "Print to File" proposes the report's own name in the folder the dialog offers.
+TEST(ReportLayer, PrintToFileProposesTheReportsName)
+{
+    TReport report;
+    report.Title = QStringLiteral("5RW1163");
+    report.AddBand(TBandKind::Detail, 100)->AddLabel(10, 10, QStringLiteral("Hello"), report.Font);
+    TScriptedPrompter prompter;
+    SetPrompter(&prompter);
+    QString proposed;
+    prompter.runDialog = [&](QDialog *d) {
+        for (QLineEdit *edit : d->findChildren<QLineEdit *>())
+            if (edit->objectName() == QLatin1String("filename"))
+                proposed = edit->text();
+        return int(QDialog::Rejected);
+    };
+    for (const QString &name : {QString(), QStringLiteral("5RW1140 Jonathan R Whitfield 2026 03 07 14 05")}) {
+        report.FileName = name;
+        report.Print(false);
+        const QString expected = (name.isEmpty() ? report.Title : name) + QStringLiteral(".pdf");
+        EXPECT_EQ(QFileInfo(proposed).fileName(), expected);
+        EXPECT_TRUE(QFileInfo(proposed).absoluteDir().exists()) << proposed.toStdString();
+    }
+    SetPrompter(nullptr);
 }

@@ -1,8 +1,11 @@
 #include "platform/ui/Rtf.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 // What the office-information editor writes comes back with its text and attributes.
@@ -59,4 +62,65 @@ TEST(Rtf, RicherFileGivesItsText)
     EXPECT_EQ(doc.toPlainText(), QStringLiteral("Café Nord\n€5\nnext"));
     QTextDocument none;
     EXPECT_FALSE(RtfToDocument("plain words", none));
+}
+
+namespace {
+
+// A small PNG picture as a word processor stores it: hexadecimal digits.
+QByteArray PngHex(QSize size, QColor color)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png.toHex();
+}
+
+QList<QTextImageFormat> Pictures(const QTextDocument &doc)
+{
+    QList<QTextImageFormat> out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                out << it.fragment().charFormat().toImageFormat();
+    return out;
+}
+
+} // namespace
+
+// Centred and right-aligned paragraphs and a word processor's PNG picture are read, and
+// written back as they were read; its stand-in picture for older readers is left out.
+TEST(Rtf, AlignmentAndPicturesSurvive)
+{
+    const QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\n"
+                           "\\pard\\qc\\f0\\fs28 Fit & Well Clinic\\par\n"
+                           "\\pard\\qr\\fs20 Main Street 1\\par\n"
+                           "\\pard {\\*\\shppict{\\pict\\pngblip\\picw40\\pich20\\picwgoal600\\pichgoal300\n"
+                           + PngHex(QSize(40, 20), Qt::red)
+                           + "}}{\\nonshppict{\\pict\\wmetafile8\\picw40\\pich20 0100090000}}\\par\n"
+                             "\\pard left again\\par}";
+    QTextDocument doc;
+    ASSERT_TRUE(RtfToDocument(rtf, doc));
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(doc.blockCount(), 4) << round;
+        EXPECT_EQ(doc.begin().text(), QStringLiteral("Fit & Well Clinic"));
+        EXPECT_EQ(doc.begin().blockFormat().alignment(), Qt::AlignHCenter) << round;
+        EXPECT_EQ(doc.begin().next().blockFormat().alignment(), Qt::AlignRight) << round;
+        EXPECT_EQ(doc.lastBlock().text(), QStringLiteral("left again"));
+        EXPECT_EQ(doc.lastBlock().blockFormat().alignment(), Qt::AlignLeft) << round;
+        const QList<QTextImageFormat> pictures = Pictures(doc);
+        ASSERT_EQ(pictures.size(), 1) << round;
+        // 600 twips are 40 pixels at 96 dots per inch.
+        EXPECT_EQ(pictures[0].width(), 40);
+        EXPECT_EQ(pictures[0].height(), 20);
+        const QImage image =
+            doc.resource(QTextDocument::ImageResource, QUrl(pictures[0].name())).value<QImage>();
+        ASSERT_EQ(image.size(), QSize(40, 20)) << round;
+        EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::red));
+        QTextDocument back;
+        ASSERT_TRUE(RtfToDocument(DocumentToRtf(doc), back));
+        ASSERT_TRUE(RtfToDocument(DocumentToRtf(back), doc));
+    }
 }

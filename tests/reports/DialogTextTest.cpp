@@ -1,4 +1,5 @@
 #include "ReportWindow.h"
+#include "common/FileBytes.h"
 #include "common/QtPrinters.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/ui/Rtf.h"
@@ -7,14 +8,17 @@
 #include "reports/TabularReport.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 
 namespace {
 
@@ -177,4 +181,62 @@ TEST_F(OfficeInformation, ReportCarriesOfficeTextAndFittedLogo)
     form->FilePrintResults->trigger();
     EXPECT_FALSE(report.imgLogo->Visible);
     EXPECT_TRUE(report.rmOfficeInfo->Document()->isEmpty());
+}
+
+// OK leaves the office information as the user's word processor wrote it unless the text was
+// changed; a changed text keeps its paragraph alignment and its picture, also on the report.
+// The editor's caption reads "Description" in both of its modes.
+TEST_F(OfficeInformation, OkKeepsWhatTheFileHolds)
+{
+    QImage picture(30, 12, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    const QByteArray written = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}{\\stylesheet{\\s0 Normal;}}\r\n"
+                               "\\pard\\qr\\f0\\fs20 Fit Clinic\\par\r\n\\pard\\qc {\\pict\\pngblip\\picwgoal450\\pichgoal180 "
+                               + png.toHex() + "}\\par\r\n\\pard 12 Harbour Road\\par}";
+    const QString file = form->SignatureFile;
+    WriteFileBytes(file, written);
+    TdlgText &dialog = form->Dialog<TdlgText>();
+    QStringList captions;
+    prompter.runDialog = [&](QDialog *d) {
+        captions << d->windowTitle();
+        return int(QDialog::Accepted);
+    };
+    form->actnReportSignature->trigger();
+    EXPECT_EQ(ReadFileBytes(file), written);
+
+    prompter.runDialog = [&](QDialog *d) {
+        captions << d->windowTitle();
+        auto *dlg = qobject_cast<TdlgText *>(d);
+        QTextCursor end(dlg->Editor->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(QStringLiteral(", Suite 4"));
+        return int(QDialog::Accepted);
+    };
+    form->actnReportSignature->trigger();
+    QTextDocument doc;
+    ASSERT_TRUE(RtfToDocument(ReadFileBytes(file), doc));
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("Fit Clinic\n%1\n12 Harbour Road, Suite 4").arg(QChar(QChar::ObjectReplacementCharacter)));
+    EXPECT_EQ(doc.begin().blockFormat().alignment(), Qt::AlignRight);
+    EXPECT_EQ(doc.begin().next().blockFormat().alignment(), Qt::AlignHCenter);
+
+    Show(ExerciseFixture(false), false);
+    prompter.runDialog = nullptr;
+    form->FilePrintResults->trigger();
+    const QTextDocument *office = form->ReportForm<TTabularRpt>().rmOfficeInfo->Document();
+    const QTextBlock pictureBlock = office->begin().next();
+    ASSERT_TRUE(pictureBlock.begin().fragment().charFormat().isImageFormat());
+    const QTextImageFormat image = pictureBlock.begin().fragment().charFormat().toImageFormat();
+    EXPECT_EQ(image.width(), 30);
+    EXPECT_EQ(office->resource(QTextDocument::ImageResource, QUrl(image.name())).value<QImage>().size(), QSize(30, 12));
+
+    prompter.runDialog = [&](QDialog *d) {
+        captions << d->windowTitle();
+        return int(QDialog::Rejected);
+    };
+    dialog.ExecutePlainText();
+    EXPECT_EQ(captions, QStringList(3, QStringLiteral("Description")));
 }

@@ -6,9 +6,13 @@
 #include "reports/Report5RW1140.h"
 #include "reports/Report5RW1152.h"
 #include "reports/Report5RW1163.h"
+#include "reports/ReportRMRTabular.h"
 #include "reports/TabularReport.h"
+#include "platform/core/DateTime.h"
 
 #include <QAction>
+#include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -162,8 +166,8 @@ TEST_F(Dispatcher, TabularReportCarriesGridAndTenCharts)
         EXPECT_TRUE(b->Enabled);
     KeepPdf(report.Report, QStringLiteral("TabularReport"));
     const QList<QImage> pages = report.Report.RenderImages();
-    // The title page, the results table over two pages, five chart pages.
-    ASSERT_EQ(pages.size(), 8);
+    // The title page with the start of the results table, its rest, five chart pages.
+    ASSERT_EQ(pages.size(), 7);
     // A chart page holds its two charts, one under the other.
     const int top = 48;   // the page margin
     EXPECT_TRUE(Inked(pages[3], QRect(top + 48, top + 52, 624, 408)));
@@ -314,4 +318,99 @@ TEST_F(Dispatcher, RMRTestWithoutCustomerStillPrints)
     Trpt5RW1152 &report = form->ReportForm<Trpt5RW1152>();
     EXPECT_EQ(report.lblRMR->Text(), QStringLiteral("1650 Cals"));
     EXPECT_TRUE(form->actnPrint5RW1152->isChecked());
+}
+
+// "Print to File" proposes for each report a name of its own that names the test: no two
+// reports of one test share a name, and 5RW1140 no longer takes 5RW1163's.
+TEST_F(Dispatcher, PrintToFileNamesTheReportAndTheTest)
+{
+    QStringList proposed;
+    prompter.runDialog = [&](QDialog *d) {
+        if (auto *dialog = qobject_cast<QPrintDialog *>(d))
+            for (QLineEdit *edit : dialog->findChildren<QLineEdit *>())
+                if (edit->objectName() == QLatin1String("filename"))
+                    proposed << QFileInfo(edit->text()).fileName();
+        return int(QDialog::Rejected);
+    };
+    Show(ExerciseFixture(false), false);
+    for (QAction *a : {form->FilePrintResults, form->actnPrint5RW1163, form->FilePrintFitness, form->actnPrint5RW1140,
+                       form->actnPrint5RW1187, form->actnPrint5RW1188})
+        a->trigger();
+    form->WorkoutPlan.Title = QStringLiteral("Base");
+    form->PrintReport(5, false);
+    form->PrintReport(10, false);
+    Show(RMRFixture(false), false);
+    for (QAction *a : {form->actnPrint5RW1152, form->actnPrintRMRTestResults, form->actnPrintRMRFatResults})
+        a->trigger();
+    ASSERT_EQ(proposed.size(), 11);
+    EXPECT_EQ(QSet<QString>(proposed.begin(), proposed.end()).size(), 11) << proposed.join('\n').toStdString();
+    for (const QString &name : proposed)
+        EXPECT_TRUE(name.endsWith(QStringLiteral(" Jonathan R Whitfield 2026 03 07 14 05.pdf"))) << name.toStdString();
+    EXPECT_EQ(proposed[3], QStringLiteral("5RW1140 Jonathan R Whitfield 2026 03 07 14 05.pdf"));
+    EXPECT_EQ(proposed[1], QStringLiteral("5RW1163 Jonathan R Whitfield 2026 03 07 14 05.pdf"));
+    // The print job keeps its name.
+    EXPECT_EQ(form->ReportForm<Trpt5RW1140>().Report.Title, QStringLiteral("5RW1163"));
+}
+
+// The results table of both tabular reports starts on the first page under its heading and
+// goes on over the next pages; every later page names the customer and the test's date.
+TEST_F(Dispatcher, TabularTablesStartOnPageOneAndPagesNameTheTest)
+{
+    for (const bool rmr : {false, true}) {
+        Show(rmr ? RMRFixture(true) : ExerciseFixture(true), true);
+        const TPatientInformation test = form->CurrentTest;
+        TReport *report = nullptr;
+        if (rmr) {
+            form->ReportForm<TrptRMRTabular>().Fill(test, QString(), QString(), true);
+            report = &form->ReportForm<TrptRMRTabular>().Report;
+        } else {
+            form->ReportForm<TTabularRpt>().Fill(test, QString(), QString());
+            report = &form->ReportForm<TTabularRpt>().Report;
+        }
+        const QList<QImage> pages = report->RenderImages(0.25);
+        const QString firstLine = form->reTable->document()->begin().text();
+        ASSERT_FALSE(firstLine.trimmed().isEmpty());
+        const QStringList first = PageTexts(*report, 1);
+        EXPECT_TRUE(first.contains(QStringLiteral("Test Data"))) << rmr;
+        EXPECT_TRUE(first.contains(firstLine)) << rmr;
+        ASSERT_GE(pages.size(), 3) << rmr;
+        for (int page = 2; page <= pages.size(); ++page) {
+            const QStringList texts = PageTexts(*report, page);
+            EXPECT_TRUE(texts.contains(QStringLiteral("Jonathan R Whitfield"))) << rmr << " page " << page;
+            EXPECT_TRUE(texts.contains(QStringLiteral("March 07, 2026 02:05 pm"))) << rmr << " page " << page;
+        }
+        EXPECT_TRUE(TextsThatMeet(*report).isEmpty()) << TextsThatMeet(*report).join('\n').toStdString();
+    }
+}
+
+// A full heart-rate table pushes the notes below it and the results after them; the maximum
+// column stands on its rows' lines and the date keeps to its line.
+TEST(FitnessProfile, FullTablePushesTheNotesDown)
+{
+    TFitnessProfileRpt form;
+    TPatientInformation t = ExerciseFixture(false);
+    for (int i = 0; i < kMetabolicLevels; ++i)
+        t.TestRecord.Metabolic_Level_Table[i].Calories = int16_t(120 + 45 * i);
+    t.DateTime = EncodeDateTime(2026, 12, 30, 12, 45, 0);
+    form.Fill(t);
+    form.Report.RenderImages(0.25);
+    double tableBottom = 0, notesTop = 1e9, resultsTop = 1e9;
+    for (const TDrawnBox &b : form.Report.Drawn) {
+        if (b.Item == form.memoAerobicTable)
+            tableBottom = std::max(tableBottom, b.Box.bottom());
+        if (b.Text.startsWith(QStringLiteral("*  ")))
+            notesTop = std::min(notesTop, b.Box.top() + 1000 * (b.Page - 1));
+        if (b.Text.startsWith(QStringLiteral("CARDIO STRENGTH")))
+            resultsTop = b.Box.top() + 1000 * (b.Page - 1);
+    }
+    EXPECT_GT(tableBottom, 449 + 48);   // the table reaches where the notes stand otherwise
+    EXPECT_GT(notesTop, tableBottom);
+    EXPECT_GT(resultsTop, notesTop);
+    EXPECT_TRUE(TextsThatMeet(form.Report).isEmpty()) << TextsThatMeet(form.Report).join('\n').toStdString();
+    EXPECT_EQ(form.lblPeakVO2->Top, form.lblStartVO2->Top);
+    EXPECT_EQ(form.lblPeakHR->Top, form.lblStartHR->Top);
+    EXPECT_EQ(form.lblPeakCals->Top, form.lblStartCals->Top);
+    EXPECT_EQ(form.lblFitnessLevel->Top, form.lblStartCals->Top + 16);
+    EXPECT_EQ(form.lblDate->Text(), QStringLiteral("Dec 30, 2026 12:45 pm"));
+    EXPECT_LE(form.lblDate->Printed().Width, 109);
 }
