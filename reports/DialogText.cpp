@@ -181,13 +181,13 @@ void TdlgText::Reset(bool richText)
 
 bool TdlgText::Execute(const QString &richTextFile, const QString &logoPath)
 {
+    // A file far beyond any real size is neither read nor written over.
+    if (RefuseTooLargeFile(this, richTextFile))
+        return false;
     Reset(true);
-    QFile file(richTextFile);
-    if (file.exists() && file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.readAll();
-        if (!RtfToDocument(bytes, *Editor->document()))
-            Editor->setPlainText(DecodeText(bytes));
-    }
+    QByteArray bytes;
+    if (ReadWholeFile(richTextFile, bytes) && !RtfToDocument(bytes, *Editor->document()))
+        Editor->setPlainText(DecodeText(bytes));
     LogoFileName = logoPath;
     m_startLogo = logoPath;
     SelectionChange();

@@ -2,11 +2,11 @@
 
 #include "app/Main.h"
 #include "platform/core/NumberFormat.h"
+#include "platform/core/TextCodec.h"
 #include "platform/ui/Rtf.h"
 #include "records/GeneralFunctions.h"
 #include "records/PatientInformation.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -17,10 +17,11 @@ void LoadOfficeInformation(TReportRichText &rich, const QString &path)
     rich.SetDocument(nullptr);
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw TReportError(QStringLiteral("Cannot open file \"%1\".").arg(path).toStdString());
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    if (!ReadWholeFile(path, bytes))
+        throw TReportError((IsFileTooLarge(path) ? FileTooLargeMessage(path)
+                                                 : QStringLiteral("Cannot open file \"%1\".").arg(path))
+                               .toStdString());
     QTextDocument doc;
     if (!RtfToDocument(bytes, doc))
         doc.setPlainText(QString::fromUtf8(bytes));

@@ -1,5 +1,8 @@
 #include "app/Main.h"
+#include "common/FileBytes.h"
 #include "common/TempProgramFolder.h"
+#include "device/Testprotocolunit.h"
+#include "platform/core/ProgramFolder.h"
 #include "platform/core/EventLoopWait.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/TColor.h"
@@ -261,6 +264,24 @@ TEST_F(AppSettingsTest, UnopenableDatabaseIsReportedOnceAndNothingIsWritten)
     Stop();
     EXPECT_EQ(prompter.asked.size(), 1);
     EXPECT_TRUE(QFileInfo(DataBasePath()).isDir());
+}
+
+// A protocol file far beyond any real size is not read at start: it is named in a message and
+// the other protocols load.
+TEST_F(AppSettingsTest, FarTooLargeProtocolIsRefusedAtStart)
+{
+    const QString protocols = ProgramFilePath(QStringLiteral("Protocols"));
+    ASSERT_TRUE(QDir().mkpath(protocols));
+    TTestProtocol ramp;
+    ramp.Title = QStringLiteral("Ramp");
+    ASSERT_TRUE(ramp.SaveProtocolFile(QDir(protocols).filePath(QStringLiteral("Ramp.ptcl"))));
+    const QString huge = QDir(protocols).filePath(QStringLiteral("Huge.ptcl"));
+    WriteTooLargeFile(huge, ramp.ProtocolFileBytes());
+    Start();
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked[0].text, huge + QStringLiteral(" cannot be opened.  The file is too large."));
+    EXPECT_EQ(form->ProtocolCount, 1);
+    EXPECT_EQ(form->ProtocolTable[0]->Title, QStringLiteral("Ramp"));
 }
 
 TEST_F(AppSettingsTest, RecentWorkoutFilesSkipGoneFilesAndLeaveNoStaleKeys)

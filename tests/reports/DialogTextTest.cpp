@@ -1,13 +1,16 @@
 #include "ReportWindow.h"
+#include "common/FileBytes.h"
 #include "common/QtPrinters.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/ui/Rtf.h"
 #include "records/TarvexDataModule.h"
 #include "reports/DialogText.h"
+#include "reports/ReportCommon.h"
 #include "reports/TabularReport.h"
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -122,6 +125,31 @@ TEST_F(OfficeInformation, LogoIsCopiedOnOkAndOnlyOldCopiesGo)
     form->LogoFile = outside;
     form->actnReportSignature->trigger();
     EXPECT_TRUE(QFile::exists(outside));
+}
+
+// An office-information file far beyond any real size is neither read nor written over: the
+// editor and a report being filled say so, naming it.
+TEST_F(OfficeInformation, FarTooLargeFileIsRefused)
+{
+    const QString file = ProgramFilePath(QStringLiteral("Signature.rtf"));
+    WriteTooLargeFile(file, "{\\rtf1 Fit Clinic}");
+    const QString said = file + QStringLiteral(" cannot be opened.  The file is too large.");
+    prompter.runDialog = [](QDialog *) {
+        ADD_FAILURE() << "the editor opened";
+        return int(QDialog::Accepted);
+    };
+    EXPECT_FALSE(form->Dialog<TdlgText>().Execute(file, form->LogoFile));
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked[0].text, said);
+    EXPECT_EQ(QFileInfo(file).size(), kMaxReadFileBytes + 1);
+
+    TReportRichText rich(0, 0, 100, 100);
+    try {
+        LoadOfficeInformation(rich, file);
+        ADD_FAILURE() << "read";
+    } catch (const TReportError &e) {
+        EXPECT_EQ(QString::fromStdString(e.what()), said);
+    }
 }
 
 TEST(OfficeInformationEditor, ColourNamesAndMenu)

@@ -4,6 +4,7 @@
 
 #include "app/EnglishUnitsSpinEdit.h"
 #include "ScriptedFormFixture.h"
+#include "common/FileBytes.h"
 #include "platform/ui/Chart.h"
 #include "platform/ui/ChartStairs.h"
 
@@ -162,6 +163,26 @@ TEST_F(WorkoutLibraryFixture, NewWorkoutsGetFreeNamesFromTitleMinutesAndType)
     ASSERT_EQ(prompter.asked.size(), 1);
     EXPECT_EQ(prompter.asked[0].kind, PromptKind::Error);
     EXPECT_EQ(b.SelectedFile, Library("abc 45 xy.rzx"));
+}
+
+// A workout file far beyond any real size is not read: choosing it says so, naming it, and
+// the workout shown stays.
+TEST_F(WorkoutLibraryFixture, FarTooLargeWorkoutIsRefused)
+{
+    Save(Workout("Base", "Run", 600), "base.rzx");
+    Browser();
+    WriteTooLargeFile(Library("huge.rzx"), ReadFileBytes(Library("base.rzx")));
+    Then<TdlgWorkoutBrowser>([this](TdlgWorkoutBrowser &b) {
+        b.SelectWorkoutFile(Library("base.rzx"));
+        b.SelectWorkoutFile(Library("huge.rzx"));
+        EXPECT_EQ(b.CurrentWorkout.Title, QStringLiteral("Base"));
+        EXPECT_EQ(b.SelectedFile, Library("base.rzx"));
+        return int(QDialog::Rejected);
+    });
+    form->actnDesignWorkout->trigger();
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked[0].kind, PromptKind::Error);
+    EXPECT_EQ(prompter.asked[0].text, Library("huge.rzx") + QStringLiteral(" cannot be opened.  The file is too large."));
 }
 
 TEST_F(WorkoutLibraryFixture, EditKeepsTheFileNameAndCopyMakesASecondFile)
