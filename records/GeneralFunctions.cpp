@@ -183,7 +183,11 @@ QString RemoveInvalidFileNameChars(const QString &text)
     QString out = text;
     for (char c : kInvalid)
         out.remove(QLatin1Char(c));
-    return out;
+    // A name starting with a dot is a hidden file, which folder listings pass over.
+    qsizetype dots = 0;
+    while (dots < out.size() && out[dots] == QLatin1Char('.'))
+        ++dots;
+    return out.mid(dots);
 }
 
 QString ShortenFileName(const QString &path)

@@ -42,6 +42,8 @@ int32_t GetBigEndianLong(const QByteArray &buffer, uint16_t offset);
 
 // Texts.
 QString FormatPersonName(TNameSpace name, char fill);
+// A file name from user text: without the characters no file name may hold, and never a
+// hidden name (no leading dots).
 QString RemoveInvalidFileNameChars(const QString &text);
 QString ShortenFileName(const QString &path);
 QString FormatMinutes(float minutes);

@@ -153,6 +153,12 @@ TEST_F(WorkoutLibraryFixture, NewWorkoutsGetFreeNamesFromTitleMinutesAndType)
     b.actnNewWorkout->trigger();
     EXPECT_EQ(b.SelectedFile, Library("abc 45 xy.rzx"));
 
+    // A title starting with dots never makes a hidden file: the workout stays in the library.
+    design("..Easy", "Run");
+    b.actnNewWorkout->trigger();
+    EXPECT_EQ(b.SelectedFile, Library("Easy 45 Run.rzx"));
+    EXPECT_TRUE(Column(b, TdlgWorkoutBrowser::colFilename).contains(QStringLiteral("Easy 45 Run.rzx")));
+
     // A workout that cannot be written is reported; the selection stays.
     ASSERT_TRUE(QDir(Library()).removeRecursively());
     QFile blocker(folder.filePath(QStringLiteral("Plans")));
@@ -162,7 +168,7 @@ TEST_F(WorkoutLibraryFixture, NewWorkoutsGetFreeNamesFromTitleMinutesAndType)
     b.actnNewWorkout->trigger();
     ASSERT_EQ(prompter.asked.size(), 1);
     EXPECT_EQ(prompter.asked[0].kind, PromptKind::Error);
-    EXPECT_EQ(b.SelectedFile, Library("abc 45 xy.rzx"));
+    EXPECT_EQ(b.SelectedFile, Library("Easy 45 Run.rzx"));
 }
 
 // A workout file far beyond any real size is not read: choosing it says so, naming it, and
