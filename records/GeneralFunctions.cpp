@@ -412,6 +412,17 @@ QString TestTypeName(int testType)
     }
 }
 
+int RecoveryPercent(int recoveryHR, int maxHR, int minHR)
+{
+    return static_cast<int>(CalcRecoveryPercent(static_cast<uint16_t>(recoveryHR), static_cast<uint16_t>(maxHR),
+                                                static_cast<uint16_t>(minHR)));
+}
+
+QString RecoveryHeartRateText(int recoveryHR, int maxHR, int minHR)
+{
+    return FormatC("%d (%d%%)", recoveryHR, RecoveryPercent(recoveryHR, maxHR, minHR));
+}
+
 float CalcRecoveryPercent(uint16_t recoveryHR, uint16_t maxHR, uint16_t minHR)
 {
     if (recoveryHR == 0 || maxHR == 0 || minHR == 0)

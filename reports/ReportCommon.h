@@ -45,8 +45,6 @@ QString WeightText(const TPatientInformation &test);
 QString HeightText(const TPatientInformation &test, bool byCm = false);
 // "%d-%d" of a zone's bounds, or "*****" when the lower bound is 0.
 QString RangeText(int low, int high);
-// "146 (33%)": the recovery heart rate and its percent, with no fallback.
-QString RecoveryPercentText(int recoveryHR, int maxHR, int minHR);
 
 // A section heading in 10-point bold at (x, y) with its 2-pixel rule 20 pixels under it.
 void AddSectionHeading(TReportBand &band, int y, const QString &text, int x = 24, int ruleWidth = 673);

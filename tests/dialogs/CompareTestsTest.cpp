@@ -1,19 +1,24 @@
 #include "DialogsFixture.h"
+#include "app/ResultsFixture.h"
 #include "common/PageChecks.h"
 #include "common/TestRecords.h"
 
 #include "dialogs/ComparisonReport.h"
 #include "dialogs/DialogCompareResults.h"
 #include "platform/core/EventLoopWait.h"
+#include "platform/core/NumberFormat.h"
 #include "platform/ui/Chart.h"
 #include "platform/ui/ChartSeries.h"
 #include "records/GeneralFunctions.h"
 #include "records/SampleQuantities.h"
+#include "reports/TabularReport.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QValueAxis>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -186,6 +191,35 @@ TEST_F(CompareTestsTest, PrintsTableAndChartsToPdf)
     const QString shots = qEnvironmentVariable("PULSAVO_SCREENSHOT_DIR");
     if (!shots.isEmpty())
         QFile::copy(pdf, QDir(shots).filePath(QStringLiteral("compare.pdf")));
+}
+
+// The recovery percent is rounded once, and reads the same in the comparison, on the results
+// panel and on the printed results of the same test.
+TEST_F(CompareTestsTest, RecoveryPercentReadsTheSameEverywhere)
+{
+    Make(0, 1, 5, true);
+    Make(1, 1, 6, true);
+    const int max = 185, min = 62;
+    tests[0].TestRecord.MAX_HeartRate = max;
+    tests[0].TestRecord.MIN_HeartRate = min;
+    // A recovery heart rate whose percent lies just above a whole number, where rounding twice
+    // would push it one up.
+    int rec = max - 1;
+    while (rec > min && std::fmod((max - rec) * 100.0 / (max - min), 1.0) >= 0.4)
+        --rec;
+    ASSERT_GT(rec, min);
+    const int percent = int(std::floor((max - rec) * 100.0 / (max - min)));
+    const QString expected = FormatC("%d (%d%%)", rec, percent);
+    tests[0].TestRecord.Rec_1_HR = int16_t(rec);
+    Run(2);
+    EXPECT_EQ(Compare().CellText(2, 10), expected);   // the older test is in slot 2
+
+    ResultsFixture::Show(*form, tests[0], true);
+    EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("lbl1MinRecHR"))->text(), expected);
+    TPatientInformation copy = form->CurrentTest;
+    TTabularRpt &report = form->ReportForm<TTabularRpt>();
+    report.FillTabularReport(copy, QString(), QString(), false);
+    EXPECT_EQ(report.lbl1MinRecHR->Text(), expected);
 }
 
 // A picture of the comparison for looking at by eye: run with PULSAVO_SCREENSHOT_DIR set.

@@ -150,7 +150,7 @@ TEST_F(Dispatcher, TabularReportCarriesGridAndTenCharts)
     EXPECT_EQ(report.Grid[1][2]->Text(), QStringLiteral("160"));
     EXPECT_EQ(report.lblHRPeakRec->Text(), QStringLiteral("169"));
     EXPECT_EQ(report.lbl1MinRecHR->Text(), QStringLiteral("146 (33%)"));
-    EXPECT_EQ(report.lbl2MinRecHR->Text(), QStringLiteral("143 (38%)"));
+    EXPECT_EQ(report.lbl2MinRecHR->Text(), QStringLiteral("143 (37%)"));
     EXPECT_EQ(report.lblFileName->Text(), QStringLiteral("whitfield.rz3"));
     EXPECT_EQ(report.lblSerialNumberLabel->Text(), QString());
     int enabled = 0;
