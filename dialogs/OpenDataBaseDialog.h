@@ -55,6 +55,9 @@ public:
     const QList<QTreeWidgetItem *> &SelectionOrder() const { return m_selectionOrder; }
     // The node the commands act on (the current one when it is selected), or none.
     QTreeWidgetItem *SelectedNode() const;
+    // The tests the selection stands for, in selection order: the selected tests and the
+    // tests of the selected groups.
+    QList<int> SelectedTestKeys() const;
     static int NodeNumber(const QTreeWidgetItem *item);
 
     int SelectedTestKey = -1;
@@ -76,8 +79,15 @@ public:
     QAction *actnUpdateSort;
     QAction *actnUpdateButtonsBySelection;
 
+protected:
+    // Enter opens the test, the Delete key deletes what is selected.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     struct Row;
+    // Refills after a change of the stored tests: the groups that were open stay open and the
+    // list keeps its place.
+    void RefillKeepingView();
     // The texts a fill needs beside the node text and the keys.
     enum class RowParts { Keys, WithDay, WithUnit };
     TMainForm *Owner() const;
