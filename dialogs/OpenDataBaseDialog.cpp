@@ -717,7 +717,6 @@ void TdlgOpenDataBase::actnDeleteExecute()
     if (!node || k < GroupNode)
         return;
     const QList<int> keys = SelectedTestKeys();
-    auto test = std::make_unique<TPatientInformation>();
     QString question;
     if (m_selectionOrder.size() > 1) {
         if (keys.isEmpty())
@@ -727,26 +726,16 @@ void TdlgOpenDataBase::actnDeleteExecute()
     } else if (k == GroupNode) {
         question = QStringLiteral("Delete all tests for '") + node->text(0) + QStringLiteral("'?");
     } else {
+        auto test = std::make_unique<TPatientInformation>();
         test->LoadFromDataBase(k);
         question = test->TRASHED ? QStringLiteral("Permanently delete this test?") : QStringLiteral("Delete this test?");
     }
     if (Prompter().Ask(this, PromptKind::Warning, QString(), question, PromptOk | PromptCancel) != PromptOk)
         return;
     // A test in the trash goes for good; any other goes to the trash.
-    int failed = 0;
-    for (const int key : keys) {
-        test->Clear();
-        test->LoadFromDataBase(key);
-        if (test->TESTKEY < 0)
-            continue;
-        if (!(test->TRASHED ? test->DeleteFromDataBase(key) : test->SetTrashed(true)))
-            ++failed;
-    }
-    RefillKeepingView();
-    if (failed > 0)
-        ShowDatabaseFailure(this, keys.size() == 1 ? QStringLiteral("The test could not be deleted.")
-                                                   : FormatC("%d of the %d tests could not be deleted.", failed,
-                                                             int(keys.size())));
+    ChangeTests(keys, "deleted", [](TPatientInformation &t) {
+        return t.TRASHED ? t.DeleteFromDataBase(t.TESTKEY) : t.SetTrashed(true);
+    });
 }
 
 void TdlgOpenDataBase::actnRestoreItemExecute()
@@ -754,20 +743,26 @@ void TdlgOpenDataBase::actnRestoreItemExecute()
     QTreeWidgetItem *node = SelectedNode();
     if (!node || NodeNumber(node) < 0)
         return;
-    const QList<int> keys = SelectedTestKeys();
+    ChangeTests(SelectedTestKeys(), "restored", [](TPatientInformation &t) { return t.SetTrashed(false); });
+}
+
+void TdlgOpenDataBase::ChangeTests(const QList<int> &keys, const char *done,
+                                   const std::function<bool(TPatientInformation &)> &change)
+{
     auto test = std::make_unique<TPatientInformation>();
     int failed = 0;
     for (const int key : keys) {
         test->Clear();
         test->LoadFromDataBase(key);
-        if (test->TESTKEY >= 0 && !test->SetTrashed(false))
+        // A test gone meanwhile has nothing left to change.
+        if (test->TESTKEY >= 0 && !change(*test))
             ++failed;
     }
     RefillKeepingView();
     if (failed > 0)
-        ShowDatabaseFailure(this, keys.size() == 1 ? QStringLiteral("The test could not be restored.")
-                                                   : FormatC("%d of the %d tests could not be restored.", failed,
-                                                             int(keys.size())));
+        ShowDatabaseFailure(this, keys.size() == 1
+                                      ? FormatC("The test could not be %s.", done)
+                                      : FormatC("%d of the %d tests could not be %s.", failed, int(keys.size()), done));
 }
 
 void TdlgOpenDataBase::actnShowTrashExecute()

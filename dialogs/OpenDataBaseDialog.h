@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -11,6 +12,7 @@ class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TMainForm;
+class TPatientInformation;
 
 // "Browse Records": the stored tests in a tree by customer, trainer, day, device or category,
 // with the trash view, and the commands on the selected tests.
@@ -88,6 +90,9 @@ private:
     // Refills after a change of the stored tests: the groups that were open stay open and the
     // list keeps its place.
     void RefillKeepingView();
+    // Makes the change to each of the tests, refills and reports the tests the database
+    // refused, saying they could not be done ("deleted").
+    void ChangeTests(const QList<int> &keys, const char *done, const std::function<bool(TPatientInformation &)> &change);
     // The texts a fill needs beside the node text and the keys.
     enum class RowParts { Keys, WithDay, WithUnit };
     TMainForm *Owner() const;
