@@ -44,10 +44,14 @@ TrptCompare::TrptCompare()
 void TrptCompare::Fill(TdlgCompareTests &dialog, const QString &officeInfoPath, const QString &logoPath)
 {
     m_dialog = &dialog;
-    // With one customer the table has no "Name" row: the page names the customer here.
-    const QString customer = dialog.TestCount > 0 && !dialog.DifferentCustomers
-                                 ? FormatPersonName(dialog.Test(0).Patient, 0).trimmed()
-                                 : QString();
+    // With one customer the table has no "Name" row: the page names the customer here, when
+    // the tests name the same person too.
+    QString customer = dialog.TestCount > 0 && !dialog.DifferentCustomers
+                           ? FormatPersonName(dialog.Test(0).Patient, 0).trimmed()
+                           : QString();
+    for (int slot = 1; slot < dialog.TestCount; ++slot)
+        if (FormatPersonName(dialog.Test(slot).Patient, 0).trimmed() != customer)
+            customer.clear();
     lblCustomer->SetText(customer.isEmpty() ? QString() : QStringLiteral("Customer: ") + customer);
     LoadOfficeInformation(*rmOfficeInfo, officeInfoPath);
     LoadLogo(*imgLogo, logoPath);

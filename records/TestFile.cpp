@@ -240,12 +240,11 @@ TDateTime TPatientInformation::DateTimeFromText(const QString &text)
 
 bool TPatientInformation::LoadFromFile(const QString &path, TTestFileState *state)
 {
-    TTestFileState found = TTestFileState::Missing;
     const auto tell = [&](TTestFileState s) {
         if (state)
             *state = s;
     };
-    tell(found);
+    tell(TTestFileState::Missing);
     if (!QFileInfo(path).isFile())
         return false;
     TQuickIniReader ini(path);
@@ -355,10 +354,11 @@ bool TPatientInformation::LoadFromFile(const QString &path, TTestFileState *stat
     r.Samples = std::min<uint16_t>(u16(kSamples, key("Samples")), kMaxSamples);
     // The samples are written in order, each ending in its grade: a file cut short lacks the
     // last sample's grade, or the whole section.
-    found = ini.HasValue(QLatin1String(kSamples), key("Samples"))
-                    && (r.Samples == 0 || ini.HasValue(QLatin1String(kSamples), FormatC("Grade_%d", r.Samples - 1)))
-                ? TTestFileState::Read
-                : TTestFileState::SamplesCut;
+    const TTestFileState found
+        = ini.HasValue(QLatin1String(kSamples), key("Samples"))
+                  && (r.Samples == 0 || ini.HasValue(QLatin1String(kSamples), FormatC("Grade_%d", r.Samples - 1)))
+              ? TTestFileState::Read
+              : TTestFileState::SamplesCut;
     int16_t maxVCO2 = 0;
     const auto fl = [&ini](const QString &k) { return ini.ReadIniFloat(QLatin1String(kSamples), k, 0.0f); };
     for (int i = 0; i < r.Samples; ++i) {
