@@ -336,7 +336,8 @@ TEST_F(OpenDataBaseTest, EnterOpensAndDeleteKeyDeletes)
     Select({QString::fromLatin1(B)});
     prompter.answers = {PromptOk};
     PressKey(Browser().tvDBase, Qt::Key_Delete);
-    EXPECT_EQ(prompter.asked.last().text, QStringLiteral("Delete this test?"));
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked[0].text, QStringLiteral("Delete this test?"));
     EXPECT_EQ(Find(QString::fromLatin1(B)), nullptr);
 
     Browser().setResult(QDialog::Rejected);
