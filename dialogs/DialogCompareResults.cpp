@@ -124,7 +124,7 @@ void TdlgCompareTests::ResetSeries()
             TChartSeries *series = Series[g][s];
             series->Clear();
             series->Commit();
-            series->SetListed(false);
+            series->SetListedWhenOff(false);
             series->SetActive(false);
             const bool secondary = g == sgVCO2 || g == sgVeVCO2;
             series->SetColor(secondary ? SecondaryColors[s] : PrimaryColors[s]);
@@ -287,7 +287,7 @@ void TdlgCompareTests::FillSeries(int slot)
         TChartSeries *s = Series[g][slot];
         s->SetTitle(QString::fromLatin1(titles[g]) + key);
         s->Commit();
-        s->SetListed(listed[g]);
+        s->SetListedWhenOff(listed[g]);
         s->SetActive(on[g]);
     }
 }

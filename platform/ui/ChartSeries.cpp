@@ -304,16 +304,21 @@ void TChartSeries::SetActive(bool active)
     ShowLegendEntry();
 }
 
-void TChartSeries::SetListed(bool listed)
+void TChartSeries::SetListedWhenOff(bool listed)
 {
     m_listed = listed;
     ShowLegendEntry();
 }
 
+bool TChartSeries::Listed() const
+{
+    return (m_active || m_listed) && m_kind != TSeriesKind::Bars;
+}
+
 void TChartSeries::ShowLegendEntry()
 {
     for (QLegendMarker *m : m_chart->Chart()->legend()->markers(m_series))
-        m->setVisible((m_active || m_listed) && m_kind != TSeriesKind::Bars);
+        m->setVisible(Listed());
 }
 
 void TChartSeries::SetVertAxis(QValueAxis *axis)

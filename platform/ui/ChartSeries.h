@@ -48,7 +48,9 @@ public:
     bool Active() const { return m_active; }
     // Whether the legend lists the series also while it is switched off, as an unchecked
     // entry of a legend with check boxes; otherwise a switched-off series leaves the legend.
-    void SetListed(bool listed);
+    void SetListedWhenOff(bool listed);
+    // Whether the legend lists the series now.
+    bool Listed() const;
     void SetVertAxis(QValueAxis *axis);
     QValueAxis *VertAxis() const { return m_vertAxis; }
     void SetColor(TColor color);

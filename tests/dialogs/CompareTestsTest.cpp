@@ -50,19 +50,11 @@ protected:
         t.DateTime = day ? EncodeDateTime(2026, 3, day, 10, 0, 0) : 0.0;
     }
 
-    // Runs the comparison, closing it with Back; shown, its charts lay out their legends first.
-    void Run(int count, bool shown = false)
+    // Runs the comparison, closing it with Back.
+    void Run(int count)
     {
         answers.clear();
-        Answer<TdlgCompareTests>([shown](TdlgCompareTests *d) {
-            if (shown) {
-                d->show();
-                for (int page = 1; page < 5; ++page) {
-                    d->TabSet->setCurrentIndex(page);
-                    WaitProcessingEvents(30);
-                }
-                d->hide();
-            }
+        Answer<TdlgCompareTests>([](TdlgCompareTests *d) {
             d->actnClose->trigger();
             return d->result();
         });
@@ -300,7 +292,8 @@ TEST_F(CompareTestsTest, PrintedComparisonNamesTheCustomerAndKeepsLegendsReadabl
     ASSERT_EQ(longName.size(), 60);
     for (int i = 0; i < 5; ++i)
         tests[i].Patient.Last = longName;
-    Run(5, true);
+    // Printed without a look at the charts: their pages were never shown.
+    Run(5);
     Compare().Series[TdlgCompareTests::sgVO2HR][1]->SetActive(false);
     TrptCompare &report = form->ReportForm<TrptCompare>();
     report.Fill(Compare(), QString(), QString());
