@@ -71,12 +71,23 @@ void TMainForm::OpenSettingsDatabase()
     DataBaseOpen = DBase->Open(DataBaseFileName);
     if (!DataBaseOpen) {
         // Said once, here; from now on nothing is read from or written to the file.
-        ShowError(this, QStringLiteral("The database \"%1\" cannot be opened.\n\n"
+        const QString problem = DBase->Problem();
+        ShowError(this, QStringLiteral("The database \"%1\" cannot be opened.%2\n\n"
                                        "The program runs on its built-in settings; tests and settings "
                                        "cannot be stored until the file can be opened.")
-                            .arg(DataBaseFileName));
+                            .arg(DataBaseFileName, problem.isEmpty() ? QString() : QLatin1Char(' ') + problem));
         return;
     }
+    // Said at start rather than at the first test that cannot be stored; the stored tests
+    // can still be read.
+    if (const QString problem = DBase->Problem(); !problem.isEmpty())
+        ShowError(this, QStringLiteral("The database \"%1\" cannot be brought up to date: %2.\n\n"
+                                       "Its tests can be read, but no test can be stored in it.")
+                            .arg(DataBaseFileName, problem));
+    else if (!DBase->CanWrite())
+        ShowError(this, QStringLiteral("The database \"%1\" is read-only.\n\n"
+                                       "Tests and settings cannot be stored until the file can be written.")
+                            .arg(DataBaseFileName));
     if (DBase->Exec(QStringLiteral("SELECT COUNT(*) FROM INI_SETTINGS;"), true) < 2) {
         SetDefaultSettings();
         WriteSettings();

@@ -4,7 +4,7 @@
 #include <QUrl>
 
 namespace {
-void (*g_opener)(const QString &) = nullptr;
+bool (*g_opener)(const QString &) = nullptr;
 }
 
 bool HtmlHelpLoad()
@@ -16,16 +16,19 @@ void HtmlHelpUnload()
 {
 }
 
-void OpenHelpFile(const QString &path)
+bool OpenDocument(const QString &path)
 {
-    if (g_opener) {
-        g_opener(path);
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (g_opener)
+        return g_opener(path);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-void SetHelpOpener(void (*opener)(const QString &path))
+void SetDocumentOpener(bool (*opener)(const QString &path))
 {
     g_opener = opener;
+}
+
+void OpenHelpFile(const QString &path)
+{
+    OpenDocument(path);
 }

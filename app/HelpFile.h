@@ -7,7 +7,10 @@
 bool HtmlHelpLoad();
 void HtmlHelpUnload();
 
+// Shows a file with the desktop's program for it; false when nothing could show it.
+// Tests set an opener of their own so no viewer starts (nullptr restores the desktop's).
+bool OpenDocument(const QString &path);
+void SetDocumentOpener(bool (*opener)(const QString &path));
+
 // Opens the help file; a missing file is left to the desktop's handler to report.
-// Tests set a recorder so no viewer starts.
 void OpenHelpFile(const QString &path);
-void SetHelpOpener(void (*opener)(const QString &path));

@@ -14,6 +14,7 @@
 #include "device/Testprotocolunit.h"
 #include "device/Trackmastertreadmillcomm.h"
 #include "device/dmSerialConnection.h"
+#include "platform/core/TextCodec.h"
 #include "platform/ui/Prompts.h"
 #include "records/TarvexDataModule.h"
 
@@ -110,7 +111,13 @@ void TMainForm::ReadEquipmentSettings()
 
 void TMainForm::LoadProtocolFiles()
 {
-    ProtocolCount = LoadProtocolFolder(ProtocolsFolder, ProtocolTable, kMaxProtocols);
+    QStringList tooLarge;
+    ProtocolCount = LoadProtocolFolder(ProtocolsFolder, ProtocolTable, kMaxProtocols, &tooLarge);
+    QStringList messages;
+    for (const QString &path : std::as_const(tooLarge))
+        messages << FileTooLargeMessage(path);
+    if (!messages.isEmpty())
+        ShowError(this, messages.join(QLatin1Char('\n')));
 }
 
 bool TMainForm::EquipmentSetupAllowed()

@@ -249,7 +249,7 @@ int TMainForm::ImportOneTestFile(const QString &path, int mode, int &outcome)
                        PromptCancel);
         break;
     case ioUnreadable:
-        ShowError(this, path + QStringLiteral(" cannot be opened.  It holds no test."));
+        ShowError(this, result.Refusal);
         break;
     case ioFailed:
         ShowError(this, path + QStringLiteral(" could not be stored in the database."));
@@ -340,11 +340,8 @@ void TMainForm::actnExportFromDataBaseExecute()
 
 void TMainForm::FileOpenExecute()
 {
-    if (!ConfirmEndRunningTest())
-        return;
-    // Cancel in the save question keeps the open test, so nothing replaces it.
-    if (TestLoaded && !CloseCurrentTest(true))
-        return;
+    // The test on screen stays until a whole test file is chosen: a cancelled choice or a
+    // refused file leaves it as it was.
     const QStringList files
         = AskOpenFileNames(this, QString(), OpenDialog1.Filter, OpenDialog1.InitialDir, false);
     if (files.isEmpty()) {
@@ -352,15 +349,18 @@ void TMainForm::FileOpenExecute()
         return;
     }
     const QString path = files.first();
-    CurrentTest.Clear();
-    CurrentTest.LoadFromFile(path);
-    const TPulsavoTestRecord &r = CurrentTest.TestRecord;
-    if (r.Test_ID == 0 && r.Serial_Num == 0 && r.Samples == 0) {
-        CurrentTest.Clear();
-        ShowError(this, path + QStringLiteral(" cannot be opened.  It holds no test."));
+    auto chosen = std::make_unique<TPatientInformation>();   // large: keep it off the stack
+    if (const QString refusal = ReadTestFile(*chosen, path); !refusal.isEmpty()) {
+        ShowError(this, refusal);
         RefreshMenusExecute();
         return;
     }
+    if (!ConfirmEndRunningTest())
+        return;
+    // Cancel in the save question keeps the open test, so nothing replaces it.
+    if (TestLoaded && !CloseCurrentTest(true))
+        return;
+    CurrentTest = *chosen;
     SetCO2Mode(CurrentTest.HasCO2Data(), false);
     PageControl1->setCurrentWidget(tsPlots);
     TestLoaded = 1;

@@ -1,5 +1,6 @@
 // The main window's print commands, the report dispatcher and the office-information command.
 #include "Main.h"
+#include "HelpFile.h"
 #include "ResultUpload.h"
 
 #include "platform/core/ProgramFolder.h"
@@ -19,10 +20,8 @@
 #include "workouts/ReportWorkoutPlan2.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QUrl>
 
 TUploadAnalysis TMainForm::AnalysisSettings() const
 {
@@ -201,7 +200,9 @@ void TMainForm::actnConsentExecute()
         ShowError(this, QStringLiteral("The consent form \"%1\" was not found.").arg(QDir::toNativeSeparators(path)));
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (!OpenDocument(path))
+        ShowError(this, QStringLiteral("The consent form \"%1\" cannot be shown: no program to show PDF files was found.")
+                            .arg(QDir::toNativeSeparators(path)));
 }
 
 void TMainForm::actnReportSignatureExecute()

@@ -210,15 +210,9 @@ QString PatternOrEmpty(const char *pattern, unsigned value, double scale = 1.0)
 }
 
 // "150 (25%)": the recovery heart rate and its share of the drop from peak to rest.
-// The percent comes rounded already and is only truncated here, as on the reports.
 QString RecoveryText(int recoveryHR, int maxHR, int minHR)
 {
-    if (recoveryHR == 0)
-        return kEmpty;
-    const int percent = static_cast<int>(CalcRecoveryPercent(static_cast<uint16_t>(recoveryHR),
-                                                             static_cast<uint16_t>(maxHR),
-                                                             static_cast<uint16_t>(minHR)));
-    return FormatC("%d (%d%%)", recoveryHR, percent);
+    return recoveryHR == 0 ? kEmpty : RecoveryHeartRateText(recoveryHR, maxHR, minHR);
 }
 
 } // namespace

@@ -57,7 +57,7 @@ QString AskOpenPlan(TMainForm &form)
     if (Prompter().RunDialog(&dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return QString();
     const QString path = dlg.selectedFiles().first();
-    return QFileInfo(path).isFile() ? path : QString();
+    return QFileInfo(path).isFile() && !RefuseTooLargeFile(&form, path) ? path : QString();
 }
 
 // The plan file the user saves to through dlgSavePlan, with the extension ".rzw"; empty
@@ -258,7 +258,7 @@ void TMainForm::actnLastWorkout01Execute(int index)
     if (!TestLoaded || index < 0 || index >= LastWorkoutFiles.Count())
         return;
     const QString path = LastWorkoutFiles.SelectFile(index);
-    if (QFileInfo(path).isFile())
+    if (QFileInfo(path).isFile() && !RefuseTooLargeFile(this, path))
         LoadAndPrintPlan(*this, path);
 }
 

@@ -1,5 +1,6 @@
 #include "TestImport.h"
 
+#include "platform/core/TextCodec.h"
 #include "records/PatientInformation.h"
 #include "records/Patientdetails.h"
 #include "records/TarvexDataModule.h"
@@ -12,6 +13,22 @@ bool IsTestFileName(const QString &path)
     return QFileInfo(path).suffix().toLower() == QLatin1String("rz3");
 }
 
+QString ReadTestFile(TPatientInformation &test, const QString &path)
+{
+    test.Clear();
+    TTestFileState state = TTestFileState::Missing;
+    test.LoadFromFile(path, &state);
+    if (state == TTestFileState::TooLarge)
+        return FileTooLargeMessage(path);
+    // A file that held no test leaves the record without identity and without samples.
+    const TPulsavoTestRecord &r = test.TestRecord;
+    if (state == TTestFileState::Missing || (r.Test_ID == 0 && r.Serial_Num == 0 && r.Samples == 0))
+        return path + QStringLiteral(" cannot be opened.  It holds no test.");
+    if (state == TTestFileState::SamplesCut)
+        return path + QStringLiteral(" cannot be opened.  Its samples are missing or cut short.");
+    return QString();
+}
+
 TImportResult ImportTestFileToDataBase(const QString &path, int carried, const TOverwriteQuestion &ask)
 {
     if (!QFileInfo::exists(path))
@@ -20,13 +37,8 @@ TImportResult ImportTestFileToDataBase(const QString &path, int carried, const T
         return {mrCancel, ioUnknownType};
 
     auto test = std::make_unique<TPatientInformation>();   // large: keep it off the stack
-    test->Clear();
-    // The reader's result only tells CO2; a file that held no test leaves the record
-    // without identity and without samples.
-    test->LoadFromFile(path);
-    const TPulsavoTestRecord &r = test->TestRecord;
-    if (r.Test_ID == 0 && r.Serial_Num == 0 && r.Samples == 0)
-        return {carried, ioUnreadable};
+    if (QString refusal = ReadTestFile(*test, path); !refusal.isEmpty())
+        return {carried, ioUnreadable, refusal};
 
     int answer = carried;
     if (test->FindInDataBase(false) > 0 && carried != mrYesToAll && carried != mrNoToAll)

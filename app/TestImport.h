@@ -12,14 +12,21 @@ enum TImportOutcome : int {
     ioCancelled,    // the user's Cancel: nothing stored
     ioMissing,      // no such file: skipped without a word
     ioUnknownType,  // not a ".rz3" file: refused
-    ioUnreadable,   // the file could not be read as a test
+    ioUnreadable,   // the file holds no whole test: refused, Refusal says why
     ioFailed,       // the database refused it: nothing stored
 };
 
 struct TImportResult {
     int Answer = mrOk;
     TImportOutcome Outcome = ioMissing;
+    QString Refusal;   // the message naming the file, for ioUnreadable
 };
+
+class TPatientInformation;
+// Reads a test file into the record, cleared first. Empty when it holds a whole test, else
+// the message that refuses it, naming the file: too large to read, no test in it, or its
+// samples missing or cut short.
+QString ReadTestFile(TPatientInformation &test, const QString &path);
 
 // Asked when the file's test is already stored (by its identity text); gives the answer.
 using TOverwriteQuestion = std::function<int(const QString &testIdKey)>;

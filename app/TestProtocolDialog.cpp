@@ -149,7 +149,7 @@ int TdlgTestProtocol::SelectedRow() const
 void TdlgTestProtocol::LoadProtocolForEdit(const QString &fileName)
 {
     TMainForm *main = Main();
-    if (!main)
+    if (!main || (!fileName.isEmpty() && RefuseTooLargeFile(main, ProtocolFileName(fileName))))
         return;
     TdlgProtocolStep &step = main->Dialog<TdlgProtocolStep>();
     step.Step.Watts = step.Step.Speed = step.Step.Grade = 0;
@@ -395,7 +395,7 @@ bool TdlgTestProtocol::FileSaveAsExecute()
 void TdlgTestProtocol::FileOpenExecute()
 {
     const QStringList files = AskOpenFileNames(this, QStringLiteral("Open"), kProtocolFilter, ProtocolsFolder, false);
-    if (files.isEmpty())
+    if (files.isEmpty() || RefuseTooLargeFile(this, files.first()))
         return;
     Updating = true;
     FileName = files.first();

@@ -599,7 +599,7 @@ int TTestProtocol::StepTimerInterval() const
 
 // ---- The Protocols folder ----
 
-int LoadProtocolFolder(const QString &folder, TTestProtocol *const *table, int max)
+int LoadProtocolFolder(const QString &folder, TTestProtocol *const *table, int max, QStringList *tooLarge)
 {
     QDir dir(folder);
     const QFileInfoList entries =
@@ -618,6 +618,8 @@ int LoadProtocolFolder(const QString &folder, TTestProtocol *const *table, int m
         // A file that fails to load takes no slot, and no older protocol stays behind in one.
         if (table[count]->LoadProtocolFile(entry.filePath()))
             ++count;
+        else if (tooLarge && IsFileTooLarge(entry.filePath()))
+            *tooLarge << entry.filePath();
     }
     return count;
 }

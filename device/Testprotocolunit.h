@@ -4,6 +4,7 @@
 #include "records/PatientInformation.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -166,5 +167,7 @@ private:
 QString ProtocolFileName(const QString &fileName);
 
 // Fills table[0..max-1] from the ".ptcl" files of folder, in name order; returns how many
-// loaded. Files that fail to load take no slot.
-int LoadProtocolFolder(const QString &folder, TTestProtocol *const *table, int max);
+// loaded. Files that fail to load take no slot; those far too large to read are added to
+// tooLarge when it is given.
+int LoadProtocolFolder(const QString &folder, TTestProtocol *const *table, int max,
+                       QStringList *tooLarge = nullptr);

@@ -3,10 +3,13 @@
 #include "DialogCompareResults.h"
 #include "platform/ui/Chart.h"
 #include "platform/ui/ChartCopy.h"
+#include "records/GeneralFunctions.h"
 #include "reports/ReportCommon.h"
 
 #include <QAbstractSeries>
 #include <QChart>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QValueAxis>
 
 TrptCompare::TrptCompare()
@@ -21,6 +24,9 @@ TrptCompare::TrptCompare()
     AddLogoAndOffice(*bndTitle, imgLogo, rmOfficeInfo);
     bndTitle->AddLabel(24, 40, QStringLiteral("Pulsavo VO2 Test Comparison"), ReportFont(QStringLiteral("Arial"), 14, true));
     AddSectionHeading(*bndTitle, 89, QStringLiteral("Test Results"));
+    bndCustomer = Report.AddChildBand(bndTitle, 24, false);
+    lblCustomer = bndCustomer->AddLabel(40, 2, QString(), ReportFont(QStringLiteral("Arial"), 10, true));
+    bndCustomer->BeforePrint = [this](bool &print) { print = !lblCustomer->Text().isEmpty(); };
 
     bndLoopTab = Report.AddBand(TBandKind::Loop, 24);
     const int x[6] = {40, 204, 300, 396, 492, 588};
@@ -43,6 +49,15 @@ void TrptCompare::Fill(TdlgCompareTests &dialog, const QString &officeInfoPath, 
     for (int k = 0; k < dialog.TestCount; ++k)
         Report.FileName += QLatin1Char(' ') + ReportFileName(QString(), dialog.Test(k));
     Report.FileName = Report.FileName.simplified();
+    // With one customer the table has no "Name" row: the page names the customer here, when
+    // the tests name the same person too.
+    QString customer = dialog.TestCount > 0 && !dialog.DifferentCustomers
+                           ? FormatPersonName(dialog.Test(0).Patient, 0).trimmed()
+                           : QString();
+    for (int slot = 1; slot < dialog.TestCount; ++slot)
+        if (FormatPersonName(dialog.Test(slot).Patient, 0).trimmed() != customer)
+            customer.clear();
+    lblCustomer->SetText(customer.isEmpty() ? QString() : QStringLiteral("Customer: ") + customer);
     LoadOfficeInformation(*rmOfficeInfo, officeInfoPath);
     LoadLogo(*imgLogo, logoPath);
     RowCounter = 0;
@@ -97,6 +112,10 @@ void TrptCompare::CopyChart(const TChart &chart, TReportChart &printable)
                 onSideAxis = true;
         if (!onSideAxis)
             series->setVisible(false);
+        // A series the user switched off in the legend is not drawn, and not listed either.
+        if (!series->isVisible())
+            for (QLegendMarker *entry : copy.Chart()->legend()->markers(series))
+                entry->setVisible(false);
     }
     printable.Width = int(6.5 * kReportDpi);
     printable.Height = int(4.25 * kReportDpi);

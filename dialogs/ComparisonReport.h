@@ -23,6 +23,9 @@ public:
 
     TReport Report;
     TReportBand *bndTitle = nullptr;
+    // Below the title: the customer whose tests are compared, when they are all one's.
+    TReportBand *bndCustomer = nullptr;
+    TReportLabel *lblCustomer = nullptr;
     TReportBand *bndLoopTab = nullptr;
     TReportBand *bndLoopChart = nullptr;
     TReportImage *imgLogo = nullptr;

@@ -56,6 +56,8 @@ TChart *MakeChart(QWidget *parent, const QString &title, const QString &leftTitl
     chart->LeftAxis()->setTitleText(leftTitle);
     chart->Chart()->legend()->setAlignment(Qt::AlignBottom);
     chart->SetLegendVisible(true);
+    // A test's series are hidden and shown again by their legend entries.
+    chart->SetLegendCheckBoxes(true);
     return chart;
 }
 
@@ -122,6 +124,7 @@ void TdlgCompareTests::ResetSeries()
             TChartSeries *series = Series[g][s];
             series->Clear();
             series->Commit();
+            series->SetListedWhenOff(false);
             series->SetActive(false);
             const bool secondary = g == sgVCO2 || g == sgVeVCO2;
             series->SetColor(secondary ? SecondaryColors[s] : PrimaryColors[s]);
@@ -276,11 +279,15 @@ void TdlgCompareTests::FillSeries(int slot)
                 Series[sgVeVCO2][slot]->AddXY(x, test.GetSampleValue(i, sqVeVCO2, true));
         }
     }
+    // The ventilatory equivalent of CO2 is listed whenever the test has it, and drawn only
+    // when the window shows it too; its check box brings it in.
+    const bool listed[kSeriesGroups] = {true, co2, true, co2, true, true};
     const bool on[kSeriesGroups] = {true, co2, true, co2 && showVeVCO2, true, true};
     for (int g = 0; g < kSeriesGroups; ++g) {
         TChartSeries *s = Series[g][slot];
         s->SetTitle(QString::fromLatin1(titles[g]) + key);
         s->Commit();
+        s->SetListedWhenOff(listed[g]);
         s->SetActive(on[g]);
     }
 }

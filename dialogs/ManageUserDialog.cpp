@@ -1,5 +1,6 @@
 #include "ManageUserDialog.h"
 
+#include "DatabaseFailure.h"
 #include "NewCustomerDialog.h"
 #include "ToolWindowFrame.h"
 #include "app/Main.h"
@@ -199,11 +200,10 @@ void TdlgManageUsers::actnDeleteCustomerExecute()
     TPatientData person;
     if (!LoadSelectedPerson(person))
         return;
-    if (person.TRASHED)
-        person.DeleteFromDataBase(person.USERKEY);
-    else
-        person.SetTrashed(true);
+    const bool done = person.TRASHED ? person.DeleteFromDataBase(person.USERKEY) : person.SetTrashed(true);
     FillList();
+    if (!done)
+        ShowDatabaseFailure(this, QStringLiteral("The person could not be deleted."));
 }
 
 void TdlgManageUsers::actnRestoreCustomerExecute()
@@ -211,9 +211,10 @@ void TdlgManageUsers::actnRestoreCustomerExecute()
     TPatientData person;
     if (!LoadSelectedPerson(person))
         return;
-    if (person.TRASHED)
-        person.SetTrashed(false);
+    const bool done = !person.TRASHED || person.SetTrashed(false);
     FillList();
+    if (!done)
+        ShowDatabaseFailure(this, QStringLiteral("The person could not be restored."));
 }
 
 void TdlgManageUsers::actnOpenCustomerTrashExecute()
@@ -224,8 +225,10 @@ void TdlgManageUsers::actnOpenCustomerTrashExecute()
 
 void TdlgManageUsers::actnEmptyCustomerTrashExecute()
 {
-    TPatientData().EmptyTrash();
+    const bool done = TPatientData().EmptyTrash();
     FillList();
+    if (!done)
+        ShowDatabaseFailure(this, QStringLiteral("The deleted persons could not be removed; they are still in Deleted Items."));
 }
 
 void TdlgManageUsers::actnCloseExecute()

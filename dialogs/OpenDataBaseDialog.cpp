@@ -1,5 +1,6 @@
 #include "OpenDataBaseDialog.h"
 
+#include "DatabaseFailure.h"
 #include "DialogCompareResults.h"
 #include "ToolWindowFrame.h"
 #include "app/Main.h"
@@ -16,23 +17,29 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
+#include <QSet>
 #include <QStyle>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 // One listed test as the fills need it.
 struct TdlgOpenDataBase::Row {
     int Key = -1;
     QString Text;
-    QString Day;   // "yyyy-mm-dd", read for the day grouping only
+    QString Stamp;   // the test's time as "yyyy-mm-dd hh:nn:ss", which sorts in time order
+    QString Day;   // "yyyy-mm-dd", for the day grouping only
     int PKey = -1, TKey = -1, Category = -1;
     QString Unit;   // read for the unit grouping only
 };
@@ -53,10 +60,10 @@ QString NodeDateText(TDateTime dt)
            + (hour < 12 ? QStringLiteral("am") : QStringLiteral("pm"));
 }
 
-// Appends the node's date text of a stored test time to text, and gives its day "yyyy-mm-dd"
-// when asked. The database's own "yyyy-mm-dd hh:nn:ss" is cut up from its bytes, for speed
-// on large databases; any other text goes through the date reader.
-void AppendTestTime(const TSQLite3Query &q, int column, QString &text, QString *day)
+// Appends the node's date text of a stored test time to text and gives the time as
+// "yyyy-mm-dd hh:nn:ss". The database's own form is cut up from its bytes, for speed on
+// large databases; any other text goes through the date reader.
+void AppendTestTime(const TSQLite3Query &q, int column, QString &text, QString &stamp)
 {
     const QByteArrayView stored = q.FieldBytes(column);
     auto digits = [&](int from, int count) {
@@ -75,14 +82,12 @@ void AppendTestTime(const TSQLite3Query &q, int column, QString &text, QString *
         text += QLatin1Char(char('0' + h12 % 10));
         text += QLatin1StringView(stored.sliced(13, 3));
         text += hour < 12 ? QLatin1StringView(" am") : QLatin1StringView(" pm");
-        if (day)
-            *day = QString::fromLatin1(stored.first(10));
+        stamp = QString::fromLatin1(stored.first(std::min<qsizetype>(stored.size(), 19)));
         return;
     }
     const TDateTime time = q.FieldAsDateTime(column, 0.0);
     text += NodeDateText(time);
-    if (day)
-        *day = FormatDateISO(time);
+    stamp = FormatDateTimeISO(time);
 }
 
 // "mmm dd, yyyy" of a "yyyy-mm-dd" day.
@@ -133,10 +138,34 @@ private:
     int m_number;
 };
 
-void SortNodes(QList<QTreeWidgetItem *> &nodes)
+// Texts that start with a number in the order of that number (unit 777 before 4711), then
+// by text; texts without a number after them.
+bool NumberTextLess(const QString &a, const QString &b)
 {
-    std::stable_sort(nodes.begin(), nodes.end(), [](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
-        return TextLess(static_cast<const TNode *>(a)->Text(), static_cast<const TNode *>(b)->Text());
+    // The leading number without its leading zeros; none when the text starts otherwise.
+    const auto number = [](const QString &s) -> std::optional<QStringView> {
+        qsizetype n = 0;
+        while (n < s.size() && s[n] >= QLatin1Char('0') && s[n] <= QLatin1Char('9'))
+            ++n;
+        if (n == 0)
+            return std::nullopt;
+        qsizetype zeros = 0;
+        while (zeros < n && s[zeros] == QLatin1Char('0'))
+            ++zeros;
+        return QStringView(s).sliced(zeros, n - zeros);
+    };
+    const std::optional<QStringView> na = number(a), nb = number(b);
+    if (na.has_value() != nb.has_value())
+        return na.has_value();
+    if (na && (na->size() != nb->size() || *na != *nb))
+        return na->size() != nb->size() ? na->size() < nb->size() : na->compare(*nb) < 0;
+    return TextLess(a, b);
+}
+
+void SortNodes(QList<QTreeWidgetItem *> &nodes, bool (*less)(const QString &, const QString &) = TextLess)
+{
+    std::stable_sort(nodes.begin(), nodes.end(), [less](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
+        return less(static_cast<const TNode *>(a)->Text(), static_cast<const TNode *>(b)->Text());
     });
 }
 
@@ -162,16 +191,19 @@ QHash<int, QString> PersonNames(bool trainersOnly)
     return names;
 }
 
+// A group of tests; sortTests puts them in time order, oldest first.
 template <class R>
-QTreeWidgetItem *MakeGroupNode(const QString &text, const QList<const R *> &rows, bool sortTests)
+QTreeWidgetItem *MakeGroupNode(const QString &text, QList<const R *> rows, bool sortTests)
 {
     QTreeWidgetItem *group = NewNode(text, TdlgOpenDataBase::GroupNode);
+    if (sortTests)
+        std::stable_sort(rows.begin(), rows.end(), [](const R *a, const R *b) {
+            return a->Stamp != b->Stamp ? a->Stamp < b->Stamp : TextLess(a->Text, b->Text);
+        });
     QList<QTreeWidgetItem *> children;
     children.reserve(rows.size());
     for (const R *r : rows)
         children << NewNode(r->Text, r->Key);
-    if (sortTests)
-        SortNodes(children);
     group->addChildren(children);
     return group;
 }
@@ -251,6 +283,7 @@ TdlgOpenDataBase::TdlgOpenDataBase(QWidget *parent)
     tvDBase->setExpandsOnDoubleClick(true);
     // One line per node: the view need not measure thousands of nodes.
     tvDBase->setUniformRowHeights(true);
+    tvDBase->installEventFilter(this);
     layout->addWidget(tvDBase, 1);
 
     auto make = [this](const char *caption, const char *hint, QStyle::StandardPixmap icon,
@@ -394,7 +427,9 @@ QList<TdlgOpenDataBase::Row> TdlgOpenDataBase::ReadRows(RowParts parts)
         r.Text += QLatin1Char(' ');
         r.Text += typeName;
         r.Text += QLatin1Char(' ');
-        AppendTestTime(q, cTime, r.Text, parts == RowParts::WithDay ? &r.Day : nullptr);
+        AppendTestTime(q, cTime, r.Text, r.Stamp);
+        if (parts == RowParts::WithDay)
+            r.Day = r.Stamp.left(10);
         r.PKey = q.FieldAsInteger(cP, -1);
         r.TKey = q.FieldAsInteger(cT, -1);
         r.Category = q.FieldAsInteger(cCat, -1);
@@ -451,7 +486,7 @@ void TdlgOpenDataBase::FillByUnit()
 {
     const QList<Row> rows = ReadRows(RowParts::WithUnit);
     QList<QTreeWidgetItem *> groups = TextGroups(rows, &Row::Unit, [](const QString &unit) { return unit; }, true);
-    SortNodes(groups);
+    SortNodes(groups, NumberTextLess);
     AddTopNodes(groups);
 }
 
@@ -528,6 +563,51 @@ void TdlgOpenDataBase::actnUpdateSortExecute()
     actnUpdateButtonsBySelectionExecute();
 }
 
+namespace {
+// A group's place in the tree: its text and those of the groups above it.
+QString GroupPath(const QTreeWidgetItem *item)
+{
+    QString path = item->text(0);
+    for (const QTreeWidgetItem *up = item->parent(); up; up = up->parent())
+        path = up->text(0) + QLatin1Char('\n') + path;
+    return path;
+}
+} // namespace
+
+void TdlgOpenDataBase::RefillKeepingView()
+{
+    QSet<QString> open;
+    for (QTreeWidgetItemIterator it(tvDBase); *it; ++it)
+        if ((*it)->childCount() > 0 && (*it)->isExpanded())
+            open.insert(GroupPath(*it));
+    const int scrolled = tvDBase->verticalScrollBar()->value();
+    actnUpdateSortExecute();
+    tvDBase->setUpdatesEnabled(false);
+    for (QTreeWidgetItemIterator it(tvDBase); *it; ++it)
+        if ((*it)->childCount() > 0 && !(*it)->isExpanded() && open.contains(GroupPath(*it)))
+            (*it)->setExpanded(true);
+    tvDBase->setUpdatesEnabled(true);
+    // The scroll range follows the open groups only once the rows are laid out.
+    tvDBase->doItemsLayout();
+    tvDBase->verticalScrollBar()->setValue(scrolled);
+}
+
+bool TdlgOpenDataBase::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == tvDBase && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        QAction *action = key == Qt::Key_Delete                           ? actnDelete
+                          : key == Qt::Key_Return || key == Qt::Key_Enter ? actnOpenTest
+                                                                          : nullptr;
+        if (action) {
+            if (action->isEnabled())
+                action->trigger();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void TdlgOpenDataBase::TrackSelection()
 {
     const QList<QTreeWidgetItem *> selected = tvDBase->selectedItems();
@@ -597,7 +677,7 @@ void TdlgOpenDataBase::actnImportTestsExecute()
 {
     if (TMainForm *main = Owner())
         main->actnImportToDataBase->trigger();
-    actnUpdateSortExecute();
+    RefillKeepingView();
 }
 
 void TdlgOpenDataBase::actnExportTestsExecute()
@@ -611,42 +691,51 @@ void TdlgOpenDataBase::actnExportTestsExecute()
     main->ExportTestFile(*test);
 }
 
+QList<int> TdlgOpenDataBase::SelectedTestKeys() const
+{
+    QList<int> keys;
+    const auto add = [&keys](const QTreeWidgetItem *node) {
+        if (const int key = NodeNumber(node); key >= 0 && !keys.contains(key))
+            keys << key;
+    };
+    for (const QTreeWidgetItem *node : m_selectionOrder) {
+        if (NodeNumber(node) != GroupNode) {
+            add(node);
+            continue;
+        }
+        // A group stands for its own tests; the customers under a category hold their own.
+        for (int i = 0; i < node->childCount(); ++i)
+            add(node->child(i));
+    }
+    return keys;
+}
+
 void TdlgOpenDataBase::actnDeleteExecute()
 {
     QTreeWidgetItem *node = SelectedNode();
     const int k = NodeNumber(node);
     if (!node || k < GroupNode)
         return;
-    auto test = std::make_unique<TPatientInformation>();
-    // A test in the trash goes for good; any other goes to the trash.
-    auto deleteOrTrash = [&](int key) {
-        test->Clear();
-        test->LoadFromDataBase(key);
-        if (test->TESTKEY < 0)
+    const QList<int> keys = SelectedTestKeys();
+    QString question;
+    if (m_selectionOrder.size() > 1) {
+        if (keys.isEmpty())
             return;
-        if (test->TRASHED)
-            test->DeleteFromDataBase(key);
-        else
-            test->SetTrashed(true);
-    };
-    if (k == GroupNode) {
-        if (Prompter().Ask(this, PromptKind::Warning, QString(),
-                           QStringLiteral("Delete all tests for '") + node->text(0) + QStringLiteral("'?"),
-                           PromptOk | PromptCancel)
-            != PromptOk)
-            return;
-        for (int i = 0; i < node->childCount(); ++i)
-            if (const int key = NodeNumber(node->child(i)); key >= 0)
-                deleteOrTrash(key);
+        question = FormatC(ShowDeleted ? "Permanently delete the %d selected tests?" : "Delete the %d selected tests?",
+                           int(keys.size()));
+    } else if (k == GroupNode) {
+        question = QStringLiteral("Delete all tests for '") + node->text(0) + QStringLiteral("'?");
     } else {
+        auto test = std::make_unique<TPatientInformation>();
         test->LoadFromDataBase(k);
-        const QString question = test->TRASHED ? QStringLiteral("Permanently delete this test?")
-                                               : QStringLiteral("Delete this test?");
-        if (Prompter().Ask(this, PromptKind::Warning, QString(), question, PromptOk | PromptCancel) != PromptOk)
-            return;
-        deleteOrTrash(k);
+        question = test->TRASHED ? QStringLiteral("Permanently delete this test?") : QStringLiteral("Delete this test?");
     }
-    actnUpdateSortExecute();
+    if (Prompter().Ask(this, PromptKind::Warning, QString(), question, PromptOk | PromptCancel) != PromptOk)
+        return;
+    // A test in the trash goes for good; any other goes to the trash.
+    ChangeTests(keys, "deleted", [](TPatientInformation &t) {
+        return t.TRASHED ? t.DeleteFromDataBase(t.TESTKEY) : t.SetTrashed(true);
+    });
 }
 
 void TdlgOpenDataBase::actnRestoreItemExecute()
@@ -654,10 +743,26 @@ void TdlgOpenDataBase::actnRestoreItemExecute()
     QTreeWidgetItem *node = SelectedNode();
     if (!node || NodeNumber(node) < 0)
         return;
+    ChangeTests(SelectedTestKeys(), "restored", [](TPatientInformation &t) { return t.SetTrashed(false); });
+}
+
+void TdlgOpenDataBase::ChangeTests(const QList<int> &keys, const char *done,
+                                   const std::function<bool(TPatientInformation &)> &change)
+{
     auto test = std::make_unique<TPatientInformation>();
-    test->LoadFromDataBase(NodeNumber(node));
-    test->SetTrashed(false);
-    actnUpdateSortExecute();
+    int failed = 0;
+    for (const int key : keys) {
+        test->Clear();
+        test->LoadFromDataBase(key);
+        // A test gone meanwhile has nothing left to change.
+        if (test->TESTKEY >= 0 && !change(*test))
+            ++failed;
+    }
+    RefillKeepingView();
+    if (failed > 0)
+        ShowDatabaseFailure(this, keys.size() == 1
+                                      ? FormatC("The test could not be %s.", done)
+                                      : FormatC("%d of the %d tests could not be %s.", failed, int(keys.size()), done));
 }
 
 void TdlgOpenDataBase::actnShowTrashExecute()
@@ -677,8 +782,10 @@ void TdlgOpenDataBase::actnEmptyTrashExecute()
                        PromptOk | PromptCancel)
         != PromptOk)
         return;
-    std::make_unique<TPatientInformation>()->EmptyTrash();
-    actnUpdateSortExecute();
+    const bool done = std::make_unique<TPatientInformation>()->EmptyTrash();
+    RefillKeepingView();
+    if (!done)
+        ShowDatabaseFailure(this, QStringLiteral("The deleted tests could not be removed; they are still in Deleted Items."));
 }
 
 void TdlgOpenDataBase::actnCompareTestsExecute()

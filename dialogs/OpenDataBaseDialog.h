@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -11,6 +12,7 @@ class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TMainForm;
+class TPatientInformation;
 
 // "Browse Records": the stored tests in a tree by customer, trainer, day, device or category,
 // with the trash view, and the commands on the selected tests.
@@ -55,6 +57,9 @@ public:
     const QList<QTreeWidgetItem *> &SelectionOrder() const { return m_selectionOrder; }
     // The node the commands act on (the current one when it is selected), or none.
     QTreeWidgetItem *SelectedNode() const;
+    // The tests the selection stands for, in selection order: the selected tests and the
+    // tests of the selected groups.
+    QList<int> SelectedTestKeys() const;
     static int NodeNumber(const QTreeWidgetItem *item);
 
     int SelectedTestKey = -1;
@@ -76,8 +81,18 @@ public:
     QAction *actnUpdateSort;
     QAction *actnUpdateButtonsBySelection;
 
+protected:
+    // Enter opens the test, the Delete key deletes what is selected.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     struct Row;
+    // Refills after a change of the stored tests: the groups that were open stay open and the
+    // list keeps its place.
+    void RefillKeepingView();
+    // Makes the change to each of the tests, refills and reports the tests the database
+    // refused, saying they could not be done ("deleted").
+    void ChangeTests(const QList<int> &keys, const char *done, const std::function<bool(TPatientInformation &)> &change);
     // The texts a fill needs beside the node text and the keys.
     enum class RowParts { Keys, WithDay, WithUnit };
     TMainForm *Owner() const;

@@ -184,7 +184,11 @@ QString RemoveInvalidFileNameChars(const QString &text)
     QString out = text;
     for (char c : kInvalid)
         out.remove(QLatin1Char(c));
-    return out;
+    // A name starting with a dot is a hidden file, which folder listings pass over.
+    qsizetype dots = 0;
+    while (dots < out.size() && out[dots] == QLatin1Char('.'))
+        ++dots;
+    return out.mid(dots);
 }
 
 QString ShortenFileName(const QString &path)
@@ -409,6 +413,17 @@ QString TestTypeName(int testType)
     case 5: return QStringLiteral("Other");
     default: return kNoValue;
     }
+}
+
+int RecoveryPercent(int recoveryHR, int maxHR, int minHR)
+{
+    return static_cast<int>(CalcRecoveryPercent(static_cast<uint16_t>(recoveryHR), static_cast<uint16_t>(maxHR),
+                                                static_cast<uint16_t>(minHR)));
+}
+
+QString RecoveryHeartRateText(int recoveryHR, int maxHR, int minHR)
+{
+    return FormatC("%d (%d%%)", recoveryHR, RecoveryPercent(recoveryHR, maxHR, minHR));
 }
 
 float CalcRecoveryPercent(uint16_t recoveryHR, uint16_t maxHR, uint16_t minHR)

@@ -42,6 +42,8 @@ int32_t GetBigEndianLong(const QByteArray &buffer, uint16_t offset);
 
 // Texts.
 QString FormatPersonName(TNameSpace name, char fill);
+// A file name from user text: without the characters no file name may hold, and never a
+// hidden name (no leading dots).
 QString RemoveInvalidFileNameChars(const QString &text);
 QString ShortenFileName(const QString &path);
 QString FormatMinutes(float minutes);
@@ -71,6 +73,10 @@ QString TestTypeName(int testType);
 
 // Heart-rate recovery in percent, already rounded up by 0.5 for callers that truncate.
 float CalcRecoveryPercent(uint16_t recoveryHR, uint16_t maxHR, uint16_t minHR);
+// The recovery percent as every view shows it: rounded once, by truncating the above.
+int RecoveryPercent(int recoveryHR, int maxHR, int minHR);
+// "150 (25%)": a recovery heart rate with its recovery percent.
+QString RecoveryHeartRateText(int recoveryHR, int maxHR, int minHR);
 // Days to lose the pounds at the daily deficit; 32767 means never.
 uint16_t CalcDaysToGoal(int poundsToLose, int maintenanceKcal, int floorKcal, int exerciseKcal);
 

@@ -131,6 +131,14 @@ struct TPulsavoTestRecord {
 
 // One test in memory: who, by whom, when, with which device, and the device's record.
 // Copied by value wherever a copy is passed.
+// What reading a test file found.
+enum class TTestFileState {
+    Read,          // read to its end
+    Missing,       // no such file, or it cannot be read
+    TooLarge,      // far beyond any real test file: not read
+    SamplesCut,    // its sample section is missing or ends before its last sample
+};
+
 class TPatientInformation
 {
 public:
@@ -179,9 +187,10 @@ public:
     // Writes the test file at the path with its extension changed to ".rz3"; false when it
     // could not be written completely (an existing file is then left as it was).
     bool SaveToFile(const QString &path) const;
-    // Reads a test file into a cleared record. False when the file is missing or unreadable
-    // (the record is then untouched); otherwise whether some sample carries CO2 data.
-    bool LoadFromFile(const QString &path);
+    // Reads a test file into a cleared record. False when the file is missing, unreadable or
+    // too large (the record is then untouched); otherwise whether some sample carries CO2
+    // data. state, when given, tells what the reading found.
+    bool LoadFromFile(const QString &path, TTestFileState *state = nullptr);
     // The date text of a test file; 0 for the empty text, now for a text that is no date.
     static TDateTime DateTimeFromText(const QString &text);
     // Writes the results upload file at exactly that path; false when it could not be written

@@ -166,6 +166,12 @@ bool TQuickIniReader::SectionExists(const QString &section)
     return FileLoaded && CurrentSection == section && !Keys.isEmpty();
 }
 
+bool TQuickIniReader::HasValue(const QString &section, const QString &key)
+{
+    const QString *value = FindValue(section, key);
+    return value && !value->isEmpty();
+}
+
 int32_t TQuickIniReader::ReadIniInteger(const QString &section, const QString &key, int32_t def)
 {
     const QString *value = FindValue(section, key);

@@ -20,12 +20,16 @@ public:
     TQuickIniReader(const TQuickIniReader &) = delete;
     TQuickIniReader &operator=(const TQuickIniReader &) = delete;
 
-    // Reads the file when it exists; false when it is missing or cannot be read.
+    // Reads the file when it exists; false when it is missing, cannot be read or is too large
+    // to be one of the program's files.
     bool LoadIniFile(const QString &path);
     bool IsFileLoaded() const { return FileLoaded; }
 
     // Whether the file holds the header line "[section]"; leaves that section selected.
     bool SectionExists(const QString &section);
+
+    // Whether the section holds the key with a value that is not empty.
+    bool HasValue(const QString &section, const QString &key);
 
     int32_t ReadIniInteger(const QString &section, const QString &key, int32_t def);
     float ReadIniFloat(const QString &section, const QString &key, float def);

@@ -246,18 +246,10 @@ int TPatientInformation::GetThresholdValue(int code)
     case tvRec2VO2: return r.Rec_2_VO2;
     case tvRec1Pct:
     case tvRec1HRPct:
-        if (r.Rec_1_HR == 0)
-            return 0;
-        return static_cast<int>(CalcRecoveryPercent(static_cast<uint16_t>(r.Rec_1_HR),
-                                                    static_cast<uint16_t>(r.MAX_HeartRate),
-                                                    static_cast<uint16_t>(r.MIN_HeartRate)));
+        return r.Rec_1_HR == 0 ? 0 : RecoveryPercent(r.Rec_1_HR, r.MAX_HeartRate, r.MIN_HeartRate);
     case tvRec2Pct:
     case tvRec2HRPct:
-        if (r.Rec_2_HR == 0)
-            return 0;
-        return static_cast<int>(CalcRecoveryPercent(static_cast<uint16_t>(r.Rec_2_HR),
-                                                    static_cast<uint16_t>(r.MAX_HeartRate),
-                                                    static_cast<uint16_t>(r.MIN_HeartRate)));
+        return r.Rec_2_HR == 0 ? 0 : RecoveryPercent(r.Rec_2_HR, r.MAX_HeartRate, r.MIN_HeartRate);
     case tvFitnessLevel: {
         const int level = CalcFitnessLevel(r.Gender, r.Age, r.MAX_VO2);
         TestRecord.FitnessLevel = static_cast<uint16_t>(level);
@@ -317,11 +309,9 @@ QString TPatientInformation::ThresholdValueText(int code, const QString &fallbac
     case tvRec1VO2: case tvRec2VO2:
         return FormatFloat(QStringLiteral("0.0"), value * 0.1);
     case tvRec1HRPct:
-        return FormatFloat(QStringLiteral("0"), TestRecord.Rec_1_HR) + QStringLiteral(" (")
-               + FormatFloat(QStringLiteral("0"), value) + QStringLiteral("%)");
+        return RecoveryHeartRateText(TestRecord.Rec_1_HR, TestRecord.MAX_HeartRate, TestRecord.MIN_HeartRate);
     case tvRec2HRPct:
-        return FormatFloat(QStringLiteral("0"), TestRecord.Rec_2_HR) + QStringLiteral(" (")
-               + FormatFloat(QStringLiteral("0"), value) + QStringLiteral("%)");
+        return RecoveryHeartRateText(TestRecord.Rec_2_HR, TestRecord.MAX_HeartRate, TestRecord.MIN_HeartRate);
     case tvFitnessLevel:
         return FitnessLevelName(TestRecord.FitnessLevel);
     case tvMinRER: case tvVtRER: case tvAtRER: case tvMaxRER:

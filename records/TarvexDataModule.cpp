@@ -267,13 +267,31 @@ QString TDBase::CreateTableStatement(const QString &table)
 
 bool TDBase::Open(const QString &path)
 {
-    if (!m_query.OpenDatabase(path))
+    m_problem.clear();
+    if (!m_query.OpenDatabase(path)) {
+        m_problem = m_query.LastError();
         return false;
+    }
     if (!CheckTables()) {
+        if (m_problem.isEmpty())
+            m_problem = m_query.LastError();
         m_query.CloseDatabase();
         return false;
     }
     return true;
+}
+
+bool TDBase::CanWrite()
+{
+    if (!IsOpen())
+        return false;
+    TDBTransaction probe(this);
+    if (!probe.Active())
+        return false;
+    // Writing the file's own user version back touches its first page and needs the journal,
+    // so it fails on a read-only file or folder; the probe's end rolls it back.
+    const int version = Exec(QStringLiteral("PRAGMA user_version;"), true);
+    return version >= 0 && Exec(QStringLiteral("PRAGMA user_version = %1;").arg(version)) >= 0;
 }
 
 bool TDBase::Close()
@@ -305,7 +323,7 @@ bool TDBase::CheckTables()
             return false;   // the probe failed: which columns are there is unknown
         QSet<QString> present;
         for (int i = 0; i < m_query.ColumnCount(); ++i)
-            present.insert(m_query.FieldName(i));
+            present.insert(m_query.FieldName(i).trimmed().toUpper());
         CloseQuery();
         for (const TAddedColumn &a : kAddedColumns) {
             if (name != QLatin1String(a.Table) || present.contains(QLatin1String(a.Column)))
@@ -313,7 +331,13 @@ bool TDBase::CheckTables()
             statements << QString::fromLatin1(a.Alter);
             if (a.Default)
                 statements << QString::fromLatin1(a.Default);
+            present.insert(QLatin1String(a.Column));
         }
+        // Only the columns of later versions can be added; a table without one of the others
+        // is of no version of this program: its rows can be read, but storing a test fails.
+        for (const TColumnDef &c : t.Columns)
+            if (m_problem.isEmpty() && !present.contains(QLatin1String(c.Name)))
+                m_problem = QStringLiteral("the table %1 has no column %2").arg(name, QLatin1String(c.Name));
     }
     if (statements.isEmpty())
         return true;

@@ -32,12 +32,19 @@ public:
     // Opens (or creates) the file and brings its tables up to date. False when the file
     // cannot be opened or its tables cannot be made; the database is then closed.
     bool Open(const QString &path);
+    // Why the last Open failed; after one that succeeded, what keeps the file from taking
+    // tests (a table lacking a column this program cannot add). Empty when all is well.
+    QString Problem() const { return m_problem; }
+    // Whether the open file takes writes (tried with a write that is rolled back): false for
+    // a read-only file or folder and for a file of a newer format.
+    bool CanWrite();
     // Opens the database file beside the program.
     bool OpenProgramDataBase() { return Open(DataBaseFilePath()); }
     bool IsOpen() const { return m_query.IsOpen(); }
     bool Close();
     // Creates missing tables and adds the columns that later versions introduced.
-    // False when a statement fails; the file is then left as it was.
+    // False when a statement fails; the file is then left as it was. A table lacking a column
+    // that cannot be added is noted in Problem().
     bool CheckTables();
 
     bool TableExists(const QString &table) { return m_query.TableExists(table); }
@@ -128,6 +135,7 @@ private:
                      const std::function<bool()> &storedEquals);
 
     TSQLite3Query m_query;
+    QString m_problem;
 };
 
 // The program's one database.

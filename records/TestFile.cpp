@@ -238,13 +238,20 @@ TDateTime TPatientInformation::DateTimeFromText(const QString &text)
     return Now();
 }
 
-bool TPatientInformation::LoadFromFile(const QString &path)
+bool TPatientInformation::LoadFromFile(const QString &path, TTestFileState *state)
 {
+    const auto tell = [&](TTestFileState s) {
+        if (state)
+            *state = s;
+    };
+    tell(TTestFileState::Missing);
     if (!QFileInfo(path).isFile())
         return false;
     TQuickIniReader ini(path);
-    if (!ini.IsFileLoaded())
+    if (!ini.IsFileLoaded()) {
+        tell(IsFileTooLarge(path) ? TTestFileState::TooLarge : TTestFileState::Missing);
         return false;
+    }
 
     // Integers are read as 32-bit values and keep the low bits the field holds.
     const auto i32 = [&ini](const char *section, const QString &key, int32_t def = 0) {
@@ -345,6 +352,13 @@ bool TPatientInformation::LoadFromFile(const QString &path)
 
     // A count beyond the record's room reads the samples that fit.
     r.Samples = std::min<uint16_t>(u16(kSamples, key("Samples")), kMaxSamples);
+    // The samples are written in order, each ending in its grade: a file cut short lacks the
+    // last sample's grade, or the whole section.
+    const TTestFileState found
+        = ini.HasValue(QLatin1String(kSamples), key("Samples"))
+                  && (r.Samples == 0 || ini.HasValue(QLatin1String(kSamples), FormatC("Grade_%d", r.Samples - 1)))
+              ? TTestFileState::Read
+              : TTestFileState::SamplesCut;
     int16_t maxVCO2 = 0;
     const auto fl = [&ini](const QString &k) { return ini.ReadIniFloat(QLatin1String(kSamples), k, 0.0f); };
     for (int i = 0; i < r.Samples; ++i) {
@@ -408,5 +422,6 @@ bool TPatientInformation::LoadFromFile(const QString &path)
     r.FeO2 = u16(kRMR, key("FeO2"));
     r.FeCO2 = u16(kRMR, key("FeCO2"));
 
+    tell(found);
     return maxVCO2 > 0;
 }

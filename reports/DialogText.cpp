@@ -185,14 +185,14 @@ void TdlgText::Reset(bool richText)
 
 bool TdlgText::Execute(const QString &richTextFile, const QString &logoPath)
 {
+    // A file far beyond any real size is neither read nor written over.
+    if (RefuseTooLargeFile(this, richTextFile))
+        return false;
     Reset(true);
-    QFile file(richTextFile);
-    const bool existed = file.exists();
-    if (existed && file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.readAll();
-        if (!RtfToDocument(bytes, *Editor->document()))
-            Editor->setPlainText(DecodeText(bytes));
-    }
+    const bool existed = QFileInfo::exists(richTextFile);
+    QByteArray bytes;
+    if (ReadWholeFile(richTextFile, bytes) && !RtfToDocument(bytes, *Editor->document()))
+        Editor->setPlainText(DecodeText(bytes));
     // What the file holds as this editor would write it: OK without a change leaves the file
     // as it is, with whatever it holds that the editor does not show.
     const QByteArray loaded = DocumentToRtf(*Editor->document());

@@ -3,11 +3,11 @@
 #include "app/Main.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/NumberFormat.h"
+#include "platform/core/TextCodec.h"
 #include "platform/ui/Rtf.h"
 #include "records/GeneralFunctions.h"
 #include "records/PatientInformation.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -19,10 +19,11 @@ void LoadOfficeInformation(TReportRichText &rich, const QString &path)
     rich.SetDocument(nullptr);
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw TReportError(QStringLiteral("Cannot open file \"%1\".").arg(path).toStdString());
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    if (!ReadWholeFile(path, bytes))
+        throw TReportError((IsFileTooLarge(path) ? FileTooLargeMessage(path)
+                                                 : QStringLiteral("Cannot open file \"%1\".").arg(path))
+                               .toStdString());
     QTextDocument doc;
     if (!RtfToDocument(bytes, doc))
         doc.setPlainText(QString::fromUtf8(bytes));
@@ -129,12 +130,6 @@ QString RangeText(int low, int high)
     return low == 0 ? QStringLiteral("*****") : FormatC("%d-%d", low, high);
 }
 
-QString RecoveryPercentText(int recoveryHR, int maxHR, int minHR)
-{
-    const float percent = CalcRecoveryPercent(uint16_t(recoveryHR), uint16_t(maxHR), uint16_t(minHR));
-    return FormatC("%d (%0.0f%%)", recoveryHR, double(percent));
-}
-
 void AddSectionHeading(TReportBand &band, int y, const QString &text, int x, int ruleWidth)
 {
     band.AddLabel(x, y, text, ReportFont(QStringLiteral("Arial"), 10, true));
@@ -216,8 +211,8 @@ void FillRecoveryLabels(const TPatientInformation &test, TReportLabel &peak, TRe
 {
     const TPulsavoTestRecord &r = test.TestRecord;
     peak.SetText(FormatFixedPoint(uint16_t(r.MAX_HeartRate), 0));
-    oneMinute.SetText(RecoveryPercentText(r.Rec_1_HR, r.MAX_HeartRate, r.MIN_HeartRate));
-    twoMinutes.SetText(RecoveryPercentText(r.Rec_2_HR, r.MAX_HeartRate, r.MIN_HeartRate));
+    oneMinute.SetText(RecoveryHeartRateText(r.Rec_1_HR, r.MAX_HeartRate, r.MIN_HeartRate));
+    twoMinutes.SetText(RecoveryHeartRateText(r.Rec_2_HR, r.MAX_HeartRate, r.MIN_HeartRate));
 }
 
 void FillKeyValueGrid(const TPatientInformation &test, TReportLabel *const vo2[4], TReportLabel *const hr[4],

@@ -45,8 +45,6 @@ QString WeightText(const TPatientInformation &test);
 QString HeightText(const TPatientInformation &test, bool byCm = false);
 // "%d-%d" of a zone's bounds, or "*****" when the lower bound is 0.
 QString RangeText(int low, int high);
-// "146 (33%)": the recovery heart rate and its percent, with no fallback.
-QString RecoveryPercentText(int recoveryHR, int maxHR, int minHR);
 
 // The right end of the plain-paper reports' rules, where their texts end.
 constexpr int kRightEdge = 24 + 673;

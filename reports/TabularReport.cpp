@@ -132,8 +132,7 @@ void TTabularRpt::Fill(const TPatientInformation &test, const QString &office, c
     auto recovery = [&](int16_t rec) {
         if (rec == 0)
             return missing;
-        const float percent = CalcRecoveryPercent(uint16_t(rec), uint16_t(r.MAX_HeartRate), uint16_t(r.MIN_HeartRate));
-        return QString::number(rec) + QStringLiteral(" (") + FormatFloat(QStringLiteral("0"), percent) + QStringLiteral("%)");
+        return RecoveryHeartRateText(rec, r.MAX_HeartRate, r.MIN_HeartRate);
     };
     lbl1MinRecHR->SetText(recovery(r.Rec_1_HR));
     lbl2MinRecHR->SetText(recovery(r.Rec_2_HR));

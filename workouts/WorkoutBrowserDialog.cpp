@@ -158,7 +158,7 @@ void TdlgWorkoutBrowser::WorkOutListSelectItem(QTreeWidgetItem *item)
 {
     SetEditCopyEnabled(true);
     const QString path = LibraryFolder + item->text(colFilename);
-    if (!QFileInfo(path).isFile())
+    if (!QFileInfo(path).isFile() || RefuseTooLargeFile(this, path))
         return;
     CurrentWorkout.LoadWorkoutFile(path);
     chartPlan1->show();

@@ -252,6 +252,9 @@ bool TSingleWorkoutPlan::LoadWorkoutFile(const QString &path)
     if (!QFileInfo(path).isFile())
         return false;
     TQuickIniReader reader(path);
+    // A file that cannot be read (or is far too large to read) leaves the workout as it was.
+    if (!reader.IsFileLoaded())
+        return false;
     Clear();
     return ReadWorkoutSection(reader, QStringLiteral("WORKOUT"));
 }
@@ -358,6 +361,9 @@ bool TWorkoutPlan::LoadPlanFile(const QString &path)
     if (!QFileInfo(path).isFile())
         return false;
     TQuickIniReader reader(path);
+    // A file that cannot be read (or is far too large to read) leaves the plan as it was.
+    if (!reader.IsFileLoaded())
+        return false;
     Clear();
     const QString info = QStringLiteral("PLAN_INFORMATION");
     Title = reader.ReadIniString(info, QStringLiteral("Title"), QString());

@@ -1,6 +1,7 @@
 #include "TextCodec.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -69,13 +70,32 @@ QByteArray EncodeText(const QString &text)
     return text.toUtf8();
 }
 
-bool ReadTextFile(const QString &path, QString &text)
+bool IsFileTooLarge(const QString &path)
+{
+    return QFileInfo(path).size() > kMaxReadFileBytes;
+}
+
+QString FileTooLargeMessage(const QString &path)
+{
+    return path + QStringLiteral(" cannot be opened.  The file is too large.");
+}
+
+bool ReadWholeFile(const QString &path, QByteArray &bytes)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxReadFileBytes)
         return false;
-    text = DecodeText(f.readAll());
+    bytes = f.readAll();
     return f.error() == QFileDevice::NoError;
+}
+
+bool ReadTextFile(const QString &path, QString &text)
+{
+    QByteArray bytes;
+    if (!ReadWholeFile(path, bytes))
+        return false;
+    text = DecodeText(bytes);
+    return true;
 }
 
 bool WriteFileReplacing(const QString &path, const QByteArray &bytes)

@@ -13,7 +13,19 @@ QByteArray EncodeText(const QString &text);
 bool IsValidUtf8(QByteArrayView bytes);
 QString DecodeWindows1252(QByteArrayView bytes);
 
-// Reads a whole text file; false when it cannot be read.
+// Every file the program reads from outside (tests, protocols, workouts, plans, the office
+// information) is far smaller than this: the largest real one, a plan file with all its
+// workouts, is under 1 MB. A larger file is refused before it is read, so that a stray one
+// can neither hold up the window nor fill the memory.
+constexpr qint64 kMaxReadFileBytes = 64 * 1024 * 1024;
+// Whether path names a file beyond that size.
+bool IsFileTooLarge(const QString &path);
+// The message that refuses such a file, naming it.
+QString FileTooLargeMessage(const QString &path);
+
+// Reads a whole file; false when it cannot be read or is too large.
+bool ReadWholeFile(const QString &path, QByteArray &bytes);
+// Reads a whole text file; false when it cannot be read or is too large.
 bool ReadTextFile(const QString &path, QString &text);
 // Writes to a temporary file beside the target and replaces the target only after a
 // complete write; false (and the old file untouched) on any failure.

@@ -2,6 +2,7 @@
 
 #include "platform/core/NumberFormat.h"
 #include "platform/ui/ChartFrame.h"
+#include "platform/ui/ChartSeries.h"
 
 #include <QApplication>
 #include <QGraphicsScene>
@@ -13,6 +14,7 @@
 #include <QGraphicsLayout>
 #include <QLegend>
 #include <QLegendMarker>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QValueAxis>
 
@@ -319,6 +321,45 @@ void TChart::SetLegendVisible(bool visible)
 bool TChart::LegendVisible() const
 {
     return m_frame->LegendShown;
+}
+
+void TChart::SetLegendCheckBoxes(bool on)
+{
+    m_frame->LegendCheckBoxes = on;
+    RequestLayOut();
+}
+
+bool TChart::LegendCheckBoxes() const
+{
+    return m_frame->LegendCheckBoxes;
+}
+
+QRect TChart::LegendEntryRect(const QAbstractSeries *series) const
+{
+    LayOutDeferred();
+    const QList<QLegendMarker *> markers = chart()->legend()->markers(const_cast<QAbstractSeries *>(series));
+    const QRectF entry = markers.isEmpty() ? QRectF() : m_frame->LegendEntryRect(markers.first());
+    if (entry.isEmpty())
+        return QRect();
+    return mapFromScene(chart()->mapToScene(entry)).boundingRect();
+}
+
+void TChart::mousePressEvent(QMouseEvent *event)
+{
+    if (m_frame->LegendCheckBoxes && event->button() == Qt::LeftButton) {
+        const QPointF at = chart()->mapFromScene(mapToScene(event->position().toPoint()));
+        if (QLegendMarker *entry = m_frame->LegendEntryAt(at); entry && entry->series()) {
+            QAbstractSeries *series = entry->series();
+            if (TChartSeries *ours = SeriesOwner(series))
+                ours->SetActive(!ours->Active());
+            else
+                series->setVisible(!series->isVisible());
+            m_frame->update();
+            event->accept();
+            return;
+        }
+    }
+    QChartView::mousePressEvent(event);
 }
 
 QImage TChart::ToImage(const QSize &size) const

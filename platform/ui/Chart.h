@@ -4,6 +4,7 @@
 #include <QImage>
 
 class QAbstractAxis;
+class QAbstractSeries;
 class QValueAxis;
 class TChartFrame;
 
@@ -44,6 +45,12 @@ public:
     void SetBackgroundColor(const QColor &color);
     void SetLegendVisible(bool visible);
     bool LegendVisible() const;
+    // Legend entries with check boxes: a click on an entry hides or shows its series.
+    void SetLegendCheckBoxes(bool on);
+    bool LegendCheckBoxes() const;
+    // Where the legend shows the series' entry, in the view's coordinates; empty when it is
+    // not listed.
+    QRect LegendEntryRect(const QAbstractSeries *series) const;
 
     // The chart as a picture of its current size (thumbnails, clipboard, reports).
     QImage ToImage(const QSize &size = QSize()) const;
@@ -86,6 +93,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -263,9 +263,10 @@ bool TChartFrame::LayOut()
     // The legend shows its entries once it has laid them out.
     if (QGraphicsLayout *entries = m_chart->legend()->layout())
         entries->activate();
+    m_legend.clear();
     if (LegendShown && !LegendEntries().isEmpty()) {
-        legendRoom = m_chart->legend()->effectiveSizeHint(Qt::PreferredSize, QSizeF(contents.width(), -1)).height();
-        m_legendRect = QRectF(contents.left(), contents.bottom() - legendRoom, contents.width(), legendRoom);
+        const qreal firstRow = m_chart->legend()->effectiveSizeHint(Qt::PreferredSize, QSizeF(contents.width(), -1)).height();
+        legendRoom = firstRow + LayOutLegend(contents, firstRow);
     }
     const QMargins margins(OuterMargins.left() + int(std::ceil(room[0])),
                            OuterMargins.top() + int(std::ceil(std::max(titleRoom + room[1], overhang))),
@@ -293,39 +294,113 @@ QList<QLegendMarker *> TChartFrame::LegendEntries() const
     return entries;
 }
 
-void TChartFrame::PaintLegend(QPainter *painter) const
+namespace {
+constexpr qreal kLegendGap = 5.0;        // between box and text
+constexpr qreal kLegendSpacing = 10.0;   // between entries
+constexpr qreal kLegendRowGap = 2.0;     // between rows
+
+qreal LegendBox(const QFont &font)
+{
+    return std::round(TextHeight(font) * 0.6);
+}
+
+// A little larger than the colour box, so that it reads as a box to click.
+qreal LegendCheckBox(const QFont &font)
+{
+    return std::round(LegendBox(font) * 1.3);
+}
+} // namespace
+
+qreal TChartFrame::LayOutLegend(const QRectF &contents, qreal firstRow)
 {
     const QList<QLegendMarker *> entries = LegendEntries();
-    if (m_legendRect.isEmpty() || entries.isEmpty())
-        return;
     const QFont font = m_chart->legend()->font();
     const qreal h = TextHeight(font);
-    const qreal box = std::round(h * 0.6);
-    const qreal gap = 5.0, spacing = 10.0;
-    QList<qreal> widths;
-    qreal total = spacing * (entries.size() - 1);
+    const qreal box = LegendBox(font);
+    // With check boxes an entry shows a check box before its colour.
+    const qreal lead = box + kLegendGap + (LegendCheckBoxes ? LegendCheckBox(font) + kLegendGap : 0.0);
+    const qreal width = contents.width();
+    // Rows of entries as they fit; an entry wider than the whole row has one to itself and
+    // is cut to it.
+    QList<QList<Entry>> rows(1);
+    qreal used = 0.0;
     for (QLegendMarker *m : entries) {
-        widths.append(box + gap + TextWidth(font, m->label()));
-        total += widths.last();
+        const qreal w = std::min(lead + TextWidth(font, m->label()), width);
+        if (!rows.last().isEmpty() && used + kLegendSpacing + w > width) {
+            rows.append(QList<Entry>());
+            used = 0.0;
+        }
+        used += (rows.last().isEmpty() ? 0.0 : kLegendSpacing) + w;
+        rows.last().append(Entry{m, QRectF(0, 0, w, h)});
     }
-    // Too long for one row: every entry gets the same share, its text cut to it.
-    const qreal share = (m_legendRect.width() - spacing * (entries.size() - 1)) / entries.size();
-    const bool cut = total > m_legendRect.width();
-    if (cut)
-        total = m_legendRect.width();
-    qreal x = m_legendRect.center().x() - total / 2.0;
-    const qreal y = m_legendRect.center().y();
+    const qreal rowStep = h + kLegendRowGap;
+    const qreal more = rowStep * (rows.size() - 1);
+    m_legendRect = QRectF(contents.left(), contents.bottom() - firstRow - more, width, firstRow + more);
+    for (int r = 0; r < rows.size(); ++r) {
+        qreal total = kLegendSpacing * (rows[r].size() - 1);
+        for (const Entry &e : rows[r])
+            total += e.rect.width();
+        qreal x = m_legendRect.center().x() - total / 2.0;
+        const qreal y = m_legendRect.top() + firstRow / 2.0 + r * rowStep - h / 2.0;
+        for (Entry &e : rows[r]) {
+            e.rect.moveTo(x, y);
+            x += e.rect.width() + kLegendSpacing;
+            m_legend.append(e);
+        }
+    }
+    return more;
+}
+
+QLegendMarker *TChartFrame::LegendEntryAt(const QPointF &point) const
+{
+    for (const Entry &e : m_legend)
+        if (e.marker && e.rect.contains(point))
+            return e.marker;
+    return nullptr;
+}
+
+QRectF TChartFrame::LegendEntryRect(const QLegendMarker *marker) const
+{
+    for (const Entry &e : m_legend)
+        if (e.marker == marker)
+            return e.rect;
+    return QRectF();
+}
+
+void TChartFrame::PaintLegend(QPainter *painter) const
+{
+    const QFont font = m_chart->legend()->font();
+    const qreal h = TextHeight(font);
+    const qreal box = LegendBox(font);
     painter->setFont(Whole(font));
-    for (int i = 0; i < entries.size(); ++i) {
-        QLegendMarker *m = entries[i];
-        const qreal width = cut ? share : widths[i];
+    for (const Entry &e : m_legend) {
+        QLegendMarker *m = e.marker;
+        if (!m)
+            continue;
+        qreal x = e.rect.left();
+        const qreal y = e.rect.center().y();
+        const QRectF square(x + 0.5, y - box / 2.0 + 0.5, box - 1.0, box - 1.0);
+        if (LegendCheckBoxes) {
+            const qreal size = LegendCheckBox(font);
+            const QRectF check(x + 0.5, y - size / 2.0 + 0.5, size - 1.0, size - 1.0);
+            painter->setPen(QPen(m_chart->legend()->labelColor(), 1.0));
+            painter->setBrush(Qt::white);
+            painter->drawRect(check);
+            if (m->series() && m->series()->isVisible()) {
+                painter->setPen(QPen(m_chart->legend()->labelColor(), 1.6));
+                const QPointF tick[3] = {{check.left() + size * 0.2, y},
+                                         {check.left() + size * 0.42, y + size * 0.22},
+                                         {check.right() - size * 0.18, y - size * 0.25}};
+                painter->drawPolyline(tick, 3);
+            }
+            x += size + kLegendGap;
+        }
         painter->setPen(m->pen());
         painter->setBrush(m->brush());
-        painter->drawRect(QRectF(x + 0.5, y - box / 2.0 + 0.5, box - 1.0, box - 1.0));
-        const qreal textWidth = std::max(width - box - gap, 0.0);
+        painter->drawRect(square.translated(x - e.rect.left(), 0));
+        const qreal textLeft = x + box + kLegendGap;
         painter->setPen(m_chart->legend()->labelColor());
-        DrawText(painter, font, QPointF(x + box + gap, y - h / 2.0), Elided(font, m->label(), textWidth));
-        x += width + spacing;
+        DrawText(painter, font, QPointF(textLeft, y - h / 2.0), Elided(font, m->label(), std::max(e.rect.right() - textLeft, 0.0)));
     }
 }
 

@@ -4,12 +4,14 @@
 #include <QGraphicsItem>
 #include <QList>
 #include <QMargins>
+#include <QPointer>
 #include <QRectF>
 #include <QStringList>
 
+#include <QLegendMarker>
+
 class QAbstractAxis;
 class QChart;
-class QLegendMarker;
 class QValueAxis;
 
 // The ticks of an axis for its current range: where they stand, what they read, and where
@@ -39,10 +41,16 @@ public:
     // Qt::AlignLeft or centred.
     Qt::Alignment TitleAlignment = Qt::AlignHCenter;
     bool LegendShown = true;
+    // Each legend entry carries a check box that tells whether its series is shown.
+    bool LegendCheckBoxes = false;
 
     // Works out the room of title, axes and legend for the chart's size and gives the chart
     // its margins; true when they changed.
     bool LayOut();
+
+    // The legend entry at a point of the chart, if any; where an entry stands.
+    QLegendMarker *LegendEntryAt(const QPointF &point) const;
+    QRectF LegendEntryRect(const QLegendMarker *marker) const;
 
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
@@ -58,12 +66,21 @@ private:
         TAxisTicks ticks;
     };
     QList<Placed> ShownAxes() const;
+    // A legend entry where the last layout put it.
+    struct Entry {
+        QPointer<QLegendMarker> marker;
+        QRectF rect;
+    };
     QList<QLegendMarker *> LegendEntries() const;
+    // Lays the entries out in rows across the width, as many rows as their texts need;
+    // gives the room the rows take below the first.
+    qreal LayOutLegend(const QRectF &contents, qreal firstRow);
     void PaintLegend(QPainter *painter) const;
     void PaintAxis(QPainter *painter, const Placed &placed, const QRectF &plot) const;
 
     QChart *m_chart;
     QRectF m_titleRect;
     QRectF m_legendRect;
+    QList<Entry> m_legend;
     QList<Placed> m_axes;
 };

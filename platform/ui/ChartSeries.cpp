@@ -301,9 +301,24 @@ void TChartSeries::SetActive(bool active)
         m_series->setVisible(active);
     if (m_item)
         m_item->setVisible(active);
-    // A switched-off series leaves the legend as well.
+    ShowLegendEntry();
+}
+
+void TChartSeries::SetListedWhenOff(bool listed)
+{
+    m_listed = listed;
+    ShowLegendEntry();
+}
+
+bool TChartSeries::Listed() const
+{
+    return (m_active || m_listed) && m_kind != TSeriesKind::Bars;
+}
+
+void TChartSeries::ShowLegendEntry()
+{
     for (QLegendMarker *m : m_chart->Chart()->legend()->markers(m_series))
-        m->setVisible(active && m_kind != TSeriesKind::Bars);
+        m->setVisible(Listed());
 }
 
 void TChartSeries::SetVertAxis(QValueAxis *axis)
@@ -400,11 +415,16 @@ QValueAxis *AttachedAxis(QAbstractSeries *series, Qt::Orientation orientation)
     return nullptr;
 }
 
+TChartSeries *SeriesOwner(const QAbstractSeries *series)
+{
+    return series ? qobject_cast<TChartSeries *>(series->property(kOwnerProperty).value<QObject *>()) : nullptr;
+}
+
 QList<QPointF> SeriesPoints(const QAbstractSeries *series)
 {
     if (!series)
         return {};
-    if (auto *owner = qobject_cast<TChartSeries *>(series->property(kOwnerProperty).value<QObject *>()))
+    if (TChartSeries *owner = SeriesOwner(series))
         return owner->DrawnPoints();
     if (auto *area = qobject_cast<const QAreaSeries *>(series))
         return area->upperSeries() ? area->upperSeries()->points() : QList<QPointF>();

@@ -46,6 +46,11 @@ public:
 
     void SetActive(bool active);
     bool Active() const { return m_active; }
+    // Whether the legend lists the series also while it is switched off, as an unchecked
+    // entry of a legend with check boxes; otherwise a switched-off series leaves the legend.
+    void SetListedWhenOff(bool listed);
+    // Whether the legend lists the series now.
+    bool Listed() const;
     void SetVertAxis(QValueAxis *axis);
     QValueAxis *VertAxis() const { return m_vertAxis; }
     void SetColor(TColor color);
@@ -66,6 +71,7 @@ public:
 
 private:
     void ConnectAxis(QValueAxis *axis);
+    void ShowLegendEntry();
 
     TChart *m_chart;
     TSeriesKind m_kind;
@@ -74,6 +80,7 @@ private:
     TColor m_color;
     bool m_active = true;
     bool m_activeSet = false;
+    bool m_listed = false;
     bool m_colorSet = false;
     bool m_dirty = false;
     QList<QPointF> m_points;
@@ -81,6 +88,9 @@ private:
     QXYSeries *m_line = nullptr;   // the pen and markers, or the upper edge of an area
     TSeriesItem *m_item = nullptr; // owned by the chart
 };
+
+// The series of ours behind a chart's series, if it is one.
+TChartSeries *SeriesOwner(const QAbstractSeries *series);
 
 // The axis of one direction a chart series is drawn against, if any.
 QValueAxis *AttachedAxis(QAbstractSeries *series, Qt::Orientation orientation);

@@ -1,5 +1,7 @@
 #include "Prompts.h"
 
+#include "platform/core/TextCodec.h"
+
 #include <QFileDialog>
 
 #include <QApplication>
@@ -65,6 +67,14 @@ void ShowInformation(QWidget *parent, const QString &text, const QString &captio
 void ShowError(QWidget *parent, const QString &text, const QString &caption)
 {
     Prompter().Ask(parent, PromptKind::Error, caption, text, PromptOk);
+}
+
+bool RefuseTooLargeFile(QWidget *parent, const QString &path)
+{
+    if (!IsFileTooLarge(path))
+        return false;
+    ShowError(parent, FileTooLargeMessage(path));
+    return true;
 }
 
 bool AskYesNo(QWidget *parent, const QString &text, const QString &caption)

@@ -47,6 +47,8 @@ void SetPrompter(TPrompter *prompter);
 // Short forms for the usual boxes.
 void ShowInformation(QWidget *parent, const QString &text, const QString &caption = QString());
 void ShowError(QWidget *parent, const QString &text, const QString &caption = QString());
+// Refuses a file far beyond any real size with an error naming it; true when it was refused.
+bool RefuseTooLargeFile(QWidget *parent, const QString &path);
 // The save-file question of the prompter in use.
 QString AskSaveFileName(QWidget *parent, const QString &caption, const QString &filter, const QString &proposed);
 

@@ -1,8 +1,12 @@
 #include "app/Main.h"
+#include "common/FileBytes.h"
 #include "common/TempProgramFolder.h"
+#include "device/Testprotocolunit.h"
 #include "platform/core/EventLoopWait.h"
+#include "platform/core/ProgramFolder.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/TColor.h"
+#include "records/RawDb.h"
 #include "records/TarvexDataModule.h"
 
 #include <QAction>
@@ -11,6 +15,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QSplitter>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sqlite3.h>
@@ -261,6 +266,74 @@ TEST_F(AppSettingsTest, UnopenableDatabaseIsReportedOnceAndNothingIsWritten)
     Stop();
     EXPECT_EQ(prompter.asked.size(), 1);
     EXPECT_TRUE(QFileInfo(DataBasePath()).isDir());
+}
+
+// A database the program can read but not write, and one whose tables it cannot bring up to
+// date, are said at start, naming the file; both stay open for the stored tests.
+TEST_F(AppSettingsTest, ReadOnlyOrOutdatedDatabaseIsReportedAtStart)
+{
+    const struct {
+        const char *name;
+        std::function<void(const QString &)> spoil;
+        const char *said;
+    } cases[] = {
+        // A file of a newer format version: SQLite reads it and refuses every write.
+        {"read-only",
+         [](const QString &path) {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(f.seek(18));
+             f.write("\x03", 1);
+         },
+         "is read-only"},
+        // A table of no version of this program: its columns cannot be added.
+        {"outdated",
+         [](const QString &path) {
+             RawDb db(path);
+             ASSERT_TRUE(db.exec("DROP TABLE TEST_RESULTS; CREATE TABLE TEST_RESULTS (TESTKEY INTEGER PRIMARY KEY, "
+                                 "TESTIDKEY CHAR(30));"));
+         },
+         "cannot be brought up to date: the table TEST_RESULTS has no column"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(DataBasePath());
+        Seed(FirstRunRows());
+        c.spoil(DataBasePath());
+        prompter.asked.clear();
+        Start();
+        ASSERT_EQ(prompter.asked.size(), 1);
+        EXPECT_EQ(prompter.asked[0].kind, PromptKind::Error);
+        EXPECT_TRUE(prompter.asked[0].text.contains(DataBasePath()));
+        EXPECT_TRUE(prompter.asked[0].text.contains(QLatin1String(c.said))) << prompter.asked[0].text.toStdString();
+        EXPECT_TRUE(form->DataBaseOpen);
+        Stop();
+        EXPECT_EQ(prompter.asked.size(), 1);
+    }
+    // A sound file says nothing.
+    QFile::remove(DataBasePath());
+    Seed(FirstRunRows());
+    prompter.asked.clear();
+    Start();
+    EXPECT_TRUE(prompter.asked.isEmpty());
+}
+
+// A protocol file far beyond any real size is not read at start: it is named in a message and
+// the other protocols load.
+TEST_F(AppSettingsTest, FarTooLargeProtocolIsRefusedAtStart)
+{
+    const QString protocols = ProgramFilePath(QStringLiteral("Protocols"));
+    ASSERT_TRUE(QDir().mkpath(protocols));
+    TTestProtocol ramp;
+    ramp.Title = QStringLiteral("Ramp");
+    ASSERT_TRUE(ramp.SaveProtocolFile(QDir(protocols).filePath(QStringLiteral("Ramp.ptcl"))));
+    const QString huge = QDir(protocols).filePath(QStringLiteral("Huge.ptcl"));
+    WriteTooLargeFile(huge, ramp.ProtocolFileBytes());
+    Start();
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked[0].text, huge + QStringLiteral(" cannot be opened.  The file is too large."));
+    EXPECT_EQ(form->ProtocolCount, 1);
+    EXPECT_EQ(form->ProtocolTable[0]->Title, QStringLiteral("Ramp"));
 }
 
 TEST_F(AppSettingsTest, RecentWorkoutFilesSkipGoneFilesAndLeaveNoStaleKeys)

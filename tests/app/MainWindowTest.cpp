@@ -301,15 +301,19 @@ TEST_F(MainWindowTest, MenusCarryEveryCommandWithItsCaptionInOrder)
     EXPECT_EQ(prints.size(), 9);
 }
 
-void RecordHelp(const QString &path) { g_helpOpened << path; }
+bool RecordHelp(const QString &path)
+{
+    g_helpOpened << path;
+    return true;
+}
 }
 
 TEST_F(MainWindowTest, HelpOpensTheHelpFileBesideTheProgram)
 {
     g_helpOpened.clear();
-    SetHelpOpener(&RecordHelp);
+    SetDocumentOpener(&RecordHelp);
     form->actnHelp->trigger();
-    SetHelpOpener(nullptr);
+    SetDocumentOpener(nullptr);
     EXPECT_EQ(g_helpOpened, QStringList{form->HelpFilePath});
     EXPECT_EQ(form->actnHelp->shortcut(), QKeySequence(Qt::Key_F1));
 }

@@ -395,25 +395,84 @@ TEST_F(RecordsCommandsTest, OpenReadsATestFileAndAsksFirstWhileATestRuns)
     EXPECT_EQ(form->StatusText(0), QStringLiteral("t.rz3"));
     EXPECT_TRUE(prompter.asked.isEmpty());
 
-    // While a test runs: Cancel ends Open; OK ends the test, Cancel in the save question
-    // keeps the open test.
+    // While a test runs, once a file is chosen: Cancel ends Open; OK ends the test, Cancel in
+    // the save question keeps the open test.
     form->TestRunning = 1;
     form->TestModified = 1;
     prompter.answers = {PromptCancel};
+    prompter.openFileNames = {{path}};
     form->FileOpenExecute();
     EXPECT_EQ(prompter.asked.last().text, QStringLiteral("This will terminate the current test.  Do you wish end this test, now?"));
     EXPECT_EQ(form->TestRunning, 1);
     prompter.answers = {PromptOk, PromptCancel};
     prompter.openFileNames = {{path}};
     form->FileOpenExecute();
+    EXPECT_EQ(prompter.asked.last().text, QStringLiteral("Do you want to save the changes to this file?"));
     EXPECT_EQ(form->TestModified, 1);
-    EXPECT_EQ(prompter.openFileNames.size(), 1);   // the file question never came
     prompter.answers = {PromptOk, PromptNo};
+    prompter.openFileNames = {{path}};
     form->FileOpenExecute();
     EXPECT_EQ(form->TestRunning, 0);
     EXPECT_EQ(form->TestModified, 0);
     EXPECT_EQ(form->TestLoaded, 1);
     EXPECT_TRUE(prompter.openFileNames.isEmpty());
+}
+
+// The test on screen stays until a whole test file is chosen: Cancel in the file question,
+// a file cut short and one far too large leave it, unsaved changes and all, without a question.
+TEST_F(RecordsCommandsTest, OpenKeepsTheTestOnScreenUntilAWholeFileIsChosen)
+{
+    const QString whole = WriteTestFile(QStringLiteral("whole.rz3"), 5);
+    const QString cut = folder.filePath(QStringLiteral("cut.rz3"));
+    WriteFileBytes(cut, ReadFileBytes(whole).left(1000));
+    const QString huge = folder.filePath(QStringLiteral("huge.rz3"));
+    WriteTooLargeFile(huge, ReadFileBytes(whole));
+    Retrieved(12);
+    const struct {
+        QStringList chosen;
+        QString said;
+    } cases[] = {
+        {{}, QString()},
+        {{cut}, cut + QStringLiteral(" cannot be opened.  Its samples are missing or cut short.")},
+        {{huge}, huge + QStringLiteral(" cannot be opened.  The file is too large.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.said.toStdString());
+        prompter.asked.clear();
+        prompter.openFileNames = {c.chosen};
+        form->FileOpen->trigger();
+        if (c.said.isEmpty()) {
+            EXPECT_TRUE(prompter.asked.isEmpty());
+        } else {
+            ASSERT_EQ(prompter.asked.size(), 1);
+            EXPECT_EQ(prompter.asked[0].kind, PromptKind::Error);
+            EXPECT_EQ(prompter.asked[0].text, c.said);
+        }
+        EXPECT_EQ(form->TestLoaded, 1);
+        EXPECT_EQ(form->TestModified, 1);
+        EXPECT_EQ(form->CurrentTest.TestRecord.Test_ID, 12);
+        EXPECT_EQ(form->CurrentTest.TestRecord.Samples, 40);
+    }
+}
+
+// A test file cut short or far too large is refused, naming it, and never stored; the files
+// around it are.
+TEST_F(RecordsCommandsTest, ImportRefusesFilesCutShortOrFarTooLarge)
+{
+    const QString whole = WriteTestFile(QStringLiteral("whole.rz3"), 1);
+    const QString cut = folder.filePath(QStringLiteral("cut.rz3"));
+    WriteFileBytes(cut, ReadFileBytes(WriteTestFile(QStringLiteral("full2.rz3"), 2)).left(1000));
+    const QString huge = folder.filePath(QStringLiteral("huge.rz3"));
+    WriteTooLargeFile(huge, ReadFileBytes(WriteTestFile(QStringLiteral("full3.rz3"), 3)));
+    prompter.openFileNames = {{cut, whole, huge}};
+    form->actnImportToDataBaseExecute();
+    ASSERT_EQ(prompter.asked.size(), 2);
+    EXPECT_EQ(prompter.asked[0].text, cut + QStringLiteral(" cannot be opened.  Its samples are missing or cut short."));
+    EXPECT_EQ(prompter.asked[1].text, huge + QStringLiteral(" cannot be opened.  The file is too large."));
+    EXPECT_EQ(Count("select count(*) from TEST_RESULTS;"), 1);
+    EXPECT_EQ(Count("select TEST_ID from TEST_RESULTS;"), 1);
+    EXPECT_TRUE(form->Dialog<TdlgImportWait>().lblText->text().startsWith(QStringLiteral("1 Files Imported")));
+    form->Dialog<TdlgImportWait>().tmrEndDlgTimer();
 }
 
 TEST_F(RecordsCommandsTest, DateChangeMarksTheTestModified)

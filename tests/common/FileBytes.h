@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/TextCodec.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -18,4 +20,14 @@ inline void WriteFileBytes(const QString &path, const QByteArray &bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+// A file beyond any size the program reads, starting with the given bytes. It is made sparse,
+// so it costs no disk space and no time.
+inline void WriteTooLargeFile(const QString &path, const QByteArray &start = QByteArray())
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(start);
+    ASSERT_TRUE(f.resize(kMaxReadFileBytes + 1));
 }

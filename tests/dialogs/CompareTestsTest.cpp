@@ -1,19 +1,30 @@
 #include "DialogsFixture.h"
+#include "app/ResultsFixture.h"
+#include "common/KeepPdf.h"
 #include "common/PageChecks.h"
 #include "common/TestRecords.h"
 
 #include "dialogs/ComparisonReport.h"
 #include "dialogs/DialogCompareResults.h"
 #include "platform/core/EventLoopWait.h"
+#include "platform/core/NumberFormat.h"
 #include "platform/ui/Chart.h"
 #include "platform/ui/ChartSeries.h"
 #include "records/GeneralFunctions.h"
 #include "records/SampleQuantities.h"
+#include "reports/TabularReport.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QValueAxis>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -186,6 +197,129 @@ TEST_F(CompareTestsTest, PrintsTableAndChartsToPdf)
     const QString shots = qEnvironmentVariable("PULSAVO_SCREENSHOT_DIR");
     if (!shots.isEmpty())
         QFile::copy(pdf, QDir(shots).filePath(QStringLiteral("compare.pdf")));
+}
+
+// The recovery percent is rounded once, and reads the same in the comparison, on the results
+// panel and on the printed results of the same test.
+TEST_F(CompareTestsTest, RecoveryPercentReadsTheSameEverywhere)
+{
+    Make(0, 1, 5, true);
+    Make(1, 1, 6, true);
+    const int max = 185, min = 62;
+    tests[0].TestRecord.MAX_HeartRate = max;
+    tests[0].TestRecord.MIN_HeartRate = min;
+    // A recovery heart rate whose percent lies just above a whole number, where rounding twice
+    // would push it one up.
+    int rec = max - 1;
+    while (rec > min && std::fmod((max - rec) * 100.0 / (max - min), 1.0) >= 0.4)
+        --rec;
+    ASSERT_GT(rec, min);
+    const int percent = int(std::floor((max - rec) * 100.0 / (max - min)));
+    const QString expected = FormatC("%d (%d%%)", rec, percent);
+    tests[0].TestRecord.Rec_1_HR = int16_t(rec);
+    Run(2);
+    EXPECT_EQ(Compare().CellText(2, 10), expected);   // the older test is the second column
+
+    ResultsFixture::Show(*form, tests[0], true);
+    EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("lbl1MinRecHR"))->text(), expected);
+    TPatientInformation copy = form->CurrentTest;
+    TTabularRpt &report = form->ReportForm<TTabularRpt>();
+    report.FillTabularReport(copy, QString(), QString(), false);
+    EXPECT_EQ(report.lbl1MinRecHR->Text(), expected);
+}
+
+// The legends carry check boxes: a click on a test's entry hides its series and a second one
+// shows it again; the VCO2 ventilatory equivalent, listed but off, comes in by its box. Every
+// entry keeps its whole text, five tests' worth of them too.
+TEST_F(CompareTestsTest, LegendCheckBoxesHideAndShowATestsSeries)
+{
+    for (int i = 0; i < 5; ++i)
+        Make(i, 1 + i % 2, 3 + i, i != 2, 60 + 8 * i);
+    form->PlotOptions.ATPlotShowVeVCO2 = false;
+    auto click = [](TChart *chart, const QPoint &at) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, chart->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(chart->viewport(), &press);
+    };
+    auto wholeTexts = [](TChart *chart, TChartSeries *const *series) {
+        const QFontMetricsF metrics(chart->Chart()->legend()->font());
+        for (int slot = 0; slot < TdlgCompareTests::kMaxTests; ++slot) {
+            const QRect entry = chart->LegendEntryRect(series[slot]->Series());
+            if (!entry.isEmpty())
+                EXPECT_GE(entry.width(), metrics.horizontalAdvance(series[slot]->Title())) << series[slot]->Title().toStdString();
+        }
+    };
+    answers.clear();
+    Answer<TdlgCompareTests>([&](TdlgCompareTests *d) {
+        d->resize(800, 560);
+        d->show();
+        d->TabSet->setCurrentIndex(1);
+        WaitProcessingEvents(50);
+        TChart *vo2Chart = d->chtVO2Comp;
+        TChartSeries *vo2 = d->Series[TdlgCompareTests::sgVO2][0];
+        const QRect entry = vo2Chart->LegendEntryRect(vo2->Series());
+        EXPECT_FALSE(entry.isEmpty());
+        click(vo2Chart, entry.center());
+        EXPECT_FALSE(vo2->Active());
+        EXPECT_EQ(vo2Chart->LegendEntryRect(vo2->Series()), entry);   // still listed, unchecked
+        click(vo2Chart, entry.center());
+        EXPECT_TRUE(vo2->Active());
+        wholeTexts(vo2Chart, d->Series[TdlgCompareTests::sgVO2]);
+        wholeTexts(vo2Chart, d->Series[TdlgCompareTests::sgVCO2]);
+
+        d->TabSet->setCurrentIndex(2);
+        WaitProcessingEvents(50);
+        TChartSeries *vevco2 = d->Series[TdlgCompareTests::sgVeVCO2][0];
+        EXPECT_FALSE(vevco2->Active());
+        const QRect listed = d->chtVeVO2Comp->LegendEntryRect(vevco2->Series());
+        EXPECT_FALSE(listed.isEmpty());
+        click(d->chtVeVO2Comp, listed.center());
+        EXPECT_TRUE(vevco2->Active());
+        EXPECT_TRUE(d->chtVeVO2Comp->LegendEntryRect(d->Series[TdlgCompareTests::sgVeVCO2][2]->Series()).isEmpty());
+        d->hide();
+        return int(QDialog::Accepted);
+    });
+    Compare().Execute(5, tests.get());
+}
+
+// The printed comparison of one customer's tests names the customer, whose name the table
+// leaves out; its chart legends keep their whole texts and leave out a series switched off.
+TEST_F(CompareTestsTest, PrintedComparisonNamesTheCustomerAndKeepsLegendsReadable)
+{
+    for (int i = 0; i < 5; ++i)
+        Make(i, 1, 3 + i, i != 2, 60 + 8 * i);
+    const QString longName = QStringLiteral("Bartholomew-Maximilian Alexander-Konstantin Fetherstonehaugh");
+    ASSERT_EQ(longName.size(), 60);
+    for (int i = 0; i < 5; ++i)
+        tests[i].Patient.Last = longName;
+    // Printed without a look at the charts: their pages were never shown.
+    Run(5);
+    Compare().Series[TdlgCompareTests::sgVO2HR][1]->SetActive(false);
+    TrptCompare &report = form->ReportForm<TrptCompare>();
+    report.Fill(Compare(), QString(), QString());
+    const QList<QImage> pages = report.Report.RenderImages();
+    ASSERT_FALSE(pages.isEmpty());
+    EXPECT_EQ(report.lblCustomer->Text(), QStringLiteral("Customer: Ann Q ") + longName);
+    // The last chart printed is the VO2/HR chart.
+    TChart &printed = report.QRChart1->Chart();
+    const QFontMetricsF metrics(printed.Chart()->legend()->font());
+    int listed = 0;
+    for (QAbstractSeries *series : printed.Chart()->series()) {
+        const QRect entry = printed.LegendEntryRect(series);
+        if (entry.isEmpty())
+            continue;
+        ++listed;
+        EXPECT_GE(entry.width(), metrics.horizontalAdvance(series->name())) << series->name().toStdString();
+        EXPECT_TRUE(series->isVisible()) << series->name().toStdString();
+    }
+    EXPECT_EQ(listed, 4);
+    KeepPdf(report.Report, QStringLiteral("compare-long-name"));
+
+    // Tests of two customers: the table's "Name" row names them, the line is left out.
+    Make(1, 2, 4, true);
+    Run(5);
+    report.Fill(Compare(), QString(), QString());
+    EXPECT_TRUE(report.lblCustomer->Text().isEmpty());
 }
 
 // A picture of the comparison for looking at by eye: run with PULSAVO_SCREENSHOT_DIR set.

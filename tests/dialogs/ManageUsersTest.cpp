@@ -132,6 +132,29 @@ TEST_F(ManageUsersTest, PersonsThroughTheirWholeLife)
     EXPECT_EQ(DBase->Exec(QStringLiteral("select count(*) from USER_INFO;"), true), 0);
 }
 
+// A purge the database refuses (a full disk) is reported, and the persons stay in the trash.
+TEST_F(ManageUsersTest, FailedPurgeIsReported)
+{
+    NewUser(QStringLiteral("Ann"), QStringLiteral("Q"), QStringLiteral("Lee"), false);
+    Select(1);
+    Manager().actnDeleteCustomer->trigger();
+    ASSERT_GE(DBase->Exec(QStringLiteral("CREATE TRIGGER FULL_DISK BEFORE DELETE ON USER_INFO "
+                                         "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;")),
+              0);
+    const QString reason = QStringLiteral("\n\ndatabase or disk is full");
+    Manager().actnEmptyCustomerTrash->trigger();
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked[0].kind, PromptKind::Error);
+    EXPECT_EQ(prompter.asked[0].text,
+              QStringLiteral("The deleted persons could not be removed; they are still in Deleted Items.") + reason);
+    Manager().actnOpenCustomerTrash->trigger();
+    Select(1);
+    Manager().actnDeleteCustomer->trigger();
+    ASSERT_EQ(prompter.asked.size(), 2);
+    EXPECT_EQ(prompter.asked[1].text, QStringLiteral("The person could not be deleted.") + reason);
+    EXPECT_EQ(DBase->Exec(QStringLiteral("select count(*) from USER_INFO where TRASHED = 1;"), true), 1);
+}
+
 TEST_F(ManageUsersTest, ListUsersCommandReturnsTheChosenPerson)
 {
     TPatientData p;

@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QComboBox>
 #include <QDir>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 namespace {
@@ -21,8 +24,9 @@ const char *const C = "12-000003 RMR 2026-03-07 08:00 am";
 const char *const D = "12-000004 Step 2026-02-01 05:45 pm";
 const char *const E = "7-000005 Other 2026-03-07 08:10 pm";
 
-// Every grouping with its node texts and order; the test whose persons and category were
-// purged, and the serial number that reads like SQL, are listed in their own groups.
+// Every grouping with its node texts and order: the tests of a group in time order, units in
+// number order; the test whose persons and category were purged, and the serial number that
+// reads like SQL, are listed in their own groups.
 TEST_F(OpenDataBaseTest, ListsEveryTestInEveryGrouping)
 {
     auto t = [&](const char *text, int test) { return QStringLiteral("  ") + QString::fromLatin1(text) + FormatC("#%d", keys[test]); };
@@ -32,13 +36,13 @@ TEST_F(OpenDataBaseTest, ListsEveryTestInEveryGrouping)
         QStringList tree;
     } cases[] = {
         {0, {t(A, 0).mid(2), t(B, 1).mid(2), t(C, 2).mid(2), t(D, 3).mid(2), t(E, 4).mid(2)}},
-        {1, {"-----#-5", t(D, 3), t(E, 4), "Lee, Ann Q#-5", t(C, 2), t(A, 0), "Zed, Cy R#-5", t(B, 1)}},
-        {2, {"-----#-5", t(D, 3), t(B, 1), t(E, 4), "Ames, Bob T#-5", t(C, 2), t(A, 0)}},
+        {1, {"-----#-5", t(D, 3), t(E, 4), "Lee, Ann Q#-5", t(A, 0), t(C, 2), "Zed, Cy R#-5", t(B, 1)}},
+        {2, {"-----#-5", t(D, 3), t(B, 1), t(E, 4), "Ames, Bob T#-5", t(A, 0), t(C, 2)}},
         {3, {"Mar 07, 2026#-5", t(C, 2), t(E, 4), "Mar 05, 2026#-5", t(A, 0), t(B, 1), "Feb 01, 2026#-5", t(D, 3)}},
-        {4, {"1 OR 1=1#-5", t(E, 4), "12#-5", t(C, 2), t(D, 3), "7#-5", t(A, 0), t(B, 1)}},
+        {4, {"1 OR 1=1#-5", t(E, 4), "7#-5", t(B, 1), t(A, 0), "12#-5", t(D, 3), t(C, 2)}},
         {5,
          {"None#-5", "  -----#-5", tt(D, 3), tt(E, 4), "  Zed, Cy R#-5", tt(B, 1), "Runners#-5", "  Lee, Ann Q#-5",
-          tt(C, 2), tt(A, 0)}},
+          tt(A, 0), tt(C, 2)}},
     };
     Browser().ShowDeleted = false;
     for (const auto &c : cases) {
@@ -275,7 +279,155 @@ TEST_F(OpenDataBaseTest, ExportsAndImportsTestFiles)
     QTreeWidgetItem *unit7 = groups.isEmpty() ? nullptr : groups.first();
     ASSERT_NE(unit7, nullptr);
     ASSERT_EQ(unit7->childCount(), 3);
-    EXPECT_EQ(unit7->child(0)->text(0), unit7->child(1)->text(0));
+    EXPECT_EQ(unit7->child(1)->text(0), unit7->child(2)->text(0));
+}
+
+// Delete and Restore act on every selected test and say how many; a selected group stands
+// for its tests.
+TEST_F(OpenDataBaseTest, DeleteAndRestoreActOnEverySelectedTest)
+{
+    Browser().eSortBy->setCurrentIndex(1);
+    Browser().ShowDeleted = false;
+    Browser().actnUpdateSortExecute();
+    auto trashed = [&] { return DBase->Exec(QStringLiteral("SELECT COUNT(*) FROM TEST_RESULTS WHERE TRASHED=1;"), true); };
+
+    Select({QString::fromLatin1(A), QString::fromLatin1(B), QString::fromLatin1(E)});
+    prompter.answers = {PromptCancel, PromptOk};
+    Browser().actnDelete->trigger();
+    EXPECT_EQ(prompter.asked.last().text, QStringLiteral("Delete the 3 selected tests?"));
+    EXPECT_EQ(trashed(), 0);
+    Browser().actnDelete->trigger();
+    EXPECT_EQ(trashed(), 3);
+    EXPECT_EQ(Tree(), (QStringList{"-----#-5", FormatC("  %s#%d", D, keys[3]), "Lee, Ann Q#-5",
+                                   FormatC("  %s#%d", C, keys[2])}));
+
+    // A group and a test of another group: the group's tests and that one.
+    Select({QStringLiteral("-----"), QString::fromLatin1(C)});
+    prompter.answers = {PromptOk};
+    Browser().actnDelete->trigger();
+    EXPECT_EQ(prompter.asked.last().text, QStringLiteral("Delete the 2 selected tests?"));
+    EXPECT_EQ(trashed(), 5);
+
+    // In the trash view: two restored at once, then two purged at once.
+    Browser().actnShowTrash->trigger();
+    Select({QString::fromLatin1(A), QString::fromLatin1(B)});
+    Browser().actnRestoreItem->trigger();
+    EXPECT_EQ(trashed(), 3);
+    Select({QString::fromLatin1(C), QString::fromLatin1(D)});
+    prompter.answers = {PromptOk};
+    Browser().actnDelete->trigger();
+    EXPECT_EQ(prompter.asked.last().text, QStringLiteral("Permanently delete the 2 selected tests?"));
+    EXPECT_EQ(DBase->Exec(QStringLiteral("SELECT COUNT(*) FROM TEST_RESULTS;"), true), 3);
+    EXPECT_EQ(Rows("TIMED_15_SEC_DATA_TABLE", keys[2]), 0);
+}
+
+void PressKey(QWidget *w, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+}
+
+// Enter opens the test the cursor is on; the Delete key deletes what is selected.
+TEST_F(OpenDataBaseTest, EnterOpensAndDeleteKeyDeletes)
+{
+    Browser().eSortBy->setCurrentIndex(0);
+    Browser().ShowDeleted = false;
+    Browser().actnUpdateSortExecute();
+    Select({QString::fromLatin1(B)});
+    prompter.answers = {PromptOk};
+    PressKey(Browser().tvDBase, Qt::Key_Delete);
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked[0].text, QStringLiteral("Delete this test?"));
+    EXPECT_EQ(Find(QString::fromLatin1(B)), nullptr);
+
+    Browser().setResult(QDialog::Rejected);
+    Select({QString::fromLatin1(C)});
+    PressKey(Browser().tvDBase, Qt::Key_Return);
+    EXPECT_EQ(Browser().result(), int(QDialog::Accepted));
+    EXPECT_EQ(TdlgOpenDataBase::NodeNumber(Browser().SelectedNode()), keys[2]);
+}
+
+// After a delete and after a restore the open groups stay open and the list stays where it
+// was scrolled to.
+TEST_F(OpenDataBaseTest, KeepsOpenGroupsAndPlaceAfterDeleteAndRestore)
+{
+    for (int i = 0; i < 50; ++i)
+        keys << Store({9, 100 + i, 2, 2025, 1 + i / 28, 1 + i % 28, 10, 0, 1, 2, 1, true});
+    for (int i = 0; i < 20; ++i) {
+        auto t = std::make_unique<TPatientInformation>();
+        t->LoadFromDataBase(keys[5 + i]);
+        ASSERT_TRUE(t->SetTrashed(true));
+    }
+    Browser().eSortBy->setCurrentIndex(1);
+    Browser().ShowDeleted = false;
+    Browser().actnUpdateSortExecute();
+    Browser().resize(494, 300);
+    Browser().show();
+    QTreeWidget *tree = Browser().tvDBase;
+    for (const char *group : {"-----", "Lee, Ann Q"})
+        Find(QString::fromLatin1(group))->setExpanded(true);
+    WaitProcessingEvents(30);
+    QScrollBar *bar = tree->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 10);
+    auto openGroups = [&] {
+        QStringList open;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            if (tree->topLevelItem(i)->isExpanded())
+                open << tree->topLevelItem(i)->text(0);
+        return open;
+    };
+    const QStringList open = openGroups();
+    // Selecting scrolls to the test; the user then scrolls on.
+    Select({QString::fromLatin1(D)});
+    bar->setValue(bar->maximum() / 2);
+    const int scrolled = bar->value();
+    prompter.answers = {PromptOk};
+    Browser().actnDelete->trigger();
+    EXPECT_EQ(Find(QString::fromLatin1(D)), nullptr);
+    EXPECT_EQ(openGroups(), open);
+    EXPECT_EQ(bar->value(), scrolled);
+
+    // In the trash view, restoring one of several keeps the place as well.
+    Browser().actnShowTrash->trigger();
+    Select({QString::fromLatin1(D)});
+    bar->setValue(bar->maximum());
+    const int inTrash = bar->value();
+    ASSERT_GT(inTrash, 0);
+    Browser().actnRestoreItem->trigger();
+    EXPECT_TRUE(Browser().ShowDeleted);
+    EXPECT_EQ(bar->value(), std::min(inTrash, bar->maximum()));
+    EXPECT_GT(bar->value(), 0);
+    Browser().hide();
+}
+
+// A purge the database refuses (a full disk) is reported, and the deleted tests stay.
+TEST_F(OpenDataBaseTest, FailedEmptyDeletedItemsIsReported)
+{
+    auto t = std::make_unique<TPatientInformation>();
+    t->LoadFromDataBase(keys[0]);
+    ASSERT_TRUE(t->SetTrashed(true));
+    ASSERT_GE(DBase->Exec(QStringLiteral("CREATE TRIGGER FULL_DISK BEFORE DELETE ON TEST_RESULTS "
+                                         "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;")),
+              0);
+    Browser().ShowDeleted = false;
+    Browser().actnUpdateSortExecute();
+    prompter.answers = {PromptOk};
+    Browser().actnEmptyTrash->trigger();
+    ASSERT_EQ(prompter.asked.size(), 2);
+    EXPECT_EQ(prompter.asked[1].kind, PromptKind::Error);
+    EXPECT_EQ(prompter.asked[1].text, QStringLiteral("The deleted tests could not be removed; they are still in "
+                                                     "Deleted Items.\n\ndatabase or disk is full"));
+    EXPECT_EQ(Rows("TEST_RESULTS", keys[0]), 1);
+    EXPECT_GT(Rows("TIMED_15_SEC_DATA_TABLE", keys[0]), 0);
+    EXPECT_TRUE(Browser().actnEmptyTrash->isEnabled());
+
+    // The same for one test deleted for good.
+    Browser().actnShowTrash->trigger();
+    Select({QString::fromLatin1(A)});
+    prompter.answers = {PromptOk};
+    Browser().actnDelete->trigger();
+    EXPECT_TRUE(prompter.asked.last().text.startsWith(QStringLiteral("The test could not be deleted.")));
+    EXPECT_EQ(Rows("TEST_RESULTS", keys[0]), 1);
 }
 
 } // namespace

@@ -155,6 +155,9 @@ TEST(GeneralFunctionsTest, RemoveInvalidFileNameChars)
         {"a<b>c|d?e*f\\g", "abcdefg"},
         {"Müller, Ann 2026-01-02.rzx", "Müller, Ann 2026-01-02.rzx"},
         {"", ""},
+        {".Easy run", "Easy run"},     // never a hidden file
+        {"../..hidden", "hidden"},
+        {"Run 5.5 km.", "Run 5.5 km."},
     };
     for (const auto &[in, out] : rows)
         EXPECT_EQ(RemoveInvalidFileNameChars(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;

@@ -352,6 +352,50 @@ TEST_F(TestFileTest, MissingFileLeavesTheRecordAlone)
     EXPECT_EQ(p.TestRecord.Samples, kMaxSamples);
 }
 
+// What reading finds: a whole file, one cut short anywhere before its last sample's grade or
+// without its sample section, and one far beyond any real size, which is not read at all.
+TEST_F(TestFileTest, TellsAFileCutShortOrFarTooLarge)
+{
+    const TPatientInformation full = makeFullTest();
+    ASSERT_TRUE(full.SaveToFile(path("whole.rz3")));
+    const QByteArray whole = ReadFileBytes(path("whole.rz3"));
+    const qsizetype lastGrade = whole.indexOf("Grade_99=");
+    const qsizetype afterSamples = whole.indexOf("[Heart_Rate_Zones_Table]");
+    ASSERT_GT(lastGrade, 0);
+    QByteArray noSection = whole;
+    noSection.remove(whole.indexOf("[Timed_15_Second_Data]"), afterSamples - whole.indexOf("[Timed_15_Second_Data]"));
+    QByteArray noSamples = whole.left(whole.indexOf("Samples=")) + "Samples=0\r\n\r\n" + whole.mid(afterSamples);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        TTestFileState state;
+    } cases[] = {
+        {"whole", whole, TTestFileState::Read},
+        {"first 1,000 bytes", whole.left(1000), TTestFileState::SamplesCut},
+        {"cut before the last grade", whole.left(lastGrade), TTestFileState::SamplesCut},
+        {"cut after the samples", whole.left(afterSamples), TTestFileState::Read},
+        {"no sample section", noSection, TTestFileState::SamplesCut},
+        {"no samples", noSamples, TTestFileState::Read},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(path("t.rz3"), c.bytes);
+        TPatientInformation p;
+        TTestFileState state = TTestFileState::Missing;
+        p.LoadFromFile(path("t.rz3"), &state);
+        EXPECT_EQ(state, c.state);
+    }
+
+    WriteTooLargeFile(path("huge.rz3"), whole);
+    TPatientInformation p = makeFullTest();
+    TTestFileState state = TTestFileState::Read;
+    EXPECT_FALSE(p.LoadFromFile(path("huge.rz3"), &state));
+    EXPECT_EQ(state, TTestFileState::TooLarge);
+    EXPECT_EQ(p.TESTKEY, 77);   // the record is left alone
+    p.LoadFromFile(path("absent.rz3"), &state);
+    EXPECT_EQ(state, TTestFileState::Missing);
+}
+
 TEST(TestFileDateTest, DateTextConvertsInTheFilesFixedForm)
 {
     EXPECT_EQ(TPatientInformation::DateTimeFromText(QString()), 0.0);

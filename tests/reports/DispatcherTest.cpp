@@ -1,6 +1,9 @@
 #include "ReportWindow.h"
+#include "app/HelpFile.h"
+#include "common/FileBytes.h"
 #include "common/QtPrinters.h"
 #include "common/TempProgramFolder.h"
+#include "platform/core/ProgramFolder.h"
 #include "platform/ui/Chart.h"
 #include "reports/FitnessProfileReport.h"
 #include "reports/Report5RW1140.h"
@@ -151,7 +154,7 @@ TEST_F(Dispatcher, TabularReportCarriesGridAndTenCharts)
     EXPECT_EQ(report.Grid[1][2]->Text(), QStringLiteral("160"));
     EXPECT_EQ(report.lblHRPeakRec->Text(), QStringLiteral("169"));
     EXPECT_EQ(report.lbl1MinRecHR->Text(), QStringLiteral("146 (33%)"));
-    EXPECT_EQ(report.lbl2MinRecHR->Text(), QStringLiteral("143 (38%)"));
+    EXPECT_EQ(report.lbl2MinRecHR->Text(), QStringLiteral("143 (37%)"));
     EXPECT_EQ(report.lblFileName->Text(), QStringLiteral("whitfield.rz3"));
     EXPECT_EQ(report.lblSerialNumberLabel->Text(), QString());
     int enabled = 0;
@@ -252,6 +255,36 @@ TEST_F(Dispatcher, MissingConsentFormIsReported)
     form->actnConsent->trigger();
     ASSERT_EQ(prompter.asked.size(), 1);
     EXPECT_TRUE(prompter.asked[0].text.contains(QStringLiteral("Consent.pdf")));
+}
+
+namespace {
+QStringList g_shown;
+bool g_canShow = false;
+bool ShowIfAble(const QString &path)
+{
+    g_shown << path;
+    return g_canShow;
+}
+} // namespace
+
+// A consent form that is there but that nothing can show is said, naming it; one that shows
+// says nothing.
+TEST_F(Dispatcher, ConsentFormNothingCanShowIsReported)
+{
+    const QString path = ProgramFilePath(QStringLiteral("Consent.pdf"));
+    WriteFileBytes(path, "%PDF-1.4\n");
+    SetDocumentOpener(&ShowIfAble);
+    g_shown.clear();
+    g_canShow = false;
+    form->actnConsent->trigger();
+    g_canShow = true;
+    form->actnConsent->trigger();
+    SetDocumentOpener(nullptr);
+    EXPECT_EQ(g_shown, (QStringList{path, path}));
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked[0].kind, PromptKind::Error);
+    EXPECT_EQ(prompter.asked[0].text,
+              QStringLiteral("The consent form \"%1\" cannot be shown: no program to show PDF files was found.").arg(path));
 }
 
 // The print command end to end: the system print dialog is answered with its own "print to

@@ -127,7 +127,7 @@ TEST(ExerciseForms, ZoneFormPagesCarryTheTestsValues)
         {form.lblPeakZoneCals, "700-800"},
         {form.lblRecPeakHR, "169"},
         {form.lblRec1MinHR, "146 (33%)"},
-        {form.lblRec2MinHR, "143 (38%)"},
+        {form.lblRec2MinHR, "143 (37%)"},
         {form.lblStartVO2, "5.0"},
         {form.lblVTHR, "120"},
         {form.lblATHR, "160"},

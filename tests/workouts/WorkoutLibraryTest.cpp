@@ -5,6 +5,7 @@
 
 #include "app/EnglishUnitsSpinEdit.h"
 #include "ScriptedFormFixture.h"
+#include "common/FileBytes.h"
 #include "platform/ui/Chart.h"
 #include "platform/ui/ChartStairs.h"
 
@@ -154,6 +155,12 @@ TEST_F(WorkoutLibraryFixture, NewWorkoutsGetFreeNamesFromTitleMinutesAndType)
     b.actnNewWorkout->trigger();
     EXPECT_EQ(b.SelectedFile, Library("abc 45 xy.rzx"));
 
+    // A title starting with dots never makes a hidden file: the workout stays in the library.
+    design("..Easy", "Run");
+    b.actnNewWorkout->trigger();
+    EXPECT_EQ(b.SelectedFile, Library("Easy 45 Run.rzx"));
+    EXPECT_TRUE(Column(b, TdlgWorkoutBrowser::colFilename).contains(QStringLiteral("Easy 45 Run.rzx")));
+
     // A workout that cannot be written is reported; the selection stays.
     ASSERT_TRUE(QDir(Library()).removeRecursively());
     QFile blocker(folder.filePath(QStringLiteral("Plans")));
@@ -163,7 +170,27 @@ TEST_F(WorkoutLibraryFixture, NewWorkoutsGetFreeNamesFromTitleMinutesAndType)
     b.actnNewWorkout->trigger();
     ASSERT_EQ(prompter.asked.size(), 1);
     EXPECT_EQ(prompter.asked[0].kind, PromptKind::Error);
-    EXPECT_EQ(b.SelectedFile, Library("abc 45 xy.rzx"));
+    EXPECT_EQ(b.SelectedFile, Library("Easy 45 Run.rzx"));
+}
+
+// A workout file far beyond any real size is not read: choosing it says so, naming it, and
+// the workout shown stays.
+TEST_F(WorkoutLibraryFixture, FarTooLargeWorkoutIsRefused)
+{
+    Save(Workout("Base", "Run", 600), "base.rzx");
+    Browser();
+    WriteTooLargeFile(Library("huge.rzx"), ReadFileBytes(Library("base.rzx")));
+    Then<TdlgWorkoutBrowser>([this](TdlgWorkoutBrowser &b) {
+        b.SelectWorkoutFile(Library("base.rzx"));
+        b.SelectWorkoutFile(Library("huge.rzx"));
+        EXPECT_EQ(b.CurrentWorkout.Title, QStringLiteral("Base"));
+        EXPECT_EQ(b.SelectedFile, Library("base.rzx"));
+        return int(QDialog::Rejected);
+    });
+    form->actnDesignWorkout->trigger();
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked[0].kind, PromptKind::Error);
+    EXPECT_EQ(prompter.asked[0].text, Library("huge.rzx") + QStringLiteral(" cannot be opened.  The file is too large."));
 }
 
 TEST_F(WorkoutLibraryFixture, EditKeepsTheFileNameAndCopyMakesASecondFile)

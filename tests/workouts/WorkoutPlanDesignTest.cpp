@@ -5,6 +5,7 @@
 #include "workouts/WorkoutBrowserDialog.h"
 
 #include "ScriptedFormFixture.h"
+#include "common/FileBytes.h"
 #include "common/PageChecks.h"
 #include "app/ResultsFixture.h"
 #include "app/SelectComm.h"
@@ -320,6 +321,24 @@ TEST_F(WorkoutPlanFixture, EditAndNewCopyWorkOnTheOpenedPlan)
     });
     form->actnEditPlan->trigger();
     EXPECT_EQ(form->WorkoutPlan.Title, QStringLiteral("Base edited"));
+}
+
+// A plan file far beyond any real size is neither read nor written over: opening it says
+// so, naming it, and the plan in hand stays.
+TEST_F(WorkoutPlanFixture, FarTooLargePlanIsRefused)
+{
+    TWorkoutPlan base;
+    base.Title = QStringLiteral("Base");
+    const QString path = folder.filePath(QStringLiteral("huge.rzw"));
+    WriteTooLargeFile(path, ReadFileBytes(SavePlan(base, QStringLiteral("base.rzw"))));
+    form->WorkoutPlan.Title = QStringLiteral("In hand");
+    OpenFile(path);
+    form->actnEditPlan->trigger();
+    EXPECT_TRUE(script.empty());
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked[0].text, path + QStringLiteral(" cannot be opened.  The file is too large."));
+    EXPECT_EQ(form->WorkoutPlan.Title, QStringLiteral("In hand"));
+    EXPECT_EQ(QFileInfo(path).size(), kMaxReadFileBytes + 1);
 }
 
 TEST_F(WorkoutPlanFixture, SelectPlanAndRecentPlansNeedAShownTest)
