@@ -191,8 +191,14 @@ bool TdlgText::Execute(const QString &richTextFile, const QString &logoPath)
     Reset(true);
     const bool existed = QFileInfo::exists(richTextFile);
     QByteArray bytes;
-    if (ReadWholeFile(richTextFile, bytes) && !RtfToDocument(bytes, *Editor->document()))
-        Editor->setPlainText(DecodeText(bytes));
+    if (ReadWholeFile(richTextFile, bytes)) {
+        if (!RtfToDocument(bytes, *Editor->document()))
+            Editor->setPlainText(DecodeText(bytes));
+    } else if (existed) {
+        // A file that is there but cannot be read is never written over with an empty text.
+        ShowError(this, richTextFile + QStringLiteral(" cannot be opened."));
+        return false;
+    }
     // What the file holds as this editor would write it: OK without a change leaves the file
     // as it is, with whatever it holds that the editor does not show.
     const QByteArray loaded = DocumentToRtf(*Editor->document());

@@ -5,11 +5,13 @@
 #include "platform/ui/Rtf.h"
 #include "records/TarvexDataModule.h"
 #include "reports/DialogText.h"
+#include "reports/ReportCommon.h"
 #include "reports/TabularReport.h"
 
 #include <QAction>
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -126,6 +128,47 @@ TEST_F(OfficeInformation, LogoIsCopiedOnOkAndOnlyOldCopiesGo)
     form->LogoFile = outside;
     form->actnReportSignature->trigger();
     EXPECT_TRUE(QFile::exists(outside));
+}
+
+// An office-information file far beyond any real size is neither read nor written over: the
+// editor and a report being filled say so, naming it.
+TEST_F(OfficeInformation, FarTooLargeFileIsRefused)
+{
+    const QString file = ProgramFilePath(QStringLiteral("Signature.rtf"));
+    WriteTooLargeFile(file, "{\\rtf1 Fit Clinic}");
+    const QString said = file + QStringLiteral(" cannot be opened.  The file is too large.");
+    prompter.runDialog = [](QDialog *) {
+        ADD_FAILURE() << "the editor opened";
+        return int(QDialog::Accepted);
+    };
+    EXPECT_FALSE(form->Dialog<TdlgText>().Execute(file, form->LogoFile));
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked[0].text, said);
+    EXPECT_EQ(QFileInfo(file).size(), kMaxReadFileBytes + 1);
+
+    TReportRichText rich(0, 0, 100, 100);
+    try {
+        LoadOfficeInformation(rich, file);
+        ADD_FAILURE() << "read";
+    } catch (const TReportError &e) {
+        EXPECT_EQ(QString::fromStdString(e.what()), said);
+    }
+}
+
+// An office-information file that is there but cannot be read (here a folder of that name) is
+// not shown empty and then written over: the editor says so and does not open.
+TEST_F(OfficeInformation, UnreadableFileIsNeitherShownEmptyNorWrittenOver)
+{
+    const QString file = ProgramFilePath(QStringLiteral("Signature.rtf"));
+    ASSERT_TRUE(QDir().mkpath(file));
+    prompter.runDialog = [](QDialog *) {
+        ADD_FAILURE() << "the editor opened";
+        return int(QDialog::Accepted);
+    };
+    EXPECT_FALSE(form->Dialog<TdlgText>().Execute(file, form->LogoFile));
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked[0].text, file + QStringLiteral(" cannot be opened."));
+    EXPECT_TRUE(QFileInfo(file).isDir());
 }
 
 TEST(OfficeInformationEditor, ColourNamesAndMenu)
