@@ -8,6 +8,7 @@
 #include "platform/core/EventLoopWait.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/ui/Chart.h"
+#include "platform/ui/LedReadout.h"
 #include "platform/ui/Prompts.h"
 #include "workouts/WorkOutZoneDialog.h"
 #include "records/TarvexDataModule.h"
@@ -21,7 +22,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLCDNumber>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -461,7 +461,7 @@ QWidget *TMainForm::CreateLiveDataSheet()
     auto *box = new QVBoxLayout(sheet);
     box->setContentsMargins(8, 8, 8, 8);
     auto readout = [sheet](const char *name) {
-        auto *lcd = new QLCDNumber(3, sheet);
+        auto *lcd = new TLedReadout(3, sheet);
         lcd->setObjectName(QString::fromLatin1(name));
         lcd->setSegmentStyle(QLCDNumber::Flat);
         lcd->setMinimumHeight(48);
@@ -807,8 +807,8 @@ void TMainForm::SetDisplayMode(int mode)
     if (mode == 10) {
         PageControl2->setTabVisible(PageControl2->indexOf(tsLiveData), true);
         PageControl2->setCurrentWidget(tsLiveData);
-        segHeartRate->display(QStringLiteral("   "));
-        segVO2->display(QStringLiteral("   "));
+        segHeartRate->SetText(QStringLiteral("   "));
+        segVO2->SetText(QStringLiteral("   "));
         lblTime->setText(QStringLiteral(" 0:00"));
         return;
     }

@@ -24,7 +24,6 @@ class QActionGroup;
 class QCloseEvent;
 class QFrame;
 class QLabel;
-class QLCDNumber;
 class QMenu;
 class QScrollArea;
 class QSplitter;
@@ -41,6 +40,7 @@ class TChart;
 class TChartSeries;
 class TChartShape;
 class TDlgPopupForm;
+class TLedReadout;
 
 // Types of the device link, the equipment and the workout planning; their owners build them.
 class TExerciseDevice;
@@ -293,8 +293,8 @@ public:
     TChart *chtVO2Effort = nullptr;
     TChart *chtVCO2vsVO2 = nullptr;
     TChart *chtThumb1 = nullptr;
-    QLCDNumber *segHeartRate = nullptr;
-    QLCDNumber *segVO2 = nullptr;
+    TLedReadout *segHeartRate = nullptr;
+    TLedReadout *segVO2 = nullptr;
     QLabel *lblTime = nullptr;
     QGroupBox *pnlProtocol = nullptr;
     QGroupBox *pnlEquipmentReadings = nullptr;

@@ -15,13 +15,13 @@
 #include "device/SerComm.h"
 #include "device/Testprotocolunit.h"
 #include "platform/core/NumberFormat.h"
+#include "platform/ui/LedReadout.h"
 #include "platform/ui/Prompts.h"
 #include "records/GeneralFunctions.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QLCDNumber>
 #include <QLabel>
 #include <QTimer>
 
@@ -268,7 +268,7 @@ void TMainForm::OnElapsedTime(int seconds)
 
 void TMainForm::OnHeartRateReading(int tenths)
 {
-    segHeartRate->display(FormatFloatPadded(float(tenths) * 0.1f, 0, 3));
+    segHeartRate->SetText(FormatFloatPadded(float(tenths) * 0.1f, 0, 3));
 }
 
 void TMainForm::OnLiveSample(T15SecDataSample sample, int index)
@@ -294,7 +294,7 @@ void TMainForm::OnLiveSample(T15SecDataSample sample, int index)
     if (RunningEquipment)
         stored.WorkLoad = RunningEquipment->GetWorkLoad();
     AddLiveSample(index);
-    segVO2->display(FormatFloatPadded(CurrentTest.GetSampleValue(index, 10, false), 1, 3));
+    segVO2->SetText(FormatFloatPadded(CurrentTest.GetSampleValue(index, 10, false), 1, 3));
 }
 
 void TMainForm::OnDeviceTestEnded()

@@ -20,6 +20,7 @@
 #include "device/Trackmastertreadmillcomm.h"
 #include "platform/core/EventLoopWait.h"
 #include "platform/ui/ChartSeries.h"
+#include "platform/ui/LedReadout.h"
 #include "platform/ui/Prompts.h"
 #include "records/TarvexDataModule.h"
 
@@ -446,6 +447,33 @@ TEST_F(LiveRunTest, SamplesOutsideTheRecordOrWithoutARunningTestAreIgnored)
         EXPECT_TRUE(WaitUntil([&] { return EventRows().contains(row); }, kWait)) << index;
     }
     EXPECT_EQ(form->CurrentTest.TestRecord.Samples, 6);
+}
+
+// The read-outs show every value the device sends whole, the tens of VO2 and the hundreds
+// of the heart rate included.
+TEST_F(LiveRunTest, ReadoutsShowEveryValueWhole)
+{
+    ASSERT_TRUE(Start(ttTreadmill, -1, -1));
+    form->CurrentTest.TestRecord.Weight_Kg = 800;
+    // Digit places the text takes: a point takes one unless the read-out draws it small.
+    auto shownWhole = [](const QLCDNumber *lcd, const QString &text) {
+        const qsizetype places = text.size() - (lcd->smallDecimalPoint() ? text.count(QLatin1Char('.')) : 0);
+        return places <= lcd->digitCount();
+    };
+    const struct {
+        int vo2;   // ml/min of a 80 kg customer
+        const char *text;
+    } rows[] = {{544, "6.8"}, {896, "11.2"}, {2304, "28.8"}, {2944, "36.8"}, {7992, "99.9"}, {9640, "120.5"}};
+    int index = 0;
+    for (const auto &row : rows) {
+        Sample(index++, row.vo2);
+        EXPECT_DOUBLE_EQ(form->segVO2->value(), QString::fromLatin1(row.text).toDouble());
+        EXPECT_EQ(form->segVO2->Text().trimmed(), QString::fromLatin1(row.text));
+        EXPECT_TRUE(shownWhole(form->segVO2, form->segVO2->Text())) << row.text;
+    }
+    emulator.SendRaw(TDeviceEmulator::StateFrame(23, 2, 30, 1875));
+    ASSERT_TRUE(WaitUntil([&] { return form->segHeartRate->intValue() == 188; }, kWait));
+    EXPECT_TRUE(shownWhole(form->segHeartRate, form->segHeartRate->Text()));
 }
 
 TEST_F(LiveRunTest, UnpluggedDeviceKeepsTheSamplesAndSaysSo)
