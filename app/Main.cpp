@@ -927,8 +927,11 @@ void TMainForm::closeEvent(QCloseEvent *event)
 
 bool TMainForm::FormCloseQuery()
 {
-    // The save question comes before anything is stopped, so Cancel leaves the program
-    // exactly as it was, the running test and its equipment included.
+    // The questions come before anything else is stopped, so No and Cancel leave the program
+    // exactly as it was, the running test and its equipment included. A run ended here keeps
+    // its samples for the save question.
+    if (!ConfirmEndRunningTest(true))
+        return false;
     if (TestLoaded && TestModified) {
         const int answer = AskYesNoCancel(this, QStringLiteral("Do you want to save the changes to this file?"));
         if (answer == PromptCancel)
@@ -967,6 +970,10 @@ void TMainForm::FormClose()
 
 bool TMainForm::CloseCurrentTest(bool ask)
 {
+    if (ask && !ConfirmEndRunningTest(true)) {
+        RefreshMenus->trigger();
+        return false;
+    }
     if (ask && TestLoaded && TestModified) {
         const int answer = AskYesNoCancel(this, QStringLiteral("Do you want to save the changes to this file?"));
         if (answer == PromptCancel) {
