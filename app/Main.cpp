@@ -394,6 +394,9 @@ void TMainForm::CreateToolBar()
     ToolBar1->addWidget(PrintButton);
     ToolBar1->addSeparator();
     ToolBar1->addAction(actnUpload);
+    // A tool button left with the focus would take the Enter meant for a closed dialog.
+    for (QToolButton *button : ToolBar1->findChildren<QToolButton *>())
+        button->setFocusPolicy(Qt::NoFocus);
 }
 
 void TMainForm::CreateStatusBar()
@@ -402,7 +405,8 @@ void TMainForm::CreateStatusBar()
     for (int i = 0; i < 3; ++i) {
         StatusPanels[i] = new QLabel(this);
         StatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        StatusPanels[i]->setFixedWidth(widths[i]);
+        // At least as wide as designed, wider for a text that needs it.
+        StatusPanels[i]->setMinimumWidth(widths[i]);
         StatusPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         statusBar()->addWidget(StatusPanels[i]);
     }
