@@ -12,6 +12,7 @@
 #include "app/RecoveryDialog.h"
 #include "common/DeviceEmulator.h"
 #include "common/EquipmentEmulators.h"
+#include "common/SavePicture.h"
 #include "common/TempProgramFolder.h"
 #include "common/WaitUntil.h"
 #include "device/Lodeergometercomm.h"
@@ -25,11 +26,14 @@
 #include "records/TarvexDataModule.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
 #include <QLCDNumber>
 #include <QPushButton>
 #include <QTimer>
@@ -751,6 +755,61 @@ TEST_F(LiveRunTest, SavesLiveRunPictures)
     form->PageControl2->setCurrentWidget(form->tsLiveData);
     WaitProcessingEvents(100);
     form->grab().save(QDir(dir).filePath(QStringLiteral("live-run.png")));
+}
+
+namespace {
+// Saves the window with the next real message box over it, as the user sees them, and
+// answers the box with the button given.
+void AnswerNextBoxWithPicture(QWidget &window, const QString &dir, const char *name, QMessageBox::StandardButton button)
+{
+    auto *poll = new QTimer(&window);
+    QObject::connect(poll, &QTimer::timeout, &window, [&window, poll, dir, name, button] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        QImage picture = window.grab().toImage();
+        const QPixmap boxPicture = box->grab();
+        QPainter painter(&picture);
+        painter.drawPixmap((picture.width() - boxPicture.width()) / 2, (picture.height() - boxPicture.height()) / 2,
+                           boxPicture);
+        painter.end();
+        picture.save(QDir(dir).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
+        box->button(button)->click();
+    });
+    poll->start(20);
+}
+} // namespace
+
+// Pictures of the read-outs at 11.2 and 36.8, the close question mid-run, the message when
+// the device is pulled out and the window after it: run with PULSAVO_SCREENSHOT_DIR set.
+TEST_F(LiveRunTest, SavesReadoutCloseAndUnplugPictures)
+{
+    const QString dir = qEnvironmentVariable("PULSAVO_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "PULSAVO_SCREENSHOT_DIR not set";
+    ASSERT_TRUE(Start(ttTreadmill, -1, -1));
+    form->CurrentTest.TestRecord.Weight_Kg = 800;
+    Screen(23, 2, 15);
+    Sample(0, 896);
+    SavePicture(*form, dir, "live-vo2-11.2", 100);
+    for (int i = 1; i <= 3; ++i)
+        Sample(i, i < 3 ? 1408 + 896 * (i - 1) : 2944);
+    Screen(23, 2, 60);
+    SavePicture(*form, dir, "live-vo2-36.8", 100);
+
+    // The real boxes: No to the close question leaves the run going.
+    SetPrompter(nullptr);
+    AnswerNextBoxWithPicture(*form, dir, "live-close-question", QMessageBox::No);
+    form->actnCloseDataBase->trigger();
+    EXPECT_TRUE(form->TestRunning);
+    AnswerNextBoxWithPicture(*form, dir, "live-unplug-message", QMessageBox::Ok);
+    emulator.Unplug();
+    ASSERT_TRUE(WaitUntil([&] { return !form->TestRunning && QApplication::activeModalWidget() == nullptr; }, kWait));
+    SetPrompter(&prompter);
+    EXPECT_TRUE(form->actnSaveDataBase->isEnabled());
+    SavePicture(*form, dir, "live-after-unplug", 100);
 }
 
 TEST_F(LiveRunTest, DeviceEndOfTestStopsARunningProtocol)
