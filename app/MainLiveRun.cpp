@@ -447,7 +447,9 @@ bool TMainForm::EndRunKeepingSamples(const QString &logText)
     if (!TestLoaded)
         return false;
     TestFileName.clear();
+    // The device's screen and mode texts are over with the run.
     SetStatusText(0, QString());
+    SetStatusText(1, QString());
     ShowLoadedTest(true);
     SetDisplayMode(11);
     return true;
@@ -457,6 +459,8 @@ void TMainForm::OnLiveRunLost()
 {
     if (!EndRunKeepingSamples(QStringLiteral("Test Ended, Samples Kept")))
         return;
+    if (!IsDevicePortOpen())
+        SetStatusText(1, QStringLiteral("Disconnected"));
     Prompter().Ask(this, PromptKind::Warning, QString(),
                    QStringLiteral("The connection to the Pulsavo was lost during the test, so the test has ended.\n\n"
                                   "The samples received so far are kept as the open test: use Save to store them. "

@@ -586,6 +586,7 @@ TEST_F(LiveRunTest, ClosingDuringARunAsksAndNeverDropsTheSamples)
         EXPECT_TRUE(form->actnSaveDataBase->isEnabled());
         EXPECT_EQ(form->CurrentTest.TestRecord.Samples, 2);
         EXPECT_TRUE(EventRows().contains("Test Ended By User, Samples Kept"));
+        EXPECT_EQ(form->StatusText(1), QString());   // no "Test Mode" left over
         form->TestModified = 0;
         form->CloseCurrentTest(false);
     }
