@@ -178,13 +178,18 @@ void TMainForm::ReadSettings()
     ReadEquipmentSettings();
 }
 
+QString TMainForm::ChosenDevicePort() const
+{
+    // Ports are named by their system name; empty (or the old "0") is none.
+    const QString port = DBase->ReadSettingString(sCommunications, QStringLiteral("Port"), QString()).trimmed();
+    return port == QLatin1String("0") ? QString() : port;
+}
+
 void TMainForm::ReadDevicePortSetting()
 {
     // The stored port survives only when it opens again, so a port that failed is not
-    // tried at the next start. Ports are named by their system name; empty is none.
-    QString port = DBase->ReadSettingString(sCommunications, QStringLiteral("Port"), QString()).trimmed();
-    if (port == QLatin1String("0"))
-        port.clear();
+    // tried at the next start.
+    const QString port = ChosenDevicePort();
     DBase->WriteSettingString(sCommunications, QStringLiteral("Port"), QString());
     if (!port.isEmpty() && DeviceLink && DeviceLink->Link().OpenPort(port, 19200) >= 1)
         DBase->WriteSettingString(sCommunications, QStringLiteral("Port"), port);

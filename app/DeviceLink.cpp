@@ -31,6 +31,7 @@ public:
     void OnElapsedTime(int seconds) override { m_form.OnElapsedTime(seconds); }
     void OnHeartRateReading(int tenths) override { m_form.OnHeartRateReading(tenths); }
     void OnExerciseModeEnded() override { m_form.OnDeviceTestEnded(); }
+    void OnLiveRunLost() override { m_form.OnLiveRunLost(); }
     void OnDeviceConnected() override { m_link.ConnectionCheck().OnDeviceConnected(); }
     void SetCO2Mode(bool on, bool store) override { m_form.SetCO2Mode(on, store); }
     bool CO2Mode() const override { return m_form.CO2Mode; }
@@ -104,6 +105,7 @@ TDeviceLink::TDeviceLink(TMainForm &form)
     , m_connectionCheck(std::make_unique<TConnectionCheck>(*m_link, *m_host, &form.PingSent, &form.ShowSerialOnReply))
 {
     m_link->SetHost(m_host.get());
+    m_connectionCheck->ChosenPort = [form = &m_form] { return form->ChosenDevicePort(); };
     QObject::connect(m_link.get(), &TSerialCommunications::WorkEnded, m_link.get(), [this] {
         if (!m_closeWhenIdle)
             return;

@@ -9,6 +9,7 @@
 #include "platform/core/ProgramFolder.h"
 #include "platform/ui/Chart.h"
 #include "platform/ui/ElidedLabel.h"
+#include "platform/ui/LedReadout.h"
 #include "platform/ui/Prompts.h"
 #include "workouts/WorkOutZoneDialog.h"
 #include "records/TarvexDataModule.h"
@@ -22,7 +23,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLCDNumber>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -406,6 +406,9 @@ void TMainForm::CreateToolBar()
     ToolBar1->addWidget(PrintButton);
     ToolBar1->addSeparator();
     ToolBar1->addAction(actnUpload);
+    // A tool button left with the focus would take the Enter meant for a closed dialog.
+    for (QToolButton *button : ToolBar1->findChildren<QToolButton *>())
+        button->setFocusPolicy(Qt::NoFocus);
 }
 
 void TMainForm::CreateStatusBar()
@@ -414,7 +417,8 @@ void TMainForm::CreateStatusBar()
     for (int i = 0; i < 3; ++i) {
         StatusPanels[i] = new QLabel(this);
         StatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        StatusPanels[i]->setFixedWidth(widths[i]);
+        // At least as wide as designed, wider for a text that needs it.
+        StatusPanels[i]->setMinimumWidth(widths[i]);
         StatusPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         statusBar()->addWidget(StatusPanels[i]);
     }
@@ -475,7 +479,7 @@ QWidget *TMainForm::CreateLiveDataSheet()
     auto *box = new QVBoxLayout(sheet);
     box->setContentsMargins(8, 8, 8, 8);
     auto readout = [sheet](const char *name) {
-        auto *lcd = new QLCDNumber(3, sheet);
+        auto *lcd = new TLedReadout(3, sheet);
         lcd->setObjectName(QString::fromLatin1(name));
         lcd->setSegmentStyle(QLCDNumber::Flat);
         lcd->setMinimumHeight(48);
@@ -821,8 +825,8 @@ void TMainForm::SetDisplayMode(int mode)
     if (mode == 10) {
         PageControl2->setTabVisible(PageControl2->indexOf(tsLiveData), true);
         PageControl2->setCurrentWidget(tsLiveData);
-        segHeartRate->display(QStringLiteral("   "));
-        segVO2->display(QStringLiteral("   "));
+        segHeartRate->SetText(QStringLiteral("   "));
+        segVO2->SetText(QStringLiteral("   "));
         lblTime->setText(QStringLiteral(" 0:00"));
         return;
     }
@@ -941,8 +945,11 @@ void TMainForm::closeEvent(QCloseEvent *event)
 
 bool TMainForm::FormCloseQuery()
 {
-    // The save question comes before anything is stopped, so Cancel leaves the program
-    // exactly as it was, the running test and its equipment included.
+    // The questions come before anything else is stopped, so No and Cancel leave the program
+    // exactly as it was, the running test and its equipment included. A run ended here keeps
+    // its samples for the save question.
+    if (!ConfirmEndRunningTest(true))
+        return false;
     if (TestLoaded && TestModified) {
         const int answer = AskYesNoCancel(this, QStringLiteral("Do you want to save the changes to this file?"));
         if (answer == PromptCancel)
@@ -981,6 +988,10 @@ void TMainForm::FormClose()
 
 bool TMainForm::CloseCurrentTest(bool ask)
 {
+    if (ask && !ConfirmEndRunningTest(true)) {
+        RefreshMenus->trigger();
+        return false;
+    }
     if (ask && TestLoaded && TestModified) {
         const int answer = AskYesNoCancel(this, QStringLiteral("Do you want to save the changes to this file?"));
         if (answer == PromptCancel) {

@@ -4,6 +4,7 @@
 #include "app/LastFiles.h"
 #include "app/ProgramVersion.h"
 #include "app/VO2Plotter.h"
+#include "platform/ui/Prompts.h"
 #include "records/PatientInformation.h"
 #include "workouts/Workoutplans.h"
 
@@ -24,7 +25,6 @@ class QActionGroup;
 class QCloseEvent;
 class QFrame;
 class QLabel;
-class QLCDNumber;
 class QMenu;
 class QScrollArea;
 class QSplitter;
@@ -41,6 +41,7 @@ class TChart;
 class TChartSeries;
 class TChartShape;
 class TDlgPopupForm;
+class TLedReadout;
 
 // Types of the device link, the equipment and the workout planning; their owners build them.
 class TExerciseDevice;
@@ -87,6 +88,8 @@ public:
     bool SetDefaultSettings();
     void ReadSettings();
     void WriteSettings();
+    // The device port the user chose, as the settings keep it; empty for none.
+    QString ChosenDevicePort() const;
 
     void SetDisplayMode(int mode);
     void LoadProtocolFiles();
@@ -182,6 +185,9 @@ public:
     void OnLiveSample(T15SecDataSample sample, int index);
     // The device's end of the test: the protocol run stops for good, then the exercise mode ends.
     void OnDeviceTestEnded();
+    // The device was lost during the run or before its stored test was read: the run ends,
+    // the samples received stay as the open test and the user is told what to do.
+    void OnLiveRunLost();
     void SendEndModeKey(int screen, const QString &version);
     // The running protocol's callbacks.
     void OnProtocolLevelChanged();
@@ -293,8 +299,8 @@ public:
     TChart *chtVO2Effort = nullptr;
     TChart *chtVCO2vsVO2 = nullptr;
     TChart *chtThumb1 = nullptr;
-    QLCDNumber *segHeartRate = nullptr;
-    QLCDNumber *segVO2 = nullptr;
+    TLedReadout *segHeartRate = nullptr;
+    TLedReadout *segVO2 = nullptr;
     QLabel *lblTime = nullptr;
     QGroupBox *pnlProtocol = nullptr;
     QGroupBox *pnlEquipmentReadings = nullptr;
@@ -472,8 +478,16 @@ private:
     bool RunNewTestDialog(TNewTestChoice &choice);
     // No test open any more: flags, file name, status text and display cleared.
     void ClearOpenTest();
-    // Ends a running live test after the user confirmed it; false when they did not.
-    bool ConfirmEndRunningTest();
+    // Ends a running live test after the user confirmed it; false when they did not. Closing
+    // the open test asks "A test is running. End it?", the other commands their own question.
+    bool ConfirmEndRunningTest(bool closing);
+    // Ends the live run without the device's stored test: questions about the run close, the
+    // protocol and the equipment stop, and the samples received become the open test,
+    // modified. False when no test is open to keep.
+    bool EndRunKeepingSamples(const QString &logText);
+    // A question about the running test, closed when the run ends while it is open.
+    int AskAboutRun(PromptKind kind, const char *text, int buttons);
+    TPromptCloser m_runQuestions;
     // One test file into the database, with its questions and messages; outcome says
     // whether the test was stored, and whether the user cancelled the import.
     int ImportOneTestFile(const QString &path, int mode, int &outcome);

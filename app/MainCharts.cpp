@@ -202,7 +202,9 @@ void TMainForm::ApplyDisplayModeSeries(int mode)
     seriesVCO2_1->SetActive(co2);
     seriesRQ_1->SetActive(mode == 3);
     seriesHR_1->SetActive(exercise);
-    seriesRecovery->SetActive(exercise);
+    // An exercise test shows the recovery line where its plot finds recovery.
+    if (!exercise)
+        seriesRecovery->SetActive(false);
     TChart::SetAxisShown(chartTrend->RightAxis(), mode != 1);
     chartTrend->RightAxis()->setTitleText(rmr ? QStringLiteral("RER") : QStringLiteral("Heart Rate beats/min"));
     chartTrend->LeftAxis()->setTitleText(rmr ? QStringLiteral("VO2 ml/min") : QStringLiteral("VO2 ml/kg/min"));
@@ -305,12 +307,14 @@ void TMainForm::actnDrawPlotsVO2Execute()
     const int samples = ValidSampleCount(test.TestRecord);
     const auto value = [&test](int i, int q, bool filtered) { return double(test.GetSampleValue(i, q, filtered)); };
     int end = 0;
+    bool recovery = false;
     for (int i = 0; i < samples; ++i) {
         const double t = SampleIndexToTime(i);
         seriesVO2_1->AddXY(t, value(i, sqVO2PerKg, true));
         seriesVCO2_1->AddXY(t, value(i, sqVCO2PerKg, true));
         seriesHR_1->AddXY(t, value(i, sqHR, true));
         if (test.TestRecord.Filtered_15_Second_Data[i].Mode >= 3) {
+            recovery = true;
             if (end == 0)
                 end = i - 1;
             continue;
@@ -351,8 +355,9 @@ void TMainForm::actnDrawPlotsVO2Execute()
     double tEnd = SampleIndexToTime(end);
     if (tEnd <= t0)
         tEnd = tLast;
-    if (samples > 0) {
-        seriesRecovery->SetActive(true);
+    // The line marks where recovery starts, so a test still in exercise has none.
+    seriesRecovery->SetActive(recovery);
+    if (recovery) {
         seriesRecovery->X0 = seriesRecovery->X1 = tEnd;
         seriesRecovery->Y0 = test.SampleMaximum(sqVO2PerKg, false, true);
         seriesRecovery->Y1 = test.SampleMinimum(sqVO2PerKg, false, true);

@@ -15,13 +15,13 @@
 #include "device/SerComm.h"
 #include "device/Testprotocolunit.h"
 #include "platform/core/NumberFormat.h"
+#include "platform/ui/LedReadout.h"
 #include "platform/ui/Prompts.h"
 #include "records/GeneralFunctions.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QLCDNumber>
 #include <QLabel>
 #include <QTimer>
 
@@ -36,11 +36,6 @@ struct TFlagScope {
     bool &Flag;
     ~TFlagScope() { Flag = false; }
 };
-
-bool AskOk(QWidget *parent, const char *text, int buttons)
-{
-    return Prompter().Ask(parent, PromptKind::Confirmation, QString(), QString::fromLatin1(text), buttons) == PromptOk;
-}
 
 } // namespace
 
@@ -61,7 +56,7 @@ void TMainForm::CommandNewExecute()
         return;
     InCommandNew = true;
     TFlagScope guard{InCommandNew};
-    if (!ConfirmEndRunningTest())
+    if (!ConfirmEndRunningTest(false))
         return;
     if (TestLoaded) {
         FileCloseExecute();
@@ -242,7 +237,7 @@ void TMainForm::OnDeviceScreenChanged(uint8_t screen, uint8_t mode)
 
 void TMainForm::AskToStartTest()
 {
-    const bool ok = AskOk(this, "Press OK to start the test.", PromptOk);
+    const bool ok = AskAboutRun(PromptKind::Confirmation, "Press OK to start the test.", PromptOk) == PromptOk;
     m_startQuestionQueued = false;
     // The box runs the event loop: the device may have moved on, or the test ended.
     if (ok && DeviceScreen == 22 && DeviceLink)
@@ -268,7 +263,7 @@ void TMainForm::OnElapsedTime(int seconds)
 
 void TMainForm::OnHeartRateReading(int tenths)
 {
-    segHeartRate->display(FormatFloatPadded(float(tenths) * 0.1f, 0, 3));
+    segHeartRate->SetText(FormatFloatPadded(float(tenths) * 0.1f, 0, 3));
 }
 
 void TMainForm::OnLiveSample(T15SecDataSample sample, int index)
@@ -294,11 +289,13 @@ void TMainForm::OnLiveSample(T15SecDataSample sample, int index)
     if (RunningEquipment)
         stored.WorkLoad = RunningEquipment->GetWorkLoad();
     AddLiveSample(index);
-    segVO2->display(FormatFloatPadded(CurrentTest.GetSampleValue(index, 10, false), 1, 3));
+    segVO2->SetText(FormatFloatPadded(CurrentTest.GetSampleValue(index, 10, false), 1, 3));
 }
 
 void TMainForm::OnDeviceTestEnded()
 {
+    // Whatever was asked about the run has lost its point.
+    m_runQuestions.CloseOpen();
     EndProtocolRun();
     OnExerciseModeEnded();
 }
@@ -321,13 +318,14 @@ void TMainForm::SendEndModeKey(int screen, const QString &version)
     TSerialCommunications &link = DeviceLink->Link();
     switch (screen) {
     case 20:
-        if (AskOk(this, "Override stable VO2 and Heartrate mode?", PromptOk | PromptCancel)) {
+        if (AskAboutRun(PromptKind::Confirmation, "Override stable VO2 and Heartrate mode?", PromptOk | PromptCancel)
+            == PromptOk) {
             LogEvent(QStringLiteral("Overriding VO2 & HR"));
             link.SendDeviceKey(3);
         }
         break;
     case 21:
-        if (AskOk(this, "Abort Resting VO2 Reading?", PromptOk | PromptCancel)) {
+        if (AskAboutRun(PromptKind::Confirmation, "Abort Resting VO2 Reading?", PromptOk | PromptCancel) == PromptOk) {
             LogEvent(QStringLiteral("Abort Resting VO2"));
             link.SendDeviceKey(3);
         }
@@ -339,13 +337,19 @@ void TMainForm::SendEndModeKey(int screen, const QString &version)
     case 23:
         link.SendDeviceKey(3);
         if (v < 30206) {
-            ShowInformation(this, QStringLiteral("Please press a key on the Pulsavo."));
+            AskAboutRun(PromptKind::Information, "Please press a key on the Pulsavo.", PromptOk);
         } else if (DeviceMode != 3 && CurrentTest.TestRecord.Test_Type != ttRMR) {
             LogEvent(QStringLiteral("Starting Recovery Command"));
-            link.SendDeviceKey(uint8_t(Dialog<TdlgRecoveryMode>().Execute()));
+            TdlgRecoveryMode &recovery = Dialog<TdlgRecoveryMode>();
+            TPromptCloser::TOpen open(m_runQuestions, [&recovery] { recovery.done(TdlgRecoveryMode::mrCancel); });
+            const int key = recovery.Execute();
+            // A run that ended while the choice was open takes no further key.
+            if (open.Closed())
+                break;
+            link.SendDeviceKey(uint8_t(key));
             if (CurrentProtocol)
                 CurrentProtocol->SkipToLevelEnd();
-        } else if (AskYesNo(this, QStringLiteral("End the test now?"))) {
+        } else if (AskAboutRun(PromptKind::Confirmation, "End the test now?", PromptYes | PromptNo) == PromptYes) {
             LogEvent(QStringLiteral("Sending End Test Command"));
             link.SendDeviceKey(9);
         }
@@ -422,6 +426,48 @@ void TMainForm::PromptEquipmentSettings()
 }
 
 // ---- Ending a run ----
+
+int TMainForm::AskAboutRun(PromptKind kind, const char *text, int buttons)
+{
+    return Prompter().AskClosable(m_runQuestions, this, kind, QString(), QString::fromLatin1(text), buttons);
+}
+
+bool TMainForm::EndRunKeepingSamples(const QString &logText)
+{
+    if (!TestLoaded)
+        return false;
+    // Marked at once: a command that closes the test while the equipment stops asks first.
+    TestRunning = 0;
+    TestModified = 1;
+    m_runQuestions.CloseOpen();
+    // The belt and the load go to rest first; stopping them waits with the events running.
+    StopLiveTest();
+    LogEvent(logText);
+    // Closed meanwhile: nothing is left to keep.
+    if (!TestLoaded)
+        return false;
+    TestFileName.clear();
+    // The device's screen and mode texts are over with the run.
+    SetStatusText(0, QString());
+    SetStatusText(1, QString());
+    ShowLoadedTest(true);
+    SetDisplayMode(11);
+    return true;
+}
+
+void TMainForm::OnLiveRunLost()
+{
+    if (!EndRunKeepingSamples(QStringLiteral("Test Ended, Samples Kept")))
+        return;
+    if (!IsDevicePortOpen())
+        SetStatusText(1, QStringLiteral("Disconnected"));
+    Prompter().Ask(this, PromptKind::Warning, QString(),
+                   QStringLiteral("The connection to the Pulsavo was lost during the test, so the test has ended.\n\n"
+                                  "The samples received so far are kept as the open test: use Save to store them. "
+                                  "Once the Pulsavo is connected again, the whole test can be read from it with "
+                                  "Commands > Retrieve Test."),
+                   PromptOk);
+}
 
 void TMainForm::ClearProtocolLabels()
 {

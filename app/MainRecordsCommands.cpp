@@ -29,6 +29,7 @@ namespace {
 
 const char *const kSaveChanges = "Do you want to save the changes to this file?";
 const char *const kEndRunningTest = "This will terminate the current test.  Do you wish end this test, now?";
+const char *const kEndTestToClose = "A test is running. End it?";
 
 QString OverwriteQuestion(const QString &testIdKey)
 {
@@ -89,15 +90,21 @@ QString TMainForm::ProposedTestFileName(const TPatientInformation &test, TDateTi
     return RemoveInvalidFileNameChars(name);
 }
 
-bool TMainForm::ConfirmEndRunningTest()
+bool TMainForm::ConfirmEndRunningTest(bool closing)
 {
     if (!TestRunning)
         return true;
-    if (Prompter().Ask(this, PromptKind::Confirmation, QString(), QString::fromLatin1(kEndRunningTest),
-                       PromptOk | PromptCancel)
-        != PromptOk)
+    const bool end = closing ? AskYesNo(this, QString::fromLatin1(kEndTestToClose))
+                             : Prompter().Ask(this, PromptKind::Confirmation, QString(),
+                                              QString::fromLatin1(kEndRunningTest), PromptOk | PromptCancel)
+                                   == PromptOk;
+    if (!end)
         return false;
-    if (!TestLoaded) {
+    // The device may have ended the test while the question was open.
+    if (!TestRunning)
+        return true;
+    // The samples received stay as the open test, for the save question that follows.
+    if (!EndRunKeepingSamples(QStringLiteral("Test Ended By User, Samples Kept"))) {
         StopLiveTest();
         TestRunning = 0;
     }
@@ -153,7 +160,7 @@ void TMainForm::actnSaveDataBaseExecute()
 
 void TMainForm::actnOpenDataBaseExecute()
 {
-    if (!ConfirmEndRunningTest())
+    if (!ConfirmEndRunningTest(false))
         return;
     if (TestLoaded && !CloseCurrentTest(true))
         return;
@@ -272,6 +279,9 @@ void TMainForm::actnImportToDataBaseExecute()
         = AskOpenFileNames(this, QString(), OpenDialog1.Filter, OpenDialog1.InitialDir, OpenDialog1.MultiSelect);
     if (files.isEmpty())
         return;
+    // The import ends with no test open: unsaved changes of the open one are asked about first.
+    if (TestLoaded && !CloseCurrentTest(true))
+        return;
     m_chosenFileCount = int(files.size());
     setCursor(Qt::WaitCursor);
     QElapsedTimer elapsed;
@@ -355,7 +365,7 @@ void TMainForm::FileOpenExecute()
         RefreshMenusExecute();
         return;
     }
-    if (!ConfirmEndRunningTest())
+    if (!ConfirmEndRunningTest(false))
         return;
     // Cancel in the save question keeps the open test, so nothing replaces it.
     if (TestLoaded && !CloseCurrentTest(true))

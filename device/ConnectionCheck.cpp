@@ -26,12 +26,16 @@ void TConnectionCheck::Tick(bool closing)
             m_host.SetStatusText(1, QStringLiteral("Disconnected"));
             DisconnectedShown = true;
         }
+        if (!m_link.IsPortOpen()) {
+            m_host.SetStatusText(1, QStringLiteral("Disconnected"));
+            DisconnectedShown = true;
+            const QString port = ChosenPort ? ChosenPort() : QString();
+            if (!port.isEmpty())
+                m_link.OpenPort(port, 19200);
+        }
         if (m_link.IsPortOpen()) {
             m_link.SendConnectionCheck();
             PingSent = true;
-        } else {
-            m_host.SetStatusText(1, QStringLiteral("Disconnected"));
-            DisconnectedShown = true;
         }
     }
     m_inTick = false;

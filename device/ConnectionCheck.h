@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <functional>
+
 class TSerialCommunications;
 class TDeviceLinkHost;
 
@@ -21,6 +24,9 @@ public:
 
     bool &PingSent;
     bool &DisconnectedShown;
+    // The port the user chose for the device; a tick that finds the link's port closed opens
+    // it again, so a device plugged back in is taken up on its own. Empty: none.
+    std::function<QString()> ChosenPort;
 
 private:
     bool m_pingSent = true;

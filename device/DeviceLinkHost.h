@@ -19,6 +19,9 @@ public:
     virtual void OnElapsedTime(int seconds) = 0;
     virtual void OnHeartRateReading(int tenths) = 0;
     virtual void OnExerciseModeEnded() = 0;
+    // The device stopped answering during the live test or before its stored test was read
+    // (unplugged, switched off): the run ends and the samples received are kept.
+    virtual void OnLiveRunLost() = 0;
     // A version reply came after a connection check.
     virtual void OnDeviceConnected() = 0;
     virtual void SetCO2Mode(bool on, bool store) = 0;

@@ -97,9 +97,26 @@ void TSerialCommunications::EndWork()
 
 void TSerialCommunications::OnPortLost()
 {
-    if (m_host)
+    if (m_host) {
+        m_host->LogEvent(QStringLiteral("Connection Lost"));
         m_host->SetStatusText(1, QStringLiteral("Disconnected"));
+    }
     emit PortLost();
+    // A live test can go on no further. The end of a test under way reads the device and
+    // finds it gone by itself.
+    if (m_host && m_host->TestRunning() && !m_downloadBusy && !m_endOfTestQueued && !m_runLostQueued) {
+        m_runLostQueued = true;
+        QTimer::singleShot(0, this, &TSerialCommunications::RunLiveRunLost);
+    }
+}
+
+void TSerialCommunications::RunLiveRunLost()
+{
+    m_runLostQueued = false;
+    if (!m_host || !m_host->TestRunning() || m_downloadBusy)
+        return;
+    TWork work(*this);
+    m_host->OnLiveRunLost();
 }
 
 TSerialCommunications::~TSerialCommunications()
@@ -431,12 +448,10 @@ void TSerialCommunications::RunEndOfTest()
     m_host->SetStatusText(1, QStringLiteral("Retrieving Test"));
     ProcessPendingEvents();
     if (m_host->LoadDownloadedTest(0) != 1) {
-        // Nothing half-read is shown or stored; the live samples stay in the window.
+        // Nothing half-read is shown or stored; the live samples are kept instead.
         m_host->LogEvent(QStringLiteral("Download Failed"));
         m_host->SetStatusText(1, QString());
-        // The test no longer runs: the commands follow that (New Test among them).
-        m_host->ExecuteRefreshMenus();
-        m_host->ShowError(QString::fromLatin1(DeviceTexts::NotResponding));
+        m_host->OnLiveRunLost();
         return;
     }
     m_host->ShowLoadedTest(true);
@@ -445,6 +460,7 @@ void TSerialCommunications::RunEndOfTest()
     ProcessPendingEvents();
     m_host->ExecuteSaveDataBase();
     m_host->LogEvent(QStringLiteral("Saving Complete"));
+    m_host->SetStatusText(1, QString());
 }
 
 // ---- waits

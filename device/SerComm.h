@@ -173,6 +173,7 @@ private:
     void WriteBytes(const QByteArray &bytes);
     void WriteBlanks();
     void RunEndOfTest();
+    void RunLiveRunLost();
     void RunPingBox();
     void RunDeviceConnected();
     void HandleStatus(uint8_t code);
@@ -202,6 +203,7 @@ private:
     bool m_downloadBusy = false;
     int m_workDepth = 0;
     bool m_endOfTestQueued = false;
+    bool m_runLostQueued = false;
     bool m_connectedQueued = false;
     int m_pingsQueued = 0;
     bool m_pingBoxOpen = false;

@@ -80,6 +80,9 @@ TChart::TChart(QWidget *parent)
     connect(c->legend(), &QLegend::labelColorChanged, this, [this]() { RequestLayOut(); });
     m_frame = new TChartFrame(c);
     m_frame->OuterMargins = c->margins();
+    // The chart takes new margins on its own later: a repaint that came between would leave
+    // the labels of the old plot area standing and cut the new ones to the plot.
+    connect(c, &QChart::plotAreaChanged, this, [frame = m_frame]() { frame->update(); });
     m_left = new QValueAxis(c);
     m_bottom = new QValueAxis(c);
     AddAxis(m_left, Qt::AlignLeft);

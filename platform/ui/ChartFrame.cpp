@@ -248,14 +248,17 @@ bool TChartFrame::LayOut()
         if (!Horizontal(p.side) && p.axis->labelsVisible() && !p.ticks.labels.isEmpty())
             overhang = std::max(overhang, TextHeight(p.axis->labelsFont()) / 2.0);
     }
-    // The end labels of a value axis along the bottom stand half beyond the plot's sides.
-    for (const Placed &p : m_axes)
-        if (Horizontal(p.side) && p.axis->labelsVisible() && !p.ticks.labels.isEmpty()
-            && !qobject_cast<const QCategoryAxis *>(p.axis)) {
+    // The end labels of an axis along the bottom stand half beyond the plot's sides, unless
+    // they sit between category bounds.
+    for (const Placed &p : m_axes) {
+        const auto *categories = qobject_cast<QCategoryAxis *>(const_cast<QValueAxis *>(p.axis));
+        const bool onValues = !categories || categories->labelsPosition() == QCategoryAxis::AxisLabelsPositionOnValue;
+        if (Horizontal(p.side) && p.axis->labelsVisible() && !p.ticks.labels.isEmpty() && onValues) {
             const QFont labels = p.axis->labelsFont();
             room[0] = std::max(room[0], TextWidth(labels, p.ticks.labels.first()) / 2.0);
             room[2] = std::max(room[2], TextWidth(labels, p.ticks.labels.last()) / 2.0);
         }
+    }
 
     // The legend runs along the bottom, across the chart's width, below the bottom axes.
     qreal legendRoom = 0.0;

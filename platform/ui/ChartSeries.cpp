@@ -434,7 +434,7 @@ QList<QPointF> SeriesPoints(const QAbstractSeries *series)
 }
 
 TChartShape::TChartShape(TChart *chart, const QString &title, TColor color, int width, bool dotted, bool inLegend)
-    : QObject(chart), m_chart(chart), m_series(new QLineSeries)
+    : QObject(chart), m_chart(chart), m_series(new QLineSeries), m_inLegend(inLegend)
 {
     m_series->setName(title);
     chart->Chart()->addSeries(m_series);
@@ -457,6 +457,9 @@ void TChartShape::SetActive(bool active)
 {
     m_active = active;
     m_series->setVisible(active);
+    // Showing the line shows its legend entry again; a shape kept out of the legend stays out.
+    for (QLegendMarker *m : m_chart->Chart()->legend()->markers(m_series))
+        m->setVisible(active && m_inLegend);
 }
 
 void TChartShape::SetColor(TColor color)

@@ -120,6 +120,7 @@ public:
 private:
     TChart *m_chart;
     QLineSeries *m_series;
+    bool m_inLegend;
     bool m_active = true;
 };
 

@@ -8,11 +8,25 @@
 #include <QDialog>
 #include <QMessageBox>
 
+#include <optional>
+
 namespace {
 class TMessageBoxPrompter : public TPrompter
 {
 public:
     int Ask(QWidget *parent, PromptKind kind, const QString &caption, const QString &text, int buttons) override
+    {
+        return Show(nullptr, parent, kind, caption, text, buttons);
+    }
+    int AskClosable(TPromptCloser &closer, QWidget *parent, PromptKind kind, const QString &caption,
+                    const QString &text, int buttons) override
+    {
+        return Show(&closer, parent, kind, caption, text, buttons);
+    }
+
+private:
+    static int Show(TPromptCloser *closer, QWidget *parent, PromptKind kind, const QString &caption,
+                    const QString &text, int buttons)
     {
         QMessageBox::Icon icon = QMessageBox::Information;
         switch (kind) {
@@ -30,7 +44,13 @@ public:
         if (buttons & PromptNoToAll) std |= QMessageBox::NoToAll;
         const QString title = caption.isEmpty() ? QApplication::applicationDisplayName() : caption;
         QMessageBox box(icon, title, text, std, parent);
-        switch (box.exec()) {
+        std::optional<TPromptCloser::TOpen> open;
+        if (closer)
+            open.emplace(*closer, [&box] { box.done(PromptClosed); });
+        const int result = box.exec();
+        if (open && open->Closed())
+            return PromptClosed;
+        switch (result) {
         case QMessageBox::Yes: return PromptYes;
         case QMessageBox::No: return PromptNo;
         case QMessageBox::Cancel: return PromptCancel;
@@ -46,6 +66,39 @@ TPrompter *&installed()
     static TPrompter *p = nullptr;
     return p;
 }
+}
+
+void TPromptCloser::CloseOpen()
+{
+    // Closing runs code of its own; a question that returns meanwhile leaves the list.
+    const QList<TOpen *> open = m_open;
+    for (TOpen *question : open) {
+        if (!m_open.contains(question) || question->m_closed)
+            continue;
+        question->m_closed = true;
+        if (question->m_close)
+            question->m_close();
+    }
+}
+
+TPromptCloser::TOpen::TOpen(TPromptCloser &closer, std::function<void()> close)
+    : m_closer(closer)
+    , m_close(std::move(close))
+{
+    m_closer.m_open.append(this);
+}
+
+TPromptCloser::TOpen::~TOpen()
+{
+    m_closer.m_open.removeOne(this);
+}
+
+int TPrompter::AskClosable(TPromptCloser &closer, QWidget *parent, PromptKind kind, const QString &caption,
+                           const QString &text, int buttons)
+{
+    TPromptCloser::TOpen open(closer, {});
+    const int answer = Ask(parent, kind, caption, text, buttons);
+    return open.Closed() ? PromptClosed : answer;
 }
 
 TPrompter &Prompter()

@@ -20,12 +20,52 @@ enum PromptButton : int {
     PromptNoToAll = 0x20,
 };
 
+// What a question answers when it was closed before the user answered it.
+constexpr int PromptClosed = 0;
+
+// Closes the questions about something that can end while they are open (a live run the
+// device ends on its own): each question asked with a closer registers itself while it is
+// open, and CloseOpen() closes every one still open, which then answers PromptClosed.
+class TPromptCloser
+{
+public:
+    TPromptCloser() = default;
+    TPromptCloser(const TPromptCloser &) = delete;
+    TPromptCloser &operator=(const TPromptCloser &) = delete;
+
+    void CloseOpen();
+
+    // One open question: how it closes (nothing for a question that only learns of it when
+    // it returns) and whether it was closed.
+    class TOpen
+    {
+    public:
+        TOpen(TPromptCloser &closer, std::function<void()> close);
+        ~TOpen();
+        TOpen(const TOpen &) = delete;
+        TOpen &operator=(const TOpen &) = delete;
+        bool Closed() const { return m_closed; }
+
+    private:
+        friend class TPromptCloser;
+        TPromptCloser &m_closer;
+        std::function<void()> m_close;
+        bool m_closed = false;
+    };
+
+private:
+    QList<TOpen *> m_open;
+};
+
 class TPrompter
 {
 public:
     virtual ~TPrompter() = default;
     // Shows a message box with the given buttons (a PromptButton mask); returns the button chosen.
     virtual int Ask(QWidget *parent, PromptKind kind, const QString &caption, const QString &text, int buttons) = 0;
+    // The same question, closed by closer when its point is gone; it then answers PromptClosed.
+    virtual int AskClosable(TPromptCloser &closer, QWidget *parent, PromptKind kind, const QString &caption,
+                            const QString &text, int buttons);
     // Asks where to save a file, proposing a path; an empty text when the user cancelled.
     // An existing file is confirmed before it is chosen.
     virtual QString AskSaveFileName(QWidget *parent, const QString &caption, const QString &filter,

@@ -12,6 +12,8 @@
 #include "app/RecoveryDialog.h"
 #include "common/DeviceEmulator.h"
 #include "common/EquipmentEmulators.h"
+#include "common/SavePicture.h"
+#include "common/TestRecords.h"
 #include "common/TempProgramFolder.h"
 #include "common/WaitUntil.h"
 #include "device/Lodeergometercomm.h"
@@ -19,15 +21,21 @@
 #include "device/Testprotocolunit.h"
 #include "device/Trackmastertreadmillcomm.h"
 #include "platform/core/EventLoopWait.h"
+#include "platform/core/ProgramFolder.h"
 #include "platform/ui/ChartSeries.h"
+#include "platform/ui/LedReadout.h"
 #include "platform/ui/Prompts.h"
 #include "records/TarvexDataModule.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
 #include <QLCDNumber>
 #include <QPushButton>
 #include <QTimer>
@@ -448,26 +456,154 @@ TEST_F(LiveRunTest, SamplesOutsideTheRecordOrWithoutARunningTestAreIgnored)
     EXPECT_EQ(form->CurrentTest.TestRecord.Samples, 6);
 }
 
-TEST_F(LiveRunTest, UnpluggedDeviceKeepsTheSamplesAndSaysSo)
+// The read-outs show every value the device sends whole, the tens of VO2 and the hundreds
+// of the heart rate included.
+TEST_F(LiveRunTest, ReadoutsShowEveryValueWhole)
 {
     ASSERT_TRUE(Start(ttTreadmill, -1, -1));
+    form->CurrentTest.TestRecord.Weight_Kg = 800;
+    // Digit places the text takes: a point takes one unless the read-out draws it small.
+    auto shownWhole = [](const QLCDNumber *lcd, const QString &text) {
+        const qsizetype places = text.size() - (lcd->smallDecimalPoint() ? text.count(QLatin1Char('.')) : 0);
+        return places <= lcd->digitCount();
+    };
+    const struct {
+        int vo2;   // ml/min of a 80 kg customer
+        const char *text;
+    } rows[] = {{544, "6.8"}, {896, "11.2"}, {2304, "28.8"}, {2944, "36.8"}, {7992, "99.9"}, {9640, "120.5"}};
+    int index = 0;
+    for (const auto &row : rows) {
+        Sample(index++, row.vo2);
+        EXPECT_DOUBLE_EQ(form->segVO2->value(), QString::fromLatin1(row.text).toDouble());
+        EXPECT_EQ(form->segVO2->Text().trimmed(), QString::fromLatin1(row.text));
+        EXPECT_TRUE(shownWhole(form->segVO2, form->segVO2->Text())) << row.text;
+    }
+    emulator.SendRaw(TDeviceEmulator::StateFrame(23, 2, 30, 1875));
+    ASSERT_TRUE(WaitUntil([&] { return form->segHeartRate->intValue() == 188; }, kWait));
+    EXPECT_TRUE(shownWhole(form->segHeartRate, form->segHeartRate->Text()));
+}
+
+// Pulled out mid-run, the device ends the run: the equipment comes to rest, the samples
+// received become the open test, which Save stores, and the user is told what to do. Plugged
+// in again on the chosen port, the device is taken up on its own and a new test starts.
+TEST_F(LiveRunTest, UnpluggedDeviceEndsTheRunKeepsTheSamplesAndComesBackOnItsOwn)
+{
+    const QString chosen = folder.filePath(QStringLiteral("ttyPulsavo"));
+    ASSERT_TRUE(QFile::link(emulator.SlavePath(), chosen));
+    ASSERT_EQ(Link().OpenPort(chosen, 19200), 1);
+    DBase->WriteSettingString(QStringLiteral("Communications"), QStringLiteral("Port"), chosen);
+    TTreadmillEmulator treadmill;
+    form->TrackmasterTreadmill->PortName = treadmill.SlavePath();
+    ASSERT_TRUE(Start(ttTreadmill, -1, 2));
     Screen(23, 2, 15);
     Sample(0, 1500);
     Sample(1, 1600);
+    prompter.asked.clear();
     emulator.Unplug();
-    ASSERT_TRUE(WaitUntil([&] { return !Link().IsPortOpen(); }, kWait));
-    EXPECT_EQ(form->StatusText(1), "Disconnected");
-    // The commands still answer at once and send nothing.
-    prompter.runDialog = [](QDialog *) { return int(TdlgRecoveryMode::mrNo); };
-    form->CommandEndCurrentMode->trigger();
-    EXPECT_TRUE(form->TestRunning);
+    ASSERT_TRUE(WaitUntil([&] { return !prompter.asked.isEmpty(); }, kWait));
+    EXPECT_EQ(prompter.asked[0].kind, PromptKind::Warning);
+    EXPECT_TRUE(prompter.asked[0].text.startsWith("The connection to the Pulsavo was lost during the test"));
+    EXPECT_TRUE(prompter.asked[0].text.contains("Save"));
+    EXPECT_TRUE(prompter.asked[0].text.contains("Retrieve Test"));
+    EXPECT_FALSE(form->TestRunning);
+    EXPECT_TRUE(form->TestLoaded);
+    EXPECT_TRUE(form->TestModified);
+    EXPECT_TRUE(form->actnSaveDataBase->isEnabled());
+    EXPECT_FALSE(form->CommandEndCurrentMode->isEnabled());
+    EXPECT_TRUE(form->CommandNew->isEnabled());
+    EXPECT_EQ(form->RunningEquipment, nullptr);
+    EXPECT_FALSE(form->Dialog<TdlgDeviceManualControl>().isVisible());
+    EXPECT_TRUE(WaitUntil([&] { return !treadmill.Log().isEmpty() && treadmill.Log().last().Command == QByteArray(1, char(0xAA)); }, kWait));
     EXPECT_EQ(form->CurrentTest.TestRecord.Samples, 2);
     EXPECT_EQ(form->CurrentTest.TestRecord.Timed_15_Second_Data[1].VO2, 1600);
-    // Closing the test (after the question) leaves the window usable.
-    prompter.answers = {PromptOk, PromptNo};
-    form->CommandNewExecute();
-    EXPECT_FALSE(form->TestRunning);
-    EXPECT_FALSE(form->InCommandNew);
+    EXPECT_EQ(form->StatusText(1), "Disconnected");
+    const QStringList events = EventRows();
+    EXPECT_TRUE(events.contains("Connection Lost"));
+    EXPECT_TRUE(events.contains("Test Ended, Samples Kept"));
+    EXPECT_EQ(prompter.asked.size(), 1);
+
+    // Back on the chosen port: the next connection check takes it up, no dialog.
+    TDeviceEmulator again;
+    again.SetVersion(3, 3, 0, "HC");
+    again.SetSerialNumber("4711");
+    QFile::remove(chosen);
+    ASSERT_TRUE(QFile::link(again.SlavePath(), chosen));
+    form->tmrConnectionStatusTimer();
+    EXPECT_TRUE(WaitUntil([&] { return form->StatusText(1) == "Connected (4711)"; }, kWait)) << form->StatusText(1).toStdString();
+    EXPECT_TRUE(prompter.dialogs.filter("Select Comm Port").isEmpty());
+
+    // New Test asks about the kept samples first; Yes stores them, then the new test runs.
+    prompter.answers = {PromptYes};
+    ASSERT_TRUE(Start(ttTreadmill, -1, -1));
+    EXPECT_EQ(prompter.asked.last().text, "Do you want to save the changes to this file?");
+    EXPECT_EQ(again.CountReceived('Q'), 1);
+    EXPECT_EQ(DBase->Exec(QStringLiteral("select COUNT(*) from TIMED_15_SEC_DATA_TABLE;"), true), 2);
+}
+
+// Every command that closes the open test asks before it ends a running one: the answer
+// that keeps the run leaves it going; the one that ends it keeps the samples as the open test
+// and asks whether to save them. Closing the program saves them on Yes.
+TEST_F(LiveRunTest, ClosingDuringARunAsksAndNeverDropsTheSamples)
+{
+    const QString endIt = QStringLiteral("A test is running. End it?");
+    const QString terminate = QStringLiteral("This will terminate the current test.  Do you wish end this test, now?");
+    const QString save = QStringLiteral("Do you want to save the changes to this file?");
+    // Open asks once a whole test file is chosen.
+    const QString chosenFile = ProgramFilePath(QStringLiteral("chosen.rz3"));
+    ASSERT_TRUE(ExerciseFixture(false).SaveToFile(chosenFile));
+    const struct {
+        const char *command;
+        std::function<void()> run;
+        QString question;
+        int keep, end;
+    } rows[] = {
+        {"File Close", [&] { form->FileClose->trigger(); }, endIt, PromptNo, PromptYes},
+        {"Close", [&] { form->actnCloseDataBase->trigger(); }, endIt, PromptNo, PromptYes},
+        {"window", [&] { form->close(); }, endIt, PromptNo, PromptYes},
+        {"Open RZ3 File", [&] { prompter.openFileNames = {{chosenFile}}; form->FileOpen->trigger(); }, terminate, PromptCancel, PromptOk},
+        {"Open", [&] { form->actnOpenDataBase->trigger(); }, terminate, PromptCancel, PromptOk},
+        {"New Test", [&] { form->CommandNewExecute(); }, terminate, PromptCancel, PromptOk},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.command);
+        ASSERT_TRUE(Start(ttTreadmill, -1, -1));
+        Screen(23, 2, 15);
+        Sample(0, 1500);
+        Sample(1, 1600);
+        prompter.asked.clear();
+        prompter.answers = {row.keep};
+        row.run();
+        EXPECT_TRUE(form->TestRunning);
+        EXPECT_TRUE(form->isVisible());
+        ASSERT_EQ(prompter.asked.size(), 1);
+        EXPECT_EQ(prompter.asked[0].text, row.question);
+
+        // Ended, and the save question cancelled: the samples stay open, for Save.
+        prompter.asked.clear();
+        prompter.answers = {row.end, PromptCancel};
+        row.run();
+        EXPECT_FALSE(form->TestRunning);
+        EXPECT_TRUE(form->isVisible());
+        ASSERT_EQ(prompter.asked.size(), 2);
+        EXPECT_EQ(prompter.asked[1].text, save);
+        EXPECT_TRUE(form->TestLoaded);
+        EXPECT_TRUE(form->TestModified);
+        EXPECT_TRUE(form->actnSaveDataBase->isEnabled());
+        EXPECT_EQ(form->CurrentTest.TestRecord.Samples, 2);
+        EXPECT_TRUE(EventRows().contains("Test Ended By User, Samples Kept"));
+        EXPECT_EQ(form->StatusText(1), QString());   // no "Test Mode" left over
+        form->TestModified = 0;
+        form->CloseCurrentTest(false);
+    }
+    // Exit while a test runs: Yes and Yes store the samples and the program ends.
+    ASSERT_TRUE(Start(ttTreadmill, -1, -1));
+    Sample(0, 1500);
+    prompter.answers = {PromptYes, PromptYes};
+    form->Exit->trigger();
+    EXPECT_FALSE(form->isVisible());
+    ASSERT_TRUE(DBase->OpenProgramDataBase());
+    EXPECT_EQ(DBase->Exec(QStringLiteral("select COUNT(*) from TIMED_15_SEC_DATA_TABLE;"), true), 1);
+    DBase->Close();
 }
 
 TEST_F(LiveRunTest, NewTestStopsTheOldRunFirst)
@@ -587,7 +723,7 @@ TEST_F(LiveRunTest, ProtocolEquipmentIsMatchedByItsNameUpperCasedAndUntrimmed)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.equipment);
         Protocol(QString::fromLatin1(row.equipment), 60, 0, 0, 90, 0, 0);
-        prompter.answers = {PromptOk};   // ends the previous test
+        prompter.answers = {PromptOk, PromptNo};   // ends the previous test, not saving its samples
         ASSERT_TRUE(Start(ttTreadmill, 0, -1));
         EXPECT_EQ(form->RunningEquipment, row.lode ? static_cast<TExerciseDevice *>(form->LodeErgometer) : nullptr);
         EXPECT_EQ(form->pnlEquipmentReadings->isVisibleTo(form.get()), row.lode);
@@ -625,6 +761,61 @@ TEST_F(LiveRunTest, SavesLiveRunPictures)
     form->PageControl2->setCurrentWidget(form->tsLiveData);
     WaitProcessingEvents(100);
     form->grab().save(QDir(dir).filePath(QStringLiteral("live-run.png")));
+}
+
+namespace {
+// Saves the window with the next real message box over it, as the user sees them, and
+// answers the box with the button given.
+void AnswerNextBoxWithPicture(QWidget &window, const QString &dir, const char *name, QMessageBox::StandardButton button)
+{
+    auto *poll = new QTimer(&window);
+    QObject::connect(poll, &QTimer::timeout, &window, [&window, poll, dir, name, button] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        QImage picture = window.grab().toImage();
+        const QPixmap boxPicture = box->grab();
+        QPainter painter(&picture);
+        painter.drawPixmap((picture.width() - boxPicture.width()) / 2, (picture.height() - boxPicture.height()) / 2,
+                           boxPicture);
+        painter.end();
+        picture.save(QDir(dir).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
+        box->button(button)->click();
+    });
+    poll->start(20);
+}
+} // namespace
+
+// Pictures of the read-outs at 11.2 and 36.8, the close question mid-run, the message when
+// the device is pulled out and the window after it: run with PULSAVO_SCREENSHOT_DIR set.
+TEST_F(LiveRunTest, SavesReadoutCloseAndUnplugPictures)
+{
+    const QString dir = qEnvironmentVariable("PULSAVO_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "PULSAVO_SCREENSHOT_DIR not set";
+    ASSERT_TRUE(Start(ttTreadmill, -1, -1));
+    form->CurrentTest.TestRecord.Weight_Kg = 800;
+    Screen(23, 2, 15);
+    Sample(0, 896);
+    SavePicture(*form, dir, "live-vo2-11.2", 100);
+    for (int i = 1; i <= 3; ++i)
+        Sample(i, i < 3 ? 1408 + 896 * (i - 1) : 2944);
+    Screen(23, 2, 60);
+    SavePicture(*form, dir, "live-vo2-36.8", 100);
+
+    // The real boxes: No to the close question leaves the run going.
+    SetPrompter(nullptr);
+    AnswerNextBoxWithPicture(*form, dir, "live-close-question", QMessageBox::No);
+    form->actnCloseDataBase->trigger();
+    EXPECT_TRUE(form->TestRunning);
+    AnswerNextBoxWithPicture(*form, dir, "live-unplug-message", QMessageBox::Ok);
+    emulator.Unplug();
+    ASSERT_TRUE(WaitUntil([&] { return !form->TestRunning && QApplication::activeModalWidget() == nullptr; }, kWait));
+    SetPrompter(&prompter);
+    EXPECT_TRUE(form->actnSaveDataBase->isEnabled());
+    SavePicture(*form, dir, "live-after-unplug", 100);
 }
 
 TEST_F(LiveRunTest, DeviceEndOfTestStopsARunningProtocol)
@@ -686,14 +877,16 @@ TEST_F(LiveRunTest, EquipmentWithoutAProtocolGetsTheManualControlAndFillsTheSamp
 }
 
 namespace {
-// Answers OK to the start question only after the device has moved on to another screen.
+// Answers a question (the start question unless told otherwise) only after whileOpen has run
+// with the question open.
 class TLatePrompter : public TScriptedPrompter
 {
 public:
+    QString lateText = QStringLiteral("Press OK to start the test.");
     std::function<void()> whileOpen;
     int Ask(QWidget *parent, PromptKind kind, const QString &caption, const QString &text, int buttons) override
     {
-        if (text == QLatin1String("Press OK to start the test.") && whileOpen)
+        if (text == lateText && whileOpen)
             whileOpen();
         return TScriptedPrompter::Ask(parent, kind, caption, text, buttons);
     }
@@ -733,4 +926,31 @@ TEST_F(LiveRunTest, StartAnsweredAfterTheScreenChangedSendsNoKeyButStartsTheProt
     EXPECT_EQ(form->DlgPopupForm->lblMessage->text(), "Please set your Cycle to: \nPower: 60 watts\n");
     form->DlgPopupForm->JvXPToolButton1Click();
     SetPrompter(&prompter);
+}
+
+// The device ends the test while "End the test now?" is open: the question closes unanswered,
+// no end key follows the stored test, and the status bar no longer says it is saving.
+TEST_F(LiveRunTest, EndQuestionClosesWhenTheDeviceEndsTheTest)
+{
+    emulator.StoreTests({StoredTestRecord(61, 2, true)}, 2500, 90000, 65, 0);
+    ASSERT_TRUE(Start(ttTreadmill, -1, -1));
+    Screen(23, 3, 200);
+    Sample(0, 1500, 3);
+    TLatePrompter late;
+    late.lateText = QStringLiteral("End the test now?");
+    late.answers = {PromptYes};
+    late.whileOpen = [&] {
+        emulator.SendRaw(TDeviceEmulator::StatusFrame(6));
+        WaitUntil([&] { return EventRows().contains("Saving Complete"); }, 60000);
+    };
+    SetPrompter(&late);
+    form->CommandEndCurrentMode->trigger();
+    SetPrompter(&prompter);
+    ASSERT_EQ(late.asked.size(), 1);
+    EXPECT_EQ(late.asked[0].text, "End the test now?");
+    EXPECT_EQ(StoredCopies(61), 1);
+    EXPECT_EQ(FramesFromStart(), QStringList({"Q", "key 3", "reads", "V", "reads"}));
+    EXPECT_FALSE(EventRows().contains("Sending End Test Command"));
+    EXPECT_EQ(form->StatusText(1), QString());
+    EXPECT_TRUE(form->StatusText(0).startsWith("Recorded On: "));
 }

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
@@ -470,4 +471,44 @@ TEST_F(MainWindowTest, ChartsSendNothingToTheWindowOnceItsDestructorRan)
     });
     form.reset();
     EXPECT_EQ(seenY0, -12345);
+}
+
+// Each status panel is at least as wide as it starts and shows the longest texts the program
+// puts there whole.
+TEST_F(MainWindowTest, StatusPanelsFitTheirTexts)
+{
+    form->resize(1277, 711);
+    ShowForm();
+    const int widths[3] = {350, 125, 100};
+    for (int panel = 0; panel < 3; ++panel)
+        EXPECT_GE(form->StatusPanels[panel]->width(), widths[panel]) << panel;
+    const struct {
+        int panel;
+        const char *text;
+    } rows[] = {
+        {0, "Continue breathing normally through the Hose and Mask"},
+        {0, "The Pulsavo is trying to print, please wait."},
+        {1, "Connected (2147483647)"},
+        {1, "Retrieving Test"},
+        {2, "Anaerobic Threshold Detected."},
+    };
+    for (const auto &row : rows) {
+        const QString text = QString::fromLatin1(row.text);
+        form->SetStatusText(row.panel, text);
+        for (int i = 0; i < 5; ++i)
+            ProcessPendingEvents();
+        QLabel *label = form->StatusPanels[row.panel];
+        EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(text)) << row.text;
+    }
+}
+
+// The tool bar's buttons take no keyboard focus, so Enter or Space after a dialog never
+// reaches New Test.
+TEST_F(MainWindowTest, ToolBarButtonsTakeNoFocus)
+{
+    ShowForm();
+    const QList<QToolButton *> buttons = form->ToolBar1->findChildren<QToolButton *>();
+    ASSERT_GE(buttons.size(), 5);
+    for (QToolButton *b : buttons)
+        EXPECT_EQ(b->focusPolicy(), Qt::NoFocus) << b->text().toStdString();
 }

@@ -20,6 +20,8 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -481,6 +483,34 @@ TEST_F(ResultsDisplayTest, LiveTestKeepsItsThresholds)
     EXPECT_EQ(form->seriesVO2_1->Count(), 0);
 }
 
+// The recovery line stands where recovery starts and nowhere while the test is still in
+// exercise, live or stored; it never shows in the legend, whatever the display modes were.
+TEST_F(ResultsDisplayTest, RecoveryLineStandsOnlyWhereRecoveryStarts)
+{
+    TMainForm &f = *form;
+    const struct {
+        int samples, recovery;
+        bool running;
+        bool line;
+    } rows[] = {{40, 8, false, true}, {40, 0, false, false}, {12, 0, true, false}, {12, 3, true, true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(testing::Message() << row.samples << " samples, " << row.recovery << " in recovery");
+        f.SetDisplayMode(1);
+        Show(f, Exercise(true, row.samples, row.recovery), true);
+        f.TestRunning = row.running ? 1 : 0;
+        f.actnUpdateFilters->trigger();
+        EXPECT_EQ(f.seriesRecovery->Active(), row.line);
+        EXPECT_EQ(f.seriesRecovery->Series()->isVisible(), row.line);
+        if (row.line)
+            EXPECT_DOUBLE_EQ(f.seriesRecovery->X0, SampleIndexToTime(row.samples - row.recovery - 1));
+        QStringList legend;
+        for (QLegendMarker *m : f.chartTrend->Chart()->legend()->markers())
+            if (m->isVisible())
+                legend << m->label();
+        EXPECT_EQ(legend, QStringList({"VO2", "VCO2", "Heart Rate"}));
+    }
+}
+
 TEST_F(ResultsDisplayTest, DetectionLevelAndModeRecomputeTheThreshold)
 {
     Show(*form, Exercise(true), true);
@@ -663,7 +693,8 @@ TEST_F(ResultsDisplayTest, DisplayModeChoosesSeriesAndAxisTitles)
         EXPECT_EQ(f.seriesVCO2_1->Active(), r.vco2) << r.mode;
         EXPECT_EQ(f.seriesRQ_1->Active(), r.rq) << r.mode;
         EXPECT_EQ(f.seriesHR_1->Active(), r.hr) << r.mode;
-        EXPECT_EQ(f.seriesRecovery->Active(), r.hr) << r.mode;
+        if (!r.hr)
+            EXPECT_FALSE(f.seriesRecovery->Active()) << r.mode;
         EXPECT_EQ(TChart::AxisShown(f.chartTrend->RightAxis()), r.rightShown) << r.mode;
         EXPECT_EQ(f.chartTrend->RightAxis()->titleText(), QString::fromLatin1(r.right)) << r.mode;
         EXPECT_EQ(f.chartTrend->LeftAxis()->titleText(), QString::fromLatin1(r.left)) << r.mode;

@@ -256,7 +256,8 @@ TEST(DownloadFailures, ARecordThatStopsHalfWayIsNeitherStoredNorASuccess)
     // The read stopped at the first piece that failed its four requests.
     EXPECT_EQ(reads, silentAfter + 16);
 
-    // The end of a live test with a failed read: nothing shown or saved, the live samples stay.
+    // The end of a live test with a failed read: nothing read is shown or saved; the window
+    // keeps the live samples.
     reads = 0;
     silentAfter = 20;
     host.errors.clear();
@@ -271,9 +272,7 @@ TEST(DownloadFailures, ARecordThatStopsHalfWayIsNeitherStoredNorASuccess)
     EXPECT_EQ(host.test.TestRecord.Timed_15_Second_Data[0].VO2, 1234);
     EXPECT_EQ(host.stored.size(), 1);
     EXPECT_FALSE(host.log.contains("Saving Complete"));
-    EXPECT_EQ(host.errors, QStringList({NotResponding}));
-    // The commands follow the ended test (New Test enabled again).
-    EXPECT_EQ(host.calls.last(), "RefreshMenus");
+    EXPECT_EQ(host.calls.last(), "OnLiveRunLost");
 }
 
 TEST_F(DownloadFixture, ScriptedLiveTestEndsWithTheDownloadAndOneStoredTest)

@@ -9,7 +9,10 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -147,4 +150,43 @@ TEST_F(PtyFixture, UnpluggedDeviceClosesThePortAndTheLoopGoesQuiet)
     EXPECT_EQ(lost, 1);
     // Requests on the lost port give nothing.
     EXPECT_EQ(link.GetVersionText(true), QString());
+}
+
+// Pulled out during a live test, the device ends the run once; plugged in again on the port
+// the user chose, the connection check takes it up on its own.
+TEST(PtyReconnect, UnpluggedDeviceEndsTheRunAndIsTakenUpAgainOnTheChosenPort)
+{
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(QStringLiteral("ttyPulsavo"));
+    auto first = std::make_unique<TDeviceEmulator>();
+    ASSERT_TRUE(QFile::link(first->SlavePath(), chosen));
+    TTestHost host;
+    TSerialCommunications link;
+    link.SetHost(&host);
+    TConnectionCheck check(link, host);
+    check.ChosenPort = [&] { return chosen; };
+    host.onConnected = [&] { check.OnDeviceConnected(); };
+    ASSERT_EQ(link.OpenPort(chosen, 19200), 1);
+
+    host.running = true;
+    first->Unplug();
+    ASSERT_TRUE(WaitUntil([&] { return host.calls.contains("OnLiveRunLost"); }, 10000));
+    EXPECT_EQ(host.calls, QStringList({"OnLiveRunLost"}));
+    EXPECT_EQ(host.log, QStringList({"Connection Lost"}));
+    EXPECT_EQ(host.status[1], "Disconnected");
+
+    // The run has ended; the chosen port holds no device yet.
+    host.running = false;
+    check.Tick(false);
+    EXPECT_FALSE(link.IsPortOpen());
+    EXPECT_EQ(host.status[1], "Disconnected");
+
+    TDeviceEmulator second;
+    second.SetSerialNumber("40123");
+    QFile::remove(chosen);
+    ASSERT_TRUE(QFile::link(second.SlavePath(), chosen));
+    check.Tick(false);
+    EXPECT_TRUE(link.IsPortOpen());
+    EXPECT_TRUE(WaitUntil([&] { return host.status[1] == "Connected (40123)"; }, 10000)) << host.status[1].toStdString();
+    EXPECT_EQ(host.calls.count("OnLiveRunLost"), 1);
 }

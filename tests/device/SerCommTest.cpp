@@ -268,7 +268,9 @@ TEST_F(LinkFixture, EndOfTestWithAFailedReadStoresNothing)
     EXPECT_TRUE(host.stored.isEmpty());
     EXPECT_FALSE(host.log.contains("Saving Complete"));
     EXPECT_FALSE(host.calls.contains("ShowLoadedTest 1"));
-    EXPECT_EQ(host.errors.size(), 1);
+    // The window keeps the live samples and says so.
+    EXPECT_EQ(host.calls.last(), "OnLiveRunLost");
+    EXPECT_EQ(host.log.last(), "Download Failed");
 }
 
 TEST_F(LinkFixture, VersionRepliesSetCO2ModeOnlyWhenComplete)

@@ -24,6 +24,7 @@ public:
     void OnElapsedTime(int seconds) override { calls << QStringLiteral("OnElapsedTime %1").arg(seconds); }
     void OnHeartRateReading(int tenths) override { calls << QStringLiteral("OnHeartRateReading %1").arg(tenths); }
     void OnExerciseModeEnded() override { calls << QStringLiteral("OnExerciseModeEnded"); }
+    void OnLiveRunLost() override { calls << QStringLiteral("OnLiveRunLost"); }
     void OnDeviceConnected() override
     {
         calls << QStringLiteral("OnDeviceConnected");

@@ -1,9 +1,13 @@
+#include "common/WaitUntil.h"
 #include "platform/core/EventLoopWait.h"
 #include "platform/ui/Chart.h"
 #include "platform/ui/ChartFrame.h"
 
 #include <QCategoryAxis>
+#include <QFontMetricsF>
 #include <QLineSeries>
+#include <QScreen>
+#include <QWindow>
 #include <QValueAxis>
 #include <gtest/gtest.h>
 #include <memory>
@@ -198,4 +202,50 @@ TEST(ChartLayer, TitleStandsWhereAskedOrTakesNoRoom)
     chart->SetTitleVisible(true);
     ProcessPendingEvents();
     EXPECT_EQ(chart->Chart()->plotArea().top(), hidden);
+}
+
+// After a change that moves the plot area, the screen shows the chart as drawn afresh: the
+// labels of the old layout gone and the new ones whole, also when a repaint came before the
+// chart had laid itself out again.
+TEST(ChartLayer, ScreenShowsTheNewLayoutWholeAfterThePlotAreaMoves)
+{
+    auto chart = ChartWithALine();
+    chart->setAttribute(Qt::WA_DontShowOnScreen, false);
+    chart->LeftAxis()->setTitleText(QStringLiteral("VO2 ml/kg/min"));
+    chart->show();
+    ASSERT_TRUE(WaitUntil([&] { return chart->windowHandle() && chart->windowHandle()->isExposed(); }, 10000));
+    ProcessPendingEvents();
+    for (double top : {5000.0, 40.0}) {
+        TChart::SetAxisRange(chart->LeftAxis(), 0, top);
+        // A repaint before the chart has taken its new margins.
+        chart->viewport()->repaint();
+        for (int i = 0; i < 20; ++i)
+            ProcessPendingEvents();
+        const QImage onScreen = chart->screen()->grabWindow(chart->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(onScreen == fresh) << top;
+    }
+}
+
+// The labels at the ends of a bottom axis, value or time, stand whole inside the chart.
+TEST(ChartLayer, EndLabelsOfTheBottomAxisStayInsideTheChart)
+{
+    for (const bool time : {false, true}) {
+        TChart chart;
+        chart.setAttribute(Qt::WA_DontShowOnScreen);
+        chart.resize(300, 200);
+        chart.SetMargins(0, 0, 0, 0);
+        if (time)
+            chart.SetBottomAxisTime();
+        TChart::SetAxisRange(chart.LeftAxis(), 0, 5);
+        TChart::SetAxisRange(chart.BottomAxis(), 0, time ? 10.0 / 1440.0 : 10000.0);
+        chart.show();
+        ProcessPendingEvents();
+        const TAxisTicks ticks = AxisTicks(chart.BottomAxis());
+        ASSERT_FALSE(ticks.labels.isEmpty());
+        const QFontMetricsF metrics(chart.BottomAxis()->labelsFont());
+        const QRectF plot = chart.Chart()->plotArea();
+        EXPECT_GE(plot.left() - metrics.horizontalAdvance(ticks.labels.first()) / 2, 0.0) << time;
+        EXPECT_LE(plot.right() + metrics.horizontalAdvance(ticks.labels.last()) / 2, chart.width()) << time;
+    }
 }
