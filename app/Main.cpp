@@ -89,6 +89,8 @@ TMainForm::TMainForm(QWidget *parent)
 
     if (!HtmlHelpLoad())
         ShowInformation(this, QStringLiteral("Error Loading HTML Help..."));
+    // A box's Help button opens the help file; the desktop's viewer takes no topic number.
+    SetHelpHandler([this](int) { OpenHelpFile(HelpFilePath); });
 
     IsClosing = false;
     ShowSerialOnReply = true;
@@ -958,6 +960,7 @@ void TMainForm::FormClose()
     tmrConnectionStatus->stop();
     tmrUpdateEquipementReadings->stop();
     HtmlHelpUnload();
+    SetHelpHandler(nullptr);
     WriteSettings();
     CloseSettingsDatabase();
     CloseDataModules();
