@@ -1011,9 +1011,8 @@ void TMainForm::StopLiveTest()
     // An old run's step timer must never act on a later test.
     EndProtocolRun();
     ReleaseManualControl();
-    if (TExerciseDevice *equipment = RunningEquipment) {
-        RunningEquipment = nullptr;
-        equipment->Stop();
+    if (RunningEquipment) {
+        StopRunningEquipment();
         WaitProcessingEvents(100);
     }
     ClearProtocolLabels();

@@ -50,6 +50,7 @@ class TTrackmasterTreadmill;
 class TTestProtocol;
 class TdatSerialConnection;
 class TCaptionLabel;
+class TEquipmentWarning;
 
 // One picture of the thumbnail strip and the plot it chooses.
 struct ThumbnailSlot {
@@ -243,6 +244,8 @@ public:
     TTrackmasterTreadmill *TrackmasterTreadmill = nullptr;
     TExerciseDevice *EquipmentList[4] = {};
     TExerciseDevice *RunningEquipment = nullptr;
+    // The equipment's place in the status bar: a silence, or what its driver last reported.
+    TEquipmentWarning *EquipmentWarning = nullptr;
     int WorkoutZoneMethod = 0;
     float WorkoutZonePercents[5] = {50, 60, 70, 80, 90};
     bool UsePredictedMaxHR = false;
@@ -463,6 +466,8 @@ private:
     void EndProtocolRun();
     // Starts the equipment with its read-out and the manual-control window's rows.
     void StartRunningEquipment(TExerciseDevice *equipment);
+    // Stops the running equipment (none runs after) and clears its warning.
+    void StopRunningEquipment();
     // The manual-control window lets go of the equipment and closes.
     void ReleaseManualControl();
     // The start question of the device's start screen, and whether it waits to be asked.

@@ -49,6 +49,7 @@ bool TTrackmasterTreadmill::Start()
     // Always taken over: the treadmill's own line settings and receive handler.
     OpenPort(PortName);
     ResetLoads();
+    ResetSilence();
     if (!IsPortOpen())
         return false;
     ReportStatus(QStringLiteral("Trackmaster Comm Open"));
@@ -67,6 +68,7 @@ void TTrackmasterTreadmill::Stop()
     TrackmasterSendCommand(QByteArray(1, char(0xAA)), true);
     PollTimer->stop();
     ClosePort();
+    ResetSilence();
 }
 
 bool TTrackmasterTreadmill::TrackmasterSendCommand(const QByteArray &command, bool waitReply)
@@ -268,6 +270,8 @@ void TTrackmasterTreadmill::ShowReadings(TEquipmentLabel *line1, TEquipmentLabel
 TWorkLoad TTrackmasterTreadmill::GetWorkLoad()
 {
     TWorkLoad w;
+    if (IsSilent())
+        return w;
     w.Speed = AverageSpeed;
     w.Grade = AverageLoad;
     return w;

@@ -20,11 +20,13 @@ namespace {
 struct SelectCommFixture : public ::testing::Test {
     TScriptedPrompter prompter;
     TSerialCommunications link;
+    TQuietLineLinkClock clock{link};
     TSelectCommPortDlg dialog;
     QStringList settings;
 
     void SetUp() override
     {
+        link.SetClock(&clock);
         dialog.SetSearchLink(&link);
         SetPrompter(&prompter);
     }
