@@ -362,9 +362,11 @@ bool TErgometer::ApplyProtocolStep(TTestProtocol *protocol)
 void TErgometer::ShowReadings(TEquipmentLabel *line1, TEquipmentLabel *line2, TEquipmentLabel *line3,
                               TEquipmentLabel *line4, TTestProtocol *protocol)
 {
+    // What a sample would store: nothing while the equipment is silent.
+    const TWorkLoad w = GetWorkLoad();
     ShowReadingLines(line1, line2, line3, line4, protocol, 0,
-                     FormatFloat(QStringLiteral("0"), AverageLoad) + QStringLiteral(" watts"), 1,
-                     FormatFloat(QStringLiteral("0"), AverageSpeed) + QStringLiteral(" rpm "));
+                     FormatFloat(QStringLiteral("0"), w.Watts) + QStringLiteral(" watts"), 1,
+                     FormatFloat(QStringLiteral("0"), w.Speed) + QStringLiteral(" rpm "));
 }
 
 TWorkLoad TErgometer::GetWorkLoad()

@@ -262,9 +262,11 @@ bool TTrackmasterTreadmill::ApplyProtocolStep(TTestProtocol *protocol)
 void TTrackmasterTreadmill::ShowReadings(TEquipmentLabel *line1, TEquipmentLabel *line2, TEquipmentLabel *line3,
                                          TEquipmentLabel *line4, TTestProtocol *protocol)
 {
+    // What a sample would store: nothing while the treadmill is silent.
+    const TWorkLoad w = GetWorkLoad();
     ShowReadingLines(line1, line2, line3, line4, protocol, 1,
-                     FormatFloat(QStringLiteral("0.0"), AverageSpeed) + QStringLiteral(" mph "), 2,
-                     FormatFloat(QStringLiteral("0.0"), AverageLoad) + QStringLiteral(" %"));
+                     FormatFloat(QStringLiteral("0.0"), w.Speed) + QStringLiteral(" mph "), 2,
+                     FormatFloat(QStringLiteral("0.0"), w.Grade) + QStringLiteral(" %"));
 }
 
 TWorkLoad TTrackmasterTreadmill::GetWorkLoad()

@@ -740,8 +740,11 @@ TEST_F(LiveRunTest, SilentEquipmentStoresNoReadingAndSaysSoUntilItAnswers)
         EXPECT_TRUE(form->EquipmentWarning->isVisible());
         EXPECT_EQ(form->EquipmentWarning->text(),
                   row.name + " is not answering: its readings are stored as 0 until it answers again.");
-        // The device's text stays where it is.
+        // The device's text stays where it is; the read-out shows what the samples store.
         EXPECT_EQ(form->StatusText(0), "Testing...");
+        form->tmrUpdateEquipementReadingsTimer();
+        EXPECT_TRUE(form->lblEquipemntSettingsL3P1->text().endsWith(row.watts > 0 ? ": 0 watts" : ": 0.0 mph "))
+            << form->lblEquipemntSettingsL3P1->text().toStdString();
         Sample(1, 1600);
         Sample(2, 1700);
 
