@@ -34,8 +34,8 @@ public:
 };
 
 // How a driver waits out the reply window after each command: the given milliseconds of real
-// time, with the event loop running. Tests give the drivers a clock that ends the window once
-// the emulated line has gone quiet, so a loaded machine cannot make a reply late.
+// time, with the event loop running. Tests give the drivers a clock that also waits for the
+// emulated line to go quiet, so a loaded machine cannot make a reply late.
 class TReplyClock
 {
 public:
