@@ -4,6 +4,8 @@
 
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QSet>
+#include <functional>
 
 // A label the equipment drivers can write their captions and read-outs into.
 class TCaptionLabel : public QLabel, public TEquipmentLabel
@@ -29,4 +31,31 @@ public:
     void SetDecimals(int decimals) override { setDecimals(decimals); }
     void SetValue(double v) override { setValue(v); }
     double Value() const override { return value(); }
+};
+
+// The equipment's own place in the status bar, beside the device's texts. While the running
+// equipment is silent it says so until the equipment answers again; otherwise it shows what
+// the driver last reported. The event log gets when a silence began and ended, and each
+// report once per run of the equipment (a treadmill that keeps missing one reading must not
+// fill the log).
+class TEquipmentWarning : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit TEquipmentWarning(std::function<void(const QString &)> logEvent, QWidget *parent = nullptr);
+
+    void Report(const QString &text);
+    void SilenceChanged(const QString &equipment, bool silent);
+    // The equipment started again: a silence before it counts no more.
+    void Restarted();
+    // The equipment stopped: nothing of its run stays.
+    void Clear();
+    bool ShowsSilence() const { return !m_silentEquipment.isEmpty(); }
+
+private:
+    void Show(const QString &text, bool alarm);
+
+    std::function<void(const QString &)> m_logEvent;
+    QString m_silentEquipment;
+    QSet<QString> m_loggedReports;
 };

@@ -90,6 +90,8 @@ TMainForm::TMainForm(QWidget *parent)
 
     if (!HtmlHelpLoad())
         ShowInformation(this, QStringLiteral("Error Loading HTML Help..."));
+    // A box's Help button opens the help file; the desktop's viewer takes no topic number.
+    SetHelpHandler([this](int) { OpenHelpFile(HelpFilePath); });
 
     IsClosing = false;
     ShowSerialOnReply = true;
@@ -979,6 +981,7 @@ void TMainForm::FormClose()
     tmrConnectionStatus->stop();
     tmrUpdateEquipementReadings->stop();
     HtmlHelpUnload();
+    SetHelpHandler(nullptr);
     WriteSettings();
     CloseSettingsDatabase();
     CloseDataModules();
@@ -1033,9 +1036,8 @@ void TMainForm::StopLiveTest()
     // An old run's step timer must never act on a later test.
     EndProtocolRun();
     ReleaseManualControl();
-    if (TExerciseDevice *equipment = RunningEquipment) {
-        RunningEquipment = nullptr;
-        equipment->Stop();
+    if (RunningEquipment) {
+        StopRunningEquipment();
         WaitProcessingEvents(100);
     }
     ClearProtocolLabels();

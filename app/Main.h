@@ -51,6 +51,7 @@ class TTrackmasterTreadmill;
 class TTestProtocol;
 class TdatSerialConnection;
 class TCaptionLabel;
+class TEquipmentWarning;
 
 // One picture of the thumbnail strip and the plot it chooses.
 struct ThumbnailSlot {
@@ -249,6 +250,8 @@ public:
     TTrackmasterTreadmill *TrackmasterTreadmill = nullptr;
     TExerciseDevice *EquipmentList[4] = {};
     TExerciseDevice *RunningEquipment = nullptr;
+    // The equipment's place in the status bar: a silence, or what its driver last reported.
+    TEquipmentWarning *EquipmentWarning = nullptr;
     int WorkoutZoneMethod = 0;
     float WorkoutZonePercents[5] = {50, 60, 70, 80, 90};
     bool UsePredictedMaxHR = false;
@@ -469,6 +472,8 @@ private:
     void EndProtocolRun();
     // Starts the equipment with its read-out and the manual-control window's rows.
     void StartRunningEquipment(TExerciseDevice *equipment);
+    // Stops the running equipment (none runs after) and clears its warning.
+    void StopRunningEquipment();
     // The manual-control window lets go of the equipment and closes.
     void ReleaseManualControl();
     // The start question of the device's start screen, and whether it waits to be asked.

@@ -18,6 +18,8 @@
 #include "platform/ui/Prompts.h"
 #include "records/TarvexDataModule.h"
 
+#include <QStatusBar>
+
 namespace {
 const QString sEquipment = QStringLiteral("Equipment");
 
@@ -33,6 +35,9 @@ void TMainForm::CreateDataModules()
 {
     DeviceLink = std::make_unique<TDeviceLink>(*this);
     datSerialConnection = new TdatSerialConnection;
+    // The equipment's texts have a place of their own, so they never cover the device's.
+    EquipmentWarning = new TEquipmentWarning([this](const QString &text) { LogEvent(text); }, this);
+    statusBar()->addPermanentWidget(EquipmentWarning);
     auto status = [this](const QString &text) { EquipmentStatus(text); };
     LodeErgometer = new TLodeErgometer;
     LodeErgometer->SetComPort(datSerialConnection);
@@ -48,8 +53,14 @@ void TMainForm::CreateDataModules()
     EquipmentList[1] = VelotronErgometer;
     EquipmentList[2] = TrackmasterTreadmill;
     EquipmentList[3] = ErgoSanaErgometer;
-    for (TExerciseDevice *d : EquipmentList)
+    for (TExerciseDevice *d : EquipmentList) {
         d->OnStatus = status;
+        // A driver that stopped meanwhile (its stop waited for a poll) speaks for no run.
+        d->OnSilenceChanged = [this, d](bool silent) {
+            if (d == RunningEquipment)
+                EquipmentWarning->SilenceChanged(d->DeviceName, silent);
+        };
+    }
     RunningEquipment = nullptr;
     CurrentProtocol = nullptr;
     for (TTestProtocol *&p : ProtocolTable)
@@ -96,7 +107,17 @@ bool TMainForm::RunningEquipmentReportsGrade() const
 
 void TMainForm::EquipmentStatus(const QString &text)
 {
-    SetStatusText(0, text);
+    EquipmentWarning->Report(text);
+}
+
+void TMainForm::StopRunningEquipment()
+{
+    TExerciseDevice *equipment = RunningEquipment;
+    if (!equipment)
+        return;
+    RunningEquipment = nullptr;
+    equipment->Stop();
+    EquipmentWarning->Clear();
 }
 
 void TMainForm::ReadEquipmentSettings()

@@ -172,6 +172,7 @@ bool TMainForm::StartNewTest(const TNewTestChoice &choice)
 void TMainForm::StartRunningEquipment(TExerciseDevice *equipment)
 {
     TdlgDeviceManualControl &manual = Dialog<TdlgDeviceManualControl>();
+    EquipmentWarning->Restarted();
     equipment->Start();
     tmrUpdateEquipementReadings->start();
     equipment->SetupLabels(manual.lblSpeedLabel, manual.lblSpeedUnit, manual.lblWattsLabel, manual.lblWattsUnit,
@@ -379,10 +380,7 @@ void TMainForm::OnExerciseModeEnded()
 {
     tmrUpdateEquipementReadings->stop();
     ReleaseManualControl();
-    if (TExerciseDevice *equipment = RunningEquipment) {
-        RunningEquipment = nullptr;
-        equipment->Stop();
-    }
+    StopRunningEquipment();
     // The run has stopped (its flag falls only after this callback): no step to set any more.
     ClearProtocolLabels();
 }

@@ -1,12 +1,12 @@
 #include "PCECGSetupDialog.h"
 
 #include "device/Pcecglinkmodule.h"
+#include "platform/ui/FilenameEdit.h"
 #include "platform/ui/Prompts.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -17,8 +17,10 @@ TdlgPCECGSetup::TdlgPCECGSetup(QWidget *parent)
     setObjectName(QStringLiteral("dlgPCECGSetup"));
     auto *layout = new QVBoxLayout(this);
     lblFileLocation = new QLabel(QStringLiteral("TRNSF.TXT File Location"), this);
-    eTRNSF = new QLineEdit(QStringLiteral("trnsf.txt"), this);
+    eTRNSF = new TFilenameEdit(this);
     eTRNSF->setObjectName(QStringLiteral("eTRNSF"));
+    eTRNSF->Filter = QStringLiteral("Text|*.txt");
+    eTRNSF->setText(QStringLiteral("trnsf.txt"));
     lblLinkStatus = new QLabel(this);
     lblLinkStatus->setObjectName(QStringLiteral("lblLinkStatus"));
     cbUsePCECG = new QCheckBox(QStringLiteral("Use PC ECG for Heart Rate"), this);

@@ -5,8 +5,8 @@
 
 class QCheckBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
+class TFilenameEdit;
 class TPCECGLink;
 
 // "PC ECG Setup": where the ECG program's transfer file lies and how its readings would be
@@ -21,7 +21,7 @@ public:
     bool Execute();
 
     QLabel *lblFileLocation = nullptr;
-    QLineEdit *eTRNSF = nullptr;
+    TFilenameEdit *eTRNSF = nullptr;
     QLabel *lblLinkStatus = nullptr;
     QCheckBox *cbUsePCECG = nullptr;
     QCheckBox *cbAutoControl = nullptr;

@@ -5,11 +5,27 @@
 
 #include <QFileInfo>
 #include <QLabel>
+#include <QMediaPlayer>
 #include <QPainter>
 #include <QSoundEffect>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <QVideoWidget>
+
+namespace {
+// The animation's box at the left of the message.
+constexpr int kAnimationSize = 40;
+
+// Qt Multimedia's FFmpeg backend comes with it; the GStreamer one needs plugins a computer
+// may lack, and without them a player crashes the program. Chosen before any player or
+// sound exists, unless the user chose otherwise.
+void PreferFfmpegMediaBackend()
+{
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+}
+}
 
 TPopupShape::TPopupShape(QWidget *parent, QPalette::ColorRole role)
     : QWidget(parent), m_role(role)
@@ -29,6 +45,7 @@ TDlgPopupForm::TDlgPopupForm(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("DlgPopupForm"));
+    PreferFfmpegMediaBackend();
     setAttribute(Qt::WA_TranslucentBackground);
     shpShadow = new TPopupShape(this, QPalette::Mid);
     shpShadow->setObjectName(QStringLiteral("shpShadow"));
@@ -79,7 +96,40 @@ void TDlgPopupForm::ShowPopup(QWidget *panel, const QString &message, const QStr
         AlertPlayer->setSource(QUrl::fromLocalFile(wave));
         AlertPlayer->play();
     }
+    StartAnimation();
+    FormResize();
     Open();
+}
+
+bool TDlgPopupForm::StartAnimation()
+{
+    const QString avi = ProgramFilePath(QStringLiteral("Animate.avi"));
+    if (!QFileInfo::exists(avi)) {
+        StopAnimation();
+        return false;
+    }
+    if (!AnimationPlayer) {
+        Animator = new QVideoWidget(this);
+        Animator->setObjectName(QStringLiteral("Animator"));
+        AnimationPlayer = new QMediaPlayer(this);
+        AnimationPlayer->setObjectName(QStringLiteral("AnimationPlayer"));
+        AnimationPlayer->setVideoOutput(Animator);
+        AnimationPlayer->setLoops(QMediaPlayer::Infinite);
+    }
+    // A file the player cannot read, or no video support at all, leaves the box empty;
+    // nothing is reported.
+    AnimationPlayer->setSource(QUrl::fromLocalFile(avi));
+    Animator->show();
+    AnimationPlayer->play();
+    return true;
+}
+
+void TDlgPopupForm::StopAnimation()
+{
+    if (!AnimationPlayer)
+        return;
+    AnimationPlayer->stop();
+    Animator->hide();
 }
 
 bool TDlgPopupForm::Step(int dh, int dw, int run)
@@ -114,6 +164,7 @@ void TDlgPopupForm::Close()
     for (int i = 0; i < Steps; ++i)
         if (!Step(-dh, -dw, run))
             return;
+    StopAnimation();
     hide();
     Shown = 0;
 }
@@ -135,7 +186,11 @@ void TDlgPopupForm::FormResize()
     shpForeground->resize(w, h);
     JvXPToolButton1->setGeometry(w - 24, 4, 20, 20);
     lblTitle->setGeometry(10, 6, qMax(0, w - 40), 20);
-    lblMessage->setGeometry(10, 28, qMax(0, w - 20), qMax(0, h - 34));
+    const bool animated = Animator && !Animator->isHidden();
+    const int left = animated ? 18 + kAnimationSize : 10;
+    if (animated)
+        Animator->setGeometry(10, 28, kAnimationSize, kAnimationSize);
+    lblMessage->setGeometry(left, 28, qMax(0, w - left - 10), qMax(0, h - 34));
 }
 
 void TDlgPopupForm::resizeEvent(QResizeEvent *event)

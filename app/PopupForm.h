@@ -4,7 +4,9 @@
 #include <QWidget>
 
 class QLabel;
+class QMediaPlayer;
 class QSoundEffect;
+class QVideoWidget;
 class QTimer;
 class QToolButton;
 
@@ -45,6 +47,9 @@ public:
     QTimer *tmrClose = nullptr;
     // Made the first time "Alert.wav" is there to play.
     QSoundEffect *AlertPlayer = nullptr;
+    // The animation beside the message, made the first time "Animate.avi" is there to play.
+    QVideoWidget *Animator = nullptr;
+    QMediaPlayer *AnimationPlayer = nullptr;
 
     int Steps = 5;
     int Duration = 100;
@@ -60,6 +65,9 @@ protected:
 private:
     void Open();
     void Close();
+    // Plays "Animate.avi" when it lies beside the program; false when it does not.
+    bool StartAnimation();
+    void StopAnimation();
     // One step of a grow or shrink: false when the notice went or another grow or shrink
     // took over meanwhile.
     bool Step(int dh, int dw, int run);

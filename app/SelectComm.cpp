@@ -13,6 +13,11 @@
 
 const QString TSelectCommPortDlg::NoneText = QStringLiteral("None");
 
+namespace {
+// The help topic on finding the Pulsavo.
+constexpr int kSearchHelpContext = 15;
+}
+
 TSelectCommPortDlg::TSelectCommPortDlg(QWidget *parent)
     : QDialog(parent)
     , ListPorts(AvailableSerialPorts)
@@ -88,9 +93,9 @@ void TSelectCommPortDlg::btnSearchClick()
 {
     if (m_searching || !m_link)
         return;
-    if (Prompter().Ask(this, PromptKind::Warning, windowTitle(),
-                       QStringLiteral("This could cause your computer to hang.\nSearch any way?"),
-                       PromptOk | PromptCancel)
+    if (AskWithHelp(this, PromptKind::Warning, windowTitle(),
+                    QStringLiteral("This could cause your computer to hang.\nSearch any way?"), PromptOk | PromptCancel,
+                    kSearchHelpContext)
         != PromptOk)
         return;
     m_searching = true;
@@ -117,10 +122,10 @@ void TSelectCommPortDlg::btnSearchClick()
     else if (m_link->PortName() != previous || !m_link->IsPortOpen())
         m_link->OpenPort(previous, 19200);
     m_searching = false;
-    Prompter().Ask(this, PromptKind::Information, windowTitle(),
-                   QStringLiteral("No Pulsavo was found connected to your system.\nPlease ensure the Pulsavo is "
-                                  "connected and turned on."),
-                   PromptOk);
+    AskWithHelp(this, PromptKind::Information, windowTitle(),
+                QStringLiteral("No Pulsavo was found connected to your system.\nPlease ensure the Pulsavo is "
+                               "connected and turned on."),
+                PromptOk, kSearchHelpContext);
     btnSearch->setText(QStringLiteral("Search"));
     btnSearch->setEnabled(true);
     PortList->setEnabled(true);

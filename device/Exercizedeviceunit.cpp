@@ -13,6 +13,17 @@
 #include <algorithm>
 #include <cmath>
 
+void TReplyClock::WaitReplyWindow(const QString &, int ms)
+{
+    WaitProcessingEvents(ms);
+}
+
+TReplyClock &RealReplyClock()
+{
+    static TReplyClock clock;
+    return clock;
+}
+
 float TrimmedMean(const float (&ring)[5])
 {
     int low = 0, high = 0;
@@ -116,17 +127,38 @@ void TExerciseDevice::ReceiveBytes(const QByteArray &bytes)
 
 void TExerciseDevice::PollTimerTick()
 {
-    if (!IsPortOpen())
+    if (!IsPortOpen()) {
+        // The port went away under a running driver (unplugged): nothing answers any more.
+        if (PollTimer->isActive())
+            CountPoll(false);
         return;
+    }
     TOperation op(*this);
     if (!op.Entered())
         return;
     ReadingIndex = (ReadingIndex + 1) % 5;
     const int i = ReadingIndex;
+    const int repliesBefore = m_validReplies;
     SpeedReadings[i] = PollFirstReading();
     LoadReadings[i] = PollSecondReading();
+    const bool answered = m_validReplies != repliesBefore;
+    if (answered && IsSilent()) {
+        // Back after a silence: the averages start from what it says now, not from the
+        // zeros the silence left in the rings.
+        std::fill(std::begin(SpeedReadings), std::end(SpeedReadings), SpeedReadings[i]);
+        std::fill(std::begin(LoadReadings), std::end(LoadReadings), LoadReadings[i]);
+    }
     AverageLoad = TrimmedMean(LoadReadings);
     AverageSpeed = TrimmedMean(SpeedReadings);
+    CountPoll(answered);
+}
+
+void TExerciseDevice::CountPoll(bool answered)
+{
+    const bool wasSilent = IsSilent();
+    MissedPolls = answered ? 0 : std::min(MissedPolls + 1, kSilentAfterMissedPolls);
+    if (IsSilent() != wasSilent && OnSilenceChanged)
+        OnSilenceChanged(IsSilent());
 }
 
 void TExerciseDevice::SetPollEnabled(bool enabled)
@@ -162,8 +194,10 @@ bool TExerciseDevice::Exchange(const QByteArray &command, const QByteArray &fram
     }
     if (!waitReply)
         return true;
-    WaitProcessingEvents(kReplyWaitMs);
+    ReplyClock->WaitReplyWindow(comm.PortName(), kReplyWaitMs);
     ProcessPendingEvents();
+    if (ReplyOk)
+        ++m_validReplies;
     return ReplyOk;
 }
 
@@ -261,6 +295,7 @@ bool TErgometer::Start()
     const bool open = IsPortOpen();
     OnStarted();
     ResetLoads();
+    ResetSilence();
     if (!open)
         return false;
     bool answered = true;
@@ -281,6 +316,7 @@ void TErgometer::Stop()
         SendCommand(command, true);
     PollTimer->stop();
     ClosePort();
+    ResetSilence();
 }
 
 bool TErgometer::SendCommand(const QString &command, bool waitReply)
@@ -326,14 +362,18 @@ bool TErgometer::ApplyProtocolStep(TTestProtocol *protocol)
 void TErgometer::ShowReadings(TEquipmentLabel *line1, TEquipmentLabel *line2, TEquipmentLabel *line3,
                               TEquipmentLabel *line4, TTestProtocol *protocol)
 {
+    // What a sample would store: nothing while the equipment is silent.
+    const TWorkLoad w = GetWorkLoad();
     ShowReadingLines(line1, line2, line3, line4, protocol, 0,
-                     FormatFloat(QStringLiteral("0"), AverageLoad) + QStringLiteral(" watts"), 1,
-                     FormatFloat(QStringLiteral("0"), AverageSpeed) + QStringLiteral(" rpm "));
+                     FormatFloat(QStringLiteral("0"), w.Watts) + QStringLiteral(" watts"), 1,
+                     FormatFloat(QStringLiteral("0"), w.Speed) + QStringLiteral(" rpm "));
 }
 
 TWorkLoad TErgometer::GetWorkLoad()
 {
     TWorkLoad w;
+    if (IsSilent())
+        return w;
     w.Watts = AverageLoad;
     w.Speed = AverageSpeed;
     return w;

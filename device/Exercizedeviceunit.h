@@ -33,6 +33,17 @@ public:
     virtual double Value() const = 0;
 };
 
+// How a driver waits out the reply window after each command: the given milliseconds of real
+// time, with the event loop running. Tests give the drivers a clock that also waits for the
+// emulated line to go quiet, so a loaded machine cannot make a reply late.
+class TReplyClock
+{
+public:
+    virtual ~TReplyClock() = default;
+    virtual void WaitReplyWindow(const QString &port, int ms);
+};
+TReplyClock &RealReplyClock();
+
 // Trimmed mean of a ring of five: drops the first smallest and the first largest value and
 // averages the rest (four when all are equal); 0 when nothing remains.
 float TrimmedMean(const float (&ring)[5]);
@@ -80,6 +91,14 @@ public:
 
     // Receives the driver's status texts (refusals, unanswered commands); may stay empty.
     std::function<void(const QString &)> OnStatus;
+    // Told when the running equipment falls silent (true) and when it answers again (false).
+    std::function<void(bool silent)> OnSilenceChanged;
+    // Polls in a row that brought no reading; from the second on the equipment counts as silent
+    // and its workload reads as zero, so a sample never carries a reading it did not give.
+    int MissedPolls = 0;
+    static constexpr int kSilentAfterMissedPolls = 2;
+    bool IsSilent() const { return MissedPolls >= kSilentAfterMissedPolls; }
+    TReplyClock *ReplyClock = &RealReplyClock();
 
     // What the results display may plot while this equipment runs.
     bool ReportsWatts() const { return HasWatts && WattsInWatts; }
@@ -131,6 +150,8 @@ protected:
     bool DeferIfBusy(const TWorkLoad &load, bool manual);
     bool DeferStopIfBusy();
     void ResetLoads();
+    // A new start or a stop: whatever silence there was belongs to the run before.
+    void ResetSilence() { MissedPolls = 0; }
     // The read-out: empty, the name, then two readings, each after its quantity's label
     // (kind 0 resistance, 1 speed, 2 grade) when a protocol is given.
     void ShowReadingLines(TEquipmentLabel *line1, TEquipmentLabel *line2, TEquipmentLabel *line3,
@@ -173,6 +194,8 @@ protected:
 
 private:
     void RunDeferred();
+    void CountPoll(bool answered);
+    int m_validReplies = 0;   // exchanges that brought a valid reply
     bool m_busy = false;
     bool m_hasDeferred = false;
     TWorkLoad m_deferredLoad;

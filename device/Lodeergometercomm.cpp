@@ -86,8 +86,12 @@ void TLodeErgometer::ParseReply(const QByteArray &line)
         return;
     }
     int pos = 0, address = 0;
-    if (ScanDecimal(line, pos, address) && pos + 1 < line.size() && line[pos + 1] == Ack)
+    const bool ack = ScanDecimal(line, pos, address) && pos + 1 < line.size() && line[pos + 1] == Ack;
+    // The whole reply window counts: a refusal in it stands, whatever line comes with it.
+    if (ack && !ReplyError) {
         ReplyOk = true;
-    else
+    } else {
+        ReplyOk = false;
         ReplyError = true;
+    }
 }

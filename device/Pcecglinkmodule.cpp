@@ -65,8 +65,10 @@ void TPCECGLink::PollTransferFile()
         const std::optional<float> v = ParseLabelValue(Lines[k]);
         if (!v) {
             ++ReadErrorCount;
-            // The statistics take only a reading that came through whole.
-            return;
+            // The values after a line that does not parse stay as they were.
+            if (k == 0)
+                return;   // the first value, the one the statistics follow, did not come
+            break;
         }
         Values[k] = *v;
     }

@@ -342,10 +342,11 @@ bool TTestProtocol::LoadProtocolFile(const QString &fileName)
     if (!QFileInfo(fileName).isFile())
         return false;
     TQuickIniReader reader(fileName);
-    const QString s = QStringLiteral("SETTINGS");
-    // Without its settings section the file is no protocol; the protocol stays as it was.
-    if (!reader.IsFileLoaded() || !reader.SectionExists(s))
+    // A file that cannot be read is as good as missing. Any other loads: what it lacks (its
+    // settings section too) takes the defaults.
+    if (!reader.IsFileLoaded())
         return false;
+    const QString s = QStringLiteral("SETTINGS");
     Title = reader.ReadIniString(s, QStringLiteral("TITLE"), QString());
     Description = reader.ReadIniString(s, QStringLiteral("DESC"), QString());
     UseWatts = reader.ReadIniInteger(s, QStringLiteral("USE_WATTS"), 0) > 0;

@@ -49,6 +49,7 @@ bool TTrackmasterTreadmill::Start()
     // Always taken over: the treadmill's own line settings and receive handler.
     OpenPort(PortName);
     ResetLoads();
+    ResetSilence();
     if (!IsPortOpen())
         return false;
     ReportStatus(QStringLiteral("Trackmaster Comm Open"));
@@ -67,6 +68,7 @@ void TTrackmasterTreadmill::Stop()
     TrackmasterSendCommand(QByteArray(1, char(0xAA)), true);
     PollTimer->stop();
     ClosePort();
+    ResetSilence();
 }
 
 bool TTrackmasterTreadmill::TrackmasterSendCommand(const QByteArray &command, bool waitReply)
@@ -260,14 +262,18 @@ bool TTrackmasterTreadmill::ApplyProtocolStep(TTestProtocol *protocol)
 void TTrackmasterTreadmill::ShowReadings(TEquipmentLabel *line1, TEquipmentLabel *line2, TEquipmentLabel *line3,
                                          TEquipmentLabel *line4, TTestProtocol *protocol)
 {
+    // What a sample would store: nothing while the treadmill is silent.
+    const TWorkLoad w = GetWorkLoad();
     ShowReadingLines(line1, line2, line3, line4, protocol, 1,
-                     FormatFloat(QStringLiteral("0.0"), AverageSpeed) + QStringLiteral(" mph "), 2,
-                     FormatFloat(QStringLiteral("0.0"), AverageLoad) + QStringLiteral(" %"));
+                     FormatFloat(QStringLiteral("0.0"), w.Speed) + QStringLiteral(" mph "), 2,
+                     FormatFloat(QStringLiteral("0.0"), w.Grade) + QStringLiteral(" %"));
 }
 
 TWorkLoad TTrackmasterTreadmill::GetWorkLoad()
 {
     TWorkLoad w;
+    if (IsSilent())
+        return w;
     w.Speed = AverageSpeed;
     w.Grade = AverageLoad;
     return w;

@@ -4,7 +4,7 @@ set -euo pipefail
 PKGS=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-serialport-dev qt6-l10n-tools
-  qt6-multimedia-dev libqt6multimedia6
+  qt6-multimedia-dev libqt6multimedia6 libqt6multimediawidgets6
   libqt6charts6 libqt6serialport6 libqt6printsupport6 libqt6network6 libqt6sql6
   qt6-qpa-plugins libgl-dev libqt6opengl6-dev libxkbcommon-dev
   libsqlite3-dev sqlite3

@@ -42,6 +42,7 @@ private:
         if (buttons & PromptNo) std |= QMessageBox::No;
         if (buttons & PromptYesToAll) std |= QMessageBox::YesToAll;
         if (buttons & PromptNoToAll) std |= QMessageBox::NoToAll;
+        if (buttons & PromptHelp) std |= QMessageBox::Help;
         const QString title = caption.isEmpty() ? QApplication::applicationDisplayName() : caption;
         QMessageBox box(icon, title, text, std, parent);
         std::optional<TPromptCloser::TOpen> open;
@@ -56,6 +57,7 @@ private:
         case QMessageBox::Cancel: return PromptCancel;
         case QMessageBox::YesToAll: return PromptYesToAll;
         case QMessageBox::NoToAll: return PromptNoToAll;
+        case QMessageBox::Help: return PromptHelp;
         default: return PromptOk;
         }
     }
@@ -65,6 +67,12 @@ TPrompter *&installed()
 {
     static TPrompter *p = nullptr;
     return p;
+}
+
+std::function<void(int)> &helpHandler()
+{
+    static std::function<void(int)> handler;
+    return handler;
 }
 }
 
@@ -110,6 +118,30 @@ TPrompter &Prompter()
 void SetPrompter(TPrompter *prompter)
 {
     installed() = prompter;
+}
+
+int TPrompter::AskWithHelp(QWidget *parent, PromptKind kind, const QString &caption, const QString &text,
+                           int buttons, int)
+{
+    return Ask(parent, kind, caption, text, buttons | PromptHelp);
+}
+
+int AskWithHelp(QWidget *parent, PromptKind kind, const QString &caption, const QString &text, int buttons,
+                int helpContext)
+{
+    for (;;) {
+        const int answer = Prompter().AskWithHelp(parent, kind, caption, text, buttons, helpContext);
+        if (answer != PromptHelp)
+            return answer;
+        // A message box closes on any button; it comes back until the user answers it.
+        if (helpHandler())
+            helpHandler()(helpContext);
+    }
+}
+
+void SetHelpHandler(std::function<void(int helpContext)> handler)
+{
+    helpHandler() = std::move(handler);
 }
 
 void ShowInformation(QWidget *parent, const QString &text, const QString &caption)

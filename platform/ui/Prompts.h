@@ -18,6 +18,8 @@ enum PromptButton : int {
     PromptNo = 0x8,
     PromptYesToAll = 0x10,
     PromptNoToAll = 0x20,
+    // Opens the box's help topic; the box stays until another button is chosen.
+    PromptHelp = 0x40,
 };
 
 // What a question answers when it was closed before the user answered it.
@@ -66,6 +68,10 @@ public:
     // The same question, closed by closer when its point is gone; it then answers PromptClosed.
     virtual int AskClosable(TPromptCloser &closer, QWidget *parent, PromptKind kind, const QString &caption,
                             const QString &text, int buttons);
+    // One showing of a box that also has a Help button for the help topic helpContext;
+    // PromptHelp when that was pressed.
+    virtual int AskWithHelp(QWidget *parent, PromptKind kind, const QString &caption, const QString &text,
+                            int buttons, int helpContext);
     // Asks where to save a file, proposing a path; an empty text when the user cancelled.
     // An existing file is confirmed before it is chosen.
     virtual QString AskSaveFileName(QWidget *parent, const QString &caption, const QString &filter,
@@ -83,6 +89,13 @@ public:
 TPrompter &Prompter();
 // Installs a prompter (nullptr restores the real message boxes); the caller keeps ownership.
 void SetPrompter(TPrompter *prompter);
+
+// A message box with a Help button besides the given ones: Help opens the help topic and
+// leaves the box up; returns the other button chosen.
+int AskWithHelp(QWidget *parent, PromptKind kind, const QString &caption, const QString &text, int buttons,
+                int helpContext);
+// What opens a help topic (the program's help file); none: Help does nothing.
+void SetHelpHandler(std::function<void(int helpContext)> handler);
 
 // Short forms for the usual boxes.
 void ShowInformation(QWidget *parent, const QString &text, const QString &caption = QString());
@@ -110,6 +123,7 @@ public:
         QString caption;
         QString text;
         int buttons;
+        int helpContext = 0;   // of a box with a Help button
     };
     QList<int> answers;          // taken from the front; when empty, the default answer
     int defaultAnswer = PromptOk;
@@ -120,8 +134,10 @@ public:
     std::function<int(QDialog *)> runDialog;
     int RunDialog(QDialog *dialog) override;
     QList<QStringList> openFileNames;   // chosen files per question, from the front; when empty, cancelled
-    QStringList AskOpenFileNames(QWidget *, const QString &, const QString &, const QString &, bool) override
+    QStringList openFilters;            // the filter of each open-files question
+    QStringList AskOpenFileNames(QWidget *, const QString &, const QString &filter, const QString &, bool) override
     {
+        openFilters.append(filter);
         return openFileNames.isEmpty() ? QStringList() : openFileNames.takeFirst();
     }
     QStringList saveFileNames;   // chosen paths, taken from the front; when empty, cancelled
@@ -132,6 +148,13 @@ public:
         return saveFileNames.isEmpty() ? QString() : saveFileNames.takeFirst();
     }
 
+    int AskWithHelp(QWidget *parent, PromptKind kind, const QString &caption, const QString &text, int buttons,
+                    int helpContext) override
+    {
+        const int answer = Ask(parent, kind, caption, text, buttons | PromptHelp);
+        asked.last().helpContext = helpContext;
+        return answer;
+    }
     int Ask(QWidget *, PromptKind kind, const QString &caption, const QString &text, int buttons) override
     {
         asked.append({kind, caption, text, buttons});

@@ -30,6 +30,11 @@ namespace {
 class EquipmentTest : public MainFormFixture
 {
 protected:
+    void SetUp() override
+    {
+        MainFormFixture::SetUp();
+        UseQuietLineReplyClock(form->EquipmentList);
+    }
     static QString Setting(const char *key)
     {
         return DBase->ReadSettingString(QStringLiteral("Equipment"), QString::fromLatin1(key), QStringLiteral("?"));
@@ -321,12 +326,16 @@ TEST_F(EquipmentTest, ErgoSanaManualRun)
     EXPECT_EQ(driver.PowerSetPoint, 120);
     EXPECT_FLOAT_EQ(driver.ManualOffset.Watts, 120);
     dlg.Timer1Timer();
-    // An unanswered set-point is shown, and the power read-out stays what was acknowledged.
+    // An unanswered set-point is shown in the equipment's place, not over the device's text,
+    // and the power read-out stays what was acknowledged.
+    form->SetStatusText(0, QStringLiteral("Testing..."));
     ergo.SetFault(TEquipmentEmulator::Silence, 1);
     dlg.eWatts->setValue(130);
     for (int i = 0; i < 5; ++i)
         dlg.Timer1Timer();
-    EXPECT_EQ(form->StatusText(0), QStringLiteral("ErgoSana Ergometer did not acknowledge the set-point of 130 watts."));
+    EXPECT_EQ(form->EquipmentWarning->text(),
+              QStringLiteral("ErgoSana Ergometer did not acknowledge the set-point of 130 watts."));
+    EXPECT_EQ(form->StatusText(0), QStringLiteral("Testing..."));
     EXPECT_EQ(driver.PowerSetPoint, 120);
     for (int i = 0; i < 5; ++i)
         driver.PollTimerTick();

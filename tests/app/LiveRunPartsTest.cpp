@@ -1,9 +1,12 @@
 #include "MainFormFixture.h"
 #include "app/PCECGSetupDialog.h"
+#include "platform/ui/FilenameEdit.h"
 #include "app/PopupForm.h"
 #include "app/RecoveryDialog.h"
+#include "common/FileBytes.h"
 #include "common/WaitUntil.h"
 #include "device/Pcecglinkmodule.h"
+#include "platform/core/EventLoopWait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,7 +15,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMediaPlayer>
 #include <QSoundEffect>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <QVideoWidget>
 #include <QToolButton>
 #include <QtEndian>
 #include <QPushButton>
@@ -37,6 +44,13 @@ TEST_F(LiveRunParts, EcgLinkIsMadeAtStartUpAndStaysSwitchedOff)
     ASSERT_NE(dialog->Link, nullptr);
     EXPECT_TRUE(dialog->Link->TransferFilePath.isEmpty());
     EXPECT_FALSE(dialog->Link->PollTimer->isActive());
+    // The transfer file is a file name, typed or chosen among text files; choosing one still
+    // switches nothing on.
+    prompter.openFileNames = {{QStringLiteral("/opt/PCECG/trnsf.txt")}};
+    dialog->eTRNSF->BrowseButton->click();
+    EXPECT_EQ(prompter.openFilters, QStringList{"Text (*.txt)"});
+    EXPECT_EQ(dialog->eTRNSF->text(), QStringLiteral("/opt/PCECG/trnsf.txt"));
+    EXPECT_TRUE(dialog->Link->TransferFilePath.isEmpty());
 
     EXPECT_FALSE(form->actnPC_ECG->isVisible());
     EXPECT_FALSE(form->actnPC_ECG->isEnabled());
@@ -251,6 +265,74 @@ TEST_F(PopupNotice, PlaysTheAlertBesideTheProgramAndIsSilentWithoutIt)
     // Without a sound device nothing is heard and nothing is asked.
     EXPECT_TRUE(prompter.asked.isEmpty());
     EXPECT_EQ(popup->size(), QSize(275, 125));
+}
+
+// A small uncompressed AVI: a dark bar moving over twelve frames of 40 x 40.
+QByteArray AnimationFile()
+{
+    constexpr int w = 40, h = 40, frames = 12, frameBytes = w * h * 3;
+    auto u32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char *>(&v), 4); };
+    auto u16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char *>(&v), 2); };
+    auto chunk = [&](const char *tag, const QByteArray &data) { return QByteArray(tag) + u32(quint32(data.size())) + data; };
+    auto list = [&](const char *tag, const QByteArray &data) {
+        return QByteArray("LIST") + u32(quint32(data.size() + 4)) + tag + data;
+    };
+    QByteArray avih;
+    for (quint32 v : {100000u, quint32(frameBytes * 10), 0u, 0x10u, quint32(frames), 0u, 1u, quint32(frameBytes),
+                      quint32(w), quint32(h), 0u, 0u, 0u, 0u})
+        avih += u32(v);
+    QByteArray strh = QByteArray("vidsDIB ") + u32(0) + u16(0) + u16(0) + u32(0) + u32(1) + u32(10) + u32(0)
+                      + u32(frames) + u32(frameBytes) + u32(0xFFFFFFFF) + u32(0) + u16(0) + u16(0) + u16(w) + u16(h);
+    QByteArray strf = u32(40) + u32(w) + u32(h) + u16(1) + u16(24) + u32(0) + u32(frameBytes) + u32(0) + u32(0)
+                      + u32(0) + u32(0);
+    QByteArray movi, index;
+    for (int f = 0; f < frames; ++f) {
+        QByteArray pixels;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                pixels += std::abs(x - f * w / frames) < 4 ? QByteArray("\x00\x00\xc8", 3) : QByteArray(3, char(0xe6));
+        index += QByteArray("00db") + u32(0x10) + u32(quint32(4 + movi.size())) + u32(frameBytes);
+        movi += chunk("00db", pixels);
+    }
+    const QByteArray body = QByteArray("AVI ") + list("hdrl", chunk("avih", avih) + list("strl", chunk("strh", strh) + chunk("strf", strf)))
+                            + list("movi", movi) + chunk("idx1", index);
+    return QByteArray("RIFF") + u32(quint32(body.size())) + body;
+}
+
+TEST_F(PopupNotice, PlaysTheAnimationBesideTheProgramAndIsQuietWithoutIt)
+{
+    QWidget *panel = Panel(QRect(30, 40, 180, 60));
+    popup->ShowPopup(panel, QStringLiteral("m"), QStringLiteral("t"), 60000);
+    EXPECT_EQ(popup->AnimationPlayer, nullptr);
+    EXPECT_EQ(popup->lblMessage->x(), 10);
+    popup->JvXPToolButton1Click();
+
+    // A file the player can read, and one it cannot: neither asks or reports anything.
+    const QString path = folder.filePath(QStringLiteral("Animate.avi"));
+    for (const QByteArray &bytes : {AnimationFile(), QByteArray("not a video")}) {
+        const bool video = bytes.startsWith("RIFF");
+        WriteFileBytes(path, bytes);
+        popup->ShowPopup(panel, QStringLiteral("m"), QStringLiteral("t"), 60000);
+        ASSERT_NE(popup->AnimationPlayer, nullptr);
+        EXPECT_EQ(popup->AnimationPlayer->source(), QUrl::fromLocalFile(path));
+        EXPECT_TRUE(popup->Animator->isVisible());
+        EXPECT_EQ(popup->Animator->geometry(), QRect(10, 28, 40, 40));
+        EXPECT_EQ(popup->lblMessage->x(), 58);   // the message moves beside it
+        if (video) {   // it plays: pictures reach the box
+            EXPECT_TRUE(WaitUntil([&] { return popup->Animator->videoSink()->videoFrame().isValid(); }, 20000));
+        } else {
+            WaitProcessingEvents(200);
+        }
+        popup->JvXPToolButton1Click();
+        EXPECT_EQ(popup->AnimationPlayer->playbackState(), QMediaPlayer::StoppedState);
+        EXPECT_FALSE(popup->Animator->isVisible());
+        EXPECT_TRUE(prompter.asked.isEmpty());
+    }
+    // Gone again: the notice shows without it.
+    QFile::remove(path);
+    popup->ShowPopup(panel, QStringLiteral("m"), QStringLiteral("t"), 60000);
+    EXPECT_FALSE(popup->Animator->isVisible());
+    EXPECT_EQ(popup->lblMessage->x(), 10);
 }
 
 } // namespace

@@ -40,6 +40,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -61,6 +62,10 @@ protected:
         emulator.SetVersion(3, 3, 0, "HC");
         emulator.SetSerialNumber("4711");
         form = std::make_unique<TMainForm>();
+        // Replies are measured by the line, not the clock: a loaded machine makes none late.
+        UseQuietLineReplyClock(form->EquipmentList);
+        linkClock = std::make_unique<TQuietLineLinkClock>(Link());
+        Link().SetClock(linkClock.get());
         ASSERT_EQ(Link().OpenPort(emulator.SlavePath(), 19200), 1);
         // The connection check is not what these tests are about; its requests would mix in.
         form->tmrConnectionStatus->stop();
@@ -74,6 +79,7 @@ protected:
         SetPrompter(nullptr);
     }
     TSerialCommunications &Link() { return form->DeviceLink->Link(); }
+    std::unique_ptr<TQuietLineLinkClock> linkClock;
 
     // New Test, its dialog answered with the test type (a protocol when one is given) and the
     // equipment; true when the test runs.
@@ -295,8 +301,12 @@ TEST_F(LiveRunTest, ExerciseTestWithAProtocolRunsFromStartToStoredTest)
         EXPECT_EQ(form->CurrentProtocol, nullptr);
         EXPECT_FALSE(form->ProtocolTable[0]->OnStepChange);
         EXPECT_EQ(FramesFromStart(), QStringList({"Q", "key 3", "key 3", "key 10", "reads", "V", "reads"}));
-        EXPECT_EQ(EventRows(), QStringList({"Starting Test", "Starting Recovery Command", "Status Update: 6",
-                                            "Downloading File Now", "Saving File Now", "Saving Complete"}));
+        // The treadmill's driver says it opened its port, once however often it starts.
+        QStringList events = {"Starting Test", "Starting Recovery Command", "Status Update: 6",
+                              "Downloading File Now", "Saving File Now", "Saving Complete"};
+        if (row.equipment == QLatin1String("Trackmaster Treadmill"))
+            events.insert(1, QStringLiteral("Trackmaster Comm Open"));
+        EXPECT_EQ(EventRows(), events);
         ++testId;
     }
 }
@@ -761,6 +771,11 @@ TEST_F(LiveRunTest, SavesLiveRunPictures)
     form->PageControl2->setCurrentWidget(form->tsLiveData);
     WaitProcessingEvents(100);
     form->grab().save(QDir(dir).filePath(QStringLiteral("live-run.png")));
+    // The ergometer falls silent: the warning in the equipment's place of the status bar.
+    lode.SetFault(TEquipmentEmulator::Silence);
+    ASSERT_TRUE(WaitUntil([&] { return form->EquipmentWarning->ShowsSilence(); }, kWait));
+    WaitProcessingEvents(100);
+    form->grab().save(QDir(dir).filePath(QStringLiteral("live-run-silent-equipment.png")));
 }
 
 namespace {
@@ -874,6 +889,86 @@ TEST_F(LiveRunTest, EquipmentWithoutAProtocolGetsTheManualControlAndFillsTheSamp
     EXPECT_EQ(s.FeO2, 1650);
     EXPECT_EQ(s.FeCO2, 420);
     EXPECT_EQ(s.VeVCO2, 2800);
+}
+
+TEST_F(LiveRunTest, SilentEquipmentStoresNoReadingAndSaysSoUntilItAnswers)
+{
+    TLodeEmulator lode(1);
+    lode.SetCadence(60);
+    TTreadmillEmulator treadmill;
+    form->LodeErgometer->PortName = lode.SlavePath();
+    form->LodeErgometer->DeviceAddress = 1;
+    form->TrackmasterTreadmill->PortName = treadmill.SlavePath();
+    struct Row {
+        QString name;
+        TEquipmentEmulator *emulator;
+        TExerciseDevice *driver;
+        float step[3];
+        float watts, speed, grade;   // what the equipment reads back
+    };
+    const Row rows[] = {
+        {QStringLiteral("Lode Ergometer"), &lode, form->LodeErgometer, {75, 0, 0}, 75, 60, 0},
+        {QStringLiteral("Trackmaster Treadmill"), &treadmill, form->TrackmasterTreadmill, {0, 3, 2}, 0, 3, 2},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name.toStdString());
+        DBase->Exec(QStringLiteral("delete from EVENT_LOG;"), false);
+        Protocol(row.name, row.step[0], row.step[1], row.step[2], row.step[0], row.step[1], row.step[2]);
+        ASSERT_TRUE(Start(ttTreadmill, 0, -1));
+        Screen(22, 1);
+        auto reads = [&](float watts, float speed, float grade) {
+            const TWorkLoad w = row.driver->GetWorkLoad();
+            return std::abs(w.Watts - watts) < 1e-3f && std::abs(w.Speed - speed) < 1e-3f
+                   && std::abs(w.Grade - grade) < 1e-3f;
+        };
+        ASSERT_TRUE(WaitUntil([&] { return reads(row.watts, row.speed, row.grade); }, kWait));
+        form->DlgPopupForm->JvXPToolButton1Click();
+        Screen(23, 2, 15);
+        Sample(0, 1500);
+
+        row.emulator->SetFault(TEquipmentEmulator::Silence);
+        ASSERT_TRUE(WaitUntil([&] { return form->EquipmentWarning->ShowsSilence(); }, kWait));
+        EXPECT_TRUE(form->EquipmentWarning->isVisible());
+        EXPECT_EQ(form->EquipmentWarning->text(),
+                  row.name + " is not answering: its readings are stored as 0 until it answers again.");
+        // The device's text stays where it is; the read-out shows what the samples store.
+        EXPECT_EQ(form->StatusText(0), "Testing...");
+        form->tmrUpdateEquipementReadingsTimer();
+        EXPECT_TRUE(form->lblEquipemntSettingsL3P1->text().endsWith(row.watts > 0 ? ": 0 watts" : ": 0.0 mph "))
+            << form->lblEquipemntSettingsL3P1->text().toStdString();
+        Sample(1, 1600);
+        Sample(2, 1700);
+
+        row.emulator->SetFault(TEquipmentEmulator::NoFault);
+        ASSERT_TRUE(WaitUntil([&] { return !form->EquipmentWarning->ShowsSilence(); }, kWait));
+        EXPECT_FALSE(form->EquipmentWarning->isVisible());
+        EXPECT_TRUE(reads(row.watts, row.speed, row.grade));
+        Sample(3, 1800);
+
+        const T15SecDataSample *stored = form->CurrentTest.TestRecord.Timed_15_Second_Data;
+        for (int i : {0, 3}) {
+            EXPECT_FLOAT_EQ(stored[i].WorkLoad.Watts, row.watts) << i;
+            EXPECT_NEAR(stored[i].WorkLoad.Speed, row.speed, 1e-3) << i;
+            EXPECT_NEAR(stored[i].WorkLoad.Grade, row.grade, 1e-3) << i;
+        }
+        for (int i : {1, 2}) {
+            EXPECT_EQ(stored[i].WorkLoad.Watts, 0.0f) << i;
+            EXPECT_EQ(stored[i].WorkLoad.Speed, 0.0f) << i;
+            EXPECT_EQ(stored[i].WorkLoad.Grade, 0.0f) << i;
+        }
+        QStringList equipmentEvents;
+        for (const QString &event : EventRows())
+            if (event.startsWith(QLatin1String("Equipment ")))
+                equipmentEvents << event;
+        EXPECT_EQ(equipmentEvents, QStringList({"Equipment Not Answering [" + row.name + "]",
+                                                "Equipment Answering Again [" + row.name + "]"}));
+
+        // Ending the test stops the equipment; its place empties.
+        prompter.answers = {PromptOk, PromptNo};
+        form->CommandNewExecute();
+        EXPECT_FALSE(form->TestRunning);
+        EXPECT_FALSE(form->EquipmentWarning->isVisible());
+    }
 }
 
 namespace {

@@ -31,6 +31,8 @@ protected:
         emulator.StoreTests({StoredTestRecord(20, 3, true), StoredTestRecord(21, 4, true)}, 2500, 90000, 65, 64);
         form = std::make_unique<TMainForm>();
         ASSERT_NE(form->DeviceLink, nullptr);
+        linkClock = std::make_unique<TQuietLineLinkClock>(Link());
+        Link().SetClock(linkClock.get());
         ASSERT_EQ(Link().OpenPort(emulator.SlavePath(), 19200), 1);
     }
     void TearDown() override
@@ -40,6 +42,7 @@ protected:
         SetPrompter(nullptr);
     }
     TSerialCommunications &Link() { return form->DeviceLink->Link(); }
+    std::unique_ptr<TQuietLineLinkClock> linkClock;
     static int StoredCopies(uint16_t testId)
     {
         TPatientInformation probe;

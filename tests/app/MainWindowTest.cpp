@@ -314,8 +314,14 @@ TEST_F(MainWindowTest, HelpOpensTheHelpFileBesideTheProgram)
     g_helpOpened.clear();
     SetDocumentOpener(&RecordHelp);
     form->actnHelp->trigger();
+    // A box's Help button opens the same file, and the box comes back to be answered.
+    prompter.answers = {PromptHelp, PromptCancel};
+    EXPECT_EQ(AskWithHelp(form.get(), PromptKind::Warning, QString(), QStringLiteral("Search?"),
+                          PromptOk | PromptCancel, 15),
+              PromptCancel);
     SetDocumentOpener(nullptr);
-    EXPECT_EQ(g_helpOpened, QStringList{form->HelpFilePath});
+    EXPECT_EQ(g_helpOpened, QStringList({form->HelpFilePath, form->HelpFilePath}));
+    EXPECT_EQ(prompter.asked.size(), 2);
     EXPECT_EQ(form->actnHelp->shortcut(), QKeySequence(Qt::Key_F1));
 }
 

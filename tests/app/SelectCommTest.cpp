@@ -20,11 +20,13 @@ namespace {
 struct SelectCommFixture : public ::testing::Test {
     TScriptedPrompter prompter;
     TSerialCommunications link;
+    TQuietLineLinkClock clock{link};
     TSelectCommPortDlg dialog;
     QStringList settings;
 
     void SetUp() override
     {
+        link.SetClock(&clock);
         dialog.SetSearchLink(&link);
         SetPrompter(&prompter);
     }
@@ -157,25 +159,46 @@ TEST_F(SelectCommFixture, FailedOrCancelledSearchLeavesThePortAsItWas)
     ASSERT_EQ(link.OpenPort(current.SlavePath(), 19200), 1);
     dialog.ListPorts = [&] { return QStringList({silent.SlavePath()}); };
 
-    // The search question answered with Cancel: nothing is tried.
-    prompter.answers = {PromptCancel};
+    // Both boxes of the search carry Help, which opens the topic on finding the Pulsavo and
+    // leaves the box up.
+    static QList<int> helpOpened;
+    helpOpened.clear();
+    SetHelpHandler([](int context) { helpOpened << context; });
+
+    // The search question answered with Help, then Cancel: nothing is tried.
+    prompter.answers = {PromptHelp, PromptCancel};
     WhenShown([&] {
         dialog.btnSearch->click();
         dialog.btnCancel->click();
     });
     CommSelectExecute(dialog, link, Store());
     EXPECT_EQ(silent.CountReceived('V'), 0);
+    ASSERT_EQ(prompter.asked.size(), 2);
+    for (const auto &asked : prompter.asked) {
+        EXPECT_EQ(asked.text, "This could cause your computer to hang.\nSearch any way?");
+        EXPECT_EQ(asked.kind, PromptKind::Warning);
+        EXPECT_EQ(asked.buttons, PromptOk | PromptCancel | PromptHelp);
+        EXPECT_EQ(asked.helpContext, 15);
+    }
+    EXPECT_EQ(helpOpened, QList<int>{15});
 
-    // A search that finds nothing, then Cancel.
+    // A search that finds nothing, its box answered with Help and then OK; then Cancel.
     prompter.asked.clear();
+    prompter.answers = {PromptOk, PromptHelp, PromptOk};
     WhenShown([&] {
         dialog.btnSearch->click();
         dialog.btnCancel->click();
     });
     CommSelectExecute(dialog, link, Store());
-    ASSERT_EQ(prompter.asked.size(), 2);
-    EXPECT_EQ(prompter.asked[1].text,
-              "No Pulsavo was found connected to your system.\nPlease ensure the Pulsavo is connected and turned on.");
+    SetHelpHandler(nullptr);
+    ASSERT_EQ(prompter.asked.size(), 3);
+    for (int i : {1, 2}) {
+        EXPECT_EQ(prompter.asked[i].text,
+                  "No Pulsavo was found connected to your system.\nPlease ensure the Pulsavo is connected and turned on.");
+        EXPECT_EQ(prompter.asked[i].buttons, PromptOk | PromptHelp);
+        EXPECT_EQ(prompter.asked[i].helpContext, 15);
+    }
+    EXPECT_EQ(helpOpened, QList<int>({15, 15}));
     EXPECT_EQ(dialog.btnSearch->text(), "Search");
     EXPECT_TRUE(settings.isEmpty());
     EXPECT_TRUE(link.IsPortOpen());

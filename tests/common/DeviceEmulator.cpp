@@ -284,6 +284,12 @@ QByteArray TDeviceEmulator::SampleFrame(uint16_t index, int16_t vo2, int16_t hr,
     return DeviceFrame('J', p);
 }
 
+bool TDeviceEmulator::IsLineQuiet() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return NothingWaitsOnTheLine();
+}
+
 void TDeviceEmulator::SendRaw(const QByteArray &bytes)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -365,11 +371,11 @@ void TDeviceEmulator::Run()
         if (m_stop)
             break;
         if (ready > 0 && (fds[0].revents & POLLIN)) {
+            // Read and answered in one go, so IsLineQuiet never sees bytes taken but not answered.
+            std::lock_guard<std::mutex> lock(m_mutex);
             const ssize_t got = ::read(m_master, buf, sizeof buf);
-            if (got > 0) {
-                std::lock_guard<std::mutex> lock(m_mutex);
+            if (got > 0)
                 HandleInput(buf, int(got));
-            }
         } else if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR))) {
             usleep(2000);
         }

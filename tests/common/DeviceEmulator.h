@@ -2,6 +2,8 @@
 
 #include "PtyPair.h"
 
+#include "device/SerComm.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -113,6 +115,8 @@ public:
     // Waits (without an event loop) until the host has sent count frames with that letter.
     bool WaitForReceived(char letter, int count, int timeoutMs) const;
 
+    bool IsLineQuiet() const override;
+
 private:
     void Run();
     void HandleInput(const uint8_t *bytes, int count);
@@ -141,4 +145,20 @@ private:
         QByteArray bytes;
     };
     std::deque<Due> m_due;      // live script steps still to send
+};
+
+// The device link's waits ended by the line: a wait ends when its answer came, or once its
+// time is over and the emulator on the link's port has gone quiet, so a loaded machine cannot
+// make an answer late.
+class TQuietLineLinkClock : public TLinkClock
+{
+public:
+    explicit TQuietLineLinkClock(const TSerialCommunications &link) : m_link(link) {}
+    bool WaitFor(int ms, const std::function<bool()> &done) override
+    {
+        return WaitForReplyOrQuietLine(m_link.PortName(), ms, done);
+    }
+
+private:
+    const TSerialCommunications &m_link;
 };

@@ -20,6 +20,7 @@ int64_t MonotonicNs()
 
 constexpr char Ack = 0x06;
 constexpr char Nak = 0x15;
+
 }
 
 // ---- TEquipmentEmulator ----
@@ -40,6 +41,20 @@ void TEquipmentEmulator::Shutdown()
     StopLine();
 }
 
+bool TEquipmentEmulator::IsLineQuiet() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return NothingWaitsOnTheLine();
+}
+
+void TEquipmentEmulator::ReleaseLate()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const QByteArray &reply : std::as_const(m_held))
+        SendNow(reply);
+    m_held.clear();
+}
+
 int64_t TEquipmentEmulator::NowMs() const
 {
     return (MonotonicNs() - m_startNs) / 1000000;
@@ -51,12 +66,6 @@ void TEquipmentEmulator::SetFault(Fault fault, int count, const QByteArray &only
     m_fault = fault;
     m_faultCount = count;
     m_faultFor = onlyFor;
-}
-
-void TEquipmentEmulator::SetLateMs(int ms)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_lateMs = ms;
 }
 
 void TEquipmentEmulator::SendUnasked(const QByteArray &bytes)
@@ -129,10 +138,13 @@ TEquipmentEmulator::Fault TEquipmentEmulator::Answer(const QByteArray &command, 
     case Silence:
         return fault;
     case Late:
-        m_due.push_back({NowMs() + m_lateMs, reply});
+        m_held.append(reply);
         return fault;
     case Refuse:
         reply = refused.isEmpty() ? reply : refused;
+        break;
+    case RefuseThenReply:
+        reply.prepend(refused);
         break;
     case NotANumber:
         reply = notANumber.isEmpty() ? reply : notANumber;
@@ -167,34 +179,35 @@ void TEquipmentEmulator::Run()
 {
     char buf[256];
     while (!m_stop) {
-        int timeout = 20;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (!m_due.empty())
-                timeout = int(std::max<int64_t>(0, std::min<int64_t>(20, m_due.front().AtMs - NowMs())));
-        }
         pollfd fds[2] = {{m_master, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-        const int ready = ::poll(fds, m_wake[0] >= 0 ? 2 : 1, timeout);
+        const int ready = ::poll(fds, m_wake[0] >= 0 ? 2 : 1, 20);
         if (m_stop)
             break;
         if (ready > 0 && (fds[0].revents & POLLIN)) {
+            // Read and answered in one go, so IsLineQuiet never sees bytes taken but not answered.
+            std::lock_guard<std::mutex> lock(m_mutex);
             const ssize_t got = ::read(m_master, buf, sizeof buf);
             if (got > 0) {
-                std::lock_guard<std::mutex> lock(m_mutex);
                 m_input.append(buf, int(got));
                 HandleInput(m_input);
             }
         } else if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR))) {
             usleep(2000);
         }
-        for (;;) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_due.empty() || m_due.front().AtMs > NowMs())
-                break;
-            SendNow(m_due.front().Bytes);
-            m_due.pop_front();
-        }
     }
+}
+
+// ---- The reply window measured by the line ----
+
+void TQuietLineReplyClock::WaitReplyWindow(const QString &port, int ms)
+{
+    WaitForReplyOrQuietLine(port, ms, [] { return false; });
+}
+
+TQuietLineReplyClock &QuietLineReplyClock()
+{
+    static TQuietLineReplyClock clock;
+    return clock;
 }
 
 // ---- Lode ----

@@ -2,6 +2,8 @@
 
 #include "PtyPair.h"
 
+#include "device/Exercizedeviceunit.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -17,17 +19,20 @@
 // Exercise equipment on the master side of a pseudo-terminal, answering from a helper thread.
 // The program opens SlavePath() with its real serial code. Every command received is logged
 // with its time; faults can be switched on for the next replies.
+// Tests measure the drivers' reply windows by the line (UseQuietLineReplyClock), so a reply
+// is in its window however loaded the machine is.
 class TEquipmentEmulator : public TPtyEmulatorLine
 {
 public:
     enum Fault {
         NoFault,
-        Silence,        // no reply at all
-        Late,           // the reply comes LateMs after the command, far beyond the reply window
-        Refuse,         // NAK (Lode), an unknown reply letter (ErgoSana), 0xBF (treadmill)
-        StrayBytes,     // noise ahead of the reply
-        NoTerminator,   // a reply line without its CR
-        NotANumber      // a reading whose value holds a letter
+        Silence,          // no reply at all
+        Late,             // the reply is held until ReleaseLate(), long after its window
+        Refuse,           // NAK (Lode), an unknown reply letter (ErgoSana), 0xBF (treadmill)
+        RefuseThenReply,  // the refusal and then the plain reply, both in the window
+        StrayBytes,       // noise ahead of the reply
+        NoTerminator,     // a reply line without its CR
+        NotANumber        // a reading whose value holds a letter
     };
 
     struct Entry {
@@ -42,7 +47,9 @@ public:
     // Applies to the next count replies (-1: all), or only to replies to commands starting
     // with onlyFor when it is given.
     void SetFault(Fault fault, int count = -1, const QByteArray &onlyFor = QByteArray());
-    void SetLateMs(int ms);
+    // Sends the replies the Late fault held back.
+    void ReleaseLate();
+    bool IsLineQuiet() const override;
 
     // Bytes sent unasked (noise on the line).
     void SendUnasked(const QByteArray &bytes);
@@ -82,13 +89,25 @@ private:
     Fault m_fault = NoFault;
     int m_faultCount = 0;
     QByteArray m_faultFor;
-    int m_lateMs = 1000;
-    struct Due {
-        int64_t AtMs;
-        QByteArray Bytes;
-    };
-    std::deque<Due> m_due;
+    QList<QByteArray> m_held;   // late replies
 };
+
+// A driver's reply window ended by the line: it lasts its real time and, beyond that, until the
+// emulator on the driver's port has answered and the driver has read every reply byte. Ports
+// without an emulator wait real time.
+class TQuietLineReplyClock : public TReplyClock
+{
+public:
+    void WaitReplyWindow(const QString &port, int ms) override;
+};
+// The one such clock; drivers in tests use it (UseQuietLineReplyClock).
+TQuietLineReplyClock &QuietLineReplyClock();
+template <class Drivers>
+void UseQuietLineReplyClock(const Drivers &drivers)
+{
+    for (TExerciseDevice *d : drivers)
+        d->ReplyClock = &QuietLineReplyClock();
+}
 
 // A Lode ergometer (or Velotron) at an address: "address,command" CR; answers ACK, readings,
 // version and serial number; commands for other addresses go unanswered.

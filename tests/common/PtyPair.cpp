@@ -1,8 +1,12 @@
 #include "PtyPair.h"
+#include "WaitUntil.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QList>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -11,6 +15,19 @@
 #include <mutex>
 
 namespace {
+// The living emulators; made, used and ended on the test's own thread.
+QList<TPtyEmulatorLine *> g_lines;
+
+// Whether bytes wait to be read at fd. Polling a terminal first moves along what the kernel
+// still holds on its way to it, so the answer covers everything written before.
+bool Readable(int fd)
+{
+    if (fd < 0)
+        return false;
+    pollfd p = {fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
 speed_t BaudConstant(int baud)
 {
     switch (baud) {
@@ -68,6 +85,32 @@ QString MissingPortPath()
     return QStringLiteral("/dev/no-such-port-%1").arg(QCoreApplication::applicationPid());
 }
 
+TPtyEmulatorLine *TPtyEmulatorLine::OnPort(const QString &slavePath)
+{
+    for (TPtyEmulatorLine *line : std::as_const(g_lines))
+        if (line->m_slavePath == slavePath)
+            return line;
+    return nullptr;
+}
+
+bool TPtyEmulatorLine::NothingWaitsOnTheLine() const
+{
+    return !Readable(m_master) && !Readable(m_slaveKeep);
+}
+
+bool WaitForReplyOrQuietLine(const QString &port, int ms, const std::function<bool()> &done)
+{
+    const TPtyEmulatorLine *line = TPtyEmulatorLine::OnPort(port);
+    if (!line)
+        return WaitUntil(done, ms);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    // Never shorter than the real wait, so what would happen meanwhile still does; the extra
+    // time is generous: only a hung emulator would use it.
+    WaitUntil([&] { return done() || (elapsed.elapsed() >= ms && line->IsLineQuiet()); }, ms + 30000);
+    return done();
+}
+
 void TPtyEmulatorLine::StartLine(int baud, std::function<void()> run)
 {
     m_master = OpenPtyMaster(baud, m_slaveKeep, m_slavePath);
@@ -75,11 +118,14 @@ void TPtyEmulatorLine::StartLine(int baud, std::function<void()> run)
         return;
     if (pipe(m_wake) != 0)
         m_wake[0] = m_wake[1] = -1;
+    g_lines.append(this);
     m_thread = std::thread(std::move(run));
 }
 
 void TPtyEmulatorLine::StopLine()
 {
+    // An unplugged or ending emulator is no one's line any more.
+    g_lines.removeAll(this);
     m_stop = true;
     if (m_wake[1] >= 0) {
         const char c = 0;

@@ -29,9 +29,16 @@ public:
     bool IsValid() const { return m_master >= 0; }
     QString SlavePath() const { return m_slavePath; }
 
+    // Nothing the program sent waits unhandled by the emulator, and nothing the emulator sent
+    // waits unread by the program. What an emulator holds back on purpose (a late reply, a
+    // scripted frame not yet due) does not count.
+    virtual bool IsLineQuiet() const = 0;
+    // The living emulator whose line the program opens at slavePath, or none.
+    static TPtyEmulatorLine *OnPort(const QString &slavePath);
+
 protected:
     TPtyEmulatorLine() = default;
-    ~TPtyEmulatorLine();
+    virtual ~TPtyEmulatorLine();
     TPtyEmulatorLine(const TPtyEmulatorLine &) = delete;
     TPtyEmulatorLine &operator=(const TPtyEmulatorLine &) = delete;
 
@@ -41,6 +48,9 @@ protected:
     void StopLine();
     // Closes the master, which hangs the line up for every slave end still open.
     void HangUp();
+    // IsLineQuiet's test, to be made with the emulator's lock held: an emulator reads and
+    // answers under it, so bytes no longer readable at its end have been answered.
+    bool NothingWaitsOnTheLine() const;
 
     int m_master = -1;
     int m_slaveKeep = -1;
@@ -49,3 +59,8 @@ protected:
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
 };
+
+// Runs the event loop until done() holds, or until ms have passed and the emulator on the port
+// has gone quiet; returns done(). A wait for a reply that the line ends, not the clock, so a
+// loaded machine cannot make a reply late. Without an emulator on the port it waits up to ms.
+bool WaitForReplyOrQuietLine(const QString &port, int ms, const std::function<bool()> &done);

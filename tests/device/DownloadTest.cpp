@@ -18,12 +18,14 @@ struct DownloadFixture : public ::testing::Test {
     TDeviceEmulator emulator;
     TTestHost host;
     TSerialCommunications link;
+    TQuietLineLinkClock clock{link};
     TStoredTestDownload download{link, host};
 
     void SetUp() override
     {
         ASSERT_TRUE(emulator.IsValid());
         link.SetHost(&host);
+        link.SetClock(&clock);
         host.loadDownloadedTest = [this](int n) { return download.LoadDownloadedTest(n); };
         emulator.SetSerialNumber("4711");
         ASSERT_EQ(link.OpenPort(emulator.SlavePath(), 19200), 1);

@@ -146,30 +146,31 @@ TEST_F(EcgTransferFile, ReadsOnlyAFileThatChangedSinceTheLastRead)
     EXPECT_EQ(link.OpenErrorCount, 0);
 }
 
-TEST_F(EcgTransferFile, FailedParseOrOpenAddsNothing)
+TEST_F(EcgTransferFile, OnlyAFailedFirstLineOrOpenKeepsTheStatisticsOut)
 {
     Write("HR: 70\n", 0);
     link.PollTransferFile();
     ASSERT_EQ(link.Stats.Count, 1.0f);
 
-    // The second line does not parse: the values before it are taken, the statistics and
-    // the listener get nothing, and the same file is not read again.
+    // The second line does not parse: the values before it are taken, the first value still
+    // reaches the statistics and the listener, and the same file is not read again.
     Write("HR: 90\nST: n/a\nX: 5\n", 1);
     link.PollTransferFile();
     EXPECT_EQ(link.ReadErrorCount, 1);
     EXPECT_EQ(link.Values[0], 90.0f);
     EXPECT_EQ(link.Values[2], 0.0f);
-    EXPECT_EQ(link.Stats.Count, 1.0f);
-    EXPECT_EQ(link.Stats.LastValue, 70.0f);
-    EXPECT_EQ(events, 1);
+    EXPECT_EQ(link.Stats.Count, 2.0f);
+    EXPECT_EQ(link.Stats.LastValue, 90.0f);
+    EXPECT_EQ(events, 2);
     link.PollTransferFile();
     EXPECT_EQ(link.ReadErrorCount, 1);
 
-    // A failed first line keeps the old first value out of the statistics as well.
+    // A failed first line keeps the old first value out of the statistics.
     Write("HR: --\n", 2);
     link.PollTransferFile();
     EXPECT_EQ(link.ReadErrorCount, 2);
-    EXPECT_EQ(link.Stats.Count, 1.0f);
+    EXPECT_EQ(link.Stats.Count, 2.0f);
+    EXPECT_EQ(events, 2);
 
     // A transfer path that cannot be opened as a file counts as an open error, and the
     // file written there afterwards is read.
@@ -177,13 +178,13 @@ TEST_F(EcgTransferFile, FailedParseOrOpenAddsNothing)
     ASSERT_TRUE(QDir().mkdir(link.TransferFilePath));
     link.PollTransferFile();
     EXPECT_EQ(link.OpenErrorCount, 1);
-    EXPECT_EQ(link.Stats.Count, 1.0f);
+    EXPECT_EQ(link.Stats.Count, 2.0f);
     ASSERT_TRUE(QDir().rmdir(link.TransferFilePath));
     Write("HR: 75\n", 3);
     link.PollTransferFile();
-    EXPECT_EQ(link.Stats.Count, 2.0f);
+    EXPECT_EQ(link.Stats.Count, 3.0f);
     EXPECT_EQ(link.Stats.LastValue, 75.0f);
-    EXPECT_EQ(events, 2);
+    EXPECT_EQ(events, 3);
 }
 
 } // namespace

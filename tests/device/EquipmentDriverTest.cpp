@@ -9,8 +9,10 @@
 #include "device/dmSerialConnection.h"
 #include "platform/serial/SerialPort.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -37,12 +39,15 @@ struct TRig {
     TdatSerialConnection port;
     Driver driver;
     QStringList status;
+    QList<bool> silences;
 
     explicit TRig(const QString &path)
     {
         driver.SetComPort(&port);
         driver.PortName = path;
+        driver.ReplyClock = &QuietLineReplyClock();
         driver.OnStatus = [this](const QString &text) { status.append(text); };
+        driver.OnSilenceChanged = [this](bool silent) { silences.append(silent); };
     }
     // Started with the poll off, so every exchange in a test is one the test asked for.
     bool Start()
@@ -308,6 +313,8 @@ TEST(EquipmentWire, LodeFaultsAreReportedNeverTakenAsDone)
     };
     const Row rows[] = {
         {TEquipmentEmulator::Refuse, "Lode Ergometer refused the set-point of 120 watts."},
+        // A NAK in the window is a refusal, whatever comes after it.
+        {TEquipmentEmulator::RefuseThenReply, "Lode Ergometer refused the set-point of 120 watts."},
         {TEquipmentEmulator::Silence, "Lode Ergometer did not acknowledge the set-point of 120 watts."},
         {TEquipmentEmulator::Late, "Lode Ergometer did not acknowledge the set-point of 120 watts."},
         {TEquipmentEmulator::NoTerminator, "Lode Ergometer did not acknowledge the set-point of 120 watts."},
@@ -319,6 +326,7 @@ TEST(EquipmentWire, LodeFaultsAreReportedNeverTakenAsDone)
         EXPECT_FALSE(rig.driver.SetPower(120)) << r.fault;
         EXPECT_EQ(rig.status, QStringList{r.status}) << r.fault;
         // The late or unended reply has reached the driver before the next row.
+        emulator.ReleaseLate();
         if (r.fault == TEquipmentEmulator::Late || r.fault == TEquipmentEmulator::NoTerminator) {
             EXPECT_TRUE(WaitUntil([&] { return rig.driver.ReplyText.endsWith("1,\x06"); }, 20000)) << r.fault;
         }
@@ -486,18 +494,122 @@ TEST(EquipmentPort, EndlessReplyLineStaysBounded)
     rig.driver.Stop();
 }
 
+// A reply clock that runs something once inside the next reply window, as a user's click or
+// a timer would while the driver waits.
+struct TInterveningClock : TReplyClock {
+    std::function<void()> during;
+    void WaitReplyWindow(const QString &port, int ms) override
+    {
+        if (auto act = std::exchange(during, nullptr))
+            act();
+        QuietLineReplyClock().WaitReplyWindow(port, ms);
+    }
+};
+
 TEST(EquipmentPort, SetPointDuringAPollGoesOutAfterIt)
 {
     TLodeEmulator emulator(1);
     TRig<TLodeErgometer> rig(emulator.SlavePath());
     rig.driver.DeviceAddress = 1;
     ASSERT_TRUE(rig.Start());
+    TInterveningClock clock;
+    rig.driver.ReplyClock = &clock;
     bool result = true;
-    QTimer::singleShot(20, [&] { result = rig.driver.SetWorkLoad(TWorkLoad{120, 0, 0, 0, {}}, true); });
-    QTimer::singleShot(30, [&] { rig.driver.Stop(); });
+    clock.during = [&] {
+        result = rig.driver.SetWorkLoad(TWorkLoad{120, 0, 0, 0, {}}, true);
+        rig.driver.Stop();
+    };
     rig.driver.PollTimerTick();
     EXPECT_FALSE(result);   // not acknowledged yet when asked
     EXPECT_EQ(emulator.Commands(), QList<QByteArray>({"TR", "SP0", "RM", "PM", "SP120", "MM"}));
     EXPECT_EQ(emulator.PowerSetPoint(), 120);
     EXPECT_FALSE(rig.driver.IsPortOpen());
+}
+
+// The product's own window, on real time: a command that gets no answer in it waits the whole
+// window and fails, and a reply that comes after it is not taken for the command. A loaded
+// machine can only make the wait longer.
+TEST(EquipmentPort, RealReplyWindowTakesNoReplyAfterIt)
+{
+    TLodeEmulator emulator(1);
+    TRig<TLodeErgometer> rig(emulator.SlavePath());
+    rig.driver.DeviceAddress = 1;
+    ASSERT_TRUE(rig.Start());
+    rig.driver.ReplyClock = &RealReplyClock();
+    for (TEquipmentEmulator::Fault fault : {TEquipmentEmulator::Silence, TEquipmentEmulator::Late}) {
+        emulator.SetFault(fault, 1);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        EXPECT_FALSE(rig.driver.SetPower(90)) << fault;
+        EXPECT_GE(elapsed.elapsed(), TExerciseDevice::kReplyWaitMs) << fault;
+    }
+    // The late reply does arrive; its command had failed already.
+    emulator.ReleaseLate();
+    EXPECT_TRUE(WaitUntil([&] { return rig.driver.ReplyText.endsWith("1,\x06"); }, 20000));
+    rig.driver.ReplyClock = &QuietLineReplyClock();
+    rig.driver.Stop();
+}
+
+// Two polls in a row without a reading make the equipment silent: its workload reads as zero
+// (the ErgoSana's set-point too) until a poll brings a reading, which is then its reading at
+// once. A running driver whose port went away is silent as well.
+template <class Emulator, class Driver>
+void SilenceAndReturn(Emulator &emulator, TRig<Driver> &rig, float watts, float rpm)
+{
+    for (int i = 0; i < 5; ++i)
+        rig.driver.PollTimerTick();
+    auto load = [&] { return rig.driver.GetWorkLoad(); };
+    EXPECT_FLOAT_EQ(load().Watts, watts);
+    EXPECT_FLOAT_EQ(load().Speed, rpm);
+
+    emulator.SetFault(TEquipmentEmulator::Silence);
+    rig.driver.PollTimerTick();
+    EXPECT_FALSE(rig.driver.IsSilent());   // one missed poll is no silence
+    EXPECT_FLOAT_EQ(load().Watts, watts);
+    rig.driver.PollTimerTick();
+    EXPECT_TRUE(rig.driver.IsSilent());
+    EXPECT_FLOAT_EQ(load().Watts, 0.0f);
+    EXPECT_FLOAT_EQ(load().Speed, 0.0f);
+    rig.driver.PollTimerTick();
+    EXPECT_EQ(rig.silences, QList<bool>{true});
+
+    emulator.SetFault(TEquipmentEmulator::NoFault);
+    rig.driver.PollTimerTick();
+    EXPECT_FALSE(rig.driver.IsSilent());
+    EXPECT_EQ(rig.silences, QList<bool>({true, false}));
+    EXPECT_FLOAT_EQ(load().Watts, watts);
+    EXPECT_FLOAT_EQ(load().Speed, rpm);
+
+    // The port goes away under the running driver.
+    rig.driver.PollTimer->start(3600000);
+    rig.port.Comm().Close();
+    rig.driver.PollTimerTick();
+    rig.driver.PollTimerTick();
+    EXPECT_TRUE(rig.driver.IsSilent());
+    EXPECT_FLOAT_EQ(load().Watts, 0.0f);
+    rig.driver.Stop();
+    EXPECT_FALSE(rig.driver.IsSilent());
+}
+
+TEST(EquipmentSilence, SilentEquipmentReadsAsZeroUntilItAnswers)
+{
+    {
+        SCOPED_TRACE("Lode");
+        TLodeEmulator emulator(1);
+        emulator.SetCadence(60);
+        TRig<TLodeErgometer> rig(emulator.SlavePath());
+        rig.driver.DeviceAddress = 1;
+        ASSERT_TRUE(rig.Start());
+        ASSERT_TRUE(rig.driver.SetPower(75));
+        SilenceAndReturn(emulator, rig, 75, 60);
+    }
+    {
+        SCOPED_TRACE("ErgoSana");
+        TErgoSanaEmulator emulator;
+        emulator.SetCadence(62);
+        TRig<TErgoSanaErgometer> rig(emulator.SlavePath());
+        ASSERT_TRUE(rig.Start());
+        ASSERT_TRUE(rig.driver.SetPower(75));
+        SilenceAndReturn(emulator, rig, 75, 62);
+    }
 }

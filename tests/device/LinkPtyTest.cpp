@@ -21,11 +21,13 @@ struct PtyFixture : public ::testing::Test {
     TDeviceEmulator emulator;
     TTestHost host;
     TSerialCommunications link;
+    TQuietLineLinkClock clock{link};
 
     void SetUp() override
     {
         ASSERT_TRUE(emulator.IsValid());
         link.SetHost(&host);
+        link.SetClock(&clock);
         ASSERT_EQ(link.OpenPort(emulator.SlavePath(), 19200), 1);
     }
 };

@@ -120,15 +120,37 @@ TEST(TestProtocol, HandWrittenFileReadsWithDefaultsAndClampedCounts)
     ASSERT_TRUE(p.LoadProtocolFile(path));
     EXPECT_EQ(p.LevelCount, 0);
 
-    // Missing or not a protocol: false, the protocol unchanged.
+    // Only a missing file is refused, and leaves the protocol as it was.
     p.Title = QStringLiteral("kept");
     EXPECT_FALSE(p.LoadProtocolFile(dir.filePath(QStringLiteral("none.ptcl"))));
-    WriteFileBytes(path, "\x01\x02garbage\xff");
-    EXPECT_FALSE(p.LoadProtocolFile(path));
     EXPECT_EQ(p.Title, QStringLiteral("kept"));
 }
 
-TEST(TestProtocol, FolderLoadsOnlyProtocolsThatLoad)
+TEST(TestProtocol, FileWithoutItsExactHeaderLoadsWithDefaults)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("other.ptcl"));
+    // The header is matched by its exact line: "[settings]" is not it, so every setting takes
+    // its default; the level sections are still read.
+    const QByteArray files[] = {
+        "[settings]\r\nTITLE=Lower\r\nNUM_SETS=2\r\nEQUIP_DESC=Lode Ergometer\r\n"
+        "[LEVEL 00]\r\nNUM_STEPS=1\r\nWATTS_00=75\r\nTIME_00=60\r\n",
+        "TITLE=No header\r\n[LEVEL 00]\r\nNUM_STEPS=1\r\nWATTS_00=75\r\nTIME_00=60\r\n",
+        "\x01\x02garbage\xff",
+    };
+    for (const QByteArray &bytes : files) {
+        WriteFileBytes(path, bytes);
+        TTestProtocol p;
+        p.Title = QStringLiteral("old");
+        ASSERT_TRUE(p.LoadProtocolFile(path)) << bytes.constData();
+        EXPECT_EQ(p.Title, QString()) << bytes.constData();
+        EXPECT_EQ(p.Equipment, QStringLiteral("Equipment"));
+        EXPECT_EQ(p.LevelCount, 1);
+        EXPECT_EQ(p.Levels[0].StepCount, bytes.startsWith('\x01') ? 0 : 1);
+    }
+}
+
+TEST(TestProtocol, FolderLoadsEveryProtocolFile)
 {
     QTemporaryDir dir;
     auto protocol = [](const char *title) {
@@ -151,10 +173,11 @@ TEST(TestProtocol, FolderLoadsOnlyProtocolsThatLoad)
         table.back()->Title = QStringLiteral("old");
         entries.push_back(table.back().get());
     }
-    ASSERT_EQ(LoadProtocolFolder(dir.path(), entries.data(), 5), 3);
+    ASSERT_EQ(LoadProtocolFolder(dir.path(), entries.data(), 5), 4);
     EXPECT_EQ(entries[0]->Title, QStringLiteral("A"));
-    EXPECT_EQ(entries[1]->Title, QStringLiteral("C"));   // the broken b.ptcl took no slot
-    EXPECT_EQ(entries[2]->Title, QStringLiteral("D"));
+    EXPECT_EQ(entries[1]->Title, QString());   // b.ptcl holds no settings: all defaults
+    EXPECT_EQ(entries[2]->Title, QStringLiteral("C"));
+    EXPECT_EQ(entries[3]->Title, QStringLiteral("D"));
 
     EXPECT_EQ(LoadProtocolFolder(dir.path(), entries.data(), 2), 2);
 }
