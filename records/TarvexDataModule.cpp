@@ -267,18 +267,23 @@ QString TDBase::CreateTableStatement(const QString &table)
 
 bool TDBase::Open(const QString &path)
 {
+    Close();
     if (!m_query.OpenDatabase(path))
         return false;
     if (!CheckTables()) {
         m_query.CloseDatabase();
         return false;
     }
+    // The tables are there now; without its writer the event log is only lost, never wrong.
+    m_eventLog.Open(path);
     return true;
 }
 
 bool TDBase::Close()
 {
+    // This connection goes first, so no read of it can keep the writer's last batch waiting.
     m_query.CloseDatabase();
+    m_eventLog.Close();
     return true;
 }
 
