@@ -74,9 +74,13 @@ void TEventLogWriter::Run()
     for (;;) {
         if (pending.empty())
             m_wake.wait(lock, [this] { return !m_queue.empty() || m_closing; });
-        for (TLine &line : m_queue)
-            pending.push_back(std::move(line));
-        m_queue.clear();
+        if (pending.empty()) {
+            pending.swap(m_queue);
+        } else {
+            for (TLine &line : m_queue)
+                pending.push_back(std::move(line));
+            m_queue.clear();
+        }
         const bool closing = m_closing;
         if (pending.empty())
             return;   // closing, and everything is stored
@@ -89,8 +93,11 @@ void TEventLogWriter::Run()
             continue;
         }
         m_finished += pending.size();
-        pending.clear();
         m_progress.notify_all();
+        // The stored rows are freed without holding up Append.
+        lock.unlock();
+        pending.clear();
+        lock.lock();
     }
 }
 
