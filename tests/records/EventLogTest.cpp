@@ -22,9 +22,10 @@ QString Line(int i)
     return FormatC("Status Update: %d", i);
 }
 
-QString Stamp(int i)
+// Row i is stamped i seconds after the first.
+TDateTime When(int i)
 {
-    return FormatDateTimeISO(EncodeDateTime(2024, 3, 1, 9, 0, 0) + i / 86400.0);
+    return EncodeDateTime(2024, 3, 1, 9, 0, 0) + i / 86400.0;
 }
 
 // The rows as "text|time", oldest key first.
@@ -38,20 +39,33 @@ QStringList Expected(int first, int count)
 {
     QStringList out;
     for (int i = first; i < first + count; ++i)
-        out << Line(i) + QLatin1Char('|') + Stamp(i);
+        out << Line(i) + QLatin1Char('|') + FormatDateTimeISO(When(i));
     return out;
 }
 
 void Log(TDBase &db, int first, int count)
 {
     for (int i = first; i < first + count; ++i)
-        db.LogEvent(Line(i), EncodeDateTime(2024, 3, 1, 9, 0, 0) + i / 86400.0);
+        db.LogEvent(Line(i), When(i));
+}
+
+void Log(TEventLogWriter &writer, int first, int count)
+{
+    for (int i = first; i < first + count; ++i)
+        writer.Append(Line(i), When(i));
 }
 
 class EventLogTest : public ::testing::Test
 {
 protected:
     void TearDown() override { DBase->Close(); }
+    // The program's database file with its tables, closed, for a writer of the test's own.
+    static QString ClosedDataBase()
+    {
+        EXPECT_TRUE(DBase->OpenProgramDataBase());
+        DBase->Close();
+        return DataBaseFilePath();
+    }
 
     TempProgramFolder folder;
 };
@@ -88,16 +102,13 @@ TEST_F(EventLogTest, LoggingNeverWaitsForTheDisk)
 TEST_F(EventLogTest, ClosingStoresEveryRowStillQueued)
 {
     TSlowDiskVfs disk;
-    ASSERT_TRUE(DBase->OpenProgramDataBase());
-    DBase->Close();
-    const QString path = DataBaseFilePath();
+    const QString path = ClosedDataBase();
     TEventLogWriter writer;
     ASSERT_TRUE(writer.Open(path));
     disk.CloseGate();
-    writer.Append(Line(0), EncodeDateTime(2024, 3, 1, 9, 0, 0));
+    Log(writer, 0, 1);
     ASSERT_TRUE(WaitUntil([&] { return disk.SyncsWaiting() > 0; }, kWait));
-    for (int i = 1; i < 100; ++i)
-        writer.Append(Line(i), EncodeDateTime(2024, 3, 1, 9, 0, 0) + i / 86400.0);
+    Log(writer, 1, 99);
     // The disk lets the writer go on only once the close has begun.
     std::thread opener([&] {
         while (writer.IsOpen())
@@ -112,16 +123,13 @@ TEST_F(EventLogTest, ClosingStoresEveryRowStillQueued)
 TEST_F(EventLogTest, RowsWaitWhileAnotherConnectionHoldsTheFile)
 {
     TSlowDiskVfs disk;
-    ASSERT_TRUE(DBase->OpenProgramDataBase());
-    DBase->Close();
-    const QString path = DataBaseFilePath();
+    const QString path = ClosedDataBase();
     RawDb holder(path);
     ASSERT_TRUE(holder.exec("BEGIN EXCLUSIVE;"));
     TEventLogWriter writer;
     // No busy wait: every try meets the lock at once, and the rows must outlast the refusals.
     ASSERT_TRUE(writer.Open(path, 0));
-    for (int i = 0; i < 10; ++i)
-        writer.Append(Line(i), EncodeDateTime(2024, 3, 1, 9, 0, 0) + i / 86400.0);
+    Log(writer, 0, 10);
     ASSERT_TRUE(WaitUntil([&] { return disk.RefusedLocks() >= 3; }, kWait));
     ASSERT_TRUE(holder.exec("COMMIT;"));
     writer.Flush();
