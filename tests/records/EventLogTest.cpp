@@ -78,6 +78,8 @@ TEST_F(EventLogTest, StoresRowsInTheOrderLoggedWithTheirOwnTimes)
     Log(*DBase, 0, 300);
     DBase->FlushEventLog();
     EXPECT_EQ(Rows(DataBaseFilePath()), Expected(0, 300));
+    // Still a rollback-journal file, as every earlier version of the program reads it.
+    EXPECT_EQ(RawDb(DataBaseFilePath()).rows(QStringLiteral("pragma journal_mode")), QStringList{"delete"});
     // Closed, the log takes nothing and keeps what it has.
     DBase->Close();
     Log(*DBase, 300, 1);
