@@ -668,6 +668,9 @@ void TMainForm::CreatePages()
     reTable->setObjectName(QStringLiteral("reTable"));
     reTable->setReadOnly(true);
     reTable->setLineWrapMode(QTextEdit::NoWrap);
+    // The vertical scroll bar keeps its room: appearing as the rows of a live run outgrow the
+    // box, it would narrow the view, and the edit then lays the whole table out again.
+    reTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     reTable->setFont(QFont(QStringLiteral("Courier New"), 8));
     tableBox->addWidget(reTable);
     PageControl1->addTab(tsPlots, QStringLiteral("Plots"));

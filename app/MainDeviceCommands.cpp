@@ -24,9 +24,7 @@ void TMainForm::ShowLoadedTest(bool modified)
 
 void TMainForm::LogEvent(const QString &text)
 {
-    if (DBase->IsOpen())
-        DBase->Exec(QStringLiteral("insert into EVENT_LOG values(NULL, ?, ?);"), false,
-                    {text, FormatDateTimeISO(Now())});
+    DBase->LogEvent(text, Now());
 }
 
 void TMainForm::CommSelectExecute()

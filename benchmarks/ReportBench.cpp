@@ -1,10 +1,11 @@
-// Each result form into a PDF file through the report layer, against the same printables
-// drawn straight with a QPainter into the same kind of PDF file.
+// Each result form and both workout plan reports into a PDF file through the report layer,
+// against the same pages drawn straight with a QPainter into the same kind of PDF file.
+#include "BareReport.h"
 #include "app/Main.h"
 #include "common/TestRecords.h"
 #include "platform/core/EventLoopWait.h"
+#include "platform/core/NumberFormat.h"
 #include "platform/core/ProgramFolder.h"
-#include "platform/ui/Chart.h"
 #include "platform/ui/Prompts.h"
 #include "reports/FitnessProfileReport.h"
 #include "reports/Report5RW1140.h"
@@ -14,12 +15,10 @@
 #include "reports/Report5RW1188.h"
 #include "reports/ReportRMRTabular.h"
 #include "reports/TabularReport.h"
+#include "workouts/ReportWorkoutPlan.h"
+#include "workouts/ReportWorkoutPlan2.h"
 
-#include <QAbstractTextDocumentLayout>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QTemporaryDir>
-#include <QTextDocument>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -60,78 +59,6 @@ private:
     TScriptedPrompter m_prompter;
 };
 
-// The printables of the report drawn with plain QPainter calls: each band's printables at
-// the band's place, child bands on new pages, the rich text page by page.
-void BarePdf(const TReport &report, const QString &path)
-{
-    QPdfWriter writer(path);
-    writer.setResolution(96);
-    writer.setPageLayout(QPageLayout(report.PageSize, QPageLayout::Portrait, QMarginsF()));
-    QPainter p(&writer);
-    const double left = report.MarginsMm.left() / 25.4 * 96, top = report.MarginsMm.top() / 25.4 * 96;
-    const double pageHeight = report.PrintableSize().height() - 40;
-    double y = 0;
-    auto draw = [&](const TReportBand &band) {
-        for (const auto &item : band.Items()) {
-            if (!item->Enabled)
-                continue;
-            const QRectF box(left + item->Left, top + y + item->Top, item->Width, item->Height);
-            if (auto *l = dynamic_cast<const TReportLabel *>(item.get())) {
-                p.setFont(l->Font());
-                p.setPen(l->Color);
-                p.drawText(box, int(l->Alignment() | Qt::AlignTop), l->Text());
-            } else if (auto *s = dynamic_cast<const TReportShape *>(item.get())) {
-                p.setPen(QPen(s->PenColor, s->PenWidth));
-                p.setBrush(Qt::NoBrush);
-                if (s->Kind == TShapeKind::Rectangle || s->Kind == TShapeKind::RoundRect)
-                    p.drawRect(box);
-                else
-                    p.drawLine(box.topLeft(), box.topRight());
-            } else if (auto *m = dynamic_cast<const TReportMemo *>(item.get())) {
-                p.setFont(m->Font);
-                p.setPen(m->Color);
-                double ly = box.top();
-                for (const QString &line : m->Lines) {
-                    p.drawText(QRectF(box.left(), ly, box.width(), 13), int(m->Alignment), line);
-                    ly += 13;
-                }
-            } else if (auto *img = dynamic_cast<const TReportImage *>(item.get())) {
-                if (img->Visible && !img->Picture().isNull())
-                    p.drawImage(box, img->Picture());
-            } else if (auto *rich = dynamic_cast<const TReportRichText *>(item.get())) {
-                const double h = rich->PrintHeight();
-                for (double offset = 0; offset < h; offset += pageHeight) {
-                    if (offset > 0 || y + h > pageHeight) {
-                        writer.newPage();
-                        y = 0;
-                    }
-                    p.save();
-                    p.translate(left + rich->Left, top - offset);
-                    rich->Document()->drawContents(&p, QRectF(0, offset, rich->Width, pageHeight));
-                    p.restore();
-                }
-            } else if (auto *c = dynamic_cast<const TReportChart *>(item.get())) {
-                if (auto *chart = const_cast<TReportChart *>(c); chart->HasChart())
-                    chart->Chart().render(&p, box, chart->Chart().rect());
-            }
-        }
-    };
-    for (const auto &b : report.Bands()) {
-        if (b->Kind == TBandKind::PageFooter || !b->Enabled)
-            continue;
-        draw(*b);
-        y += b->PrintHeight();
-        for (const TReportBand *child = b->ChildBand; child && child->Enabled; child = child->ChildBand) {
-            if (child->ForceNewPage) {
-                writer.newPage();
-                y = 0;
-            }
-            draw(*child);
-            y += child->Height;
-        }
-    }
-}
-
 template <class Form>
 void RunForm(benchmark::State &state, Form &form, bool layer)
 {
@@ -168,6 +95,36 @@ void BM_RMRTabular(benchmark::State &state)
     RunForm(state, form, state.range(0) != 0);
 }
 
+// Twelve weeks of four workouts each, no two weeks alike, the rest days empty.
+TWorkoutPlan TwelveWeekPlan()
+{
+    TWorkoutPlan plan;
+    plan.Title = QStringLiteral("Twelve Weeks to the Half Marathon");
+    plan.Days = 84;
+    plan.Description = {QStringLiteral("Warm up before every workout and cool down after it."),
+                        QStringLiteral("Take a rest day whenever the morning heart rate is ten beats above normal.")};
+    for (int week = 0; week < 12; ++week)
+        for (int k = 0; k < 4; ++k) {
+            TSingleWorkoutPlan w;
+            w.Title = FormatC("Week %d Session %d", week + 1, k + 1);
+            w.Type = QStringLiteral("Run");
+            w.Day = week * 7 + 2 * k;
+            w.Repeat = 1 + k % 3;
+            for (int step = 0; step < 3 + k; ++step)
+                w.AddWorkoutStep(120 + 60 * ((week + step) % 5), (step + k) % kWorkoutZones);
+            plan.AddWorkout(w);
+        }
+    return plan;
+}
+
+template <class Form>
+void BM_WorkoutPlanReport(benchmark::State &state)
+{
+    Form form;
+    form.Fill(BenchTest(false), TwelveWeekPlan(), QString(), QString());
+    RunForm(state, form, state.range(0) != 0);
+}
+
 void BM_TabularReport(benchmark::State &state)
 {
     TReportWindow window(false);
@@ -187,3 +144,5 @@ BENCHMARK_TEMPLATE(BM_ExerciseForm, TFitnessProfileRpt)->Arg(1)->Arg(0)->Unit(be
 BENCHMARK(BM_5RW1152)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RMRTabular)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TabularReport)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_WorkoutPlanReport, TrptWorkoutPlan)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_WorkoutPlanReport, TrptWorkoutPlanCalendar)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

@@ -124,9 +124,11 @@ double ThreadCpuMs()
 }
 
 // A live exercise test as the window meets it, one sample after another: 100 samples with
-// watts and speed, so all ten charts are shown, started from an empty record. Each sample's
-// time covers the window's live update and the events and painting that follow; the
-// counters give the median and the worst sample of the run, in elapsed and processor time.
+// watts and speed, so all ten charts are shown, started from an empty record, each sample
+// frame followed by a status frame's line in the event log. Each sample's time covers the
+// window's handling of both frames and the events and painting that follow; the counters
+// give the median and the worst sample of the run, in elapsed and processor time (of the
+// window's thread).
 void BM_LiveUpdateEachSample1To100(benchmark::State &state)
 {
     TShownTestWindow window(true);
@@ -152,7 +154,8 @@ void BM_LiveUpdateEachSample1To100(benchmark::State &state)
             QElapsedTimer timer;
             timer.start();
             const double cpu0 = ThreadCpuMs();
-            form.AddLiveSample(index);
+            form.OnLiveSample(r.Timed_15_Second_Data[index], index);
+            form.LogEvent(QStringLiteral("Status Update: 2"));
             if (state.range(0))
                 form.repaint();
             ProcessPendingEvents();

@@ -54,10 +54,14 @@ public:
                 ++m_saved;
         }
         DBase->Close();
-        // One ordinary run first: the first-run settings are then in the file.
+        // One ordinary run first: the first-run settings are then in the file. Its questions
+        // are answered here, whichever benchmark makes the folder first.
         {
+            TPrompter *previous = &Prompter();
+            SetPrompter(&m_prompter);
             TMainForm first;
             first.FormClose();
+            SetPrompter(previous);
         }
         QFile::copy(DataBaseFilePath(), ProgramFilePath(QStringLiteral("pulsavo-monitor.db")));
     }
@@ -66,6 +70,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    TScriptedPrompter m_prompter;
     int m_saved = 0;
 };
 

@@ -48,6 +48,13 @@ bool TSQLite3Query::CheckQuery() const
 void TSQLite3Query::NoteError()
 {
     m_lastError = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("Database not open");
+    m_lastErrorCode = m_db ? sqlite3_errcode(m_db) : SQLITE_MISUSE;
+}
+
+void TSQLite3Query::NoteMisuse(const QString &message)
+{
+    m_lastError = message;
+    m_lastErrorCode = SQLITE_MISUSE;
 }
 
 bool TSQLite3Query::OpenDatabase(const QString &path)
@@ -58,6 +65,7 @@ bool TSQLite3Query::OpenDatabase(const QString &path)
     const int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         m_lastError = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        m_lastErrorCode = rc;
         // The library may hand back a connection even on failure; it must never count as open.
         sqlite3_close(db);
         return false;
@@ -102,7 +110,7 @@ sqlite3_stmt *TSQLite3Query::PrepareStatement(const QString &sql)
     }
     // One statement per call: nothing in a text can end it and start another one.
     if (!OnlyBlanksOrSemicolons(tail)) {
-        m_lastError = QStringLiteral("more than one statement in one call");
+        NoteMisuse(QStringLiteral("more than one statement in one call"));
         sqlite3_finalize(stmt);
         return nullptr;
     }
@@ -113,7 +121,7 @@ sqlite3_stmt *TSQLite3Query::PrepareStatement(const QString &sql)
 bool TSQLite3Query::Bind(sqlite3_stmt *stmt, const TSqlParams &params)
 {
     if (sqlite3_bind_parameter_count(stmt) != params.size()) {
-        m_lastError = QStringLiteral("wrong number of values for the statement");
+        NoteMisuse(QStringLiteral("wrong number of values for the statement"));
         return false;
     }
     for (int i = 0; i < params.size(); ++i) {
@@ -370,8 +378,10 @@ void TSQLite3Query::Rollback()
         return;
     ReleaseStatement();
     const QString error = m_lastError;
+    const int code = m_lastErrorCode;
     ExecSQL(QStringLiteral("ROLLBACK;"), false);
     m_lastError = error;
+    m_lastErrorCode = code;
 }
 
 bool TSQLite3Query::InTransaction() const

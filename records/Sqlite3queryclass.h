@@ -86,6 +86,9 @@ public:
     int64_t LastInsertRowId() const;
     // The library's message for the last failure, for logs and tests.
     QString LastError() const { return m_lastError; }
+    // The library's result code of the last failure (SQLITE_BUSY when another connection
+    // held the file too long).
+    int LastErrorCode() const { return m_lastErrorCode; }
 
 private:
     sqlite3_stmt *PrepareStatement(const QString &sql);
@@ -94,6 +97,7 @@ private:
     void FinalizeAll();
     bool ValidColumn(int index) const;
     void NoteError();
+    void NoteMisuse(const QString &message);
 
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_stmt = nullptr;
@@ -101,6 +105,7 @@ private:
     int m_columnCount = 0;
     int m_busyTimeout = 60000;
     QString m_lastError;
+    int m_lastErrorCode = 0;
     QHash<QString, sqlite3_stmt *> m_prepared;
     QList<QString> m_names;   // upper-cased column names of the open query
 };

@@ -267,6 +267,7 @@ QString TDBase::CreateTableStatement(const QString &table)
 
 bool TDBase::Open(const QString &path)
 {
+    Close();
     m_problem.clear();
     if (!m_query.OpenDatabase(path)) {
         m_problem = m_query.LastError();
@@ -278,6 +279,8 @@ bool TDBase::Open(const QString &path)
         m_query.CloseDatabase();
         return false;
     }
+    // The tables are there now; without its writer the event log is only lost, never wrong.
+    m_eventLog.Open(path);
     return true;
 }
 
@@ -296,7 +299,9 @@ bool TDBase::CanWrite()
 
 bool TDBase::Close()
 {
+    // This connection goes first, so no read of it can keep the writer's last batch waiting.
     m_query.CloseDatabase();
+    m_eventLog.Close();
     return true;
 }
 

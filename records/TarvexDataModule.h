@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EventLogWriter.h"
 #include "Sqlite3queryclass.h"
 
 #include <QString>
@@ -16,8 +17,9 @@ struct TColumnDef {
     const char *Constraint;
 };
 
-// The database: customers, trainers, tests, settings, categories and the event log, all
-// on one connection. One instance, DBase, serves the whole program on the GUI thread.
+// The database: customers, trainers, tests, settings, categories and the event log. One
+// instance, DBase, serves the whole program on the GUI thread through one connection; the
+// event log alone is written by a writer with a thread and a connection of its own.
 //
 // Values always travel as bound parameters ('?' in the text, the values in TSqlParams);
 // table and column names, which cannot be bound, are checked against the schema.
@@ -114,6 +116,12 @@ public:
     // category id and returns the id.
     int StoreCategory(int categoryId, const QString &name);
 
+    // Queues one event-log row stamped with the given time; it is stored in order by the
+    // event log's writer, never holding up the caller. Ignored while the database is closed.
+    void LogEvent(const QString &text, TDateTime when) { m_eventLog.Append(text, when); }
+    // Returns once every event-log row queued so far is stored.
+    void FlushEventLog() { m_eventLog.Flush(); }
+
     // One transaction on the connection. Never let the event loop run inside one.
     bool BeginTransaction() { return m_query.BeginTransaction(); }
     bool Commit() { return m_query.Commit(); }
@@ -136,6 +144,7 @@ private:
 
     TSQLite3Query m_query;
     QString m_problem;
+    TEventLogWriter m_eventLog;
 };
 
 // The program's one database.

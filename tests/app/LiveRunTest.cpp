@@ -143,8 +143,10 @@ protected:
         }
         return out;
     }
+    // The event log as stored, once everything logged so far has reached the file.
     static QStringList EventRows()
     {
+        DBase->FlushEventLog();
         QStringList rows;
         if (!DBase->Query(QStringLiteral("select EVENT from EVENT_LOG order by EVENTKEY;")))
             return rows;
@@ -152,6 +154,11 @@ protected:
             rows << DBase->FieldAsString(QStringLiteral("EVENT"));
         DBase->CloseQuery();
         return rows;
+    }
+    static void ClearEventRows()
+    {
+        DBase->FlushEventLog();
+        DBase->Exec(QStringLiteral("delete from EVENT_LOG;"), false);
     }
     static int StoredCopies(uint16_t testId)
     {
@@ -229,7 +236,7 @@ TEST_F(LiveRunTest, ExerciseTestWithAProtocolRunsFromStartToStoredTest)
     for (const EquipmentRow &row : rows) {
         SCOPED_TRACE(row.name);
         emulator.ClearReceived();
-        DBase->Exec(QStringLiteral("delete from EVENT_LOG;"), false);
+        ClearEventRows();
         emulator.StoreTests({StoredTestRecord(testId, 2, true)}, 2500, 90000, 65, 0);
         Protocol(row.equipment, row.step1[0], row.step1[1], row.step1[2], row.step2[0], row.step2[1], row.step2[2]);
         prompter.asked.clear();
@@ -690,7 +697,7 @@ TEST_F(LiveRunTest, EndCurrentModeByFirmwareScreenAndMode)
     for (const Row &row : rows) {
         const QString trace = QStringLiteral("%1 screen %2 mode %3").arg(row.version).arg(row.screen).arg(row.mode);
         SCOPED_TRACE(trace.toStdString());
-        DBase->Exec(QStringLiteral("delete from EVENT_LOG;"), false);
+        ClearEventRows();
         form->CurrentTest.RZVer = QString::fromLatin1(row.version);
         form->CurrentTest.TestRecord.Test_Type = uint16_t(row.testType);
         form->DeviceScreen = row.screen;
@@ -912,7 +919,7 @@ TEST_F(LiveRunTest, SilentEquipmentStoresNoReadingAndSaysSoUntilItAnswers)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name.toStdString());
-        DBase->Exec(QStringLiteral("delete from EVENT_LOG;"), false);
+        ClearEventRows();
         Protocol(row.name, row.step[0], row.step[1], row.step[2], row.step[0], row.step[1], row.step[2]);
         ASSERT_TRUE(Start(ttTreadmill, 0, -1));
         Screen(22, 1);

@@ -6,6 +6,7 @@
 #include "platform/ui/ChartSeries.h"
 #include "platform/ui/Prompts.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QAreaSeries>
 #include <QCategoryAxis>
@@ -171,6 +172,30 @@ TEST_F(LiveUpdate, EachExerciseSampleShowsWhatTheFullRecomputeShows)
 TEST_F(LiveUpdate, EachRmrSampleShowsWhatTheFullRecomputeShows)
 {
     ExpectLiveEqualsFull(ResultsFixture::Rmr(true, 40), 3, 40);
+}
+
+TEST_F(LiveUpdate, ASampleLaysOutOnlyTheTableRowsItChanged)
+{
+    live = Window(ResultsFixture::Exercise(true, kMaxSamples, 20), 4);
+    live->CurrentTest.TestRecord.Samples = 0;
+    live->actnUpdateFilters->trigger();
+    ASSERT_TRUE(live->AddLiveSample(0));
+    ProcessPendingEvents();
+    // A layout from the document's top is the whole table laid out again.
+    QList<int> wholeTable;
+    int index = 0;
+    QObject::connect(live->reTable->document()->documentLayout(), &QAbstractTextDocumentLayout::update, live.get(),
+                     [&](const QRectF &changed) {
+                         if (changed.top() <= 0)
+                             wholeTable << index;
+                     });
+    for (index = 1; index < kMaxSamples; ++index) {
+        ASSERT_TRUE(live->AddLiveSample(index));
+        ProcessPendingEvents();
+    }
+    // On the way the rows outgrew the table's box.
+    EXPECT_GT(live->reTable->document()->size().height(), live->reTable->viewport()->height());
+    EXPECT_EQ(wholeTable, QList<int>());
 }
 
 TEST_F(LiveUpdate, ASampleOutsideTheRecordChangesNothing)

@@ -52,6 +52,7 @@ protected:
     }
     static int EventRows(const QString &text)
     {
+        DBase->FlushEventLog();
         return DBase->Exec(QStringLiteral("select COUNT(*) from EVENT_LOG where EVENT = ?;"), true, {text});
     }
 

@@ -3,11 +3,14 @@
 #include "app/AboutBox.h"
 #include "app/HelpFile.h"
 #include "app/Main.h"
+#include "common/SlowDiskVfs.h"
 #include "common/TempProgramFolder.h"
 #include "platform/ui/Chart.h"
 #include "platform/ui/ChartSeries.h"
 #include "platform/core/EventLoopWait.h"
+#include "platform/core/NumberFormat.h"
 #include "platform/ui/Prompts.h"
+#include "records/RawDb.h"
 #include "records/TarvexDataModule.h"
 
 #include <QAction>
@@ -168,6 +171,25 @@ TEST_F(MainWindowTest, CancelOnTheSaveQuestionKeepsTheProgramRunning)
     EXPECT_EQ(form->TestLoaded, 0);
     EXPECT_FALSE(form->tmrConnectionStatus->isActive());
     EXPECT_FALSE(form->tmrUpdateEquipementReadings->isActive());
+}
+
+TEST_F(MainWindowTest, ClosingStoresEveryLoggedEvent)
+{
+    // On a slow disk the event log's writer falls behind the window; the close waits for it.
+    form.reset();
+    TSlowDiskVfs disk;
+    form = std::make_unique<TMainForm>();
+    ShowForm();
+    disk.SetSyncDelay(std::chrono::milliseconds(5));
+    QStringList logged;
+    for (int i = 0; i < 100; ++i) {
+        logged << FormatC("Status Update: %d", i);
+        form->LogEvent(logged.last());
+    }
+    EXPECT_TRUE(form->close());
+    form.reset();
+    RawDb raw(DataBaseFilePath());
+    EXPECT_EQ(raw.rows(QStringLiteral("select EVENT from EVENT_LOG order by EVENTKEY")), logged);
 }
 
 TEST_F(MainWindowTest, ClosingTheOpenTestAsksOnlyWhenModified)

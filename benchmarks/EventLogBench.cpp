@@ -1,0 +1,136 @@
+// The event log's cost to the window thread, per line, on this machine's disk and on slow
+// ones (every sync of the file held back by the argument's milliseconds, as on a disk busy
+// with other work: 6 ms makes a synced insert take about 20 ms):
+// - BM_LogEvent: the window's LogEvent, as a status frame calls it;
+// - BM_LogEventFloor: the least a hand-over to another thread costs, the time stamp and the
+//   text pushed onto a locked queue;
+// - BM_SyncedEventInsert: the row inserted and synced on the window thread itself.
+// The counters give the median and the worst line in elapsed and processor time.
+
+#include "app/Main.h"
+#include "common/SlowDiskVfs.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/NumberFormat.h"
+#include "platform/core/ProgramFolder.h"
+#include "platform/ui/Prompts.h"
+#include "records/TarvexDataModule.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <condition_variable>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+constexpr int kLines = 100;
+
+double ThreadCpuUs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+}
+
+// A main window on a fresh program folder whose database sits on the slow disk.
+class TLogWindow
+{
+public:
+    explicit TLogWindow(int syncDelayMs)
+        : m_previous(ProgramFolder())
+    {
+        SetProgramFolder(m_dir.path());
+        SetPrompter(&m_prompter);
+        form = std::make_unique<TMainForm>();
+        // The first start's settings are written on a fast disk; the lines meet the slow one.
+        disk.SetSyncDelay(std::chrono::milliseconds(syncDelayMs));
+    }
+    ~TLogWindow()
+    {
+        form->FormClose();
+        form.reset();
+        SetPrompter(nullptr);
+        SetProgramFolder(m_previous);
+    }
+
+    TSlowDiskVfs disk;
+    std::unique_ptr<TMainForm> form;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_previous;
+    TScriptedPrompter m_prompter;
+};
+
+// Times each call of log(i) and reports the median and the worst line.
+template <class Log>
+void TimeLines(benchmark::State &state, Log log)
+{
+    std::vector<double> wall, cpu;
+    int i = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const double cpu0 = ThreadCpuUs();
+        log(i++);
+        cpu.push_back(ThreadCpuUs() - cpu0);
+        wall.push_back(double(timer.nsecsElapsed()) / 1e3);
+    }
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    if (wall.empty())
+        return;
+    state.counters["median_us"] = wall[wall.size() / 2];
+    state.counters["worst_us"] = wall.back();
+    state.counters["median_cpu_us"] = cpu[cpu.size() / 2];
+    state.counters["worst_cpu_us"] = cpu.back();
+}
+
+QString StatusLine(int i)
+{
+    return QStringLiteral("Status Update: ") + FormatC("%d", i % 7);
+}
+
+void BM_LogEvent(benchmark::State &state)
+{
+    TLogWindow window(int(state.range(0)));
+    TMainForm &form = *window.form;
+    TimeLines(state, [&](int i) { form.LogEvent(StatusLine(i)); });
+    // Every line reached the file (outside the time taken).
+    DBase->FlushEventLog();
+    if (DBase->Exec(QStringLiteral("select count(*) from EVENT_LOG;"), true) != int(state.iterations()))
+        state.SkipWithError("not every line was stored");
+}
+BENCHMARK(BM_LogEvent)->Arg(0)->Arg(6)->Arg(50)->Iterations(kLines)->Unit(benchmark::kMicrosecond);
+
+void BM_LogEventFloor(benchmark::State &state)
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::vector<std::pair<QString, TDateTime>> queue;
+    TimeLines(state, [&](int i) {
+        {
+            std::lock_guard lock(mutex);
+            queue.emplace_back(StatusLine(i), Now());
+        }
+        wake.notify_one();
+    });
+    benchmark::DoNotOptimize(queue.data());
+}
+BENCHMARK(BM_LogEventFloor)->Arg(0)->Iterations(kLines)->Unit(benchmark::kMicrosecond);
+
+void BM_SyncedEventInsert(benchmark::State &state)
+{
+    TLogWindow window(int(state.range(0)));
+    TimeLines(state, [&](int i) {
+        DBase->Exec(QStringLiteral("insert into EVENT_LOG values(NULL, ?, ?);"), false,
+                    {StatusLine(i), FormatDateTimeISO(Now())});
+    });
+}
+BENCHMARK(BM_SyncedEventInsert)->Arg(0)->Arg(6)->Arg(50)->Iterations(kLines)->Unit(benchmark::kMicrosecond);
+
+} // namespace
