@@ -205,6 +205,7 @@ QString EntryKey(int testKey, int index)
 // The rows of one test in a sample or level table, by row index. Rows are found by their
 // entry key, which is what makes them the test's.
 struct TStoredRow {
+    QString Entry;         // the row's own key text
     QVariant Values[16];   // the compared columns in table order; null when NULL
 };
 
@@ -229,6 +230,7 @@ QHash<int, TStoredRow> StoredRows(const QString &table, int testKey, const QStri
         int index = -1;
         if (entry.startsWith(prefix) && TryStrToInt(entry.mid(prefix.size()), index) && index >= 0) {
             TStoredRow row;
+            row.Entry = entry;
             for (int c = 0; c < columns.size(); ++c) {
                 if (q.FieldIsNull(at[c]))
                     continue;
@@ -249,7 +251,8 @@ bool SameFloat(const QVariant &stored, float value)
 }
 
 // Inserts or rewrites the rows 0 .. count-1 of a sample or level table; a stored row gets
-// an UPDATE only of the columns that differ.
+// an UPDATE only of the columns that differ. Stored rows from count on are removed: they
+// belonged to a longer test this one replaces.
 bool StoreRows(const QString &table, int testKey, int count, const QStringList &intColumns,
                const QStringList &floatColumns, int trashed,
                const std::function<void(int, int *, float *)> &valuesOf)
@@ -308,6 +311,10 @@ bool StoreRows(const QString &table, int testKey, int count, const QStringList &
             != 1)
             return false;
     }
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        if (it.key() >= count
+            && DBase->Exec(QStringLiteral("delete from %1 where ENTRYKEY = ?;").arg(table), false, {it->Entry}) < 0)
+            return false;
     return true;
 }
 
