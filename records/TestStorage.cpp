@@ -332,6 +332,26 @@ bool PersonIsTrashed(int key)
         && DBase->Exec(QStringLiteral("select count(*) from USER_INFO where USERKEY = ? and TRASHED = 1;"), true, {key}) > 0;
 }
 
+// The newest stored test of an identity (the highest key, trashed or not) and its people;
+// key -1 when none is stored.
+struct TStoredTest {
+    int Key = -1;
+    int Patient = -1;
+    int Trainer = -1;
+};
+
+TStoredTest NewestOfIdentity(const QString &testIdKey)
+{
+    DBase->Query(QStringLiteral("select TESTKEY, P_KEY, T_KEY from TEST_RESULTS where TESTIDKEY = ? order by TESTKEY desc limit 1;"),
+                 {testIdKey});
+    TStoredTest stored;
+    stored.Key = DBase->FieldAsInteger(QStringLiteral("TESTKEY"), -1);
+    stored.Patient = DBase->FieldAsInteger(QStringLiteral("P_KEY"), -1);
+    stored.Trainer = DBase->FieldAsInteger(QStringLiteral("T_KEY"), -1);
+    DBase->CloseQuery();
+    return stored;
+}
+
 } // namespace
 
 QString TPatientInformation::TestIdKey() const
@@ -343,11 +363,19 @@ int TPatientInformation::FindInDataBase(bool wantKey) const
 {
     if (!wantKey)
         return DBase->Exec(QStringLiteral("select COUNT(*) from TEST_RESULTS where TESTIDKEY = ?;"), true, {TestIdKey()});
-    // The newest row of this identity: the highest key.
-    DBase->Query(QStringLiteral("select max(TESTKEY) as TESTKEY from TEST_RESULTS where TESTIDKEY = ?;"), {TestIdKey()});
-    const int key = DBase->FieldAsInteger(QStringLiteral("TESTKEY"), -1);
-    DBase->CloseQuery();
-    return key;
+    return NewestOfIdentity(TestIdKey()).Key;
+}
+
+void TPatientInformation::TakeStoredTestKey()
+{
+    const TStoredTest stored = NewestOfIdentity(TestIdKey());
+    TESTKEY = stored.Key;
+    if (TESTKEY < 0)
+        return;
+    if (P_KEY == -1 && !PersonIsTrashed(stored.Patient))
+        P_KEY = stored.Patient;
+    if (T_KEY == -1 && !PersonIsTrashed(stored.Trainer))
+        T_KEY = stored.Trainer;
 }
 
 bool TPatientInformation::SaveToDataBase()

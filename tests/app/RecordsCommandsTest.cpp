@@ -64,6 +64,19 @@ protected:
         return path;
     }
 
+    // Trainer Tom J Fox, whom the test files name; a test keeps its trainer only by key.
+    int StoreTrainer()
+    {
+        TPatientData trainer;
+        trainer.USERKEY = -2;
+        trainer.FNAME = QStringLiteral("Tom");
+        trainer.LNAME = QStringLiteral("Fox");
+        trainer.MINITIAL = 'J';
+        trainer.ISTRAINER = true;
+        EXPECT_TRUE(trainer.SaveToDataBase(true));
+        return trainer.USERKEY;
+    }
+
     QString Overwrite(int id) { return QStringLiteral("Record 321-%1 alread exists. Overwrite?").arg(id, 6, 10, QLatin1Char('0')); }
 };
 
@@ -299,13 +312,7 @@ TEST_F(RecordsCommandsTest, RefusedImportLeavesNothingHalfStored)
 // Export, import and export again give the same file, byte for byte.
 TEST_F(RecordsCommandsTest, ExportImportRoundTripIsByteForByte)
 {
-    TPatientData trainer;   // a test keeps its trainer through the database only by key
-    trainer.USERKEY = -2;
-    trainer.FNAME = QStringLiteral("Tom");
-    trainer.LNAME = QStringLiteral("Fox");
-    trainer.MINITIAL = 'J';
-    trainer.ISTRAINER = true;
-    ASSERT_TRUE(trainer.SaveToDataBase(true));
+    StoreTrainer();
     form->CurrentTest = *MakeTest(12);
     form->TestLoaded = 1;
     form->RefreshMenusExecute();
@@ -414,6 +421,72 @@ TEST_F(RecordsCommandsTest, OpenReadsATestFileAndAsksFirstWhileATestRuns)
     EXPECT_EQ(form->TestModified, 0);
     EXPECT_EQ(form->TestLoaded, 1);
     EXPECT_TRUE(prompter.openFileNames.isEmpty());
+}
+
+// A test from a file or from the device carries no customer or trainer key. Written over
+// the stored test of its identity (Yes), the stored test keeps its people, and the open
+// test takes them, so Edit Information shows them. An import that finds nobody by name
+// keeps them too.
+TEST_F(RecordsCommandsTest, OverwritingKeepsTheStoredTestsPeople)
+{
+    const int trainer = StoreTrainer();
+    const QString path = WriteTestFile(QStringLiteral("t.rz3"), 12);
+    ASSERT_EQ(form->ImportTestFile(path, mrOk), mrOk);
+    const int customer = Count("select USERKEY from USER_INFO where LNAME = 'Lee';");
+    ASSERT_GT(customer, 0);
+    ASSERT_EQ(Count("select P_KEY from TEST_RESULTS;"), customer);
+    ASSERT_EQ(Count("select T_KEY from TEST_RESULTS;"), trainer);
+
+    prompter.runDialog = [](QDialog *d) {
+        auto *t = qobject_cast<TdlgTimeDate *>(d);
+        if (!t)
+            return int(QDialog::Rejected);
+        t->eDate->setDate(QDate(2016, 5, 6));
+        t->eTime->setTime(QTime(17, 45));
+        return int(QDialog::Accepted);
+    };
+    for (const bool fromFile : {true, false}) {
+        SCOPED_TRACE(fromFile ? "file" : "device");
+        if (fromFile) {
+            prompter.openFileNames = {{path}};
+            form->FileOpen->trigger();
+            form->actnEditTimeDate->trigger();
+        } else {
+            Retrieved(12);
+        }
+        ASSERT_EQ(form->CurrentTest.P_KEY, -1);
+        prompter.asked.clear();
+        prompter.answers = {PromptYes};
+        form->actnSaveDataBase->trigger();
+        ASSERT_EQ(prompter.asked.size(), 1);
+        EXPECT_EQ(prompter.asked[0].text, Overwrite(12));
+        EXPECT_EQ(Count("select count(*) from TEST_RESULTS;"), 1);
+        EXPECT_EQ(Count("select P_KEY from TEST_RESULTS;"), customer);
+        EXPECT_EQ(Count("select T_KEY from TEST_RESULTS;"), trainer);
+        EXPECT_EQ(form->CurrentTest.P_KEY, customer);
+        EXPECT_EQ(form->CurrentTest.T_KEY, trainer);
+        EXPECT_EQ(Count(fromFile ? "select count(*) from TEST_RESULTS where TESTTIME = '2016-05-06 17:45:00';"
+                                 : "select count(*) from TEST_RESULTS where TESTTIME = '2015-03-04 09:05:00';"),
+                  1);
+    }
+
+    // Nor does an imported file that names no customer and a trainer nobody is.
+    auto nameless = MakeTest(12);
+    nameless->Patient = {};
+    nameless->Trainer = {QStringLiteral("Nobody"), QString(), 0};
+    ASSERT_TRUE(nameless->SaveToFile(path));
+    EXPECT_EQ(form->ImportTestFile(path, mrYesToAll), mrYesToAll);
+    EXPECT_EQ(Count("select count(*) from TEST_RESULTS;"), 1);
+    EXPECT_EQ(Count("select P_KEY from TEST_RESULTS;"), customer);
+    EXPECT_EQ(Count("select T_KEY from TEST_RESULTS;"), trainer);
+
+    // A customer in the trash stays linked, and the open test shows none, as loading shows it.
+    DBase->Exec(QStringLiteral("update USER_INFO set TRASHED = 1 where USERKEY = ?;"), false, {customer});
+    Retrieved(12);
+    prompter.answers = {PromptYes};
+    form->actnSaveDataBase->trigger();
+    EXPECT_EQ(Count("select P_KEY from TEST_RESULTS;"), customer);
+    EXPECT_EQ(form->CurrentTest.P_KEY, -1);
 }
 
 TEST_F(RecordsCommandsTest, DateChangeMarksTheTestModified)
