@@ -195,6 +195,21 @@ const TAddedColumn kAddedColumns[] = {
     {"TIMED_15_SEC_DATA_TABLE", "TRASHED", "ALTER TABLE TIMED_15_SEC_DATA_TABLE ADD TRASHED BOOLEAN", nullptr},
 };
 
+// Indexes beyond the keys. A test's identity is looked up for every save and every imported
+// file, and an imported file's customer and trainer by their names; without these indexes
+// each lookup reads every stored test or person, so an import slows down as the clinic's
+// file grows. A plain index changes nothing for a reader that does not know it, and the
+// library keeps it up to date whoever writes the file.
+struct TIndexDef {
+    const char *Name;
+    const char *Create;
+};
+
+const TIndexDef kIndexes[] = {
+    {"TEST_RESULTS_TESTIDKEY", "CREATE INDEX TEST_RESULTS_TESTIDKEY ON TEST_RESULTS (TESTIDKEY);"},
+    {"USER_INFO_NAME", "CREATE INDEX USER_INFO_NAME ON USER_INFO (LNAME, FNAME, MINITIAL);"},
+};
+
 const TTableDef *FindTable(const QString &name)
 {
     const QString upper = name.trimmed().toUpper();
@@ -288,7 +303,8 @@ bool TDBase::CheckTables()
         return false;
 
     // Find what is missing first, then make it all in one transaction, so a failure
-    // half-way never leaves a column added without its default.
+    // half-way never leaves a column added without its default. Indexes come last, when
+    // their tables stand.
     QStringList statements;
     for (const TTableDef &t : Schema()) {
         const QString name = QString::fromLatin1(t.Name);
@@ -314,6 +330,14 @@ bool TDBase::CheckTables()
             if (a.Default)
                 statements << QString::fromLatin1(a.Default);
         }
+    }
+    for (const TIndexDef &index : kIndexes) {
+        const int exists = Exec(QStringLiteral("select count(*) from sqlite_master where type='index' and name=?;"), true,
+                                {QString::fromLatin1(index.Name)});
+        if (exists < 0)
+            return false;
+        if (exists == 0)
+            statements << QString::fromLatin1(index.Create);
     }
     if (statements.isEmpty())
         return true;
@@ -481,7 +505,8 @@ void TDBase::ListColumnValuesWhere(const QString &table, const QString &column, 
     sql += QStringLiteral(" FROM ") + table.trimmed().toUpper();
     if (!condition.isEmpty())
         sql += QStringLiteral(" WHERE ") + condition;
-    sql += QLatin1Char(';');
+    // Rows in the order they were stored, which an index holding the column would change.
+    sql += QStringLiteral(" ORDER BY rowid;");
 
     Query(sql, values);
     while (!Eof()) {

@@ -8,6 +8,7 @@
 #include "dialogs/DialogTimeDate.h"
 #include "dialogs/ImportFileWaitDialog.h"
 #include "platform/core/DateTime.h"
+#include "platform/core/NumberFormat.h"
 #include "records/Patientdetails.h"
 #include "records/TarvexDataModule.h"
 
@@ -206,6 +207,91 @@ TEST_F(RecordsCommandsTest, ImportsAFolderAnsweringTheDuplicateQuestion)
         EXPECT_TRUE(summary.startsWith(QStringLiteral("%1 Files Imported\nTime: 00:00:0").arg(c.imported))) << summary.toStdString();
         EXPECT_EQ(form->TestLoaded, 0);
         form->Dialog<TdlgImportWait>().tmrEndDlgTimer();
+    }
+}
+
+// An import finds the same files already stored, and each answer does the same with them,
+// among 50,000 stored tests as among 10: the identity text alone decides, a test in the
+// trash counts, a test of the same device and number under another identity text does not,
+// and Yes overwrites the newest of several copies. The Save command finds them alike.
+TEST_F(RecordsCommandsTest, DuplicatesAreFoundAlikeAmongManyStoredTests)
+{
+    struct Case {
+        int answer;
+        QList<int> askedAbout;
+        int copies[5];           // stored tests of ids 1 to 5 afterwards
+        bool newestOf5Overwritten;
+    };
+    const Case cases[] = {
+        {PromptYes, {2, 3, 5}, {1, 1, 1, 1, 2}, true},
+        {PromptNo, {2, 3, 5}, {1, 2, 2, 1, 3}, false},
+        {PromptCancel, {2}, {1, 1, 1, 0, 2}, false},
+        {PromptYesToAll, {2}, {1, 1, 1, 1, 2}, true},
+        {PromptNoToAll, {2}, {1, 2, 2, 1, 3}, false},
+    };
+    QStringList files;
+    for (int id = 1; id <= 5; ++id)
+        files << WriteTestFile(QStringLiteral("%1.rz3").arg(id), uint16_t(id));
+    auto copies = [](int id) {
+        return DBase->Exec(QStringLiteral("select count(*) from TEST_RESULTS where TESTIDKEY = ?;"), true,
+                           {FormatC("321-%06d", id)});
+    };
+    auto storeOld = [](int id) {
+        auto t = MakeTest(uint16_t(id));
+        t->DateTime = EncodeDateTime(2010, 1, 1, 8, 0, 0);
+        EXPECT_TRUE(t->SaveToDataBase());
+        return t;
+    };
+
+    for (const int others : {10, 50000}) {
+        SCOPED_TRACE(others);
+        DBase->Exec(QStringLiteral("delete from TEST_RESULTS;"));
+        ASSERT_TRUE(DBase->BeginTransaction());
+        for (int i = 0; i < others; ++i)
+            DBase->Exec(QStringLiteral("insert into TEST_RESULTS (TESTIDKEY, UNIT_SN, TEST_ID, TRASHED) values (?, '900', ?, 0);"),
+                        false, {FormatC("900-%06d", i), i});
+        ASSERT_TRUE(DBase->Commit());
+
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.answer);
+            for (const char *table : {"TIMED_15_SEC_DATA_TABLE", "METABOLIC_LEVEL_TABLE", "TEST_RESULTS"})
+                DBase->Exec(QStringLiteral("delete from %1 where TESTKEY in (select TESTKEY from TEST_RESULTS where UNIT_SN = '321');")
+                                .arg(QLatin1String(table)));
+            storeOld(2);
+            ASSERT_TRUE(storeOld(3)->SetTrashed(true));
+            storeOld(5);
+            storeOld(5);
+            DBase->Exec(QStringLiteral("insert into TEST_RESULTS (TESTIDKEY, UNIT_SN, TEST_ID) values ('321-4', '321', 4);"));
+
+            prompter.asked.clear();
+            prompter.answers = {c.answer, c.answer, c.answer};
+            prompter.openFileNames = {files};
+            form->actnImportToDataBase->trigger();
+            QStringList asked, expected;
+            for (const auto &a : std::as_const(prompter.asked))
+                asked << a.text;
+            for (int id : c.askedAbout)
+                expected << Overwrite(id);
+            EXPECT_EQ(asked, expected);
+            for (int id = 1; id <= 5; ++id)
+                EXPECT_EQ(copies(id), c.copies[id - 1]) << "id " << id;
+            DBase->Query(QStringLiteral("select TESTTIME from TEST_RESULTS where TESTIDKEY = '321-000005' order by TESTKEY;"));
+            QStringList times;
+            for (; !DBase->Eof(); DBase->Next())
+                times << DBase->FieldAsString(QStringLiteral("TESTTIME"));
+            EXPECT_EQ(times.value(1), c.newestOf5Overwritten ? QStringLiteral("2015-03-04 09:05:00")
+                                                             : QStringLiteral("2010-01-01 08:00:00"));
+            EXPECT_EQ(times.value(0), QStringLiteral("2010-01-01 08:00:00"));
+            form->Dialog<TdlgImportWait>().tmrEndDlgTimer();
+        }
+
+        Retrieved(2);
+        prompter.asked.clear();
+        prompter.answers = {PromptCancel};
+        form->actnSaveDataBase->trigger();
+        ASSERT_EQ(prompter.asked.size(), 1);
+        EXPECT_EQ(prompter.asked[0].text, Overwrite(2));
+        EXPECT_EQ(DBase->Exec(QStringLiteral("select count(*) from TEST_RESULTS where UNIT_SN = '900';"), true), others);
     }
 }
 
