@@ -303,8 +303,7 @@ bool TDBase::CheckTables()
         return false;
 
     // Find what is missing first, then make it all in one transaction, so a failure
-    // half-way never leaves a column added without its default. Indexes come last, when
-    // their tables stand.
+    // half-way never leaves a column added without its default.
     QStringList statements;
     for (const TTableDef &t : Schema()) {
         const QString name = QString::fromLatin1(t.Name);
@@ -331,24 +330,25 @@ bool TDBase::CheckTables()
                 statements << QString::fromLatin1(a.Default);
         }
     }
-    for (const TIndexDef &index : kIndexes) {
-        const int exists = Exec(QStringLiteral("select count(*) from sqlite_master where type='index' and name=?;"), true,
-                                {QString::fromLatin1(index.Name)});
-        if (exists < 0)
+    if (!statements.isEmpty()) {
+        TDBTransaction transaction(this);
+        if (!transaction.Active())
             return false;
-        if (exists == 0)
-            statements << QString::fromLatin1(index.Create);
+        for (const QString &sql : std::as_const(statements))
+            if (Exec(sql) < 0)
+                return false;
+        if (!transaction.Commit())
+            return false;
     }
-    if (statements.isEmpty())
-        return true;
-
-    TDBTransaction transaction(this);
-    if (!transaction.Active())
-        return false;
-    for (const QString &sql : std::as_const(statements))
-        if (Exec(sql) < 0)
-            return false;
-    return transaction.Commit();
+    // An index only saves time: a file where one cannot be made (read-only, say) still
+    // opens and works as before.
+    for (const TIndexDef &index : kIndexes)
+        if (Exec(QStringLiteral("select count(*) from sqlite_master where type='index' and name=?;"), true,
+                 {QString::fromLatin1(index.Name)})
+                == 0
+            && Exec(QString::fromLatin1(index.Create)) < 0)
+            qWarning("Index %s could not be made: %s", index.Name, qPrintable(LastError()));
+    return true;
 }
 
 int TDBase::Exec(const QString &sql, bool scalar, const TSqlParams &params)

@@ -37,7 +37,8 @@ public:
     bool IsOpen() const { return m_query.IsOpen(); }
     bool Close();
     // Creates missing tables and indexes and adds the columns that later versions introduced.
-    // False when a statement fails; the file is then left as it was.
+    // False when a table or column cannot be made; the file is then left as it was. An index
+    // that cannot be made is only left out.
     bool CheckTables();
 
     bool TableExists(const QString &table) { return m_query.TableExists(table); }

@@ -170,6 +170,23 @@ TEST(DatabaseOpenTest, FailuresTellTheTruth)
     EXPECT_FALSE(DBase->IsOpen());
 }
 
+// An index that cannot be made costs speed only: the file opens and its tests are found.
+TEST(DatabaseOpenTest, FileWithoutRoomForAnIndexStillOpens)
+{
+    TempProgramFolder folder;
+    {
+        RawDb raw(DataBaseFilePath());
+        ASSERT_TRUE(raw.exec("CREATE TABLE TEST_RESULTS_TESTIDKEY (X INTEGER);"));
+    }
+    ASSERT_TRUE(DBase->OpenProgramDataBase());
+    EXPECT_EQ(DBase->Exec(QStringLiteral("INSERT INTO TEST_RESULTS (TESTIDKEY) VALUES ('1-000001');")), 1);
+    EXPECT_EQ(DBase->Exec(QStringLiteral("SELECT COUNT(*) FROM TEST_RESULTS WHERE TESTIDKEY = ?;"), true, {"1-000001"}), 1);
+    DBase->Close();
+    RawDb raw(DataBaseFilePath());
+    EXPECT_EQ(raw.rows(QStringLiteral("select name from sqlite_master where type='index' and sql is not null")),
+              QStringList{"USER_INFO_NAME"});
+}
+
 TEST(DatabaseOpenTest, MigrationFailingHalfWayLeavesTheFileAsItWas)
 {
     TempProgramFolder folder;
