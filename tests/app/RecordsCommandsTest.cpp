@@ -66,7 +66,7 @@ protected:
     }
 
     // Trainer Tom J Fox, whom the test files name; a test keeps its trainer only by key.
-    int StoreTrainer()
+    int StoreTrainer(int activity = 1, bool trashed = false)
     {
         TPatientData trainer;
         trainer.USERKEY = -2;
@@ -74,8 +74,23 @@ protected:
         trainer.LNAME = QStringLiteral("Fox");
         trainer.MINITIAL = 'J';
         trainer.ISTRAINER = true;
+        trainer.P_ACTIVITY_FACTOR = activity;
+        trainer.TRASHED = trashed;
         EXPECT_TRUE(trainer.SaveToDataBase(true));
         return trainer.USERKEY;
+    }
+
+    // The date dialog, when it comes, takes 6 May 2016 17:45 and OK.
+    void AnswerDateDialogWith6May2016At1745()
+    {
+        prompter.runDialog = [](QDialog *d) {
+            auto *t = qobject_cast<TdlgTimeDate *>(d);
+            if (!t)
+                return int(QDialog::Rejected);
+            t->eDate->setDate(QDate(2016, 5, 6));
+            t->eTime->setTime(QTime(17, 45));
+            return int(QDialog::Accepted);
+        };
     }
 
     QString Overwrite(int id) { return QStringLiteral("Record 321-%1 alread exists. Overwrite?").arg(id, 6, 10, QLatin1Char('0')); }
@@ -327,15 +342,7 @@ TEST_F(RecordsCommandsTest, ImportRefusesOtherFilesAndGoesOn)
 // Customers are found by name or made; trainers are only ever found, never written.
 TEST_F(RecordsCommandsTest, ImportMatchesCustomersAndTrainersByName)
 {
-    TPatientData trainer;
-    trainer.USERKEY = -2;
-    trainer.FNAME = QStringLiteral("Tom");
-    trainer.LNAME = QStringLiteral("Fox");
-    trainer.MINITIAL = 'J';
-    trainer.ISTRAINER = true;
-    trainer.P_ACTIVITY_FACTOR = 4;
-    trainer.TRASHED = true;
-    ASSERT_TRUE(trainer.SaveToDataBase(true));
+    const int trainer = StoreTrainer(4, true);
     TPatientData twin;
     for (int i = 0; i < 2; ++i) {
         twin.USERKEY = -2;
@@ -368,7 +375,7 @@ TEST_F(RecordsCommandsTest, ImportMatchesCustomersAndTrainersByName)
     // Tests 1 to 3 carry the trainer's key, and the trainer's row is as it was.
     EXPECT_EQ(Count("select count(*) from TEST_RESULTS where T_KEY = 1;"), 3);
     TPatientData t;
-    t.LoadFromDataBase(trainer.USERKEY);
+    t.LoadFromDataBase(trainer);
     EXPECT_EQ(t.P_ACTIVITY_FACTOR, 4);
     EXPECT_TRUE(t.TRASHED);
     EXPECT_EQ(Count("select count(*) from USER_INFO where FNAME = 'Nobody';"), 0);
@@ -523,14 +530,7 @@ TEST_F(RecordsCommandsTest, OverwritingKeepsTheStoredTestsPeople)
     ASSERT_EQ(Count("select P_KEY from TEST_RESULTS;"), customer);
     ASSERT_EQ(Count("select T_KEY from TEST_RESULTS;"), trainer);
 
-    prompter.runDialog = [](QDialog *d) {
-        auto *t = qobject_cast<TdlgTimeDate *>(d);
-        if (!t)
-            return int(QDialog::Rejected);
-        t->eDate->setDate(QDate(2016, 5, 6));
-        t->eTime->setTime(QTime(17, 45));
-        return int(QDialog::Accepted);
-    };
+    AnswerDateDialogWith6May2016At1745();
     for (const bool fromFile : {true, false}) {
         SCOPED_TRACE(fromFile ? "file" : "device");
         if (fromFile) {
@@ -581,14 +581,7 @@ TEST_F(RecordsCommandsTest, DateChangeMarksTheTestModified)
     form->TestLoaded = 1;
     form->TestModified = 0;
     form->RefreshMenusExecute();
-    prompter.runDialog = [](QDialog *d) {
-        auto *t = qobject_cast<TdlgTimeDate *>(d);
-        if (!t)
-            return int(QDialog::Rejected);
-        t->eDate->setDate(QDate(2016, 5, 6));
-        t->eTime->setTime(QTime(17, 45));
-        return int(QDialog::Accepted);
-    };
+    AnswerDateDialogWith6May2016At1745();
     form->actnEditTimeDate->trigger();
     EXPECT_DOUBLE_EQ(form->CurrentTest.DateTime, EncodeDateTime(2016, 5, 6, 17, 45, 0));
     EXPECT_EQ(form->TestModified, 1);
