@@ -129,6 +129,8 @@ void TMainForm::actnSaveDataBaseExecute()
 
     int answer = mrOk;
     const int32_t keyBefore = CurrentTest.TESTKEY;
+    const int32_t patientBefore = CurrentTest.P_KEY;
+    const int32_t trainerBefore = CurrentTest.T_KEY;
     if (CurrentTest.TESTKEY < 0 && CurrentTest.FindInDataBase(false) > 0)
         answer = ModalResultOf(Prompter().Ask(this, PromptKind::Confirmation, QString(),
                                               OverwriteQuestion(CurrentTest.TestIdKey()),
@@ -138,12 +140,14 @@ void TMainForm::actnSaveDataBaseExecute()
         return;
     }
     if (answer == mrYes)
-        CurrentTest.TESTKEY = CurrentTest.FindInDataBase(true);
+        CurrentTest.TakeStoredTestKey();
     else if (answer != mrOk)
         CurrentTest.TESTKEY = -1;
 
     if (!CurrentTest.SaveToDataBase()) {
         CurrentTest.TESTKEY = keyBefore;
+        CurrentTest.P_KEY = patientBefore;
+        CurrentTest.T_KEY = trainerBefore;
         restore();
         ShowError(this, QStringLiteral("Test ") + CurrentTest.TestIdKey()
                             + QStringLiteral(" could not be stored in the database. It is still open and unsaved."));

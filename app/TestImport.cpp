@@ -68,7 +68,10 @@ TImportResult ImportTestFileToDataBase(const QString &path, int carried, const T
     const int trainerKey = trainer.FindByName(QString(), QString(), QString());
     test->T_KEY = trainerKey > 0 ? trainerKey : -1;
 
-    test->TESTKEY = (answer == mrYes || answer == mrYesToAll) ? test->FindInDataBase(true) : -1;
+    if (answer == mrYes || answer == mrYesToAll)
+        test->TakeStoredTestKey();
+    else
+        test->TESTKEY = -1;
     if (!test->SaveToDataBase() || !transaction.Commit())
         return {answer, ioFailed};
     return {answer, ioStored};

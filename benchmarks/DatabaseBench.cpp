@@ -1,5 +1,5 @@
-// Database speed on real files in a temporary folder: one test saved (against the floor of
-// bare inserts) and loaded, a thousand tests saved, the oldest and the newest test found
+// Database speed on real files in a temporary folder: one test saved into databases of 0 to
+// 50,000 tests (against the floor of bare inserts) and loaded, a thousand tests saved, the oldest and the newest test found
 // among ten thousand, ten thousand names listed.
 
 #include "platform/core/NumberFormat.h"
@@ -7,12 +7,11 @@
 #include "records/PatientInformation.h"
 #include "records/Patientdetails.h"
 #include "records/TarvexDataModule.h"
+#include "StoredTests.h"
 #include "TempDataBase.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <sqlite3.h>
 #include <string>
@@ -153,20 +152,17 @@ bool StoreFirstTest(BareInsertFloor &floor)
     return first->SaveToDataBase() && floor.Prepare(first->TESTKEY);
 }
 
-double MillisecondsOf(const std::function<bool()> &work, bool &ok)
-{
-    const auto start = std::chrono::steady_clock::now();
-    ok = work() && ok;
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-// A save of a 100-sample test, and beside it in the same run the bare insert of the same rows:
-// "floor_ms" is the bare insert's mean, "ratio_to_floor" the save's mean over it.
+// Saving a new 100-sample test as the Save command stores it (the count of stored tests of
+// its identity, then the store) into a database of 0 to 50,000 stored tests, and beside it
+// in the same run the bare insert of the same rows into the same file: "floor_ms" is the
+// bare insert's mean, "ratio_to_floor" the save's mean over it.
 void BM_SaveTest100Samples(benchmark::State &state)
 {
-    TempDataBase db;
+    const int stored = int(state.range(0));
+    const QString file = StoredTestsFile(stored);
+    TempDataBase db(file);
     BareInsertFloor floor;
-    if (!db.ok() || !StoreFirstTest(floor)) {
+    if (file.isEmpty() || !db.ok() || !StoreFirstTest(floor)) {
         state.SkipWithError("database did not open");
         return;
     }
@@ -178,7 +174,7 @@ void BM_SaveTest100Samples(benchmark::State &state)
         auto test = SampleTest(id++, 100);
         floorMs += MillisecondsOf([&] { return floor.Insert(); }, ok);
         state.ResumeTiming();
-        saveMs += MillisecondsOf([&] { return test->SaveToDataBase(); }, ok);
+        saveMs += MillisecondsOf([&] { return test->FindInDataBase(false) == 0 && test->SaveToDataBase(); }, ok);
     }
     if (!ok)
         state.SkipWithError("a save or an insert failed");
@@ -186,22 +182,7 @@ void BM_SaveTest100Samples(benchmark::State &state)
     state.counters["floor_ms"] = floorMs / n;
     state.counters["ratio_to_floor"] = floorMs > 0 ? saveMs / floorMs : 0;
 }
-BENCHMARK(BM_SaveTest100Samples)->Unit(benchmark::kMillisecond);
-
-// The floor alone, to read side by side with the save.
-void BM_BareInsertOfTheSameRows(benchmark::State &state)
-{
-    TempDataBase db;
-    BareInsertFloor floor;
-    if (!db.ok() || !StoreFirstTest(floor)) {
-        state.SkipWithError("database did not open");
-        return;
-    }
-    for (auto _ : state)
-        if (!floor.Insert())
-            state.SkipWithError("insert failed");
-}
-BENCHMARK(BM_BareInsertOfTheSameRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveTest100Samples)->ArgName("stored")->Arg(0)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void BM_LoadTest100Samples(benchmark::State &state)
 {

@@ -1,14 +1,15 @@
-// Importing a thousand test files into an empty database, against its floor: the same
-// files parsed, and the same rows put into the same kind of database file by plain
-// prepared inserts in one transaction.
+// Importing a thousand test files through the window's Import command into databases that
+// already hold 0, 10,000 and 50,000 tests, against its floor measured in the same run: the
+// same files parsed, and their rows put into a copy of the same database by plain prepared
+// inserts in one transaction, without any duplicate check.
 
+#include "StoredTests.h"
 #include "TempDataBase.h"
 #include "app/Main.h"
-#include "platform/core/ProgramFolder.h"
-#include "platform/ui/Prompts.h"
 #include "common/TestRecords.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/NumberFormat.h"
+#include "platform/ui/Prompts.h"
 #include "records/PatientInformation.h"
 #include "records/TarvexDataModule.h"
 
@@ -46,142 +47,126 @@ const QStringList &TestFiles()
     return files;
 }
 
-// The Import command of the window, all files chosen at once, on an empty database.
-void BM_Import1000TestFiles(benchmark::State &state)
+// The Import command of a window on a copy of the database, all files chosen at once.
+bool ImportThroughTheWindow(const QString &database, int stored, double &ms)
 {
-    const QStringList &files = TestFiles();
     TScriptedPrompter prompter;
     SetPrompter(&prompter);
-    for (auto _ : state) {
-        state.PauseTiming();
-        QTemporaryDir dir;
-        const QString previous = ProgramFolder();
-        SetProgramFolder(dir.path());
+    bool ok = false;
+    {
+        TempDataBase db(database);
         auto form = std::make_unique<TMainForm>();
-        prompter.openFileNames = {files};
-        state.ResumeTiming();
-        form->actnImportToDataBaseExecute();
-        state.PauseTiming();
-        if (DBase->Exec(QStringLiteral("select count(*) from TEST_RESULTS;"), true) != kFiles)
-            state.SkipWithError("not every file was stored");
+        prompter.openFileNames = {TestFiles()};
+        ok = true;
+        ms = MillisecondsOf([&] {
+            form->actnImportToDataBaseExecute();
+            return true;
+        }, ok);
+        ok = ok && prompter.asked.isEmpty()
+             && DBase->Exec(QStringLiteral("select count(*) from TEST_RESULTS;"), true) == stored + kFiles;
         form->FormClose();
-        form.reset();
-        SetProgramFolder(previous);
-        state.ResumeTiming();
     }
     SetPrompter(nullptr);
-}
-BENCHMARK(BM_Import1000TestFiles)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-
-sqlite3_stmt *Prepare(sqlite3 *db, const QString &sql)
-{
-    sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr);
-    return stmt;
+    return ok;
 }
 
-QString InsertStatement(const QString &table, int columns)
+// The floor: parse each file, then insert its customer, its test row with every column, its
+// samples and its 21 levels on a bare connection to a copy of the database, in one transaction.
+bool ParseAndBareInsert(const QString &database, double &ms)
 {
-    QStringList marks;
-    for (int i = 0; i < columns; ++i)
-        marks << QStringLiteral("?");
-    return QStringLiteral("insert into %1 values(%2);").arg(table, marks.join(QLatin1Char(',')));
-}
+    TempDataBase db(database);
+    if (!db.ok())
+        return false;
+    DBase->Close();
+    sqlite3 *conn = nullptr;
+    sqlite3_open(DataBaseFilePath().toUtf8().constData(), &conn);
+    bool ok = true;
+    {
+        const int userColumns = Columns("USER_INFO"), testColumns = Columns("TEST_RESULTS");
+        const int sampleColumns = Columns("TIMED_15_SEC_DATA_TABLE"), levelColumns = Columns("METABOLIC_LEVEL_TABLE");
+        TBareInsert user(conn, QStringLiteral("USER_INFO"), userColumns);
+        TBareInsert test(conn, QStringLiteral("TEST_RESULTS"), testColumns);
+        TBareInsert sample(conn, QStringLiteral("TIMED_15_SEC_DATA_TABLE"), sampleColumns);
+        TBareInsert level(conn, QStringLiteral("METABOLIC_LEVEL_TABLE"), levelColumns);
+        auto t = std::make_unique<TPatientInformation>();
+        ms = MillisecondsOf([&] {
+            bool done = sqlite3_exec(conn, "BEGIN;", nullptr, nullptr, nullptr) == SQLITE_OK;
+            for (const QString &f : TestFiles()) {
+                t->Clear();
+                t->LoadFromFile(f);
+                const TPulsavoTestRecord &r = t->TestRecord;
+                user.Null(1).Text(2, t->Patient.First).Text(3, t->Patient.Last);
+                for (int c = 4; c <= userColumns; ++c)
+                    user.Int(c, r.Weight_Kg + c);
+                done = user.Step() && done;
 
-void BindText(sqlite3_stmt *s, int i, const QString &text)
-{
-    const QByteArray b = text.toUtf8();
-    sqlite3_bind_text(s, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-}
+                test.Null(1).Text(2, t->TestIdKey()).Text(3, t->WinVer).Text(4, t->RZVer);
+                test.Text(5, FormatDateTimeISO(t->DateTime));
+                for (int c = 6; c <= testColumns; ++c)
+                    test.Int(c, r.Test_ID + c);
+                done = test.Step() && done;
+                const sqlite3_int64 key = sqlite3_last_insert_rowid(conn);
 
-// The floor: parse each file, then insert its customer, its test row with every column,
-// its samples and its 21 levels on a connection of default settings, all in one transaction.
-void BM_ParseAndBareInsert1000(benchmark::State &state)
-{
-    const QStringList &files = TestFiles();
-    const int testColumns = int(TDBase::TableColumns(QStringLiteral("TEST_RESULTS")).size());
-    const int sampleColumns = int(TDBase::TableColumns(QStringLiteral("TIMED_15_SEC_DATA_TABLE")).size());
-    const int levelColumns = int(TDBase::TableColumns(QStringLiteral("METABOLIC_LEVEL_TABLE")).size());
-    const int userColumns = int(TDBase::TableColumns(QStringLiteral("USER_INFO")).size());
-    auto t = std::make_unique<TPatientInformation>();
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto made = std::make_unique<TempDataBase>();   // the same schema, then closed
-        DBase->Close();
-        sqlite3 *db = nullptr;
-        sqlite3_open(DataBaseFilePath().toUtf8().constData(), &db);
-        sqlite3_stmt *user = Prepare(db, InsertStatement(QStringLiteral("USER_INFO"), userColumns));
-        sqlite3_stmt *test = Prepare(db, InsertStatement(QStringLiteral("TEST_RESULTS"), testColumns));
-        sqlite3_stmt *sample = Prepare(db, InsertStatement(QStringLiteral("TIMED_15_SEC_DATA_TABLE"), sampleColumns));
-        sqlite3_stmt *level = Prepare(db, InsertStatement(QStringLiteral("METABOLIC_LEVEL_TABLE"), levelColumns));
-        state.ResumeTiming();
-
-        sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr);
-        int key = 0;
-        for (const QString &f : files) {
-            t->Clear();
-            t->LoadFromFile(f);
-            ++key;
-            const TPulsavoTestRecord &r = t->TestRecord;
-            sqlite3_reset(user);
-            sqlite3_bind_int(user, 1, key);
-            BindText(user, 2, t->Patient.First);
-            BindText(user, 3, t->Patient.Last);
-            for (int c = 4; c <= userColumns; ++c)
-                sqlite3_bind_int(user, c, r.Weight_Kg + c);
-            sqlite3_step(user);
-
-            sqlite3_reset(test);
-            sqlite3_bind_int(test, 1, key);
-            BindText(test, 2, t->TestIdKey());
-            BindText(test, 3, t->WinVer);
-            BindText(test, 4, t->RZVer);
-            BindText(test, 5, FormatDateTimeISO(t->DateTime));
-            for (int c = 6; c <= testColumns; ++c)
-                sqlite3_bind_int(test, c, r.Test_ID + c);
-            sqlite3_step(test);
-
-            for (int i = 0; i < r.Samples; ++i) {
-                const T15SecDataSample &s = r.Timed_15_Second_Data[i];
-                sqlite3_reset(sample);
-                BindText(sample, 1, FormatC("%d-%d", key, i));
-                sqlite3_bind_int(sample, 2, key);
-                sqlite3_bind_int(sample, 3, i);
-                const int v[] = {s.VO2, s.HR, s.Delta, s.VeVO2, s.VE, s.FeO2, s.Mode, s.State, s.Error, s.VCO2, s.FeCO2, s.VeVCO2};
-                for (int c = 0; c < 12; ++c)
-                    sqlite3_bind_int(sample, 4 + c, v[c]);
-                sqlite3_bind_double(sample, 16, s.WorkLoad.Watts);
-                sqlite3_bind_double(sample, 17, s.WorkLoad.Speed);
-                sqlite3_bind_double(sample, 18, s.WorkLoad.Grade);
-                for (int c = 19; c <= sampleColumns; ++c)
-                    sqlite3_bind_int(sample, c, 0);
-                sqlite3_step(sample);
+                for (int i = 0; i < r.Samples; ++i) {
+                    const T15SecDataSample &s = r.Timed_15_Second_Data[i];
+                    sample.Text(1, FormatC("%lld-%d", key, i)).Int(2, key).Int(3, i);
+                    const int v[] = {s.VO2, s.HR, s.Delta, s.VeVO2, s.VE, s.FeO2, s.Mode, s.State, s.Error, s.VCO2, s.FeCO2, s.VeVCO2};
+                    for (int c = 0; c < 12; ++c)
+                        sample.Int(4 + c, v[c]);
+                    sample.Real(16, s.WorkLoad.Watts).Real(17, s.WorkLoad.Speed).Real(18, s.WorkLoad.Grade);
+                    for (int c = 19; c <= sampleColumns; ++c)
+                        sample.Int(c, 0);
+                    done = sample.Step() && done;
+                }
+                for (int i = 0; i < kMetabolicLevels; ++i) {
+                    const TMetabolicLevel &m = r.Metabolic_Level_Table[i];
+                    level.Text(1, FormatC("%lld-%d", key, i)).Int(2, key).Int(3, i);
+                    level.Int(4, m.Heart_Rate).Int(5, m.Calories).Int(6, m.pCarbs);
+                    for (int c = 7; c <= levelColumns; ++c)
+                        level.Int(c, 0);
+                    done = level.Step() && done;
+                }
             }
-            for (int i = 0; i < kMetabolicLevels; ++i) {
-                const TMetabolicLevel &m = r.Metabolic_Level_Table[i];
-                sqlite3_reset(level);
-                BindText(level, 1, FormatC("%d-%d", key, i));
-                sqlite3_bind_int(level, 2, key);
-                sqlite3_bind_int(level, 3, i);
-                sqlite3_bind_int(level, 4, m.Heart_Rate);
-                sqlite3_bind_int(level, 5, m.Calories);
-                sqlite3_bind_int(level, 6, m.pCarbs);
-                for (int c = 7; c <= levelColumns; ++c)
-                    sqlite3_bind_int(level, c, 0);
-                sqlite3_step(level);
-            }
-        }
-        if (sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr) != SQLITE_OK)
-            state.SkipWithError("the bare insert failed");
-
-        state.PauseTiming();
-        for (sqlite3_stmt *s : {user, test, sample, level})
-            sqlite3_finalize(s);
-        sqlite3_close(db);
-        made.reset();
-        state.ResumeTiming();
+            return sqlite3_exec(conn, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK && done;
+        }, ok);
     }
+    sqlite3_close(conn);
+    return ok;
 }
-BENCHMARK(BM_ParseAndBareInsert1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+// Each repetition imports once and runs the floor once, each on its own copy of the
+// database: "floor_ms" is the floor, "ratio_to_floor" the import over it.
+void BM_Import1000TestFiles(benchmark::State &state)
+{
+    const int stored = int(state.range(0));
+    const QString database = StoredTestsFile(stored);
+    if (database.isEmpty()) {
+        state.SkipWithError("could not make the stored tests");
+        return;
+    }
+    TestFiles();
+    double importMs = 0, floorMs = 0;
+    for (auto _ : state) {
+        double ms = 0;
+        if (!ParseAndBareInsert(database, ms))
+            state.SkipWithError("the bare insert failed");
+        floorMs += ms;
+        if (!ImportThroughTheWindow(database, stored, ms))
+            state.SkipWithError("not every file was stored, or a question came");
+        importMs += ms;
+        state.SetIterationTime(ms / 1000.0);
+    }
+    state.counters["floor_ms"] = floorMs / double(state.iterations());
+    state.counters["ratio_to_floor"] = floorMs > 0 ? importMs / floorMs : 0;
+}
+BENCHMARK(BM_Import1000TestFiles)
+    ->ArgName("stored")
+    ->Arg(0)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
 
 } // namespace

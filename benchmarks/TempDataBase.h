@@ -3,16 +3,19 @@
 #include "platform/core/ProgramFolder.h"
 #include "records/TarvexDataModule.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
-// A fresh database file beside a temporary program folder, for the life of the object.
+// A database file beside a temporary program folder, for the life of the object: a fresh
+// one, or a copy of a given file (see StoredTestsFile).
 class TempDataBase
 {
 public:
-    TempDataBase() : m_previous(ProgramFolder())
+    explicit TempDataBase(const QString &copyOf = QString()) : m_previous(ProgramFolder())
     {
         SetProgramFolder(m_dir.path());
-        m_open = DBase->OpenProgramDataBase();
+        const bool copied = copyOf.isEmpty() || QFile::copy(copyOf, DataBaseFilePath());
+        m_open = copied && DBase->OpenProgramDataBase();
     }
     ~TempDataBase()
     {

@@ -203,6 +203,12 @@ public:
     // wantKey: the newest stored key of this test's identity, -1 when none; otherwise the
     // number of stored tests with that identity (-1 when the count fails).
     int FindInDataBase(bool wantKey) const;
+    // Takes the key of the newest stored test of this identity (-1 when none), so that
+    // saving overwrites it. A customer or trainer this test has no key for (-1) takes the
+    // stored test's: a test from a file or the device carries no keys, and overwriting must
+    // not cut the stored test from its people. A trashed person stays -1 here, as loading
+    // shows it; saving keeps that link too.
+    void TakeStoredTestKey();
     // Stores the test with its samples and metabolic levels in one transaction: a new row
     // when TESTKEY is 0 or below, else the stored row rewritten where it differs. False
     // (and the database and TESTKEY as before) when any statement fails.

@@ -168,15 +168,15 @@ int TPatientData::FindByName(const QString &first, const QString &last, const QS
     const QString m = middleInitial.isEmpty() ? MiddleInitialText() : middleInitial;
     if (f.trimmed().isEmpty() && l.trimmed().isEmpty() && m.trimmed().isEmpty())
         return -1;
-    const TSqlParams names{f, l, m};
-    const int count = DBase->Exec(
-        QStringLiteral("select COUNT(*) from USER_INFO where FNAME = ? and LNAME = ? and MINITIAL = ?;"), true, names);
-    if (count >= 2)
-        return -3;
-    if (count != 1)
-        return -2;
-    DBase->Query(QStringLiteral("select USERKEY from USER_INFO where FNAME = ? and LNAME = ? and MINITIAL = ?;"), names);
-    const int key = DBase->FieldAsInteger(QStringLiteral("USERKEY"), -1);
+    // One pass over the people: a second match is all it takes to know the name is shared.
+    DBase->Query(QStringLiteral("select USERKEY from USER_INFO where FNAME = ? and LNAME = ? and MINITIAL = ? limit 2;"),
+                 {f, l, m});
+    int key = -2;
+    if (!DBase->Eof()) {
+        key = DBase->FieldAsInteger(QStringLiteral("USERKEY"), -1);
+        if (DBase->Next())
+            key = -3;
+    }
     DBase->CloseQuery();
     return key;
 }

@@ -195,6 +195,21 @@ const TAddedColumn kAddedColumns[] = {
     {"TIMED_15_SEC_DATA_TABLE", "TRASHED", "ALTER TABLE TIMED_15_SEC_DATA_TABLE ADD TRASHED BOOLEAN", nullptr},
 };
 
+// Indexes beyond the keys. A test's identity is looked up for every save and every imported
+// file, and an imported file's customer and trainer by their names; without these indexes
+// each lookup reads every stored test or person, so an import slows down as the clinic's
+// file grows. A plain index changes nothing for a reader that does not know it, and the
+// library keeps it up to date whoever writes the file.
+struct TIndexDef {
+    const char *Name;
+    const char *Create;
+};
+
+const TIndexDef kIndexes[] = {
+    {"TEST_RESULTS_TESTIDKEY", "CREATE INDEX TEST_RESULTS_TESTIDKEY ON TEST_RESULTS (TESTIDKEY);"},
+    {"USER_INFO_NAME", "CREATE INDEX USER_INFO_NAME ON USER_INFO (LNAME, FNAME, MINITIAL);"},
+};
+
 const TTableDef *FindTable(const QString &name)
 {
     const QString upper = name.trimmed().toUpper();
@@ -344,16 +359,25 @@ bool TDBase::CheckTables()
             if (m_problem.isEmpty() && !present.contains(QLatin1String(c.Name)))
                 m_problem = QStringLiteral("the table %1 has no column %2").arg(name, QLatin1String(c.Name));
     }
-    if (statements.isEmpty())
-        return true;
-
-    TDBTransaction transaction(this);
-    if (!transaction.Active())
-        return false;
-    for (const QString &sql : std::as_const(statements))
-        if (Exec(sql) < 0)
+    if (!statements.isEmpty()) {
+        TDBTransaction transaction(this);
+        if (!transaction.Active())
             return false;
-    return transaction.Commit();
+        for (const QString &sql : std::as_const(statements))
+            if (Exec(sql) < 0)
+                return false;
+        if (!transaction.Commit())
+            return false;
+    }
+    // An index only saves time: a file where one cannot be made (read-only, say) still
+    // opens and works as before.
+    for (const TIndexDef &index : kIndexes)
+        if (Exec(QStringLiteral("select count(*) from sqlite_master where type='index' and name=?;"), true,
+                 {QString::fromLatin1(index.Name)})
+                == 0
+            && Exec(QString::fromLatin1(index.Create)) < 0)
+            qWarning("Index %s could not be made: %s", index.Name, qPrintable(LastError()));
+    return true;
 }
 
 int TDBase::Exec(const QString &sql, bool scalar, const TSqlParams &params)
@@ -510,7 +534,8 @@ void TDBase::ListColumnValuesWhere(const QString &table, const QString &column, 
     sql += QStringLiteral(" FROM ") + table.trimmed().toUpper();
     if (!condition.isEmpty())
         sql += QStringLiteral(" WHERE ") + condition;
-    sql += QLatin1Char(';');
+    // Rows in the order they were stored, which an index holding the column would change.
+    sql += QStringLiteral(" ORDER BY rowid;");
 
     Query(sql, values);
     while (!Eof()) {

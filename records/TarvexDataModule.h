@@ -44,9 +44,10 @@ public:
     bool OpenProgramDataBase() { return Open(DataBaseFilePath()); }
     bool IsOpen() const { return m_query.IsOpen(); }
     bool Close();
-    // Creates missing tables and adds the columns that later versions introduced.
-    // False when a statement fails; the file is then left as it was. A table lacking a column
-    // that cannot be added is noted in Problem().
+    // Creates missing tables and indexes and adds the columns that later versions introduced.
+    // False when a table or column cannot be made; the file is then left as it was. An index
+    // that cannot be made is only left out; a table lacking a column that cannot be added is
+    // noted in Problem().
     bool CheckTables();
 
     bool TableExists(const QString &table) { return m_query.TableExists(table); }
@@ -103,7 +104,8 @@ public:
     // Removes a setting, so that its default applies again; false when the statement failed.
     bool DeleteSetting(const QString &section, const QString &key);
 
-    // Adds to the list each value of the column not already in it (stripped, whatever its case).
+    // Adds to the list each value of the column not already in it (stripped, whatever its case),
+    // walking the rows in the order they were stored.
     void ListColumnValues(const QString &table, const QString &column, QStringList &list);
     // The same over the rows that meet the condition. The condition names columns and holds
     // '?' for each value; a condition with a quote or a semicolon in it is refused.

@@ -205,6 +205,7 @@ QString EntryKey(int testKey, int index)
 // The rows of one test in a sample or level table, by row index. Rows are found by their
 // entry key, which is what makes them the test's.
 struct TStoredRow {
+    QString Entry;         // the row's own key text
     QVariant Values[16];   // the compared columns in table order; null when NULL
 };
 
@@ -229,6 +230,7 @@ QHash<int, TStoredRow> StoredRows(const QString &table, int testKey, const QStri
         int index = -1;
         if (entry.startsWith(prefix) && TryStrToInt(entry.mid(prefix.size()), index) && index >= 0) {
             TStoredRow row;
+            row.Entry = entry;
             for (int c = 0; c < columns.size(); ++c) {
                 if (q.FieldIsNull(at[c]))
                     continue;
@@ -249,7 +251,8 @@ bool SameFloat(const QVariant &stored, float value)
 }
 
 // Inserts or rewrites the rows 0 .. count-1 of a sample or level table; a stored row gets
-// an UPDATE only of the columns that differ.
+// an UPDATE only of the columns that differ. Stored rows from count on are removed: they
+// belonged to a longer test this one replaces.
 bool StoreRows(const QString &table, int testKey, int count, const QStringList &intColumns,
                const QStringList &floatColumns, int trashed,
                const std::function<void(int, int *, float *)> &valuesOf)
@@ -308,6 +311,10 @@ bool StoreRows(const QString &table, int testKey, int count, const QStringList &
             != 1)
             return false;
     }
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        if (it.key() >= count
+            && DBase->Exec(QStringLiteral("delete from %1 where ENTRYKEY = ?;").arg(table), false, {it->Entry}) < 0)
+            return false;
     return true;
 }
 
@@ -325,6 +332,26 @@ bool PersonIsTrashed(int key)
         && DBase->Exec(QStringLiteral("select count(*) from USER_INFO where USERKEY = ? and TRASHED = 1;"), true, {key}) > 0;
 }
 
+// The newest stored test of an identity (the highest key, trashed or not) and its people;
+// key -1 when none is stored.
+struct TStoredTest {
+    int Key = -1;
+    int Patient = -1;
+    int Trainer = -1;
+};
+
+TStoredTest NewestOfIdentity(const QString &testIdKey)
+{
+    DBase->Query(QStringLiteral("select TESTKEY, P_KEY, T_KEY from TEST_RESULTS where TESTIDKEY = ? order by TESTKEY desc limit 1;"),
+                 {testIdKey});
+    TStoredTest stored;
+    stored.Key = DBase->FieldAsInteger(QStringLiteral("TESTKEY"), -1);
+    stored.Patient = DBase->FieldAsInteger(QStringLiteral("P_KEY"), -1);
+    stored.Trainer = DBase->FieldAsInteger(QStringLiteral("T_KEY"), -1);
+    DBase->CloseQuery();
+    return stored;
+}
+
 } // namespace
 
 QString TPatientInformation::TestIdKey() const
@@ -336,11 +363,19 @@ int TPatientInformation::FindInDataBase(bool wantKey) const
 {
     if (!wantKey)
         return DBase->Exec(QStringLiteral("select COUNT(*) from TEST_RESULTS where TESTIDKEY = ?;"), true, {TestIdKey()});
-    // The newest row of this identity: the highest key.
-    DBase->Query(QStringLiteral("select max(TESTKEY) as TESTKEY from TEST_RESULTS where TESTIDKEY = ?;"), {TestIdKey()});
-    const int key = DBase->FieldAsInteger(QStringLiteral("TESTKEY"), -1);
-    DBase->CloseQuery();
-    return key;
+    return NewestOfIdentity(TestIdKey()).Key;
+}
+
+void TPatientInformation::TakeStoredTestKey()
+{
+    const TStoredTest stored = NewestOfIdentity(TestIdKey());
+    TESTKEY = stored.Key;
+    if (TESTKEY < 0)
+        return;
+    if (P_KEY == -1 && !PersonIsTrashed(stored.Patient))
+        P_KEY = stored.Patient;
+    if (T_KEY == -1 && !PersonIsTrashed(stored.Trainer))
+        T_KEY = stored.Trainer;
 }
 
 bool TPatientInformation::SaveToDataBase()

@@ -8,6 +8,7 @@
 #include "dialogs/DialogTimeDate.h"
 #include "dialogs/ImportFileWaitDialog.h"
 #include "platform/core/DateTime.h"
+#include "platform/core/NumberFormat.h"
 #include "records/Patientdetails.h"
 #include "records/TarvexDataModule.h"
 
@@ -62,6 +63,34 @@ protected:
         const QString path = folder.filePath(name);
         EXPECT_TRUE(MakeTest(id, last)->SaveToFile(path));
         return path;
+    }
+
+    // Trainer Tom J Fox, whom the test files name; a test keeps its trainer only by key.
+    int StoreTrainer(int activity = 1, bool trashed = false)
+    {
+        TPatientData trainer;
+        trainer.USERKEY = -2;
+        trainer.FNAME = QStringLiteral("Tom");
+        trainer.LNAME = QStringLiteral("Fox");
+        trainer.MINITIAL = 'J';
+        trainer.ISTRAINER = true;
+        trainer.P_ACTIVITY_FACTOR = activity;
+        trainer.TRASHED = trashed;
+        EXPECT_TRUE(trainer.SaveToDataBase(true));
+        return trainer.USERKEY;
+    }
+
+    // The date dialog, when it comes, takes 6 May 2016 17:45 and OK.
+    void AnswerDateDialogWith6May2016At1745()
+    {
+        prompter.runDialog = [](QDialog *d) {
+            auto *t = qobject_cast<TdlgTimeDate *>(d);
+            if (!t)
+                return int(QDialog::Rejected);
+            t->eDate->setDate(QDate(2016, 5, 6));
+            t->eTime->setTime(QTime(17, 45));
+            return int(QDialog::Accepted);
+        };
     }
 
     QString Overwrite(int id) { return QStringLiteral("Record 321-%1 alread exists. Overwrite?").arg(id, 6, 10, QLatin1Char('0')); }
@@ -196,6 +225,93 @@ TEST_F(RecordsCommandsTest, ImportsAFolderAnsweringTheDuplicateQuestion)
     }
 }
 
+// An import finds the same files already stored, and each answer does the same with them,
+// among 50,000 stored tests as among 10: the identity text alone decides, a test in the
+// trash counts, a test of the same device and number under another identity text does not,
+// and Yes overwrites the newest of several copies. The Save command finds them alike.
+TEST_F(RecordsCommandsTest, DuplicatesAreFoundAlikeAmongManyStoredTests)
+{
+    struct Case {
+        int answer;
+        QList<int> askedAbout;
+        int copies[5];           // stored tests of ids 1 to 5 afterwards
+        bool newestOf5Overwritten;
+    };
+    const Case cases[] = {
+        {PromptYes, {2, 3, 5}, {1, 1, 1, 1, 2}, true},
+        {PromptNo, {2, 3, 5}, {1, 2, 2, 1, 3}, false},
+        {PromptCancel, {2}, {1, 1, 1, 0, 2}, false},
+        {PromptYesToAll, {2}, {1, 1, 1, 1, 2}, true},
+        {PromptNoToAll, {2}, {1, 2, 2, 1, 3}, false},
+    };
+    QStringList files;
+    for (int id = 1; id <= 5; ++id)
+        files << WriteTestFile(QStringLiteral("%1.rz3").arg(id), uint16_t(id));
+    auto copies = [](int id) {
+        return DBase->Exec(QStringLiteral("select count(*) from TEST_RESULTS where TESTIDKEY = ?;"), true,
+                           {FormatC("321-%06d", id)});
+    };
+    auto storeOld = [](int id) {
+        auto t = MakeTest(uint16_t(id));
+        t->DateTime = EncodeDateTime(2010, 1, 1, 8, 0, 0);
+        EXPECT_TRUE(t->SaveToDataBase());
+        return t;
+    };
+
+    for (const int others : {10, 50000}) {
+        SCOPED_TRACE(others);
+        DBase->Exec(QStringLiteral("delete from TEST_RESULTS;"));
+        ASSERT_TRUE(DBase->BeginTransaction());
+        for (int i = 0; i < others; ++i)
+            DBase->Exec(QStringLiteral("insert into TEST_RESULTS (TESTIDKEY, UNIT_SN, TEST_ID, TRASHED) values (?, '900', ?, 0);"),
+                        false, {FormatC("900-%06d", i), i});
+        ASSERT_TRUE(DBase->Commit());
+
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.answer);
+            for (const char *table : {"TIMED_15_SEC_DATA_TABLE", "METABOLIC_LEVEL_TABLE", "TEST_RESULTS"})
+                DBase->Exec(QStringLiteral("delete from %1 where TESTKEY in (select TESTKEY from TEST_RESULTS where UNIT_SN = '321');")
+                                .arg(QLatin1String(table)));
+            storeOld(2);
+            ASSERT_TRUE(storeOld(3)->SetTrashed(true));
+            storeOld(5);
+            storeOld(5);
+            DBase->Exec(QStringLiteral("insert into TEST_RESULTS (TESTIDKEY, UNIT_SN, TEST_ID) values ('321-4', '321', 4);"));
+
+            prompter.asked.clear();
+            prompter.answers = {c.answer, c.answer, c.answer};
+            prompter.openFileNames = {files};
+            form->actnImportToDataBase->trigger();
+            QStringList asked, expected;
+            for (const auto &a : std::as_const(prompter.asked))
+                asked << a.text;
+            for (int id : c.askedAbout)
+                expected << Overwrite(id);
+            EXPECT_EQ(asked, expected);
+            for (int id = 1; id <= 5; ++id)
+                EXPECT_EQ(copies(id), c.copies[id - 1]) << "id " << id;
+            DBase->Query(QStringLiteral("select TESTTIME from TEST_RESULTS where TESTIDKEY = '321-000005' order by TESTKEY;"));
+            QStringList times;
+            for (; !DBase->Eof(); DBase->Next())
+                times << DBase->FieldAsString(QStringLiteral("TESTTIME"));
+            EXPECT_EQ(times.value(1), c.newestOf5Overwritten ? QStringLiteral("2015-03-04 09:05:00")
+                                                             : QStringLiteral("2010-01-01 08:00:00"));
+            EXPECT_EQ(times.value(0), QStringLiteral("2010-01-01 08:00:00"));
+            form->Dialog<TdlgImportWait>().tmrEndDlgTimer();
+        }
+
+        Retrieved(2);
+        prompter.asked.clear();
+        prompter.answers = {PromptCancel};
+        form->actnSaveDataBase->trigger();
+        ASSERT_EQ(prompter.asked.size(), 1);
+        EXPECT_EQ(prompter.asked[0].text, Overwrite(2));
+        EXPECT_EQ(DBase->Exec(QStringLiteral("select count(*) from TEST_RESULTS where UNIT_SN = '900';"), true), others);
+        // The unsaved test goes, so the next import asks nothing else.
+        form->CloseCurrentTest(false);
+    }
+}
+
 TEST_F(RecordsCommandsTest, ImportRefusesOtherFilesAndGoesOn)
 {
     const QString text = folder.filePath(QStringLiteral("notes.txt"));
@@ -228,15 +344,7 @@ TEST_F(RecordsCommandsTest, ImportRefusesOtherFilesAndGoesOn)
 // Customers are found by name or made; trainers are only ever found, never written.
 TEST_F(RecordsCommandsTest, ImportMatchesCustomersAndTrainersByName)
 {
-    TPatientData trainer;
-    trainer.USERKEY = -2;
-    trainer.FNAME = QStringLiteral("Tom");
-    trainer.LNAME = QStringLiteral("Fox");
-    trainer.MINITIAL = 'J';
-    trainer.ISTRAINER = true;
-    trainer.P_ACTIVITY_FACTOR = 4;
-    trainer.TRASHED = true;
-    ASSERT_TRUE(trainer.SaveToDataBase(true));
+    const int trainer = StoreTrainer(4, true);
     TPatientData twin;
     for (int i = 0; i < 2; ++i) {
         twin.USERKEY = -2;
@@ -269,7 +377,7 @@ TEST_F(RecordsCommandsTest, ImportMatchesCustomersAndTrainersByName)
     // Tests 1 to 3 carry the trainer's key, and the trainer's row is as it was.
     EXPECT_EQ(Count("select count(*) from TEST_RESULTS where T_KEY = 1;"), 3);
     TPatientData t;
-    t.LoadFromDataBase(trainer.USERKEY);
+    t.LoadFromDataBase(trainer);
     EXPECT_EQ(t.P_ACTIVITY_FACTOR, 4);
     EXPECT_TRUE(t.TRASHED);
     EXPECT_EQ(Count("select count(*) from USER_INFO where FNAME = 'Nobody';"), 0);
@@ -299,13 +407,7 @@ TEST_F(RecordsCommandsTest, RefusedImportLeavesNothingHalfStored)
 // Export, import and export again give the same file, byte for byte.
 TEST_F(RecordsCommandsTest, ExportImportRoundTripIsByteForByte)
 {
-    TPatientData trainer;   // a test keeps its trainer through the database only by key
-    trainer.USERKEY = -2;
-    trainer.FNAME = QStringLiteral("Tom");
-    trainer.LNAME = QStringLiteral("Fox");
-    trainer.MINITIAL = 'J';
-    trainer.ISTRAINER = true;
-    ASSERT_TRUE(trainer.SaveToDataBase(true));
+    StoreTrainer();
     form->CurrentTest = *MakeTest(12);
     form->TestLoaded = 1;
     form->RefreshMenusExecute();
@@ -475,20 +577,72 @@ TEST_F(RecordsCommandsTest, ImportRefusesFilesCutShortOrFarTooLarge)
     form->Dialog<TdlgImportWait>().tmrEndDlgTimer();
 }
 
+// A test from a file or from the device carries no customer or trainer key. Written over
+// the stored test of its identity (Yes), the stored test keeps its people, and the open
+// test takes them, so Edit Information shows them. An import that finds nobody by name
+// keeps them too.
+TEST_F(RecordsCommandsTest, OverwritingKeepsTheStoredTestsPeople)
+{
+    const int trainer = StoreTrainer();
+    const QString path = WriteTestFile(QStringLiteral("t.rz3"), 12);
+    ASSERT_EQ(form->ImportTestFile(path, mrOk), mrOk);
+    const int customer = Count("select USERKEY from USER_INFO where LNAME = 'Lee';");
+    ASSERT_GT(customer, 0);
+    ASSERT_EQ(Count("select P_KEY from TEST_RESULTS;"), customer);
+    ASSERT_EQ(Count("select T_KEY from TEST_RESULTS;"), trainer);
+
+    AnswerDateDialogWith6May2016At1745();
+    for (const bool fromFile : {true, false}) {
+        SCOPED_TRACE(fromFile ? "file" : "device");
+        if (fromFile) {
+            prompter.openFileNames = {{path}};
+            form->FileOpen->trigger();
+            form->actnEditTimeDate->trigger();
+        } else {
+            Retrieved(12);
+        }
+        ASSERT_EQ(form->CurrentTest.P_KEY, -1);
+        prompter.asked.clear();
+        prompter.answers = {PromptYes};
+        form->actnSaveDataBase->trigger();
+        ASSERT_EQ(prompter.asked.size(), 1);
+        EXPECT_EQ(prompter.asked[0].text, Overwrite(12));
+        EXPECT_EQ(Count("select count(*) from TEST_RESULTS;"), 1);
+        EXPECT_EQ(Count("select P_KEY from TEST_RESULTS;"), customer);
+        EXPECT_EQ(Count("select T_KEY from TEST_RESULTS;"), trainer);
+        EXPECT_EQ(form->CurrentTest.P_KEY, customer);
+        EXPECT_EQ(form->CurrentTest.T_KEY, trainer);
+        EXPECT_EQ(Count(fromFile ? "select count(*) from TEST_RESULTS where TESTTIME = '2016-05-06 17:45:00';"
+                                 : "select count(*) from TEST_RESULTS where TESTTIME = '2015-03-04 09:05:00';"),
+                  1);
+    }
+
+    // Nor does an imported file that names no customer and a trainer nobody is.
+    auto nameless = MakeTest(12);
+    nameless->Patient = {};
+    nameless->Trainer = {QStringLiteral("Nobody"), QString(), 0};
+    ASSERT_TRUE(nameless->SaveToFile(path));
+    EXPECT_EQ(form->ImportTestFile(path, mrYesToAll), mrYesToAll);
+    EXPECT_EQ(Count("select count(*) from TEST_RESULTS;"), 1);
+    EXPECT_EQ(Count("select P_KEY from TEST_RESULTS;"), customer);
+    EXPECT_EQ(Count("select T_KEY from TEST_RESULTS;"), trainer);
+
+    // A customer in the trash stays linked, and the open test shows none, as loading shows it.
+    DBase->Exec(QStringLiteral("update USER_INFO set TRASHED = 1 where USERKEY = ?;"), false, {customer});
+    Retrieved(12);
+    prompter.answers = {PromptYes};
+    form->actnSaveDataBase->trigger();
+    EXPECT_EQ(Count("select P_KEY from TEST_RESULTS;"), customer);
+    EXPECT_EQ(form->CurrentTest.P_KEY, -1);
+}
+
 TEST_F(RecordsCommandsTest, DateChangeMarksTheTestModified)
 {
     form->CurrentTest = *MakeTest(3);
     form->TestLoaded = 1;
     form->TestModified = 0;
     form->RefreshMenusExecute();
-    prompter.runDialog = [](QDialog *d) {
-        auto *t = qobject_cast<TdlgTimeDate *>(d);
-        if (!t)
-            return int(QDialog::Rejected);
-        t->eDate->setDate(QDate(2016, 5, 6));
-        t->eTime->setTime(QTime(17, 45));
-        return int(QDialog::Accepted);
-    };
+    AnswerDateDialogWith6May2016At1745();
     form->actnEditTimeDate->trigger();
     EXPECT_DOUBLE_EQ(form->CurrentTest.DateTime, EncodeDateTime(2016, 5, 6, 17, 45, 0));
     EXPECT_EQ(form->TestModified, 1);

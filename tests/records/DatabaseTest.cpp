@@ -46,6 +46,11 @@ TEST_F(DatabaseTest, NewFileHasEveryTableWithExactColumnsTypesAndKeys)
     EXPECT_EQ(TDBase::TableColumns(QStringLiteral("TIMED_15_SEC_DATA_TABLE")).size(), 19);
     EXPECT_EQ(raw.columns("TEST_RESULTS").mid(90), (QStringList{"TIMED_15_SEC_DATA", "TRASHED", "T_CATEGORY",
                                                                   "T_UPLOADED", "APP_ID", "APP_PIN"}));
+    // Beside the keys only plain indexes, which a version that does not know them reads
+    // and writes as it always did.
+    EXPECT_EQ(raw.rows(QStringLiteral("select name, sql from sqlite_master where type='index' and sql is not null order by name")),
+              (QStringList{"TEST_RESULTS_TESTIDKEY|CREATE INDEX TEST_RESULTS_TESTIDKEY ON TEST_RESULTS (TESTIDKEY)",
+                           "USER_INFO_NAME|CREATE INDEX USER_INFO_NAME ON USER_INFO (LNAME, FNAME, MINITIAL)"}));
 }
 
 TEST_F(DatabaseTest, ReopeningAnUpToDateFileChangesNothing)
@@ -96,6 +101,8 @@ TEST_P(MigrationTest, AddsMissingColumnsWithTheirDefaultsOnly)
     EXPECT_EQ(raw.columns(c.table), oldColumns + c.addedColumns);
     EXPECT_EQ(raw.rows(QString::fromLatin1(c.check)), c.expectedRows);
     EXPECT_EQ(raw.rows(QStringLiteral("select count(*) from sqlite_master where type='table'")), QStringList{"7"});
+    EXPECT_EQ(raw.rows(QStringLiteral("select count(*) from sqlite_master where type='index' and sql is not null")),
+              QStringList{"2"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -161,6 +168,23 @@ TEST(DatabaseOpenTest, FailuresTellTheTruth)
     EXPECT_TRUE(DBase->IsOpen());
     EXPECT_TRUE(DBase->Close());
     EXPECT_FALSE(DBase->IsOpen());
+}
+
+// An index that cannot be made costs speed only: the file opens and its tests are found.
+TEST(DatabaseOpenTest, FileWithoutRoomForAnIndexStillOpens)
+{
+    TempProgramFolder folder;
+    {
+        RawDb raw(DataBaseFilePath());
+        ASSERT_TRUE(raw.exec("CREATE TABLE TEST_RESULTS_TESTIDKEY (X INTEGER);"));
+    }
+    ASSERT_TRUE(DBase->OpenProgramDataBase());
+    EXPECT_EQ(DBase->Exec(QStringLiteral("INSERT INTO TEST_RESULTS (TESTIDKEY) VALUES ('1-000001');")), 1);
+    EXPECT_EQ(DBase->Exec(QStringLiteral("SELECT COUNT(*) FROM TEST_RESULTS WHERE TESTIDKEY = ?;"), true, {"1-000001"}), 1);
+    DBase->Close();
+    RawDb raw(DataBaseFilePath());
+    EXPECT_EQ(raw.rows(QStringLiteral("select name from sqlite_master where type='index' and sql is not null")),
+              QStringList{"USER_INFO_NAME"});
 }
 
 TEST(DatabaseOpenTest, MigrationFailingHalfWayLeavesTheFileAsItWas)

@@ -234,6 +234,30 @@ TEST_F(TestStorageTest, RewritingWritesOnlyWhatChanged)
     EXPECT_EQ(Count("TIMED_15_SEC_DATA_TABLE"), 0);
 }
 
+// A shorter test written over a stored one leaves no sample rows of the longer one behind,
+// whichever way it came to carry the stored key; other tests keep theirs.
+TEST_F(TestStorageTest, OverwritingWithFewerSamplesRemovesTheRest)
+{
+    TPatientInformation other = FullTest(6, 1, 30);
+    ASSERT_TRUE(other.SaveToDataBase());
+    TPatientInformation stored = FullTest(6, 2, 90);
+    ASSERT_TRUE(stored.SaveToDataBase());
+    const TSqlParams key{stored.TESTKEY};
+
+    stored.TestRecord.Samples = 60;   // rewritten in place
+    ASSERT_TRUE(stored.SaveToDataBase());
+    EXPECT_EQ(Count("TIMED_15_SEC_DATA_TABLE", QStringLiteral("TESTKEY = ?"), key), 60);
+
+    TPatientInformation shorter = FullTest(6, 2, 25);   // a new copy of the same test, as overwrite stores it
+    shorter.TESTKEY = shorter.FindInDataBase(true);
+    ASSERT_EQ(shorter.TESTKEY, stored.TESTKEY);
+    ASSERT_TRUE(shorter.SaveToDataBase());
+    EXPECT_EQ(Count("TIMED_15_SEC_DATA_TABLE", QStringLiteral("TESTKEY = ?"), key), 25);
+    EXPECT_EQ(Count("TIMED_15_SEC_DATA_TABLE", QStringLiteral("TESTKEY = ? and SAMP_IDX >= 25"), key), 0);
+    EXPECT_EQ(Count("TIMED_15_SEC_DATA_TABLE", QStringLiteral("TESTKEY = ?"), {other.TESTKEY}), 30);
+    EXPECT_EQ(Count("METABOLIC_LEVEL_TABLE", QStringLiteral("TESTKEY = ?"), key), kMetabolicLevels);
+}
+
 TEST_F(TestStorageTest, SaveThatFailsHalfWayLeavesTheDatabaseAsBefore)
 {
     TPatientInformation stored = FullTest(3, 1, 30);
