@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/ChartSettings.h"
 #include "app/LastFiles.h"
 #include "app/ProgramVersion.h"
 #include "app/VO2Plotter.h"
 #include "records/PatientInformation.h"
+#include "widgets/ChartSettings.h"
 #include "workouts/Workoutplans.h"
 
 #include <QByteArray>
