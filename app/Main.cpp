@@ -53,7 +53,7 @@ QString PlainCaption(QString caption)
 }
 
 TMainForm::TMainForm(QWidget *parent)
-    : QMainWindow(parent)
+    : QMainWindow(parent), TDialogOwner(this)
 {
     MainForm = this;
     setObjectName(QStringLiteral("TMainForm"));

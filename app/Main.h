@@ -1,15 +1,15 @@
 #pragma once
 
-#include "app/ChartSettings.h"
 #include "app/LastFiles.h"
 #include "app/ProgramVersion.h"
 #include "app/VO2Plotter.h"
+#include "platform/ui/DialogOwner.h"
 #include "platform/ui/Prompts.h"
 #include "records/PatientInformation.h"
+#include "widgets/ChartSettings.h"
 #include "workouts/Workoutplans.h"
 
 #include <QByteArray>
-#include <QDialog>
 #include <QHash>
 #include <QMainWindow>
 #include <QString>
@@ -76,8 +76,9 @@ constexpr int kZoneMethods = 6;
 
 
 // The main window: owns the open test and every setting held in memory; the device link,
-// the dialogs and the reports reach the running program through it.
-class TMainForm : public QMainWindow
+// the dialogs and the reports reach the running program through it. It owns every dialog of
+// the program (Dialog<T>()).
+class TMainForm : public QMainWindow, public TDialogOwner
 {
     Q_OBJECT
 public:
@@ -113,25 +114,6 @@ public:
 
     // The commands by name, for code that runs them as steps and for tests.
     QAction *ActionByName(const QString &name) const;
-
-    // How every dialog of the program is owned and shown. Dialog<T>() makes the dialog on
-    // first use as a child of this window, and it lives until the window goes. A dialog has
-    // a constructor taking its parent widget and one entry operation (usually Execute) that
-    // copies the caller's values in, shows it with Prompter().RunDialog(this) and leaves its
-    // result in public members. A dialog opened from a dialog (the plot setup's colour
-    // picker) is that dialog's child and runs through Prompter().RunDialog as well; the one
-    // that stays open beside the window (VO2 max extrapolation) shows itself with show().
-    // Tests answer any modal dialog headless through the scripted prompter's runDialog, which
-    // receives the dialog itself. New dialogs follow this; no globals, no function-static
-    // pointers, no exec() of their own.
-    template <class D>
-    D &Dialog()
-    {
-        QDialog *&slot = m_dialogs[std::type_index(typeid(D))];
-        if (!slot)
-            slot = new D(this);
-        return *static_cast<D *>(slot);
-    }
 
     // The report forms, made on first use and kept for the run like the dialogs; a form is a
     // plain class with a default constructor.
@@ -532,7 +514,6 @@ private:
     int m_importBatchFiles = 0;   // files stored in the open batch
     int m_importLostFiles = 0;    // files of batches whose commit failed
     void SettleImportBatch();
-    std::unordered_map<std::type_index, QDialog *> m_dialogs;
     std::unordered_map<std::type_index, std::shared_ptr<void>> m_reportForms;
 };
 

@@ -1,8 +1,5 @@
 #include "NewTestDialog2.h"
 
-#include "BodyValueFields.h"
-#include "EnglishUnitsSpinEdit.h"
-#include "KeyedListDelegate.h"
 #include "Main.h"
 
 #include "device/Exercizedeviceunit.h"
@@ -11,9 +8,12 @@
 #include "dialogs/NewCustomerDialog.h"
 #include "platform/ui/Chart.h"
 #include "platform/ui/ChartSeries.h"
+#include "platform/ui/EnglishUnitsSpinEdit.h"
+#include "platform/ui/KeyedListDelegate.h"
 #include "platform/ui/Prompts.h"
 #include "records/GeneralFunctions.h"
 #include "records/TarvexDataModule.h"
+#include "widgets/BodyValueFields.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChartSettings.h"
+#include "widgets/ChartSettings.h"
 
 #include <QDialog>
 

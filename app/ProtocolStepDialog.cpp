@@ -1,7 +1,6 @@
 #include "ProtocolStepDialog.h"
 
-#include "EnglishUnitsSpinEdit.h"
-
+#include "platform/ui/EnglishUnitsSpinEdit.h"
 #include "platform/ui/Prompts.h"
 
 #include <QDoubleSpinBox>

@@ -1,7 +1,6 @@
 #include "DialogCompareResults.h"
 
 #include "ComparisonReport.h"
-#include "app/ChartSettings.h"
 #include "app/Main.h"
 #include "platform/core/NumberFormat.h"
 #include "platform/ui/Chart.h"
@@ -12,6 +11,7 @@
 #include "records/SampleQuantities.h"
 #include "records/TestAnalysis.h"
 #include "reports/ReportCommon.h"
+#include "widgets/ChartSettings.h"
 
 #include <QAction>
 #include <QChart>

@@ -1,13 +1,13 @@
 #include "NewCustomerDialog.h"
 
 #include "CategoryDialog.h"
-#include "app/BodyValueFields.h"
-#include "app/EnglishUnitsSpinEdit.h"
-#include "app/KeyedListDelegate.h"
 #include "app/Main.h"
+#include "platform/ui/EnglishUnitsSpinEdit.h"
+#include "platform/ui/KeyedListDelegate.h"
 #include "platform/ui/Prompts.h"
 #include "records/GeneralFunctions.h"
 #include "records/TarvexDataModule.h"
+#include "widgets/BodyValueFields.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,9 +2,9 @@
 
 #include "DialogButtons.h"
 #include "WorkOutStepDialog.h"
-#include "app/Main.h"
 #include "platform/ui/Chart.h"
 #include "platform/ui/ChartStairs.h"
+#include "platform/ui/DialogOwner.h"
 #include "platform/ui/Prompts.h"
 
 #include <QAction>
@@ -162,7 +162,7 @@ void TdlgWorkPlan::seriesPlanStepsDblClick(double x)
 
 void TdlgWorkPlan::actnAddExecute()
 {
-    TdlgStep &step = MainForm->Dialog<TdlgStep>();
+    TdlgStep &step = TDialogOwner::Of(this).Dialog<TdlgStep>();
     if (step.Execute(300, wzLow)) {
         // A step beyond 240 or past eight hours is left out.
         Workout.AddWorkoutStep(step.Seconds, step.Zone);
@@ -173,7 +173,7 @@ void TdlgWorkPlan::actnAddExecute()
 
 void TdlgWorkPlan::actnInsertItemExecute()
 {
-    TdlgStep &step = MainForm->Dialog<TdlgStep>();
+    TdlgStep &step = TDialogOwner::Of(this).Dialog<TdlgStep>();
     if (step.Execute(300, wzLow)) {
         Workout.InsertWorkoutStep(SelectedStep, step.Seconds, step.Zone);
         ShowWorkout();
@@ -188,7 +188,7 @@ void TdlgWorkPlan::actnEditItemExecute()
         return;
     }
     const auto [seconds, zone] = Workout.GetWorkoutStep(SelectedStep);
-    TdlgStep &step = MainForm->Dialog<TdlgStep>();
+    TdlgStep &step = TDialogOwner::Of(this).Dialog<TdlgStep>();
     if (step.Execute(seconds, zone)) {
         Workout.ModifyWorkoutStep(SelectedStep, step.Seconds, step.Zone);
         ShowWorkout();

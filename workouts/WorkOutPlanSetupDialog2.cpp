@@ -2,9 +2,9 @@
 
 #include "DialogButtons.h"
 #include "WorkoutBrowserDialog.h"
-#include "app/Main.h"
 #include "platform/core/NumberFormat.h"
 #include "platform/ui/Chart.h"
+#include "platform/ui/DialogOwner.h"
 #include "platform/ui/Prompts.h"
 #include "records/GeneralFunctions.h"
 #include "reports/DialogText.h"
@@ -227,7 +227,7 @@ void TdlgWorkoutPlanSetupDialog2::actnRunDropExecute()
     TSingleWorkoutPlan chosen;
     bool add = false;
     if (item == kBrowse) {
-        TdlgWorkoutBrowser &browser = MainForm->Dialog<TdlgWorkoutBrowser>();
+        TdlgWorkoutBrowser &browser = TDialogOwner::Of(this).Dialog<TdlgWorkoutBrowser>();
         if (browser.Execute()) {
             chosen = browser.CurrentWorkout;
             add = true;
@@ -269,7 +269,7 @@ void TdlgWorkoutPlanSetupDialog2::actnSetDescriptionExecute()
 {
     if (m_filling)
         return;
-    TdlgText &text = MainForm->Dialog<TdlgText>();
+    TdlgText &text = TDialogOwner::Of(this).Dialog<TdlgText>();
     text.TextLines = Plan.Description;
     if (text.ExecutePlainText())
         Plan.Description = text.TextLines;

@@ -1,7 +1,7 @@
 #include "WorkOutStepDialog.h"
 
 #include "DialogButtons.h"
-#include "app/EnglishUnitsSpinEdit.h"
+#include "platform/ui/EnglishUnitsSpinEdit.h"
 #include "platform/ui/Prompts.h"
 
 #include <QComboBox>

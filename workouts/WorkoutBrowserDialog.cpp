@@ -2,10 +2,10 @@
 
 #include "DialogButtons.h"
 #include "WorkOutDesignerDialog.h"
-#include "app/Main.h"
 #include "platform/core/NumberFormat.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/ui/Chart.h"
+#include "platform/ui/DialogOwner.h"
 #include "platform/ui/Prompts.h"
 #include "records/GeneralFunctions.h"
 
@@ -205,7 +205,7 @@ QString TdlgWorkoutBrowser::SaveToLibrary(const TSingleWorkoutPlan &workout, con
 bool TdlgWorkoutBrowser::Design(const TSingleWorkoutPlan &workout)
 {
     RefreshWorkoutList();
-    return MainForm->Dialog<TdlgWorkPlan>().Execute(workout, TypeList);
+    return TDialogOwner::Of(this).Dialog<TdlgWorkPlan>().Execute(workout, TypeList);
 }
 
 // After a workout was written: the list shows the whole library again.
@@ -223,7 +223,7 @@ void TdlgWorkoutBrowser::actnNewWorkoutExecute()
     w.Title = QStringLiteral("New Workout");
     if (!Design(w))
         return;
-    const QString name = SaveToLibrary(MainForm->Dialog<TdlgWorkPlan>().Workout, QString());
+    const QString name = SaveToLibrary(TDialogOwner::Of(this).Dialog<TdlgWorkPlan>().Workout, QString());
     if (!name.isEmpty())
         SelectedFile = LibraryFolder + name;
     ShowSavedLibrary();
@@ -235,7 +235,7 @@ void TdlgWorkoutBrowser::DesignSelected(bool asCopy)
     if (!QFileInfo(SelectedFile).isFile())
         return;
     if (Design(CurrentWorkout)) {
-        const QString name = SaveToLibrary(MainForm->Dialog<TdlgWorkPlan>().Workout, asCopy ? QString() : SelectedFile);
+        const QString name = SaveToLibrary(TDialogOwner::Of(this).Dialog<TdlgWorkPlan>().Workout, asCopy ? QString() : SelectedFile);
         if (asCopy && !name.isEmpty())
             SelectedFile = LibraryFolder + name;
         ShowSavedLibrary();

@@ -1,11 +1,11 @@
 #include "DialogAnswers.h"
 #include "MainFormFixture.h"
 
-#include "app/EnglishUnitsSpinEdit.h"
 #include "app/ProtocolStepDialog.h"
 #include "app/TestProtocolDialog.h"
 #include "app/TestProtocolSetupDialog.h"
 #include "device/Testprotocolunit.h"
+#include "platform/ui/EnglishUnitsSpinEdit.h"
 #include "records/GeneralFunctions.h"
 
 #include <QAction>

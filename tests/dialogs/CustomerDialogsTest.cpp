@@ -1,9 +1,9 @@
 #include "DialogsFixture.h"
 
-#include "app/EnglishUnitsSpinEdit.h"
 #include "dialogs/CategoryDialog.h"
 #include "dialogs/NewCustomerDialog.h"
 #include "platform/core/DateTime.h"
+#include "platform/ui/EnglishUnitsSpinEdit.h"
 #include "records/Patientdetails.h"
 #include "records/TarvexDataModule.h"
 

@@ -3,11 +3,11 @@
 #include "workouts/WorkOutStepDialog.h"
 #include "workouts/WorkoutBrowserDialog.h"
 
-#include "app/EnglishUnitsSpinEdit.h"
 #include "ScriptedFormFixture.h"
 #include "common/FileBytes.h"
 #include "platform/ui/Chart.h"
 #include "platform/ui/ChartStairs.h"
+#include "platform/ui/EnglishUnitsSpinEdit.h"
 
 #include <QAction>
 #include <QComboBox>

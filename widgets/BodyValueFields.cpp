@@ -1,6 +1,6 @@
 #include "BodyValueFields.h"
 
-#include "EnglishUnitsSpinEdit.h"
+#include "platform/ui/EnglishUnitsSpinEdit.h"
 
 #include "records/GeneralFunctions.h"
 

@@ -1,4 +1,4 @@
-#include "app/EnglishUnitsSpinEdit.h"
+#include "platform/ui/EnglishUnitsSpinEdit.h"
 
 #include <QApplication>
 #include <QKeyEvent>
