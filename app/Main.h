@@ -132,6 +132,9 @@ public:
     }
     // The detection and zone settings the analysis of a stored test runs with.
     struct TUploadAnalysis AnalysisSettings() const;
+    // What the reports print of the window besides the test: the results table, the charts,
+    // the test file name and the CO2 mode; the window is the preview's parent.
+    struct TReportInputs ReportInputs();
     // Prints the report of the index (0 to 10) on a prepared copy of the current test.
     void PrintReport(int index, bool preview);
     // The first checked print command of a group, run; false when none is checked.

@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QTextEdit>
 
 TUploadAnalysis TMainForm::AnalysisSettings() const
 {
@@ -33,6 +34,18 @@ TUploadAnalysis TMainForm::AnalysisSettings() const
     std::copy(std::begin(WorkoutZonePercents), std::end(WorkoutZonePercents), analysis.ZonePercents);
     analysis.UsePredictedMaxHR = UsePredictedMaxHR;
     return analysis;
+}
+
+TReportInputs TMainForm::ReportInputs()
+{
+    TReportInputs inputs;
+    inputs.Parent = this;
+    inputs.ResultsTable = reTable->document();
+    for (const TVO2Plotter &p : Plotters)
+        inputs.Charts.append(p.Chart);
+    inputs.TestFileName = TestFileName;
+    inputs.CO2Mode = CO2Mode;
+    return inputs;
 }
 
 void TMainForm::PrintReport(int index, bool preview)
@@ -52,46 +65,47 @@ void TMainForm::PrintReport(int index, bool preview)
     r.VT_Calories = int16_t(CurrentTest.GetThresholdValue(13));
     copy.CalcHeartRateZones(WorkoutZoneMethod, WorkoutZonePercents[0], WorkoutZonePercents[1], WorkoutZonePercents[2],
                             WorkoutZonePercents[3], WorkoutZonePercents[4], UsePredictedMaxHR);
+    const TReportInputs inputs = ReportInputs();
     try {
         switch (index) {
         case 0:
-            ReportForm<TTabularRpt>().FillTabularReport(copy, SignatureFile, LogoFile, preview);
+            ReportForm<TTabularRpt>().FillTabularReport(copy, SignatureFile, LogoFile, inputs, preview);
             break;
         case 1:
-            ReportForm<Trpt5RW1163>().FillExerciseReport(copy, preview);
+            ReportForm<Trpt5RW1163>().FillExerciseReport(copy, inputs, preview);
             break;
         case 2:
-            ReportForm<TFitnessProfileRpt>().FillFitnessProfileReport(copy, preview);
+            ReportForm<TFitnessProfileRpt>().FillFitnessProfileReport(copy, inputs, preview);
             break;
         case 3:
-            ReportForm<Trpt5RW1152>().FillRMRReport(copy, preview);
+            ReportForm<Trpt5RW1152>().FillRMRReport(copy, inputs, preview);
             break;
         case 4:
-            ReportForm<Trpt5RW1140>().FillExerciseReport(copy, preview);
+            ReportForm<Trpt5RW1140>().FillExerciseReport(copy, inputs, preview);
             break;
         case 5: {
             // The plan reports print the window's own test and plan in the window's zone colours.
             TrptWorkoutPlan &plan = ReportForm<TrptWorkoutPlan>();
             std::copy(std::begin(WorkoutZoneColors), std::end(WorkoutZoneColors), plan.ZoneColors);
-            plan.FillWorkoutPlanReport(CurrentTest, WorkoutPlan, SignatureFile, LogoFile, preview);
+            plan.FillWorkoutPlanReport(CurrentTest, WorkoutPlan, SignatureFile, LogoFile, inputs, preview);
             break;
         }
         case 6:
-            ReportForm<Trpt5RW1187>().FillExerciseReport(copy, preview);
+            ReportForm<Trpt5RW1187>().FillExerciseReport(copy, inputs, preview);
             break;
         case 7:
-            ReportForm<Trpt5RW1188>().FillExerciseReport(copy, preview);
+            ReportForm<Trpt5RW1188>().FillExerciseReport(copy, inputs, preview);
             break;
         case 8:
-            ReportForm<TrptRMRTabular>().FillRMRTabularReport(copy, SignatureFile, LogoFile, false, preview);
+            ReportForm<TrptRMRTabular>().FillRMRTabularReport(copy, SignatureFile, LogoFile, false, inputs, preview);
             break;
         case 9:
-            ReportForm<TrptRMRTabular>().FillRMRTabularReport(copy, SignatureFile, LogoFile, true, preview);
+            ReportForm<TrptRMRTabular>().FillRMRTabularReport(copy, SignatureFile, LogoFile, true, inputs, preview);
             break;
         case 10: {
             TrptWorkoutPlanCalendar &calendar = ReportForm<TrptWorkoutPlanCalendar>();
             std::copy(std::begin(WorkoutZoneColors), std::end(WorkoutZoneColors), calendar.ZoneColors);
-            calendar.FillWorkoutPlanReport(CurrentTest, WorkoutPlan, SignatureFile, LogoFile, preview);
+            calendar.FillWorkoutPlanReport(CurrentTest, WorkoutPlan, SignatureFile, LogoFile, inputs, preview);
             break;
         }
         default:

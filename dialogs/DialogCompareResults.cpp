@@ -368,7 +368,9 @@ void TdlgCompareTests::actnPrintExecute()
     if (!main)
         return;
     try {
-        main->ReportForm<TrptCompare>().FillCompareReport(*this, main->SignatureFile, main->LogoFile, false);
+        TReportInputs inputs;
+        inputs.Parent = main;
+        main->ReportForm<TrptCompare>().FillCompareReport(*this, main->SignatureFile, main->LogoFile, inputs, false);
     } catch (const std::exception &e) {
         ShowError(this, QString::fromUtf8(e.what()));
     }

@@ -224,7 +224,7 @@ TEST_F(CompareTestsTest, RecoveryPercentReadsTheSameEverywhere)
     EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("lbl1MinRecHR"))->text(), expected);
     TPatientInformation copy = form->CurrentTest;
     TTabularRpt &report = form->ReportForm<TTabularRpt>();
-    report.FillTabularReport(copy, QString(), QString(), false);
+    report.FillTabularReport(copy, QString(), QString(), form->ReportInputs(), false);
     EXPECT_EQ(report.lbl1MinRecHR->Text(), expected);
 }
 

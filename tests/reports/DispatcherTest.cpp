@@ -148,7 +148,7 @@ TEST_F(Dispatcher, TabularReportCarriesGridAndTenCharts)
     form->TestFileName = QStringLiteral("/data/tests/whitfield.rz3");
     TPatientInformation test = ExerciseFixture(true);
     TTabularRpt &report = form->ReportForm<TTabularRpt>();
-    report.Fill(test, QString(), QString());
+    report.Fill(test, QString(), QString(), form->ReportInputs());
     EXPECT_EQ(report.Grid[0][3]->Text(), QStringLiteral("35.2"));
     EXPECT_EQ(report.Grid[3][3]->Text(), QStringLiteral("10.1"));
     EXPECT_EQ(report.Grid[1][2]->Text(), QStringLiteral("160"));
@@ -177,7 +177,7 @@ TEST_F(Dispatcher, TabularReportCarriesGridAndTenCharts)
     EXPECT_TRUE(Inked(pages[3], QRect(top + 48, top + 465, 624, 408)));
 
     // A test without thresholds: the AeT and AT columns fall back, METS with them.
-    report.Fill(NoThresholdFixture(), QString(), QString());
+    report.Fill(NoThresholdFixture(), QString(), QString(), form->ReportInputs());
     for (int row = 0; row < 4; ++row)
         EXPECT_EQ(report.Grid[row][2]->Text(), QStringLiteral("*****"));
     EXPECT_EQ(report.lblWeight->Text(), QStringLiteral("0"));
@@ -394,10 +394,10 @@ TEST_F(Dispatcher, TabularTablesStartOnPageOneAndPagesNameTheTest)
         const TPatientInformation test = form->CurrentTest;
         TReport *report = nullptr;
         if (rmr) {
-            form->ReportForm<TrptRMRTabular>().Fill(test, QString(), QString(), true);
+            form->ReportForm<TrptRMRTabular>().Fill(test, QString(), QString(), true, form->ReportInputs());
             report = &form->ReportForm<TrptRMRTabular>().Report;
         } else {
-            form->ReportForm<TTabularRpt>().Fill(test, QString(), QString());
+            form->ReportForm<TTabularRpt>().Fill(test, QString(), QString(), form->ReportInputs());
             report = &form->ReportForm<TTabularRpt>().Report;
         }
         const QList<QImage> pages = report->RenderImages(0.25);

@@ -41,7 +41,7 @@ TEST(RMRForms, BudgetFormTexts)
 {
     Trpt5RW1152 form;
     TPatientInformation test = RMRFixture(false);
-    form.Fill(test);
+    form.Fill(test, TReportInputs());
     const std::pair<TReportLabel *, const char *> expected[] = {
         {form.lblAge, "45"},
         {form.lblWeight, "70.5 kg (155 lbs)"},
@@ -74,7 +74,7 @@ TEST(RMRForms, BudgetFormTexts)
     test.TestRecord.Exercise_Cals = 0;
     test.TestRecord.Time_To_Goal = 32767;
     test.DateTime = 0;
-    form.Fill(test);
+    form.Fill(test, TReportInputs());
     EXPECT_EQ(form.lblGoalWeight->Text(), QStringLiteral("*****"));
     EXPECT_EQ(form.lblExerciseCals->Text(), QStringLiteral("+ ***** Cals"));
     EXPECT_EQ(form.lblTimeToGoal->Text(), QStringLiteral("32767 weeks"));
@@ -95,7 +95,7 @@ TEST_F(RMRWindow, TabularReportByModeAndFlag)
         const int series = form->chartTrend->Chart()->series().size();
         const QTextCharFormat before = QTextCursor(form->reTable->document()).charFormat();
         TrptRMRTabular &report = form->ReportForm<TrptRMRTabular>();
-        report.Fill(form->CurrentTest, form->SignatureFile, form->LogoFile, c.grams);
+        report.Fill(form->CurrentTest, form->SignatureFile, form->LogoFile, c.grams, form->ReportInputs());
         EXPECT_EQ(report.lblVCO2Val->Enabled, c.vco2);
         EXPECT_EQ(report.lblRQLabel->Enabled, c.vco2);
         EXPECT_EQ(report.lblFatGamPerLiterO2Val->Enabled, c.substrate);
@@ -121,7 +121,7 @@ TEST_F(RMRWindow, TabularReportByModeAndFlag)
     TPatientInformation t = form->CurrentTest;
     t.TestRecord.RQ = 70;
     t.DateTime = 0;
-    report.Fill(t, QString(), QString(), true);
+    report.Fill(t, QString(), QString(), true, form->ReportInputs());
     EXPECT_EQ(report.lblKCalFromCHOVal->Text(), QStringLiteral("0.0 %"));
     EXPECT_EQ(report.lblKCalFromFatVal->Text(), QStringLiteral("100.0 %"));
     EXPECT_EQ(report.lblDateTime->Text(), QString());
@@ -131,6 +131,6 @@ TEST_F(RMRWindow, TabularReportByModeAndFlag)
     EXPECT_EQ(report.lblHeightCmUnits->Left, report.lblHeightCm->Right() + 5);
     EXPECT_EQ(report.lblGWeight->Text(), QStringLiteral("143"));
     t.TestRecord.RQ = 100;
-    report.Fill(t, QString(), QString(), true);
+    report.Fill(t, QString(), QString(), true, form->ReportInputs());
     EXPECT_EQ(report.lblKCalFromCHOVal->Text(), QStringLiteral("100.0 %"));
 }
