@@ -5,6 +5,7 @@
 #include "app/EquipmentControls.h"
 #include "app/HelpFile.h"
 #include "device/SerComm.h"
+#include "dialogs/RecordsHost.h"
 #include "platform/core/EventLoopWait.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/ui/Chart.h"
@@ -82,6 +83,7 @@ TMainForm::TMainForm(QWidget *parent)
     // the one global DBase, opened further down once the defaults are in place.
     CreateDataModules();
     CreateLiveRunParts();
+    CreateRecordsHost();
     InCommandNew = false;
 
     actnSetupHPCosmos->setVisible(false);

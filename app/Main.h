@@ -16,8 +16,6 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
-#include <typeindex>
-#include <unordered_map>
 
 class TDeviceLink;
 class QAction;
@@ -52,6 +50,7 @@ class TTestProtocol;
 class TdatSerialConnection;
 class TCaptionLabel;
 class TEquipmentWarning;
+class TRecordsHost;
 
 // One picture of the thumbnail strip and the plot it chooses.
 struct ThumbnailSlot {
@@ -115,23 +114,8 @@ public:
     // The commands by name, for code that runs them as steps and for tests.
     QAction *ActionByName(const QString &name) const;
 
-    // The report forms, made on first use and kept for the run like the dialogs; a form is a
-    // plain class with a default constructor.
-    template <class R>
-    R &ReportForm()
-    {
-        std::shared_ptr<void> &slot = m_reportForms[std::type_index(typeid(R))];
-        if (!slot)
-            slot = std::make_shared<R>();
-        return *static_cast<R *>(slot.get());
-    }
-    template <class R>
-    bool HasReportForm() const
-    {
-        return m_reportForms.count(std::type_index(typeid(R))) > 0;
-    }
     // The detection and zone settings the analysis of a stored test runs with.
-    struct TUploadAnalysis AnalysisSettings() const;
+    struct TAnalysisSettings AnalysisSettings() const;
     // What the reports print of the window besides the test: the results table, the charts,
     // the test file name and the CO2 mode; the window is the preview's parent.
     struct TReportInputs ReportInputs();
@@ -484,6 +468,10 @@ private:
     // The name a test file is proposed under, built from the test and the given moment.
     static QString ProposedTestFileName(const TPatientInformation &test, TDateTime moment);
 
+    // What the records dialogs call back (MainRecordsCommands.cpp).
+    void CreateRecordsHost();
+    std::unique_ptr<TRecordsHost> m_recordsHost;
+
     // The database and the settings kept in it (AppSettings.cpp).
     void OpenSettingsDatabase();
     void CloseSettingsDatabase();
@@ -517,7 +505,6 @@ private:
     int m_importBatchFiles = 0;   // files stored in the open batch
     int m_importLostFiles = 0;    // files of batches whose commit failed
     void SettleImportBatch();
-    std::unordered_map<std::type_index, std::shared_ptr<void>> m_reportForms;
 };
 
 // The one main window of the program, while it lives.

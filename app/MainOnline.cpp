@@ -8,6 +8,7 @@
 #include "UpdateCheck.h"
 #include "UploadAddr.h"
 #include "platform/ui/Chart.h"
+#include "records/TestAnalysis.h"
 
 #include <QAction>
 
@@ -42,7 +43,7 @@ void TMainForm::actnUpdateColorsExecute()
 
 void TMainForm::actnUploadExecute()
 {
-    const TUploadAnalysis analysis = AnalysisSettings();
+    const TAnalysisSettings analysis = AnalysisSettings();
     TUploadHooks hooks = DatabaseUploadHooks(CurrentTest, analysis);
     hooks.StoreReply = [this, store = hooks.StoreReply](const QString &email, const QString &pin) {
         store(email, pin);

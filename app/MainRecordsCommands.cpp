@@ -9,6 +9,7 @@
 #include "dialogs/ImportFileWaitDialog.h"
 #include "dialogs/ManageUserDialog.h"
 #include "dialogs/OpenDataBaseDialog.h"
+#include "dialogs/RecordsHost.h"
 #include "platform/core/NumberFormat.h"
 #include "platform/ui/Prompts.h"
 #include "records/GeneralFunctions.h"
@@ -74,7 +75,38 @@ QString SaveAsPath(const QString &chosen)
     return suffix.isEmpty() || suffix == QLatin1String("db") ? chosen + QStringLiteral(".rz3") : chosen;
 }
 
+// The window as the records dialogs see it.
+class TMainRecordsHost : public TRecordsHost
+{
+public:
+    explicit TMainRecordsHost(TMainForm &form) : m_form(form) {}
+
+    // Through the action: the window may have disabled it (a test is running).
+    void ImportTestFiles() override { m_form.actnImportToDataBase->trigger(); }
+    void ExportTestFile(const TPatientInformation &test) override { m_form.ExportTestFile(test); }
+    TCompareSettings CompareSettings() const override
+    {
+        TCompareSettings settings;
+        settings.Analysis = m_form.AnalysisSettings();
+        settings.MetricUnits = m_form.UseMetricUnits;
+        settings.ShowVeVCO2 = m_form.PlotOptions.ATPlotShowVeVCO2;
+        std::copy(std::begin(m_form.AxisScales), std::end(m_form.AxisScales), settings.AxisScales);
+        settings.OfficeFile = m_form.SignatureFile;
+        settings.LogoFile = m_form.LogoFile;
+        return settings;
+    }
+
+private:
+    TMainForm &m_form;
+};
+
 } // namespace
+
+void TMainForm::CreateRecordsHost()
+{
+    m_recordsHost = std::make_unique<TMainRecordsHost>(*this);
+    SetHost<TRecordsHost>(m_recordsHost.get());
+}
 
 QString TMainForm::ProposedTestFileName(const TPatientInformation &test, TDateTime moment)
 {
@@ -469,6 +501,8 @@ void TMainForm::actnEditTimeDateExecute()
 
 void TMainForm::actnUserListDatabaseExecute()
 {
-    Dialog<TdlgManageUsers>().Execute();
+    TdlgManageUsers &users = Dialog<TdlgManageUsers>();
+    users.Execute(UseMetricUnits);
+    UseMetricUnits = users.MetricUnits;
     RefreshMenusExecute();
 }

@@ -6,6 +6,7 @@
 #include "platform/core/ProgramFolder.h"
 #include "platform/ui/Prompts.h"
 #include "records/TarvexDataModule.h"
+#include "records/TestAnalysis.h"
 #include "reports/DialogText.h"
 #include "reports/FitnessProfileReport.h"
 #include "reports/Report5RW1140.h"
@@ -24,9 +25,9 @@
 #include <QFileInfo>
 #include <QTextEdit>
 
-TUploadAnalysis TMainForm::AnalysisSettings() const
+TAnalysisSettings TMainForm::AnalysisSettings() const
 {
-    TUploadAnalysis analysis;
+    TAnalysisSettings analysis;
     analysis.RQMethod = actnATDetectionModeRQ->isChecked();
     analysis.ATThresholdLevel = ATThresholdLevel;
     analysis.CO2Mode = CO2Mode;

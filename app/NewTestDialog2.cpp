@@ -574,6 +574,7 @@ bool TNewTestDlg2::AddPerson(bool trainer)
         dialog.Customer.ISTRAINER = true;
     if (!dialog.Execute(cbMetric->isChecked()))
         return false;
+    main->UseMetricUnits = dialog.MetricUnits;
     if (!dialog.Customer.SaveToDataBase(true))
         return false;
     if (trainer)

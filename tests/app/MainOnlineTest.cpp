@@ -14,6 +14,7 @@
 #include "platform/ui/Prompts.h"
 #include "records/Patientdetails.h"
 #include "records/TarvexDataModule.h"
+#include "records/TestAnalysis.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -102,9 +103,9 @@ TEST(UploadDatabase, CustomerGetsTheReplyAndGivesActivityLevel)
     TPatientInformation test;
     test.P_KEY = customer.USERKEY;
     test.TestRecord.Test_Type = ttTreadmill;
-    TUploadHooks hooks = DatabaseUploadHooks(test, TUploadAnalysis());
+    TUploadHooks hooks = DatabaseUploadHooks(test, TAnalysisSettings());
     EXPECT_EQ(hooks.CustomerEmail(), QString("ann@old.org"));
-    PrepareTestForUpload(test, TUploadAnalysis());
+    PrepareTestForUpload(test, TAnalysisSettings());
     EXPECT_EQ(test.TestRecord.Activity_Fact, 3);
 
     hooks.StoreReply("ann@new.org", "2468");
@@ -116,7 +117,7 @@ TEST(UploadDatabase, CustomerGetsTheReplyAndGivesActivityLevel)
     // A test without customer takes the activity level of an empty record.
     TPatientInformation anonymous;
     anonymous.TestRecord.Activity_Fact = 4;
-    PrepareTestForUpload(anonymous, TUploadAnalysis());
+    PrepareTestForUpload(anonymous, TAnalysisSettings());
     EXPECT_EQ(anonymous.TestRecord.Activity_Fact, 1);
     DBase->Close();
 }
