@@ -46,13 +46,13 @@ public:
     int LoadDownloadedTest(int recordsBack) override { return m_form.LoadDownloadedTest(recordsBack); }
     void ShowLoadedTest(bool modified) override { m_form.ShowLoadedTest(modified); }
     void ExecuteSaveDataBase() override { m_form.actnSaveDataBaseExecute(); }
-    TPatientInformation &CurrentTest() override { return m_form.CurrentTest; }
+    TPatientInformation &CurrentTest() override { return m_form.OpenTest().Test(); }
     bool TestRunning() const override { return m_form.TestRunning != 0; }
     void SetTestRunning(bool on) override { m_form.TestRunning = on ? 1 : 0; }
-    bool TestLoaded() const override { return m_form.TestLoaded != 0; }
-    void SetTestLoaded(bool on) override { m_form.TestLoaded = on ? 1 : 0; }
-    void SetModified(bool on) override { m_form.TestModified = on ? 1 : 0; }
-    void SetOpenFileName(const QString &name) override { m_form.TestFileName = name; }
+    bool TestLoaded() const override { return m_form.OpenTest().Loaded(); }
+    void SetTestLoaded(bool on) override { m_form.OpenTest().SetLoaded(on); }
+    void SetModified(bool on) override { m_form.OpenTest().SetModified(on); }
+    void SetOpenFileName(const QString &name) override { m_form.OpenTest().SetFileName(name); }
     void SetDisplayMode(int mode) override { m_form.SetDisplayMode(mode); }
     void ExecuteRefreshMenus() override { m_form.RefreshMenusExecute(); }
     void ExecuteFileClose() override { m_form.FileCloseExecute(); }

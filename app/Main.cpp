@@ -123,9 +123,9 @@ TMainForm::TMainForm(QWidget *parent)
     OpenSettingsDatabase();
 
     DraggingAT = DraggingVT = false;
-    TestLoaded = 0;
-    TestModified = 0;
-    TestFileName.clear();
+    m_openTest.SetLoaded(false);
+    m_openTest.SetModified(false);
+    m_openTest.SetFileName(QString());
     TestRunning = 0;
 
     ProtocolsFolder = ProgramFilePath(QStringLiteral("Protocols")) + QLatin1Char('/');
@@ -145,7 +145,7 @@ TMainForm::TMainForm(QWidget *parent)
     PageControl1->setCurrentWidget(tsPlots);
     PageControl2->setCurrentWidget(tsPatientInfo);
 
-    CurrentTest.Clear();
+    m_openTest.Test().Clear();
     RefreshPatientInformation->trigger();
     DrawATTable->trigger();
     RefreshMenus->trigger();
@@ -856,9 +856,9 @@ void TMainForm::SetDisplayMode(int mode)
             Plotters[i].Shown = true;
         if (mode == 4)
             Plotters[2].Shown = Plotters[9].Shown = true;
-        const bool workload = CurrentTest.HasWattsData() || CurrentTest.HasSpeedData() || CurrentTest.HasGradeData();
+        const bool workload = m_openTest.Test().HasWattsData() || m_openTest.Test().HasSpeedData() || m_openTest.Test().HasGradeData();
         Plotters[7].Shown = workload || (mode == 4 && RunningEquipment);
-        Plotters[8].Shown = CurrentTest.HasWattsData() || (RunningEquipment && RunningEquipmentReportsWatts());
+        Plotters[8].Shown = m_openTest.Test().HasWattsData() || (RunningEquipment && RunningEquipmentReportsWatts());
     }
     auto keep = [this](std::initializer_list<int> allowed, int fallback) {
         for (int v : allowed)
@@ -957,7 +957,7 @@ bool TMainForm::FormCloseQuery()
     // its samples for the save question.
     if (!ConfirmEndRunningTest(true))
         return false;
-    if (TestLoaded && TestModified) {
+    if (m_openTest.Loaded() && m_openTest.Modified()) {
         const int answer = AskYesNoCancel(this, QStringLiteral("Do you want to save the changes to this file?"));
         if (answer == PromptCancel)
             return false;
@@ -965,13 +965,13 @@ bool TMainForm::FormCloseQuery()
             // Run directly: a disabled action would not store, and the window would close.
             actnSaveDataBaseExecute();
             // A save that failed has told the user why; closing now would lose the test.
-            if (TestModified)
+            if (m_openTest.Modified())
                 return false;
         }
     }
     StopLiveTest();
     tmrConnectionStatus->stop();
-    if (TestLoaded)
+    if (m_openTest.Loaded())
         CloseCurrentTest(false);
     IsClosing = true;
     return true;
@@ -1000,7 +1000,7 @@ bool TMainForm::CloseCurrentTest(bool ask)
         RefreshMenus->trigger();
         return false;
     }
-    if (ask && TestLoaded && TestModified) {
+    if (ask && m_openTest.Loaded() && m_openTest.Modified()) {
         const int answer = AskYesNoCancel(this, QStringLiteral("Do you want to save the changes to this file?"));
         if (answer == PromptCancel) {
             RefreshMenus->trigger();
@@ -1008,7 +1008,7 @@ bool TMainForm::CloseCurrentTest(bool ask)
         }
         if (answer == PromptYes) {
             actnSaveDataBaseExecute();
-            if (TestModified) {
+            if (m_openTest.Modified()) {
                 RefreshMenus->trigger();
                 return false;
             }
@@ -1024,11 +1024,11 @@ void TMainForm::ClearOpenTest()
     if (TestRunning)
         StopLiveTest();
     SetStatusText(0, QString());
-    TestLoaded = 0;
-    TestModified = 0;
+    m_openTest.SetLoaded(false);
+    m_openTest.SetModified(false);
     TestRunning = 0;
-    TestFileName.clear();
-    CurrentTest.Clear();
+    m_openTest.SetFileName(QString());
+    m_openTest.Test().Clear();
     SetDisplayMode(0);
     RefreshPatientInformation->trigger();
     DrawATTable->trigger();
@@ -1065,14 +1065,14 @@ void TMainForm::ExitExecute()
 
 void TMainForm::RefreshMenusExecute()
 {
-    const bool loaded = TestLoaded != 0;
+    const bool loaded = m_openTest.Loaded();
     const bool running = loaded && TestRunning != 0;
     const bool idle = loaded && !running;
     InfoPatientInfo->setEnabled(loaded);
     FileClose->setEnabled(loaded);
     FileSaveAs->setEnabled(loaded);
-    FileSave->setEnabled(loaded && TestModified);
-    actnSaveDataBase->setEnabled(loaded && TestModified);
+    FileSave->setEnabled(loaded && m_openTest.Modified());
+    actnSaveDataBase->setEnabled(loaded && m_openTest.Modified());
     actnCloseDataBase->setEnabled(loaded);
     Print1->menuAction()->setEnabled(idle);
     PrintButton->setEnabled(idle);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/LastFiles.h"
+#include "app/OpenTest.h"
 #include "app/ProgramVersion.h"
 #include "app/VO2Plotter.h"
 #include "platform/ui/DialogOwner.h"
@@ -83,6 +84,9 @@ class TMainForm : public QMainWindow, public TDialogOwner
 public:
     explicit TMainForm(QWidget *parent = nullptr);
     ~TMainForm() override;
+
+    // The test on show, with its state.
+    TOpenTest &OpenTest() { return m_openTest; }
 
     // Application settings.
     void SetDefaultColors(TSignalColors &colors) const;
@@ -186,11 +190,7 @@ public:
     TColor WorkoutZoneColors[5] = {};
     int WorkoutReportKind = 5;
     bool AutoUpdateCheck = true;
-    TPatientInformation CurrentTest;
     TWorkoutPlan WorkoutPlan;
-    int16_t TestLoaded = 0;
-    int16_t TestModified = 0;
-    QString TestFileName;
     bool DataBaseOpen = true;
     QString DataBaseFileName;
     int16_t TestRunning = 0;
@@ -471,6 +471,7 @@ private:
     // What the records dialogs call back (MainRecordsCommands.cpp).
     void CreateRecordsHost();
     std::unique_ptr<TRecordsHost> m_recordsHost;
+    TOpenTest m_openTest;
 
     // The database and the settings kept in it (AppSettings.cpp).
     void OpenSettingsDatabase();

@@ -277,7 +277,7 @@ void CommitAll(TVO2Plotter (&plotters)[kPlotterCount])
 
 void TMainForm::actnDrawPlotsVO2Execute()
 {
-    const TPatientInformation &test = CurrentTest;
+    const TPatientInformation &test = m_openTest.Test();
     if (test.TestRecord.Test_Type == ttRMR)
         return;
     const TSignalColors &c = SignalColors;
@@ -363,7 +363,7 @@ void TMainForm::actnDrawPlotsVO2Execute()
         seriesRecovery->Y1 = test.SampleMinimum(sqVO2PerKg, false, true);
         seriesRecovery->Update();
     }
-    if (!TestLoaded || TestRunning) {
+    if (!m_openTest.Loaded() || TestRunning) {
         tLast = std::max(tLast, SampleIndexToTime(40));
         tEnd = std::max(tEnd, SampleIndexToTime(40));
     }
@@ -467,7 +467,7 @@ void TMainForm::actnDrawPlotsVO2Execute()
 
 void TMainForm::actnDrawPlotsRMRExecute()
 {
-    const TPatientInformation &test = CurrentTest;
+    const TPatientInformation &test = m_openTest.Test();
     if (test.TestRecord.Test_Type != ttRMR)
         return;
     for (TChartSeries *s : {seriesVO2_1, seriesVCO2_1, seriesHR_1, seriesRQ_1, seriesRQ_2})
@@ -490,7 +490,7 @@ void TMainForm::actnDrawPlotsRMRExecute()
         }
     }
     double tLast = SampleIndexToTime(samples - 1);
-    if (!TestLoaded || TestRunning)
+    if (!m_openTest.Loaded() || TestRunning)
         tLast = std::max(tLast, SampleIndexToTime(40));
     TChart::SetAxisRange(chartTrend->BottomAxis(), SampleIndexToTime(0), tLast);
 

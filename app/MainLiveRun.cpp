@@ -58,17 +58,17 @@ void TMainForm::CommandNewExecute()
     TFlagScope guard{InCommandNew};
     if (!ConfirmEndRunningTest(false))
         return;
-    if (TestLoaded) {
+    if (m_openTest.Loaded()) {
         FileCloseExecute();
         // The user kept the open test (a save that was cancelled or failed): it is not lost.
-        if (TestLoaded)
+        if (m_openTest.Loaded())
             return;
     }
     // Whatever of an earlier run is left stops before anything of the new one starts.
     StopLiveTest();
     TestRunning = 0;
     DeviceRMRMode = DeviceLink && DeviceLink->Link().IsDeviceRMRMode();
-    CurrentTest.Clear();
+    m_openTest.Test().Clear();
     TNewTestChoice choice;
     if (RunNewTestDialog(choice))
         StartNewTest(choice);
@@ -80,7 +80,7 @@ void TMainForm::CommandNewExecute()
 bool TMainForm::RunNewTestDialog(TNewTestChoice &choice)
 {
     TNewTestDlg2 &dialog = Dialog<TNewTestDlg2>();
-    if (!dialog.Execute(CurrentTest, true, UseMetricUnits, DeviceRMRMode))
+    if (!dialog.Execute(m_openTest.Test(), true, UseMetricUnits, DeviceRMRMode))
         return false;
     choice.StartTestBlock = dialog.StartTestBlock;
     choice.ProtocolIndex = dialog.ProtocolIndex;
@@ -93,18 +93,18 @@ bool TMainForm::RunNewTestDialog(TNewTestChoice &choice)
 bool TMainForm::StartNewTest(const TNewTestChoice &choice)
 {
     UseMetricUnits = choice.Metric;
-    CurrentTest.WinVer = QString::fromLatin1(kProgramVersion);
-    CurrentTest.RZVer = DeviceLink ? DeviceLink->Link().GetVersionText(true) : QString();
-    if (CurrentTest.RZVer.isEmpty()) {
+    m_openTest.Test().WinVer = QString::fromLatin1(kProgramVersion);
+    m_openTest.Test().RZVer = DeviceLink ? DeviceLink->Link().GetVersionText(true) : QString();
+    if (m_openTest.Test().RZVer.isEmpty()) {
         ShowError(this, QString::fromLatin1(DeviceTexts::NotResponding));
         return false;
     }
-    const int version = VersionToNumber(CurrentTest.RZVer);
+    const int version = VersionToNumber(m_openTest.Test().RZVer);
     if (version < kFirstFirmware || version >= kPastLastFirmware) {
         ShowError(this, QStringLiteral("This software is designed to work with Pulsavo Firmware 3.02-3.03 "));
         return false;
     }
-    const bool rmr = CurrentTest.TestRecord.Test_Type == ttRMR;
+    const bool rmr = m_openTest.Test().TestRecord.Test_Type == ttRMR;
     const int mode = rmr ? (CO2Mode ? 3 : 1) : (CO2Mode ? 4 : 2);
     LogEvent(QStringLiteral("Starting Test"));
     if (DeviceLink->Link().SendStartTest(choice.StartTestBlock) != 1) {
@@ -112,7 +112,7 @@ bool TMainForm::StartNewTest(const TNewTestChoice &choice)
         ShowError(this, QString::fromLatin1(DeviceTexts::NotResponding));
         return false;
     }
-    TestLoaded = 1;
+    m_openTest.SetLoaded(true);
     TestRunning = 1;
     pnlProtocol->hide();
     pnlEquipmentReadings->hide();
@@ -159,9 +159,9 @@ bool TMainForm::StartNewTest(const TNewTestChoice &choice)
             grade = WorkloadUnitCode::GradePercent;
         if (equipment->GradeInLevels)
             grade = WorkloadUnitCode::GradeLevel;
-        CurrentTest.WATTS_UNIT = watts;
-        CurrentTest.SPEED_UNIT = speed;
-        CurrentTest.GRADE_UNIT = grade;
+        m_openTest.Test().WATTS_UNIT = watts;
+        m_openTest.Test().SPEED_UNIT = speed;
+        m_openTest.Test().GRADE_UNIT = grade;
     }
     SetDisplayMode(mode);
     SetDisplayMode(10);
@@ -189,7 +189,7 @@ void TMainForm::OnDeviceScreenChanged(uint8_t screen, uint8_t mode)
     DeviceScreen = screen;
     DeviceMode = mode;
     // Entering recovery ends the protocol's level.
-    if (CurrentTest.TestRecord.Test_Type != ttRMR && previousMode != 3 && mode == 3 && CurrentProtocol)
+    if (m_openTest.Test().TestRecord.Test_Type != ttRMR && previousMode != 3 && mode == 3 && CurrentProtocol)
         CurrentProtocol->SkipToLevelEnd();
 
     struct TScreenText {
@@ -276,7 +276,7 @@ void TMainForm::OnLiveSample(T15SecDataSample sample, int index)
         LogEvent(FormatC("Sample Ignored [%d]", index));
         return;
     }
-    T15SecDataSample &stored = CurrentTest.TestRecord.Timed_15_Second_Data[index];
+    T15SecDataSample &stored = m_openTest.Test().TestRecord.Timed_15_Second_Data[index];
     stored.VO2 = sample.VO2;
     stored.VCO2 = sample.VCO2;
     stored.VeVO2 = sample.VeVO2;
@@ -290,7 +290,7 @@ void TMainForm::OnLiveSample(T15SecDataSample sample, int index)
     if (RunningEquipment)
         stored.WorkLoad = RunningEquipment->GetWorkLoad();
     AddLiveSample(index);
-    segVO2->SetText(FormatFloatPadded(CurrentTest.GetSampleValue(index, 10, false), 1, 3));
+    segVO2->SetText(FormatFloatPadded(m_openTest.Test().GetSampleValue(index, 10, false), 1, 3));
 }
 
 void TMainForm::OnDeviceTestEnded()
@@ -305,8 +305,8 @@ void TMainForm::OnDeviceTestEnded()
 
 void TMainForm::CommandEndCurrentModeExecute()
 {
-    if (VersionToNumber(CurrentTest.RZVer) >= 20003)
-        SendEndModeKey(DeviceScreen, CurrentTest.RZVer);
+    if (VersionToNumber(m_openTest.Test().RZVer) >= 20003)
+        SendEndModeKey(DeviceScreen, m_openTest.Test().RZVer);
     else if (DeviceLink)
         DeviceLink->Link().SendDeviceKey(3);
 }
@@ -339,7 +339,7 @@ void TMainForm::SendEndModeKey(int screen, const QString &version)
         link.SendDeviceKey(3);
         if (v < 30206) {
             AskAboutRun(PromptKind::Information, "Please press a key on the Pulsavo.", PromptOk);
-        } else if (DeviceMode != 3 && CurrentTest.TestRecord.Test_Type != ttRMR) {
+        } else if (DeviceMode != 3 && m_openTest.Test().TestRecord.Test_Type != ttRMR) {
             LogEvent(QStringLiteral("Starting Recovery Command"));
             TdlgRecoveryMode &recovery = Dialog<TdlgRecoveryMode>();
             TPromptCloser::TOpen open(m_runQuestions, [&recovery] { recovery.done(TdlgRecoveryMode::mrCancel); });
@@ -432,19 +432,19 @@ int TMainForm::AskAboutRun(PromptKind kind, const char *text, int buttons)
 
 bool TMainForm::EndRunKeepingSamples(const QString &logText)
 {
-    if (!TestLoaded)
+    if (!m_openTest.Loaded())
         return false;
     // Marked at once: a command that closes the test while the equipment stops asks first.
     TestRunning = 0;
-    TestModified = 1;
+    m_openTest.SetModified(true);
     m_runQuestions.CloseOpen();
     // The belt and the load go to rest first; stopping them waits with the events running.
     StopLiveTest();
     LogEvent(logText);
     // Closed meanwhile: nothing is left to keep.
-    if (!TestLoaded)
+    if (!m_openTest.Loaded())
         return false;
-    TestFileName.clear();
+    m_openTest.SetFileName(QString());
     // The device's screen and mode texts are over with the run.
     SetStatusText(0, QString());
     SetStatusText(1, QString());

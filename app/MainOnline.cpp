@@ -20,7 +20,7 @@ void TMainForm::actnPlotSettingsExecute()
     PlotOptions = options;
 
     actnUpdateColors->trigger();
-    if (TestLoaded)
+    if (m_openTest.Loaded())
         actnUpdateFilters->trigger();
     SetDisplayMode(DisplayMode);
     actnDrawPlotsRMR->trigger();
@@ -44,14 +44,14 @@ void TMainForm::actnUpdateColorsExecute()
 void TMainForm::actnUploadExecute()
 {
     const TAnalysisSettings analysis = AnalysisSettings();
-    TUploadHooks hooks = DatabaseUploadHooks(CurrentTest, analysis);
+    TUploadHooks hooks = DatabaseUploadHooks(m_openTest.Test(), analysis);
     hooks.StoreReply = [this, store = hooks.StoreReply](const QString &email, const QString &pin) {
         store(email, pin);
         // The test itself is stored when the user saves it.
-        TestModified = 1;
+        m_openTest.SetModified(true);
     };
     hooks.RefreshMenus = [this] { RefreshMenus->trigger(); };
-    ExecuteUpload(this, Dialog<TdlgUploadAddr>(), StoredResultsServiceUrl(), CurrentTest, hooks);
+    ExecuteUpload(this, Dialog<TdlgUploadAddr>(), StoredResultsServiceUrl(), m_openTest.Test(), hooks);
 }
 
 void TMainForm::actnUpdateExecute()

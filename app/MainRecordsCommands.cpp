@@ -147,7 +147,7 @@ bool TMainForm::ConfirmEndRunningTest(bool closing)
 
 void TMainForm::actnSaveDataBaseExecute()
 {
-    if (!TestLoaded) {
+    if (!m_openTest.Loaded()) {
         RefreshMenusExecute();
         return;
     }
@@ -160,36 +160,36 @@ void TMainForm::actnSaveDataBaseExecute()
     };
 
     int answer = mrOk;
-    const int32_t keyBefore = CurrentTest.TESTKEY;
-    const int32_t patientBefore = CurrentTest.P_KEY;
-    const int32_t trainerBefore = CurrentTest.T_KEY;
-    if (CurrentTest.TESTKEY < 0 && CurrentTest.FindInDataBase(false) > 0)
+    const int32_t keyBefore = m_openTest.Test().TESTKEY;
+    const int32_t patientBefore = m_openTest.Test().P_KEY;
+    const int32_t trainerBefore = m_openTest.Test().T_KEY;
+    if (m_openTest.Test().TESTKEY < 0 && m_openTest.Test().FindInDataBase(false) > 0)
         answer = ModalResultOf(Prompter().Ask(this, PromptKind::Confirmation, QString(),
-                                              OverwriteQuestion(CurrentTest.TestIdKey()),
+                                              OverwriteQuestion(m_openTest.Test().TestIdKey()),
                                               PromptYes | PromptNo | PromptCancel));
     if (answer == mrCancel) {
         restore();
         return;
     }
     if (answer == mrYes)
-        CurrentTest.TakeStoredTestKey();
+        m_openTest.Test().TakeStoredTestKey();
     else if (answer != mrOk)
-        CurrentTest.TESTKEY = -1;
+        m_openTest.Test().TESTKEY = -1;
 
-    if (!CurrentTest.SaveToDataBase()) {
-        CurrentTest.TESTKEY = keyBefore;
-        CurrentTest.P_KEY = patientBefore;
-        CurrentTest.T_KEY = trainerBefore;
+    if (!m_openTest.Test().SaveToDataBase()) {
+        m_openTest.Test().TESTKEY = keyBefore;
+        m_openTest.Test().P_KEY = patientBefore;
+        m_openTest.Test().T_KEY = trainerBefore;
         restore();
-        ShowError(this, QStringLiteral("Test ") + CurrentTest.TestIdKey()
+        ShowError(this, QStringLiteral("Test ") + m_openTest.Test().TestIdKey()
                             + QStringLiteral(" could not be stored in the database. It is still open and unsaved."));
         RefreshMenusExecute();
         return;
     }
-    TestLoaded = 1;
-    TestModified = 0;
-    TestFileName.clear();
-    SetStatusText(0, QStringLiteral("Recorded On: ") + RecordedOnDateText(CurrentTest.DateTime));
+    m_openTest.SetLoaded(true);
+    m_openTest.SetModified(false);
+    m_openTest.SetFileName(QString());
+    SetStatusText(0, QStringLiteral("Recorded On: ") + RecordedOnDateText(m_openTest.Test().DateTime));
     unsetCursor();
     RefreshMenusExecute();
 }
@@ -198,7 +198,7 @@ void TMainForm::actnOpenDataBaseExecute()
 {
     if (!ConfirmEndRunningTest(false))
         return;
-    if (TestLoaded && !CloseCurrentTest(true))
+    if (m_openTest.Loaded() && !CloseCurrentTest(true))
         return;
     int testKey = -1;
     if (!ExecuteTestBrowser(testKey)) {
@@ -218,14 +218,14 @@ bool TMainForm::ExecuteTestBrowser(int &testKey)
 
 void TMainForm::OpenStoredTest(int testKey)
 {
-    CurrentTest.Clear();
-    CurrentTest.LoadFromDataBase(testKey);
-    if (CurrentTest.TestRecord.Test_Type == ttRMR) {
+    m_openTest.Test().Clear();
+    m_openTest.Test().LoadFromDataBase(testKey);
+    if (m_openTest.Test().TestRecord.Test_Type == ttRMR) {
         // The calorie budget takes its exercise calories from the customer's newest
         // exercise test, prepared as the window prepares a test it shows.
-        const int exerciseKey = CurrentTest.LatestTestKey(ttRMR, false);
+        const int exerciseKey = m_openTest.Test().LatestTestKey(ttRMR, false);
         if (exerciseKey < 0) {
-            CurrentTest.CalcRMRBudget(nullptr);
+            m_openTest.Test().CalcRMRBudget(nullptr);
         } else {
             auto exercise = std::make_unique<TPatientInformation>();
             exercise->LoadFromDataBase(exerciseKey);
@@ -238,14 +238,14 @@ void TMainForm::OpenStoredTest(int testKey)
             exercise->CalcHeartRateZones(WorkoutZoneMethod, WorkoutZonePercents[0], WorkoutZonePercents[1],
                                          WorkoutZonePercents[2], WorkoutZonePercents[3], WorkoutZonePercents[4],
                                          UsePredictedMaxHR);
-            CurrentTest.CalcRMRBudget(exercise.get());
+            m_openTest.Test().CalcRMRBudget(exercise.get());
         }
     }
-    SetCO2Mode(CurrentTest.HasCO2Data(), false);
+    SetCO2Mode(m_openTest.Test().HasCO2Data(), false);
     PageControl1->setCurrentWidget(tsPlots);
-    TestLoaded = 1;
-    TestFileName.clear();
-    SetStatusText(0, TestFileName);
+    m_openTest.SetLoaded(true);
+    m_openTest.SetFileName(QString());
+    SetStatusText(0, m_openTest.FileName());
     ShowLoadedTest(false);
     SetDisplayMode(11);
     actnUpdateThumbnailsExecute();
@@ -316,7 +316,7 @@ void TMainForm::actnImportToDataBaseExecute()
     if (files.isEmpty())
         return;
     // The import ends with no test open: unsaved changes of the open one are asked about first.
-    if (TestLoaded && !CloseCurrentTest(true))
+    if (m_openTest.Loaded() && !CloseCurrentTest(true))
         return;
     m_chosenFileCount = int(files.size());
     setCursor(Qt::WaitCursor);
@@ -378,8 +378,8 @@ void TMainForm::ExportTestFile(TPatientInformation test)
 
 void TMainForm::actnExportFromDataBaseExecute()
 {
-    if (TestLoaded)
-        ExportTestFile(CurrentTest);
+    if (m_openTest.Loaded())
+        ExportTestFile(m_openTest.Test());
 }
 
 // ---- Test files ----
@@ -404,13 +404,13 @@ void TMainForm::FileOpenExecute()
     if (!ConfirmEndRunningTest(false))
         return;
     // Cancel in the save question keeps the open test, so nothing replaces it.
-    if (TestLoaded && !CloseCurrentTest(true))
+    if (m_openTest.Loaded() && !CloseCurrentTest(true))
         return;
-    CurrentTest = *chosen;
-    SetCO2Mode(CurrentTest.HasCO2Data(), false);
+    m_openTest.Test() = *chosen;
+    SetCO2Mode(m_openTest.Test().HasCO2Data(), false);
     PageControl1->setCurrentWidget(tsPlots);
-    TestLoaded = 1;
-    TestFileName = path;
+    m_openTest.SetLoaded(true);
+    m_openTest.SetFileName(path);
     SetStatusText(0, QFileInfo(path).fileName());
     ShowLoadedTest(false);
     SetDisplayMode(11);
@@ -425,16 +425,16 @@ void TMainForm::FileCloseExecute()
 
 void TMainForm::FileSaveExecute()
 {
-    if (TestLoaded) {
-        if (TestFileName.isEmpty() || QFileInfo(TestFileName).suffix().toLower() == QLatin1String("db")) {
+    if (m_openTest.Loaded()) {
+        if (m_openTest.FileName().isEmpty() || QFileInfo(m_openTest.FileName()).suffix().toLower() == QLatin1String("db")) {
             FileSaveAsExecute();
             return;
         }
-        if (!CurrentTest.SaveToFile(TestFileName)) {
-            ShowError(this, TestFileName + QStringLiteral(" could not be written. The test is still unsaved."));
+        if (!m_openTest.Test().SaveToFile(m_openTest.FileName())) {
+            ShowError(this, m_openTest.FileName() + QStringLiteral(" could not be written. The test is still unsaved."));
         } else {
-            TestLoaded = 1;
-            TestModified = 0;
+            m_openTest.SetLoaded(true);
+            m_openTest.SetModified(false);
         }
     }
     RefreshMenusExecute();
@@ -442,22 +442,22 @@ void TMainForm::FileSaveExecute()
 
 void TMainForm::FileSaveAsExecute()
 {
-    if (TestLoaded) {
-        const QString name = TestFileName.isEmpty() ? ProposedTestFileName(CurrentTest, Now())
-                                                    : QFileInfo(TestFileName).fileName();
+    if (m_openTest.Loaded()) {
+        const QString name = m_openTest.FileName().isEmpty() ? ProposedTestFileName(m_openTest.Test(), Now())
+                                                    : QFileInfo(m_openTest.FileName()).fileName();
         const QString chosen
             = AskSaveFileName(this, QString(), SaveDialog1.Filter, QDir(SaveDialog1.InitialDir).filePath(name));
         if (!chosen.isEmpty()) {
             // The writer always gives a test file the ".rz3" extension; keep the path it wrote.
             const QString path = ReplaceFileExtension(SaveAsPath(chosen), QStringLiteral(".rz3"));
-            if (!CurrentTest.SaveToFile(path)) {
+            if (!m_openTest.Test().SaveToFile(path)) {
                 ShowError(this, path + QStringLiteral(" could not be written. The test is still unsaved."));
             } else {
-                TestLoaded = 1;
-                TestModified = 0;
-                TestFileName = path;
+                m_openTest.SetLoaded(true);
+                m_openTest.SetModified(false);
+                m_openTest.SetFileName(path);
                 SetStatusText(0, QFileInfo(path).fileName() + QStringLiteral("    - Recorded On: ")
-                                     + RecordedOnDateText(CurrentTest.DateTime));
+                                     + RecordedOnDateText(m_openTest.Test().DateTime));
             }
         }
     }
@@ -468,16 +468,16 @@ void TMainForm::FileSaveAsExecute()
 
 void TMainForm::InfoPatientInfoExecute()
 {
-    if (TestLoaded) {
-        DeviceRMRMode = CurrentTest.TestRecord.Test_Type == ttRMR;
-        const uint16_t weightBefore = CurrentTest.TestRecord.Weight_Kg;
+    if (m_openTest.Loaded()) {
+        DeviceRMRMode = m_openTest.Test().TestRecord.Test_Type == ttRMR;
+        const uint16_t weightBefore = m_openTest.Test().TestRecord.Weight_Kg;
         if (ExecuteEditTestInformation()) {
-            TestModified = 1;
+            m_openTest.SetModified(true);
             actnUpdateFiltersExecute();
-            if (CurrentTest.TestRecord.Weight_Kg != weightBefore)
-                CurrentTest.RecalcKeyPoints();
+            if (m_openTest.Test().TestRecord.Weight_Kg != weightBefore)
+                m_openTest.Test().RecalcKeyPoints();
             if (CO2Mode)
-                CalcKeyPointValues(CurrentTest.TestRecord, 0, CurrentTest.TestRecord.Samples);
+                CalcKeyPointValues(m_openTest.Test().TestRecord, 0, m_openTest.Test().TestRecord.Samples);
             RefreshPatientInformationExecute();
         }
     }
@@ -486,14 +486,14 @@ void TMainForm::InfoPatientInfoExecute()
 
 void TMainForm::actnEditTimeDateExecute()
 {
-    if (!TestLoaded)
+    if (!m_openTest.Loaded())
         return;
     TdlgTimeDate &dialog = Dialog<TdlgTimeDate>();
-    if (!dialog.Execute(CurrentTest.DateTime))
+    if (!dialog.Execute(m_openTest.Test().DateTime))
         return;
-    CurrentTest.DateTime = dialog.DateTimeValue;
+    m_openTest.Test().DateTime = dialog.DateTimeValue;
     RefreshPatientInformationExecute();
-    TestModified = 1;
+    m_openTest.SetModified(true);
     RefreshMenusExecute();
 }
 

@@ -44,7 +44,7 @@ TReportInputs TMainForm::ReportInputs()
     inputs.ResultsTable = reTable->document();
     for (const TVO2Plotter &p : Plotters)
         inputs.Charts.append(p.Chart);
-    inputs.TestFileName = TestFileName;
+    inputs.TestFileName = m_openTest.FileName();
     inputs.CO2Mode = CO2Mode;
     return inputs;
 }
@@ -52,18 +52,18 @@ TReportInputs TMainForm::ReportInputs()
 void TMainForm::PrintReport(int index, bool preview)
 {
     // The customer's activity level and, for an RMR test, the budget go into the window's test.
-    PrepareTestForUpload(CurrentTest, AnalysisSettings());
+    PrepareTestForUpload(m_openTest.Test(), AnalysisSettings());
     // The report works on a copy whose threshold values honour the user's markers.
-    TPatientInformation copy = CurrentTest;
+    TPatientInformation copy = m_openTest.Test();
     TPulsavoTestRecord &r = copy.TestRecord;
-    r.AT_HeartRate = int16_t(CurrentTest.GetThresholdValue(10));
-    r.AT_VO2 = int16_t(CurrentTest.GetThresholdValue(2));
-    r.AT_VCO2 = int16_t(CurrentTest.GetThresholdValue(6));
-    r.AT_Calories = int16_t(CurrentTest.GetThresholdValue(14));
-    r.VT_HeartRate = int16_t(CurrentTest.GetThresholdValue(9));
-    r.VT_VO2 = int16_t(CurrentTest.GetThresholdValue(1));
-    r.VT_VCO2 = int16_t(CurrentTest.GetThresholdValue(5));
-    r.VT_Calories = int16_t(CurrentTest.GetThresholdValue(13));
+    r.AT_HeartRate = int16_t(m_openTest.Test().GetThresholdValue(10));
+    r.AT_VO2 = int16_t(m_openTest.Test().GetThresholdValue(2));
+    r.AT_VCO2 = int16_t(m_openTest.Test().GetThresholdValue(6));
+    r.AT_Calories = int16_t(m_openTest.Test().GetThresholdValue(14));
+    r.VT_HeartRate = int16_t(m_openTest.Test().GetThresholdValue(9));
+    r.VT_VO2 = int16_t(m_openTest.Test().GetThresholdValue(1));
+    r.VT_VCO2 = int16_t(m_openTest.Test().GetThresholdValue(5));
+    r.VT_Calories = int16_t(m_openTest.Test().GetThresholdValue(13));
     copy.CalcHeartRateZones(WorkoutZoneMethod, WorkoutZonePercents[0], WorkoutZonePercents[1], WorkoutZonePercents[2],
                             WorkoutZonePercents[3], WorkoutZonePercents[4], UsePredictedMaxHR);
     const TReportInputs inputs = ReportInputs();
@@ -88,7 +88,7 @@ void TMainForm::PrintReport(int index, bool preview)
             // The plan reports print the window's own test and plan in the window's zone colours.
             TrptWorkoutPlan &plan = ReportForm<TrptWorkoutPlan>();
             std::copy(std::begin(WorkoutZoneColors), std::end(WorkoutZoneColors), plan.ZoneColors);
-            plan.FillWorkoutPlanReport(CurrentTest, WorkoutPlan, SignatureFile, LogoFile, inputs, preview);
+            plan.FillWorkoutPlanReport(m_openTest.Test(), WorkoutPlan, SignatureFile, LogoFile, inputs, preview);
             break;
         }
         case 6:
@@ -106,7 +106,7 @@ void TMainForm::PrintReport(int index, bool preview)
         case 10: {
             TrptWorkoutPlanCalendar &calendar = ReportForm<TrptWorkoutPlanCalendar>();
             std::copy(std::begin(WorkoutZoneColors), std::end(WorkoutZoneColors), calendar.ZoneColors);
-            calendar.FillWorkoutPlanReport(CurrentTest, WorkoutPlan, SignatureFile, LogoFile, inputs, preview);
+            calendar.FillWorkoutPlanReport(m_openTest.Test(), WorkoutPlan, SignatureFile, LogoFile, inputs, preview);
             break;
         }
         default:
@@ -205,7 +205,7 @@ void TMainForm::actnPrintRMRFatResultsExecute()
 
 void TMainForm::actnPrintLastReportStyleExecute()
 {
-    RunFirstChecked(CurrentTest.TestRecord.Test_Type == ttRMR ? RMRGroup(*this) : ExerciseGroup(*this));
+    RunFirstChecked(m_openTest.Test().TestRecord.Test_Type == ttRMR ? RMRGroup(*this) : ExerciseGroup(*this));
 }
 
 void TMainForm::actnConsentExecute()

@@ -249,11 +249,11 @@ QLabel *TMainForm::ResultLabel(const QString &name) const
 
 void TMainForm::actnUpdateFiltersExecute()
 {
-    if (!TestLoaded && !TestRunning)
+    if (!m_openTest.Loaded() && !TestRunning)
         return;
     lbldebug->setText(QStringLiteral("UpdateFilters()"));
     const int method = CO2Mode && actnATDetectionModeRQ->isChecked() ? tmRER : tmVeVO2;
-    TPulsavoTestRecord &r = CurrentTest.TestRecord;
+    TPulsavoTestRecord &r = m_openTest.Test().TestRecord;
     FilterSamples(r, true, true, true);
     lbldebug->setText(QStringLiteral("DrawPlots()"));
     if (r.Test_Type == ttRMR) {
@@ -280,29 +280,29 @@ bool TMainForm::AddLiveSample(int index)
 {
     if (index < 0 || index >= kMaxSamples)
         return false;
-    CurrentTest.TestRecord.Samples = static_cast<uint16_t>(index + 1);
+    m_openTest.Test().TestRecord.Samples = static_cast<uint16_t>(index + 1);
     actnUpdateFilters->trigger();
     return true;
 }
 
 void TMainForm::RefreshPatientInformationExecute()
 {
-    TPulsavoTestRecord &r = CurrentTest.TestRecord;
+    TPulsavoTestRecord &r = m_openTest.Test().TestRecord;
     auto set = [this](const char *name, const QString &text) {
         if (QLabel *l = ResultLabels.value(QString::fromLatin1(name)))
             l->setText(text);
     };
 
-    set("lblPatientName", NameOrEmpty(CurrentTest.Patient));
+    set("lblPatientName", NameOrEmpty(m_openTest.Test().Patient));
     set("lblGender", GenderName(r.Gender));
     set("lblAge", IntOrEmpty(r.Age));
-    if (CurrentTest.HeightCm() > 0) {
-        const int inches = CurrentTest.HeightIn();
+    if (m_openTest.Test().HeightCm() > 0) {
+        const int inches = m_openTest.Test().HeightIn();
         set("lblHeightFt", FormatC("%d", inches / 12));
         set("lblHeightUnitsFt", QStringLiteral(" ft"));
         set("lblHeightIn", FormatC("%d", inches % 12));
         set("lblHeightUnitsIn", QStringLiteral(" in"));
-        set("lblHeightCm", FormatC("%d", CurrentTest.HeightCm()));
+        set("lblHeightCm", FormatC("%d", m_openTest.Test().HeightCm()));
         set("lblHeightUnitsCm", QStringLiteral(" cm"));
     } else {
         set("lblHeightFt", kEmpty);
@@ -310,10 +310,10 @@ void TMainForm::RefreshPatientInformationExecute()
             set(n, QString());
     }
     QString weight[4] = {kEmpty, QString(), QString(), QString()};
-    if (CurrentTest.WeightKg() > 0) {
-        weight[0] = FormatFloat(QStringLiteral("0"), CurrentTest.WeightLb());
+    if (m_openTest.Test().WeightKg() > 0) {
+        weight[0] = FormatFloat(QStringLiteral("0"), m_openTest.Test().WeightLb());
         weight[1] = QStringLiteral(" lbs");
-        weight[2] = FormatFloat(QStringLiteral("0.0"), CurrentTest.WeightKg());
+        weight[2] = FormatFloat(QStringLiteral("0.0"), m_openTest.Test().WeightKg());
         weight[3] = QStringLiteral(" kg");
     }
     const char *weightNames[3][4] = {{"lblWeight", "lblWeightUnits", "lblWeightKg", "lblWeightUnitsKg"},
@@ -324,8 +324,8 @@ void TMainForm::RefreshPatientInformationExecute()
             set(names[k], weight[k]);
     set("lblTestID", IntOrEmpty(r.Test_ID));
     set("lblTestType", TestTypeName(r.Test_Type));
-    set("lblTrainerName", NameOrEmpty(CurrentTest.Trainer));
-    set("lblRecordDate", CurrentTest.DateTime > 0 ? FormatLongDateTime(CurrentTest.DateTime) : kEmpty);
+    set("lblTrainerName", NameOrEmpty(m_openTest.Test().Trainer));
+    set("lblRecordDate", m_openTest.Test().DateTime > 0 ? FormatLongDateTime(m_openTest.Test().DateTime) : kEmpty);
 
     const struct { const char *name; int code; } keyValues[] = {
         {"lblVO2Start", tvMinVO2}, {"lblHRStart", tvMinHR}, {"lblCaloriesStart", tvMinCal},
@@ -334,26 +334,26 @@ void TMainForm::RefreshPatientInformationExecute()
         {"lblVO2Peak", tvMaxVO2}, {"lblHRMaximal", tvMaxHR}, {"lblCaloriesPeak", tvMaxCal},
     };
     for (const auto &k : keyValues)
-        set(k.name, CurrentTest.ThresholdValueText(k.code, kEmpty));
-    r.FitnessLevel = static_cast<uint16_t>(CalcFitnessLevel(r.Gender, r.Age, CurrentTest.GetThresholdValue(tvMaxVO2)));
+        set(k.name, m_openTest.Test().ThresholdValueText(k.code, kEmpty));
+    r.FitnessLevel = static_cast<uint16_t>(CalcFitnessLevel(r.Gender, r.Age, m_openTest.Test().GetThresholdValue(tvMaxVO2)));
     set("lblCardioFitnessLevel", FitnessLevelName(r.FitnessLevel));
-    const int maxHR = CurrentTest.GetThresholdValue(tvMaxHR);
-    const int minHR = CurrentTest.GetThresholdValue(tvMinHR);
+    const int maxHR = m_openTest.Test().GetThresholdValue(tvMaxHR);
+    const int minHR = m_openTest.Test().GetThresholdValue(tvMinHR);
     set("lbl1MinRecHR", RecoveryText(r.Rec_1_HR, maxHR, minHR));
     set("lbl2MinRecHR", RecoveryText(r.Rec_2_HR, maxHR, minHR));
 
     // Both RMR sheets carry the same values.
-    CurrentTest.CalcRMRBudget(nullptr);
+    m_openTest.Test().CalcRMRBudget(nullptr);
     QString goal[4] = {kEmpty, QString(), QString(), QString()};
-    if (CurrentTest.GoalWeightKg() > 0) {
-        goal[0] = FormatFloat(QStringLiteral("0"), CurrentTest.GoalWeightLb());
+    if (m_openTest.Test().GoalWeightKg() > 0) {
+        goal[0] = FormatFloat(QStringLiteral("0"), m_openTest.Test().GoalWeightLb());
         goal[1] = QStringLiteral(" lbs");
-        goal[2] = FormatFloat(QStringLiteral("0.0"), CurrentTest.GoalWeightKg());
+        goal[2] = FormatFloat(QStringLiteral("0.0"), m_openTest.Test().GoalWeightKg());
         goal[3] = QStringLiteral(" kg");
     }
     // Without a goal weight, or when the goal is never reached (32767 days), there is no
     // number of weeks to show.
-    const bool reachable = CurrentTest.GoalWeightKg() > 0 && r.Time_To_Goal != 0 && r.Time_To_Goal != 32767;
+    const bool reachable = m_openTest.Test().GoalWeightKg() > 0 && r.Time_To_Goal != 0 && r.Time_To_Goal != 32767;
     const QString timeToGoal = reachable ? FormatFloat(QStringLiteral("0"), DaysToWeeks(r.Time_To_Goal)) : kEmpty;
     const bool percent = r.RMR != 0 && r.Pred_RMR != 0;
     for (const QString &s : {QString(), QStringLiteral("2")}) {
@@ -385,19 +385,19 @@ void TMainForm::actnUpdateATVTLabelsExecute()
     };
     for (const auto &row : rows)
         if (QLabel *l = ResultLabels.value(QString::fromLatin1(row.name)))
-            l->setText(TestLoaded ? CurrentTest.ThresholdValueText(row.code, kEmpty) : kEmpty);
-    if (TestLoaded)
+            l->setText(m_openTest.Loaded() ? m_openTest.Test().ThresholdValueText(row.code, kEmpty) : kEmpty);
+    if (m_openTest.Loaded())
         actnUpdateWorkoutZones->trigger();
 }
 
 void TMainForm::DrawATTableExecute()
 {
     const QStringList header = ResultsTableHeader(DisplayMode);
-    const int samples = ValidSampleCount(CurrentTest.TestRecord);
+    const int samples = ValidSampleCount(m_openTest.Test().TestRecord);
     QStringList rows;
     rows.reserve(samples);
     for (int i = 0; i < samples; ++i)
-        rows.append(ResultsTableRow(CurrentTest, DisplayMode, i));
+        rows.append(ResultsTableRow(m_openTest.Test(), DisplayMode, i));
     // One edit without undo. A live sample changes only the last rows: while the header and
     // the document are as this wrote them, the rows from the first changed one are
     // rewritten and the others kept, which reads the same as writing it all again.

@@ -186,14 +186,14 @@ void TMainForm::actnWorkoutZonesExecute()
     for (int p = 0; p < kZoneLimits; ++p)
         for (int m = 1; m < kZoneMethods; ++m)
             MethodZonePercents[p][m] = dlg.MethodPercents[p][m];
-    if (TestLoaded)
+    if (m_openTest.Loaded())
         actnUpdateFilters->trigger();
 }
 
 void TMainForm::actnUpdateWorkoutZonesExecute()
 {
     CalcCurrentZones();
-    const TPulsavoTestRecord &r = CurrentTest.TestRecord;
+    const TPulsavoTestRecord &r = m_openTest.Test().TestRecord;
     for (int z = 0; z < 4; ++z) {
         ResultLabels.value(QString::fromLatin1(kZoneRows[z].hrLabel))->setText(RangeText(r.HR_Zone[z]));
         ResultLabels.value(QString::fromLatin1(kZoneRows[z].calLabel))->setText(RangeText(r.Cal_Zone[z]));
@@ -245,7 +245,7 @@ void TMainForm::actnDesignWorkoutExecute()
 }
 void TMainForm::actnSelectPlanExecute()
 {
-    if (!TestLoaded)
+    if (!m_openTest.Loaded())
         return;
     const QString path = AskOpenPlan(*this);
     if (!path.isEmpty())
@@ -255,7 +255,7 @@ void TMainForm::actnSelectPlanExecute()
 void TMainForm::actnLastWorkout01Execute(int index)
 {
     // A plan prints for the test on show, as Select Plan does.
-    if (!TestLoaded || index < 0 || index >= LastWorkoutFiles.Count())
+    if (!m_openTest.Loaded() || index < 0 || index >= LastWorkoutFiles.Count())
         return;
     const QString path = LastWorkoutFiles.SelectFile(index);
     if (QFileInfo(path).isFile() && !RefuseTooLargeFile(this, path))

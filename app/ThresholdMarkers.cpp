@@ -160,7 +160,7 @@ TChartShape *TMainForm::ManualMarkerAt(TChart *chart, int x) const
     constexpr int kReach = 5;
     if (chart == chtVCO2vsVO2) {
         // On the V-slope chart the AT stands where the two lines split.
-        const int px = chart->XValueToScreen(VSlopeSplit(CurrentTest), seriesVO2vsVCO2->Series());
+        const int px = chart->XValueToScreen(VSlopeSplit(m_openTest.Test()), seriesVO2vsVCO2->Series());
         return std::abs(px - x) <= kReach ? seriesAT : nullptr;
     }
     TChartShape *at = chart == chartAT ? seriesAT : chart == chartRQ_2 ? seriesRQ_AT_2 : nullptr;
@@ -179,7 +179,7 @@ TChartShape *TMainForm::ManualMarkerAt(TChart *chart, int x) const
 
 void TMainForm::PlaceATMarkers()
 {
-    const TPulsavoTestRecord &r = CurrentTest.TestRecord;
+    const TPulsavoTestRecord &r = m_openTest.Test().TestRecord;
     const bool both = CO2Mode && PlotOptions.ATPlotShowVeVCO2;
     const MarkerHeight h = both ? HeightOf(chartAT->LeftAxis(), {seriesVeVO2_1, seriesVeVCO2_1})
                                 : HeightOf(chartAT->LeftAxis(), {seriesVeVO2_1});
@@ -199,7 +199,7 @@ void TMainForm::PlaceATMarkers()
 
 void TMainForm::PlaceVTMarkers()
 {
-    const TPulsavoTestRecord &r = CurrentTest.TestRecord;
+    const TPulsavoTestRecord &r = m_openTest.Test().TestRecord;
     const bool both = CO2Mode && PlotOptions.ATPlotShowVeVCO2;
     const MarkerHeight h = both ? HeightOf(chartAT->LeftAxis(), {seriesVeVO2_1, seriesVeVCO2_1})
                                 : HeightOf(chartAT->LeftAxis(), {seriesVeVO2_1});
@@ -219,7 +219,7 @@ void TMainForm::PlaceVTMarkers()
 
 void TMainForm::CalcCurrentZones()
 {
-    CurrentTest.CalcHeartRateZones(WorkoutZoneMethod, WorkoutZonePercents[0], WorkoutZonePercents[1],
+    m_openTest.Test().CalcHeartRateZones(WorkoutZoneMethod, WorkoutZonePercents[0], WorkoutZonePercents[1],
                                    WorkoutZonePercents[2], WorkoutZonePercents[3], WorkoutZonePercents[4],
                                    UsePredictedMaxHR);
 }
@@ -257,13 +257,13 @@ void TMainForm::SetAutoVTMarker(double t)
 void TMainForm::ComputeVSlope()
 {
     TLeastSquares lower, upper;
-    const float split = VSlopeSplit(CurrentTest);
-    const TPulsavoTestRecord &r = CurrentTest.TestRecord;
-    for (int i = 0; i < ValidSampleCount(CurrentTest.TestRecord); ++i) {
+    const float split = VSlopeSplit(m_openTest.Test());
+    const TPulsavoTestRecord &r = m_openTest.Test().TestRecord;
+    for (int i = 0; i < ValidSampleCount(m_openTest.Test().TestRecord); ++i) {
         if (r.Timed_15_Second_Data[i].Mode >= 3)
             continue;
-        const float v = CurrentTest.GetSampleValue(i, sqVO2PerKg, false);
-        const float y = CurrentTest.GetSampleValue(i, sqVCO2PerKg, false);
+        const float v = m_openTest.Test().GetSampleValue(i, sqVO2PerKg, false);
+        const float y = m_openTest.Test().GetSampleValue(i, sqVCO2PerKg, false);
         (v > split ? upper : lower).AddPoint(v, y);
     }
     const float c = LineIntersectionX(lower, upper);
@@ -329,7 +329,7 @@ void TMainForm::chtVCO2vsVO2MouseMove(int x)
     // the nearest VO2.
     if (!DraggingAT)
         return;
-    const double t = TimeOfNearestVO2(CurrentTest, seriesVO2vsVCO2->XScreenToValue(x));
+    const double t = TimeOfNearestVO2(m_openTest.Test(), seriesVO2vsVCO2->XScreenToValue(x));
     if (seriesVT->X0 < t)
         SetATMarker(t);
 }
@@ -353,21 +353,21 @@ int ReleasedIndex(const TPatientInformation &test, double &t)
 
 void TMainForm::ReleaseMarkers(double t)
 {
-    TPulsavoTestRecord &r = CurrentTest.TestRecord;
+    TPulsavoTestRecord &r = m_openTest.Test().TestRecord;
     const bool draggedAT = DraggingAT;
     if (DraggingAT) {
         double at = t;
-        const int i = ReleasedIndex(CurrentTest, at);
+        const int i = ReleasedIndex(m_openTest.Test(), at);
         SetATMarker(at);
         r.Usr_AT_Index = static_cast<uint16_t>(i == r.AT_Index ? 0 : i);
-        TestModified = 1;
+        m_openTest.SetModified(true);
     }
     if (DraggingVT) {
         double vt = t;
-        const int i = ReleasedIndex(CurrentTest, vt);
+        const int i = ReleasedIndex(m_openTest.Test(), vt);
         SetVTMarker(vt);
         r.Usr_VT_Index = static_cast<uint16_t>(i == r.VT_Index ? 0 : i);
-        TestModified = 1;
+        m_openTest.SetModified(true);
     }
     const bool dragged = DraggingAT || DraggingVT;
     DraggingAT = DraggingVT = false;
@@ -394,16 +394,16 @@ void TMainForm::chartRQ_2MouseUp(int x)
 void TMainForm::chtVCO2vsVO2MouseUp(int x)
 {
     if (DraggingAT)
-        ReleaseMarkers(TimeOfNearestVO2(CurrentTest, seriesVO2vsVCO2->XScreenToValue(x)));
+        ReleaseMarkers(TimeOfNearestVO2(m_openTest.Test(), seriesVO2vsVCO2->XScreenToValue(x)));
     else
         ReleaseMarkers(0.0);
 }
 
 void TMainForm::actnResetATVTExecute()
 {
-    CurrentTest.TestRecord.Usr_VT_Index = 0;
-    CurrentTest.TestRecord.Usr_AT_Index = 0;
-    TestModified = 1;
+    m_openTest.Test().TestRecord.Usr_VT_Index = 0;
+    m_openTest.Test().TestRecord.Usr_AT_Index = 0;
+    m_openTest.SetModified(true);
     actnUpdateATVTLabels->trigger();
     actnDrawPlotsVO2->trigger();
 }
@@ -414,7 +414,7 @@ void TMainForm::actnSetThresholdExecute()
     if (!dialog.Execute(ATThresholdLevel))
         return;
     ATThresholdLevel = dialog.Level;
-    if (TestLoaded)
+    if (m_openTest.Loaded())
         actnUpdateFilters->trigger();
 }
 
@@ -423,7 +423,7 @@ void TMainForm::actnATDetectionModeThresholdExecute()
     actnSetThreshold->setEnabled(true);
     actnATDetectionModeThreshold->setChecked(true);
     actnATDetectionModeRQ->setChecked(false);
-    if (TestLoaded)
+    if (m_openTest.Loaded())
         actnUpdateFilters->trigger();
 }
 
@@ -432,11 +432,11 @@ void TMainForm::actnATDetectionModeRQExecute()
     actnSetThreshold->setEnabled(false);
     actnATDetectionModeThreshold->setChecked(false);
     actnATDetectionModeRQ->setChecked(true);
-    if (TestLoaded)
+    if (m_openTest.Loaded())
         actnUpdateFilters->trigger();
 }
 
 void TMainForm::actnVO2MaxExtrapExecute()
 {
-    Dialog<TdlgExtrap>().Execute(CurrentTest);
+    Dialog<TdlgExtrap>().Execute(m_openTest.Test());
 }

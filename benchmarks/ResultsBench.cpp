@@ -50,11 +50,11 @@ public:
         form->resize(1277, 711);
         form->show();
         ProcessPendingEvents();
-        form->CurrentTest = HundredSampleTest();
+        form->OpenTest().Test() = HundredSampleTest();
         if (running)
             form->TestRunning = 1;
         else
-            form->TestLoaded = 1;
+            form->OpenTest().SetLoaded(true);
         form->CO2Mode = true;
         form->SetDisplayMode(4);
     }
@@ -105,7 +105,7 @@ void BM_LiveSamplePipeline100Samples(benchmark::State &state)
     TMainForm &form = *window.form;
     int samples = 60;
     for (auto _ : state) {
-        form.CurrentTest.TestRecord.Samples = uint16_t(samples);
+        form.OpenTest().Test().TestRecord.Samples = uint16_t(samples);
         samples = samples == kMaxSamples ? 60 : samples + 1;
         form.actnUpdateFilters->trigger();
         form.repaint();
@@ -133,7 +133,7 @@ void BM_LiveUpdateEachSample1To100(benchmark::State &state)
 {
     TShownTestWindow window(true);
     TMainForm &form = *window.form;
-    TPulsavoTestRecord &r = form.CurrentTest.TestRecord;
+    TPulsavoTestRecord &r = form.OpenTest().Test().TestRecord;
     for (int i = 0; i < kMaxSamples; ++i) {
         T15SecDataSample &s = r.Timed_15_Second_Data[i];
         s.WorkLoad.Watts = s.Mode == 3 ? 0.0f : 50.0f + 5.0f * float(i / 4);

@@ -115,7 +115,7 @@ protected:
     {
         emulator.SendRaw(TDeviceEmulator::SampleFrame(uint16_t(index), int16_t(vo2), int16_t(120 + index), 2500, mode,
                                                       0, true, int16_t(vo2 - 100), 1650, 420, 2800));
-        ASSERT_TRUE(WaitUntil([&] { return form->CurrentTest.TestRecord.Samples == index + 1; }, kWait));
+        ASSERT_TRUE(WaitUntil([&] { return form->OpenTest().Test().TestRecord.Samples == index + 1; }, kWait));
     }
     // The device's end of the test: status 6, then the download and the save.
     void EndOfTest()
@@ -242,13 +242,13 @@ TEST_F(LiveRunTest, ExerciseTestWithAProtocolRunsFromStartToStoredTest)
         prompter.asked.clear();
         ASSERT_TRUE(Start(ttTreadmill, 0, -1));
         EXPECT_TRUE(form->TestRunning);
-        EXPECT_TRUE(form->TestLoaded);
+        EXPECT_TRUE(form->OpenTest().Loaded());
         EXPECT_EQ(form->DisplayMode, 4);
         EXPECT_TRUE(form->pnlProtocol->isVisibleTo(form.get()));
         EXPECT_TRUE(form->pnlEquipmentReadings->isVisibleTo(form.get()));
-        EXPECT_EQ(form->CurrentTest.WATTS_UNIT, row.units[0]);
-        EXPECT_EQ(form->CurrentTest.SPEED_UNIT, row.units[1]);
-        EXPECT_EQ(form->CurrentTest.GRADE_UNIT, row.units[2]);
+        EXPECT_EQ(form->OpenTest().Test().WATTS_UNIT, row.units[0]);
+        EXPECT_EQ(form->OpenTest().Test().SPEED_UNIT, row.units[1]);
+        EXPECT_EQ(form->OpenTest().Test().GRADE_UNIT, row.units[2]);
         // Until the start prompt the protocol waits: no labels, no notice.
         EXPECT_EQ(Labels(), QStringList({"", "", "", ""}));
         EXPECT_EQ(form->DlgPopupForm->Shown, 0);
@@ -276,8 +276,8 @@ TEST_F(LiveRunTest, ExerciseTestWithAProtocolRunsFromStartToStoredTest)
         EXPECT_EQ(form->lblTime->text(), " 1:15");
         for (int i = 0; i < 3; ++i)
             Sample(i, 1500 + 100 * i);
-        EXPECT_EQ(form->CurrentTest.TestRecord.Timed_15_Second_Data[2].VO2, 1700);
-        EXPECT_EQ(form->CurrentTest.TestRecord.Timed_15_Second_Data[2].HR, 122);
+        EXPECT_EQ(form->OpenTest().Test().TestRecord.Timed_15_Second_Data[2].VO2, 1700);
+        EXPECT_EQ(form->OpenTest().Test().TestRecord.Timed_15_Second_Data[2].HR, 122);
         EXPECT_EQ(form->seriesVO2_1->Count(), 3);
 
         // End Current Mode on the testing screen: key 3, then the recovery choice Peak.
@@ -303,7 +303,7 @@ TEST_F(LiveRunTest, ExerciseTestWithAProtocolRunsFromStartToStoredTest)
 
         EndOfTest();
         EXPECT_FALSE(form->TestRunning);
-        EXPECT_EQ(form->CurrentTest.TestRecord.Test_ID, testId);
+        EXPECT_EQ(form->OpenTest().Test().TestRecord.Test_ID, testId);
         EXPECT_EQ(StoredCopies(testId), 1);
         EXPECT_EQ(form->CurrentProtocol, nullptr);
         EXPECT_FALSE(form->ProtocolTable[0]->OnStepChange);
@@ -420,7 +420,7 @@ TEST_F(LiveRunTest, FirmwareOutsideTheRangeOrNoAnswerStartsNothing)
         EXPECT_EQ(prompter.asked[0].text, row.error);
         EXPECT_EQ(emulator.CountReceived('Q'), 0);
         EXPECT_FALSE(form->TestRunning);
-        EXPECT_FALSE(form->TestLoaded);
+        EXPECT_FALSE(form->OpenTest().Loaded());
         EXPECT_EQ(form->DisplayMode, modeBefore);
         emulator.SetFault(TDeviceEmulator::NoFault);
     }
@@ -429,7 +429,7 @@ TEST_F(LiveRunTest, FirmwareOutsideTheRangeOrNoAnswerStartsNothing)
         emulator.SetVersion(3, minor, minor == 2 ? 0 : 99, "HC");
         EXPECT_TRUE(Start(ttTreadmill, -1, -1));
         form->TestRunning = 0;
-        form->TestLoaded = 0;
+        form->OpenTest().SetLoaded(false);
     }
 }
 
@@ -448,7 +448,7 @@ TEST_F(LiveRunTest, UnacknowledgedStartFrameLeavesTheWindowAsItWas)
     EXPECT_EQ(prompter.asked[0].text,
               "The Pulsavo is not responding, please check the connections, reset the Pulsavo, then try again.");
     EXPECT_FALSE(form->TestRunning);
-    EXPECT_FALSE(form->TestLoaded);
+    EXPECT_FALSE(form->OpenTest().Loaded());
     EXPECT_EQ(form->DisplayMode, modeBefore);
     EXPECT_EQ(form->RunningEquipment, nullptr);
     EXPECT_EQ(EventRows(), QStringList({"Starting Test", "Nack_Recieved [Q]"}));
@@ -457,10 +457,10 @@ TEST_F(LiveRunTest, UnacknowledgedStartFrameLeavesTheWindowAsItWas)
 TEST_F(LiveRunTest, SamplesOutsideTheRecordOrWithoutARunningTestAreIgnored)
 {
     // Without a running test a sample frame changes nothing.
-    form->CurrentTest.TestRecord.Samples = 0;
+    form->OpenTest().Test().TestRecord.Samples = 0;
     emulator.SendRaw(TDeviceEmulator::SampleFrame(0, 1500, 120, 2500, 2, 0, true, 1400, 1650, 420, 2800));
     Screen(10, 1);
-    EXPECT_EQ(form->CurrentTest.TestRecord.Samples, 0);
+    EXPECT_EQ(form->OpenTest().Test().TestRecord.Samples, 0);
 
     ASSERT_TRUE(Start(ttTreadmill, -1, -1));
     Sample(5, 1500);   // index 5 counts six samples, whether or not 0 to 4 came
@@ -470,7 +470,7 @@ TEST_F(LiveRunTest, SamplesOutsideTheRecordOrWithoutARunningTestAreIgnored)
         const QString row = QStringLiteral("Sample Ignored [%1]").arg(index);
         EXPECT_TRUE(WaitUntil([&] { return EventRows().contains(row); }, kWait)) << index;
     }
-    EXPECT_EQ(form->CurrentTest.TestRecord.Samples, 6);
+    EXPECT_EQ(form->OpenTest().Test().TestRecord.Samples, 6);
 }
 
 // The read-outs show every value the device sends whole, the tens of VO2 and the hundreds
@@ -478,7 +478,7 @@ TEST_F(LiveRunTest, SamplesOutsideTheRecordOrWithoutARunningTestAreIgnored)
 TEST_F(LiveRunTest, ReadoutsShowEveryValueWhole)
 {
     ASSERT_TRUE(Start(ttTreadmill, -1, -1));
-    form->CurrentTest.TestRecord.Weight_Kg = 800;
+    form->OpenTest().Test().TestRecord.Weight_Kg = 800;
     // Digit places the text takes: a point takes one unless the read-out draws it small.
     auto shownWhole = [](const QLCDNumber *lcd, const QString &text) {
         const qsizetype places = text.size() - (lcd->smallDecimalPoint() ? text.count(QLatin1Char('.')) : 0);
@@ -523,16 +523,16 @@ TEST_F(LiveRunTest, UnpluggedDeviceEndsTheRunKeepsTheSamplesAndComesBackOnItsOwn
     EXPECT_TRUE(prompter.asked[0].text.contains("Save"));
     EXPECT_TRUE(prompter.asked[0].text.contains("Retrieve Test"));
     EXPECT_FALSE(form->TestRunning);
-    EXPECT_TRUE(form->TestLoaded);
-    EXPECT_TRUE(form->TestModified);
+    EXPECT_TRUE(form->OpenTest().Loaded());
+    EXPECT_TRUE(form->OpenTest().Modified());
     EXPECT_TRUE(form->actnSaveDataBase->isEnabled());
     EXPECT_FALSE(form->CommandEndCurrentMode->isEnabled());
     EXPECT_TRUE(form->CommandNew->isEnabled());
     EXPECT_EQ(form->RunningEquipment, nullptr);
     EXPECT_FALSE(form->Dialog<TdlgDeviceManualControl>().isVisible());
     EXPECT_TRUE(WaitUntil([&] { return !treadmill.Log().isEmpty() && treadmill.Log().last().Command == QByteArray(1, char(0xAA)); }, kWait));
-    EXPECT_EQ(form->CurrentTest.TestRecord.Samples, 2);
-    EXPECT_EQ(form->CurrentTest.TestRecord.Timed_15_Second_Data[1].VO2, 1600);
+    EXPECT_EQ(form->OpenTest().Test().TestRecord.Samples, 2);
+    EXPECT_EQ(form->OpenTest().Test().TestRecord.Timed_15_Second_Data[1].VO2, 1600);
     EXPECT_EQ(form->StatusText(1), "Disconnected");
     const QStringList events = EventRows();
     EXPECT_TRUE(events.contains("Connection Lost"));
@@ -603,13 +603,13 @@ TEST_F(LiveRunTest, ClosingDuringARunAsksAndNeverDropsTheSamples)
         EXPECT_TRUE(form->isVisible());
         ASSERT_EQ(prompter.asked.size(), 2);
         EXPECT_EQ(prompter.asked[1].text, save);
-        EXPECT_TRUE(form->TestLoaded);
-        EXPECT_TRUE(form->TestModified);
+        EXPECT_TRUE(form->OpenTest().Loaded());
+        EXPECT_TRUE(form->OpenTest().Modified());
         EXPECT_TRUE(form->actnSaveDataBase->isEnabled());
-        EXPECT_EQ(form->CurrentTest.TestRecord.Samples, 2);
+        EXPECT_EQ(form->OpenTest().Test().TestRecord.Samples, 2);
         EXPECT_TRUE(EventRows().contains("Test Ended By User, Samples Kept"));
         EXPECT_EQ(form->StatusText(1), QString());   // no "Test Mode" left over
-        form->TestModified = 0;
+        form->OpenTest().SetModified(false);
         form->CloseCurrentTest(false);
     }
     // Exit while a test runs: Yes and Yes store the samples and the program ends.
@@ -698,8 +698,8 @@ TEST_F(LiveRunTest, EndCurrentModeByFirmwareScreenAndMode)
         const QString trace = QStringLiteral("%1 screen %2 mode %3").arg(row.version).arg(row.screen).arg(row.mode);
         SCOPED_TRACE(trace.toStdString());
         ClearEventRows();
-        form->CurrentTest.RZVer = QString::fromLatin1(row.version);
-        form->CurrentTest.TestRecord.Test_Type = uint16_t(row.testType);
+        form->OpenTest().Test().RZVer = QString::fromLatin1(row.version);
+        form->OpenTest().Test().TestRecord.Test_Type = uint16_t(row.testType);
         form->DeviceScreen = row.screen;
         form->DeviceMode = row.mode;
         prompter.asked.clear();
@@ -745,9 +745,9 @@ TEST_F(LiveRunTest, ProtocolEquipmentIsMatchedByItsNameUpperCasedAndUntrimmed)
         EXPECT_EQ(form->RunningEquipment, row.lode ? static_cast<TExerciseDevice *>(form->LodeErgometer) : nullptr);
         EXPECT_EQ(form->pnlEquipmentReadings->isVisibleTo(form.get()), row.lode);
         if (row.lode) {   // a driver in watts and rpm: no grade unit
-            EXPECT_EQ(form->CurrentTest.WATTS_UNIT, 0);
-            EXPECT_EQ(form->CurrentTest.SPEED_UNIT, 2);
-            EXPECT_EQ(form->CurrentTest.GRADE_UNIT, -1);
+            EXPECT_EQ(form->OpenTest().Test().WATTS_UNIT, 0);
+            EXPECT_EQ(form->OpenTest().Test().SPEED_UNIT, 2);
+            EXPECT_EQ(form->OpenTest().Test().GRADE_UNIT, -1);
         }
     }
 }
@@ -818,7 +818,7 @@ TEST_F(LiveRunTest, SavesReadoutCloseAndUnplugPictures)
     if (dir.isEmpty())
         GTEST_SKIP() << "PULSAVO_SCREENSHOT_DIR not set";
     ASSERT_TRUE(Start(ttTreadmill, -1, -1));
-    form->CurrentTest.TestRecord.Weight_Kg = 800;
+    form->OpenTest().Test().TestRecord.Weight_Kg = 800;
     Screen(23, 2, 15);
     Sample(0, 896);
     SavePicture(*form, dir, "live-vo2-11.2", 100);
@@ -888,7 +888,7 @@ TEST_F(LiveRunTest, EquipmentWithoutAProtocolGetsTheManualControlAndFillsTheSamp
     driver.AverageSpeed = 3.5f;
     driver.AverageLoad = 2.0f;
     Sample(0, 1500);
-    const T15SecDataSample &s = form->CurrentTest.TestRecord.Timed_15_Second_Data[0];
+    const T15SecDataSample &s = form->OpenTest().Test().TestRecord.Timed_15_Second_Data[0];
     EXPECT_EQ(s.WorkLoad.Speed, 3.5f);
     EXPECT_EQ(s.WorkLoad.Grade, 2.0f);
     EXPECT_EQ(s.VO2, 1500);
@@ -952,7 +952,7 @@ TEST_F(LiveRunTest, SilentEquipmentStoresNoReadingAndSaysSoUntilItAnswers)
         EXPECT_TRUE(reads(row.watts, row.speed, row.grade));
         Sample(3, 1800);
 
-        const T15SecDataSample *stored = form->CurrentTest.TestRecord.Timed_15_Second_Data;
+        const T15SecDataSample *stored = form->OpenTest().Test().TestRecord.Timed_15_Second_Data;
         for (int i : {0, 3}) {
             EXPECT_FLOAT_EQ(stored[i].WorkLoad.Watts, row.watts) << i;
             EXPECT_NEAR(stored[i].WorkLoad.Speed, row.speed, 1e-3) << i;

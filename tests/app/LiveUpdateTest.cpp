@@ -88,7 +88,7 @@ protected:
         f->resize(1277, 711);
         f->show();
         ProcessPendingEvents();
-        f->CurrentTest = test;
+        f->OpenTest().Test() = test;
         f->TestRunning = 1;
         f->CO2Mode = mode == 3 || mode == 4;
         f->SetDisplayMode(mode);
@@ -101,10 +101,10 @@ protected:
     {
         ASSERT_TRUE(live->AddLiveSample(index));
         ProcessPendingEvents();
-        reference->CurrentTest.TestRecord.Samples = 0;
+        reference->OpenTest().Test().TestRecord.Samples = 0;
         reference->actnUpdateFilters->trigger();
         reference->reTable->clear();
-        reference->CurrentTest.TestRecord.Samples = static_cast<uint16_t>(index + 1);
+        reference->OpenTest().Test().TestRecord.Samples = static_cast<uint16_t>(index + 1);
         reference->actnUpdateFilters->trigger();
         ProcessPendingEvents();
         const QStringList a = Shown(*live), b = Shown(*reference);
@@ -131,22 +131,22 @@ protected:
     {
         live = Window(test, mode);
         reference = Window(test, mode);
-        live->CurrentTest.TestRecord.Samples = 0;
+        live->OpenTest().Test().TestRecord.Samples = 0;
         live->actnUpdateFilters->trigger();
         for (int index = 0; index < samples; ++index) {
             ExpectSameAfter(index);
             if (HasFatalFailure())
                 return;
         }
-        EXPECT_EQ(live->CurrentTest.TestRecord.Samples, samples);
+        EXPECT_EQ(live->OpenTest().Test().TestRecord.Samples, samples);
         const int again = samples / 2;
         for (TMainForm *f : {live.get(), reference.get()}) {
-            T15SecDataSample &s = f->CurrentTest.TestRecord.Timed_15_Second_Data[again];
+            T15SecDataSample &s = f->OpenTest().Test().TestRecord.Timed_15_Second_Data[again];
             s.VO2 = static_cast<int16_t>(s.VO2 + 200);
             s.HR = static_cast<int16_t>(s.HR + 9);
         }
         ExpectSameAfter(again);
-        EXPECT_EQ(live->CurrentTest.TestRecord.Samples, again + 1);
+        EXPECT_EQ(live->OpenTest().Test().TestRecord.Samples, again + 1);
     }
 
     TempProgramFolder folder;
@@ -177,7 +177,7 @@ TEST_F(LiveUpdate, EachRmrSampleShowsWhatTheFullRecomputeShows)
 TEST_F(LiveUpdate, ASampleLaysOutOnlyTheTableRowsItChanged)
 {
     live = Window(ResultsFixture::Exercise(true, kMaxSamples, 20), 4);
-    live->CurrentTest.TestRecord.Samples = 0;
+    live->OpenTest().Test().TestRecord.Samples = 0;
     live->actnUpdateFilters->trigger();
     ASSERT_TRUE(live->AddLiveSample(0));
     ProcessPendingEvents();
@@ -205,7 +205,7 @@ TEST_F(LiveUpdate, ASampleOutsideTheRecordChangesNothing)
     const QStringList before = Shown(*live);
     for (int index : {-1, kMaxSamples, kMaxSamples + 5})
         EXPECT_FALSE(live->AddLiveSample(index));
-    EXPECT_EQ(live->CurrentTest.TestRecord.Samples, 40);
+    EXPECT_EQ(live->OpenTest().Test().TestRecord.Samples, 40);
     EXPECT_EQ(Shown(*live), before);
 }
 

@@ -143,9 +143,9 @@ TEST_F(MainOnlineTest, UploadPostsTheTestAndStoresTheReplyWithItsCustomer)
 
     TPatientData customer;
     ASSERT_TRUE(SaveCustomerAnn(customer));
-    form->CurrentTest.P_KEY = customer.USERKEY;
-    form->CurrentTest.Patient = {"Ann", "Lee", 0};
-    form->CurrentTest.TestRecord.Test_Type = ttCycle;
+    form->OpenTest().Test().P_KEY = customer.USERKEY;
+    form->OpenTest().Test().Patient = {"Ann", "Lee", 0};
+    form->OpenTest().Test().TestRecord.Test_Type = ttCycle;
 
     QString proposed;
     DialogAnswers answers(prompter);
@@ -168,10 +168,10 @@ TEST_F(MainOnlineTest, UploadPostsTheTestAndStoresTheReplyWithItsCustomer)
     EXPECT_TRUE(parts[1].body.contains("[Timed_15_Second_Data]")) << parts[1].body.left(200).constData();
     EXPECT_FALSE(QFile::exists(folder.filePath("tempfile.rza")));
 
-    EXPECT_EQ(form->CurrentTest.TestRecord.Activity_Fact, 3);
-    EXPECT_EQ(form->CurrentTest.T_UPLOADED, 1);
-    EXPECT_EQ(form->CurrentTest.APP_PIN, QString("2468"));
-    EXPECT_EQ(form->TestModified, 1);
+    EXPECT_EQ(form->OpenTest().Test().TestRecord.Activity_Fact, 3);
+    EXPECT_EQ(form->OpenTest().Test().T_UPLOADED, 1);
+    EXPECT_EQ(form->OpenTest().Test().APP_PIN, QString("2468"));
+    EXPECT_EQ(form->OpenTest().Modified(), 1);
     TPatientData stored;
     ASSERT_TRUE(stored.LoadFromDataBase(customer.USERKEY));
     EXPECT_EQ(stored.APP_ID, QString("ann@new.org"));

@@ -107,8 +107,8 @@ TEST_F(MainWindowTest, CommandsFollowTheStateOfTheOpenTest)
     };
     for (int c = 0; c < 6; ++c) {
         SCOPED_TRACE(c);
-        form->TestLoaded = states[c].loaded;
-        form->TestModified = states[c].modified;
+        form->OpenTest().SetLoaded(states[c].loaded);
+        form->OpenTest().SetModified(states[c].modified);
         form->TestRunning = states[c].running;
         // With a test open, Open keeps whatever state it had.
         form->actnOpenDataBase->setEnabled(false);
@@ -127,9 +127,9 @@ TEST_F(MainWindowTest, CommandsFollowTheStateOfTheOpenTest)
 TEST_F(MainWindowTest, CancelOnTheSaveQuestionKeepsTheProgramRunning)
 {
     ShowForm();
-    form->TestLoaded = 1;
-    form->TestModified = 1;
-    form->TestFileName = QStringLiteral("x.rz3");
+    form->OpenTest().SetLoaded(true);
+    form->OpenTest().SetModified(true);
+    form->OpenTest().SetFileName(QStringLiteral("x.rz3"));
     form->tmrUpdateEquipementReadings->start();
     prompter.answers = {PromptCancel};
 
@@ -142,24 +142,24 @@ TEST_F(MainWindowTest, CancelOnTheSaveQuestionKeepsTheProgramRunning)
     EXPECT_FALSE(form->IsClosing);
     EXPECT_TRUE(form->tmrConnectionStatus->isActive());
     EXPECT_TRUE(form->tmrUpdateEquipementReadings->isActive());
-    EXPECT_EQ(form->TestLoaded, 1);
-    EXPECT_EQ(form->TestModified, 1);
-    EXPECT_EQ(form->TestFileName, QStringLiteral("x.rz3"));
+    EXPECT_EQ(form->OpenTest().Loaded(), 1);
+    EXPECT_EQ(form->OpenTest().Modified(), 1);
+    EXPECT_EQ(form->OpenTest().FileName(), QStringLiteral("x.rz3"));
 
     // Yes with a save that fails (the database refuses the test) keeps the window open as
     // well, and says which test was not stored.
     ASSERT_GE(DBase->Exec(QStringLiteral("CREATE TRIGGER NO_TEST BEFORE INSERT ON TEST_RESULTS "
                                          "BEGIN SELECT RAISE(ABORT, 'refused'); END;")),
               0);
-    form->CurrentTest.TestRecord.Serial_Num = 77;
-    form->CurrentTest.TestRecord.Test_ID = 5;
+    form->OpenTest().Test().TestRecord.Serial_Num = 77;
+    form->OpenTest().Test().TestRecord.Test_ID = 5;
     prompter.answers = {PromptYes};
     EXPECT_FALSE(form->close());
     EXPECT_TRUE(form->isVisible());
     ASSERT_EQ(prompter.asked.size(), 3);
     EXPECT_EQ(prompter.asked[2].kind, PromptKind::Error);
     EXPECT_TRUE(prompter.asked[2].text.startsWith(QStringLiteral("Test 77-000005 could not be stored")));
-    EXPECT_EQ(form->TestModified, 1);
+    EXPECT_EQ(form->OpenTest().Modified(), 1);
     EXPECT_EQ(DBase->Exec(QStringLiteral("select count(*) from TEST_RESULTS;"), true), 0);
 
     // No closes once, without asking again.
@@ -168,7 +168,7 @@ TEST_F(MainWindowTest, CancelOnTheSaveQuestionKeepsTheProgramRunning)
     EXPECT_EQ(prompter.asked.size(), 4);
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(form->IsClosing);
-    EXPECT_EQ(form->TestLoaded, 0);
+    EXPECT_EQ(form->OpenTest().Loaded(), 0);
     EXPECT_FALSE(form->tmrConnectionStatus->isActive());
     EXPECT_FALSE(form->tmrUpdateEquipementReadings->isActive());
 }
@@ -194,20 +194,20 @@ TEST_F(MainWindowTest, ClosingStoresEveryLoggedEvent)
 
 TEST_F(MainWindowTest, ClosingTheOpenTestAsksOnlyWhenModified)
 {
-    form->TestLoaded = 1;
-    form->TestModified = 0;
+    form->OpenTest().SetLoaded(true);
+    form->OpenTest().SetModified(false);
     form->RefreshMenus->trigger();
     form->actnCloseDataBase->trigger();
     EXPECT_TRUE(prompter.asked.isEmpty());
-    EXPECT_EQ(form->TestLoaded, 0);
+    EXPECT_EQ(form->OpenTest().Loaded(), 0);
 
-    form->TestLoaded = 1;
-    form->TestModified = 1;
+    form->OpenTest().SetLoaded(true);
+    form->OpenTest().SetModified(true);
     form->RefreshMenus->trigger();
     prompter.answers = {PromptCancel};
     form->actnCloseDataBase->trigger();
     EXPECT_EQ(prompter.asked.size(), 1);
-    EXPECT_EQ(form->TestLoaded, 1);
+    EXPECT_EQ(form->OpenTest().Loaded(), 1);
     EXPECT_TRUE(form->actnCloseDataBase->isEnabled());
 }
 

@@ -496,18 +496,18 @@ TEST_F(NewTestDialogTest, EditInformationChangesOnlyWhatItShows)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.testType);
-        form->CurrentTest.Clear();
-        TPulsavoTestRecord &r = form->CurrentTest.TestRecord;
+        form->OpenTest().Test().Clear();
+        TPulsavoTestRecord &r = form->OpenTest().Test().TestRecord;
         r.Test_Type = c.testType;
         r.Weight_Kg = 812;
         r.Height_Cm = 181;
         r.Age = 47;
         r.Gender = 1;
         r.Goal_Weight_Kg = c.goalBefore;
-        const TDateTime when = form->CurrentTest.DateTime = 45000.5;
+        const TDateTime when = form->OpenTest().Test().DateTime = 45000.5;
         form->UseMetricUnits = c.metric;
-        form->TestLoaded = 1;
-        form->TestModified = 0;
+        form->OpenTest().SetLoaded(true);
+        form->OpenTest().SetModified(false);
         answers->On<TNewTestDlg2>([&](TNewTestDlg2 *d) {
             EXPECT_EQ(d->windowTitle(), "Edit Information");
             EXPECT_EQ(d->height(), 390);
@@ -519,8 +519,8 @@ TEST_F(NewTestDialogTest, EditInformationChangesOnlyWhatItShows)
             return int(QDialog::Accepted);
         });
         form->InfoPatientInfoExecute();
-        const TPatientInformation &t = form->CurrentTest;
-        EXPECT_EQ(form->TestModified, 1);
+        const TPatientInformation &t = form->OpenTest().Test();
+        EXPECT_EQ(form->OpenTest().Modified(), 1);
         EXPECT_EQ(t.P_KEY, zed);
         EXPECT_EQ(t.Patient.First, "Ann");
         EXPECT_EQ(t.TestRecord.Test_Type, c.testType);

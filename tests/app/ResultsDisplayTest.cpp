@@ -98,7 +98,7 @@ TEST_F(ResultsDisplayTest, PanelOfAnExerciseTestWithCO2)
     };
     for (const auto &row : rows)
         EXPECT_EQ(Text(row.label), QString::fromLatin1(row.text)) << row.label;
-    EXPECT_EQ(form->CurrentTest.TestRecord.FitnessLevel, CalcFitnessLevel(1, 40, 424));
+    EXPECT_EQ(form->OpenTest().Test().TestRecord.FitnessLevel, CalcFitnessLevel(1, 40, 424));
     EXPECT_EQ(form->lbldebug->text(), QStringLiteral("UpdateThumbNails()"));
 }
 
@@ -137,7 +137,7 @@ TEST_F(ResultsDisplayTest, PanelWithoutATestShowsEmptyForms)
 
     // Threshold rows alone, with no test: exactly the six AeT and AT values are blanked.
     Show(*form, Exercise(true), true);
-    form->TestLoaded = 0;
+    form->OpenTest().SetLoaded(false);
     form->actnUpdateATVTLabels->trigger();
     for (const char *name : {"lblHRAnaerobic", "lblVO2Anaerobic", "lblCaloriesAnaerobic", "lblHRVT", "lblVO2VT",
                              "lblCaloriesVT"})
@@ -158,10 +158,10 @@ TEST_F(ResultsDisplayTest, RmrPanelsAndTheGoalThatIsNeverReached)
         EXPECT_EQ(t("lblAboveBelow"), QStringLiteral("Below Normal"));
         EXPECT_EQ(t("lblGWeightLbs"), QStringLiteral("165"));
         EXPECT_EQ(t("lblGWeightKg"), QStringLiteral("75.0"));
-        EXPECT_EQ(t("lblTimeToGoal"), FormatC("%d", DaysToWeeks(form->CurrentTest.TestRecord.Time_To_Goal)));
+        EXPECT_EQ(t("lblTimeToGoal"), FormatC("%d", DaysToWeeks(form->OpenTest().Test().TestRecord.Time_To_Goal)));
         EXPECT_EQ(t("lblFFM"), QStringLiteral("64.0"));
     }
-    EXPECT_GT(form->CurrentTest.TestRecord.Time_To_Goal, 0);
+    EXPECT_GT(form->OpenTest().Test().TestRecord.Time_To_Goal, 0);
     EXPECT_EQ(Text("lblWeightLbs3"), QStringLiteral("176"));
     EXPECT_EQ(Text("lblWeightKg2"), QStringLiteral("80.0"));
     EXPECT_EQ(Text("lblVO2"), QStringLiteral("248"));
@@ -184,7 +184,7 @@ TEST_F(ResultsDisplayTest, RmrPanelsAndTheGoalThatIsNeverReached)
     TPatientInformation gain = Rmr(false);
     gain.TestRecord.Goal_Weight_Kg = 900;
     Show(*form, gain, false);
-    EXPECT_EQ(form->CurrentTest.TestRecord.Time_To_Goal, 32767);
+    EXPECT_EQ(form->OpenTest().Test().TestRecord.Time_To_Goal, 32767);
     EXPECT_EQ(Text("lblTimeToGoal"), QStringLiteral("*****"));
     TPatientInformation noGoal = Rmr(false);
     noGoal.TestRecord.Goal_Weight_Kg = 0;
@@ -235,7 +235,7 @@ TEST_F(ResultsDisplayTest, ExerciseChartsHoldTheirSamplesAndRanges)
 {
     Show(*form, Exercise(true), true);
     TMainForm &f = *form;
-    const TPatientInformation &t = f.CurrentTest;
+    const TPatientInformation &t = f.OpenTest().Test();
     // Recovery samples only on the trend chart; RER from two minutes on.
     EXPECT_EQ(f.seriesVO2_1->Count(), 40);
     EXPECT_EQ(f.seriesHR_1->Count(), 40);
@@ -335,7 +335,7 @@ TEST_F(ResultsDisplayTest, RmrChartsUseTheRunningMeans)
 {
     Show(*form, Rmr(true), true);
     TMainForm &f = *form;
-    const TPatientInformation &t = f.CurrentTest;
+    const TPatientInformation &t = f.OpenTest().Test();
     EXPECT_EQ(f.seriesVO2_1->Count(), 40);
     EXPECT_EQ(f.seriesHR_1->Count(), 0);
     EXPECT_EQ(f.seriesRQ_1->Count(), 32);
@@ -360,7 +360,7 @@ TEST_F(ResultsDisplayTest, DraggingTheATMarkerStoresItsSampleAndMovesZonesAndVSl
     Show(*form, Exercise(true), true);
     ShowOnly(1);
     TMainForm &f = *form;
-    TPulsavoTestRecord &r = f.CurrentTest.TestRecord;
+    TPulsavoTestRecord &r = f.OpenTest().Test().TestRecord;
     const int at = r.AT_Index;
     ASSERT_GT(at, 10);
     const int vt = r.VT_Index;
@@ -380,11 +380,11 @@ TEST_F(ResultsDisplayTest, DraggingTheATMarkerStoresItsSampleAndMovesZonesAndVSl
     Mouse(f.chartAT, QEvent::MouseButtonRelease, AtSample(at + 4));
     EXPECT_FALSE(f.DraggingAT);
     EXPECT_EQ(r.Usr_AT_Index, at + 4);
-    EXPECT_EQ(f.TestModified, 1);
+    EXPECT_EQ(f.OpenTest().Modified(), 1);
     EXPECT_EQ(r.AT_Index, at);
 
     // The AT values and the zones read the new sample, and the V-slope splits there.
-    TPatientInformation expected = f.CurrentTest;
+    TPatientInformation expected = f.OpenTest().Test();
     expected.CalcHeartRateZones(f.WorkoutZoneMethod, 50, 60, 70, 80, 90, f.UsePredictedMaxHR);
     for (int z = 0; z < kZoneCount; ++z)
         EXPECT_EQ(r.HR_Zone[z].Low, expected.TestRecord.HR_Zone[z].Low) << z;
@@ -402,12 +402,12 @@ TEST_F(ResultsDisplayTest, DraggingTheATMarkerStoresItsSampleAndMovesZonesAndVSl
     EXPECT_EQ(r.Usr_AT_Index, 0);
 
     // A right-button press starts no drag; its release only refreshes.
-    f.TestModified = 0;
+    f.OpenTest().SetModified(false);
     Mouse(f.chartAT, QEvent::MouseButtonPress, AtSample(at), Qt::RightButton);
     EXPECT_FALSE(f.DraggingAT);
     Mouse(f.chartAT, QEvent::MouseButtonRelease, AtSample(at + 2), Qt::RightButton);
     EXPECT_EQ(r.Usr_AT_Index, 0);
-    EXPECT_EQ(f.TestModified, 0);
+    EXPECT_EQ(f.OpenTest().Modified(), 0);
 
     // The VT marker, dragged on the RER chart, cannot pass the AT.
     ShowOnly(2);
@@ -433,15 +433,15 @@ TEST_F(ResultsDisplayTest, MarkerReleasedBeyondTheSamplesStaysOnTheLast)
     Show(*form, Exercise(true, 30, 0), true);
     ShowOnly(1);
     TMainForm &f = *form;
-    const int at = f.CurrentTest.TestRecord.AT_Index;
+    const int at = f.OpenTest().Test().TestRecord.AT_Index;
     Mouse(f.chartAT, QEvent::MouseButtonPress, AtSample(at));
     ASSERT_TRUE(f.DraggingAT);
     const int edge = f.chartAT->viewport()->width() - 1;
     ASSERT_GT(TimeToSampleIndex(f.seriesVeVO2_1->XScreenToValue(edge)), 29);
     Mouse(f.chartAT, QEvent::MouseButtonRelease, edge);
-    EXPECT_EQ(f.CurrentTest.TestRecord.Usr_AT_Index, 29);
+    EXPECT_EQ(f.OpenTest().Test().TestRecord.Usr_AT_Index, 29);
     EXPECT_DOUBLE_EQ(f.seriesAT->X0, SampleIndexToTime(29));
-    EXPECT_EQ(Text("lblHRAnaerobic"), FormatC("%d", f.CurrentTest.TestRecord.Filtered_15_Second_Data[29].HR));
+    EXPECT_EQ(Text("lblHRAnaerobic"), FormatC("%d", f.OpenTest().Test().TestRecord.Filtered_15_Second_Data[29].HR));
 }
 
 TEST_F(ResultsDisplayTest, DraggingOnTheVSlopeChartMovesTheATBySample)
@@ -449,7 +449,7 @@ TEST_F(ResultsDisplayTest, DraggingOnTheVSlopeChartMovesTheATBySample)
     Show(*form, Exercise(true), true);
     ShowOnly(9);
     TMainForm &f = *form;
-    const TPatientInformation &t = f.CurrentTest;
+    const TPatientInformation &t = f.OpenTest().Test();
     const int at = t.TestRecord.AT_Index;
     const auto vo2X = [&](double v) { return f.chtVCO2vsVO2->XValueToScreen(v, f.seriesVO2vsVCO2->Series()); };
     Mouse(f.chtVCO2vsVO2, QEvent::MouseButtonPress, vo2X(t.TestRecord.AT_VO2 * 0.1));
@@ -467,14 +467,14 @@ TEST_F(ResultsDisplayTest, LiveTestKeepsItsThresholds)
     TPatientInformation live = Exercise(true);
     live.TestRecord.AT_Index = 5;
     live.TestRecord.AT_HeartRate = 85;
-    form->CurrentTest = live;
+    form->OpenTest().Test() = live;
     form->TestRunning = 1;
-    form->TestLoaded = 0;
+    form->OpenTest().SetLoaded(false);
     form->CO2Mode = true;
     form->SetDisplayMode(4);
     form->actnUpdateFilters->trigger();
-    EXPECT_EQ(form->CurrentTest.TestRecord.AT_Index, 5);
-    EXPECT_EQ(form->CurrentTest.TestRecord.AT_HeartRate, 85);
+    EXPECT_EQ(form->OpenTest().Test().TestRecord.AT_Index, 5);
+    EXPECT_EQ(form->OpenTest().Test().TestRecord.AT_HeartRate, 85);
     EXPECT_EQ(form->seriesVO2_1->Count(), 40);
     // Nothing happens without a test.
     form->TestRunning = 0;
@@ -514,7 +514,7 @@ TEST_F(ResultsDisplayTest, RecoveryLineStandsOnlyWhereRecoveryStarts)
 TEST_F(ResultsDisplayTest, DetectionLevelAndModeRecomputeTheThreshold)
 {
     Show(*form, Exercise(true), true);
-    TPatientInformation expected = form->CurrentTest;
+    TPatientInformation expected = form->OpenTest().Test();
     FilterSamples(expected.TestRecord, true, true, true);
     FindAnaerobicThreshold(expected.TestRecord, 0, 40, tmVeVO2, 100);
     {
@@ -527,7 +527,7 @@ TEST_F(ResultsDisplayTest, DetectionLevelAndModeRecomputeTheThreshold)
         EXPECT_EQ(answers.Shown(), 1);
     }
     EXPECT_FLOAT_EQ(form->ATThresholdLevel, 1.0f);
-    EXPECT_EQ(form->CurrentTest.TestRecord.AT_Index, expected.TestRecord.AT_Index);
+    EXPECT_EQ(form->OpenTest().Test().TestRecord.AT_Index, expected.TestRecord.AT_Index);
     {
         DialogAnswers answers(prompter);
         answers.On<TdlgATLevel>([](TdlgATLevel *d) {
@@ -544,7 +544,7 @@ TEST_F(ResultsDisplayTest, DetectionLevelAndModeRecomputeTheThreshold)
     EXPECT_FALSE(form->actnATDetectionModeThreshold->isChecked());
     EXPECT_FALSE(form->actnSetThreshold->isEnabled());
     FindAnaerobicThreshold(expected.TestRecord, 0, 40, tmRER, 100);
-    EXPECT_EQ(form->CurrentTest.TestRecord.AT_Index, expected.TestRecord.AT_Index);
+    EXPECT_EQ(form->OpenTest().Test().TestRecord.AT_Index, expected.TestRecord.AT_Index);
     form->actnATDetectionModeThreshold->trigger();
     EXPECT_TRUE(form->actnATDetectionModeThreshold->isChecked());
     EXPECT_FALSE(form->actnATDetectionModeRQ->isChecked());
@@ -554,10 +554,10 @@ TEST_F(ResultsDisplayTest, DetectionLevelAndModeRecomputeTheThreshold)
 TEST_F(ResultsDisplayTest, VO2MaxExtrapolation)
 {
     Show(*form, Exercise(true), true);
-    form->CurrentTest.TestRecord.AT_HeartRate = 150;
-    form->CurrentTest.TestRecord.AT_VO2 = 350;
-    form->CurrentTest.TestRecord.MAX_HeartRate = 170;
-    form->CurrentTest.TestRecord.MAX_VO2 = 400;
+    form->OpenTest().Test().TestRecord.AT_HeartRate = 150;
+    form->OpenTest().Test().TestRecord.AT_VO2 = 350;
+    form->OpenTest().Test().TestRecord.MAX_HeartRate = 170;
+    form->OpenTest().Test().TestRecord.MAX_VO2 = 400;
     form->actnVO2MaxExtrap->trigger();
     TdlgExtrap *d = &form->Dialog<TdlgExtrap>();
     EXPECT_TRUE(d->isVisible());
@@ -626,7 +626,7 @@ TEST_F(ResultsDisplayTest, TrendExportReportsAFailedWriteAndReplacesOnlyWhenComp
     form->actnExportTrendExecute();
     QFile replaced(existing);
     ASSERT_TRUE(replaced.open(QIODevice::ReadOnly));
-    EXPECT_EQ(replaced.readAll(), TrendExportText(form->CurrentTest, 2));
+    EXPECT_EQ(replaced.readAll(), TrendExportText(form->OpenTest().Test(), 2));
     EXPECT_TRUE(prompter.asked.isEmpty());
 
     // A folder that is a file: nothing can be written, and the user is told.

@@ -105,9 +105,9 @@ inline TPatientInformation Rmr(bool co2, int samples = 40)
 // then the pipeline and the menus.
 inline void Show(TMainForm &form, const TPatientInformation &test, bool co2)
 {
-    form.CurrentTest = test;
-    form.TestLoaded = 1;
-    form.TestModified = 0;
+    form.OpenTest().Test() = test;
+    form.OpenTest().SetLoaded(true);
+    form.OpenTest().SetModified(false);
     form.TestRunning = 0;
     form.CO2Mode = co2;
     const bool rmr = test.TestRecord.Test_Type == ttRMR;

@@ -107,16 +107,16 @@ TEST_F(Dispatcher, CancelPrintsNothingAndFormsAreReused)
 TEST_F(Dispatcher, ReportSeesMarkerValuesOnACopy)
 {
     Show(ExerciseFixture(true), true);
-    TPulsavoTestRecord &r = form->CurrentTest.TestRecord;
+    TPulsavoTestRecord &r = form->OpenTest().Test().TestRecord;
     r.Usr_AT_Index = 60;
     const int16_t storedAT = r.AT_HeartRate;
-    const int markerHR = form->CurrentTest.GetThresholdValue(10);
+    const int markerHR = form->OpenTest().Test().GetThresholdValue(10);
     ASSERT_NE(markerHR, storedAT);
     prompter.runDialog = nullptr;
     form->actnPrint5RW1163->trigger();
     Trpt5RW1163 &report = form->ReportForm<Trpt5RW1163>();
     EXPECT_EQ(report.lblATHR->Text(), QString::number(markerHR));
-    EXPECT_EQ(form->CurrentTest.TestRecord.AT_HeartRate, storedAT);
+    EXPECT_EQ(form->OpenTest().Test().TestRecord.AT_HeartRate, storedAT);
 }
 
 // A damaged logo stops the report with a message; the window keeps its charts and table.
@@ -145,7 +145,7 @@ TEST_F(Dispatcher, TabularReportCarriesGridAndTenCharts)
 {
     QTemporaryDir dir;
     Show(ExerciseFixture(true), true);
-    form->TestFileName = QStringLiteral("/data/tests/whitfield.rz3");
+    form->OpenTest().SetFileName(QStringLiteral("/data/tests/whitfield.rz3"));
     TPatientInformation test = ExerciseFixture(true);
     TTabularRpt &report = form->ReportForm<TTabularRpt>();
     report.Fill(test, QString(), QString(), form->ReportInputs());
@@ -346,7 +346,7 @@ TEST_F(Dispatcher, RMRTestWithoutCustomerStillPrints)
     Show(test, false);
     PrintToFile(path);
     form->actnPrint5RW1152->trigger();
-    EXPECT_EQ(form->CurrentTest.TestRecord.Activity_Fact, 1);
+    EXPECT_EQ(form->OpenTest().Test().TestRecord.Activity_Fact, 1);
     EXPECT_EQ(PdfPageCount(path), 1);
     Trpt5RW1152 &report = form->ReportForm<Trpt5RW1152>();
     EXPECT_EQ(report.lblRMR->Text(), QStringLiteral("1650 Cals"));
@@ -391,7 +391,7 @@ TEST_F(Dispatcher, TabularTablesStartOnPageOneAndPagesNameTheTest)
 {
     for (const bool rmr : {false, true}) {
         Show(rmr ? RMRFixture(true) : ExerciseFixture(true), true);
-        const TPatientInformation test = form->CurrentTest;
+        const TPatientInformation test = form->OpenTest().Test();
         TReport *report = nullptr;
         if (rmr) {
             form->ReportForm<TrptRMRTabular>().Fill(test, QString(), QString(), true, form->ReportInputs());

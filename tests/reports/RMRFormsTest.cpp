@@ -95,7 +95,7 @@ TEST_F(RMRWindow, TabularReportByModeAndFlag)
         const int series = form->chartTrend->Chart()->series().size();
         const QTextCharFormat before = QTextCursor(form->reTable->document()).charFormat();
         TrptRMRTabular &report = form->ReportForm<TrptRMRTabular>();
-        report.Fill(form->CurrentTest, form->SignatureFile, form->LogoFile, c.grams, form->ReportInputs());
+        report.Fill(form->OpenTest().Test(), form->SignatureFile, form->LogoFile, c.grams, form->ReportInputs());
         EXPECT_EQ(report.lblVCO2Val->Enabled, c.vco2);
         EXPECT_EQ(report.lblRQLabel->Enabled, c.vco2);
         EXPECT_EQ(report.lblFatGamPerLiterO2Val->Enabled, c.substrate);
@@ -118,7 +118,7 @@ TEST_F(RMRWindow, TabularReportByModeAndFlag)
     }
     // The unit labels follow their numbers; RQ 70 and 100 give the substrate ends.
     TrptRMRTabular &report = form->ReportForm<TrptRMRTabular>();
-    TPatientInformation t = form->CurrentTest;
+    TPatientInformation t = form->OpenTest().Test();
     t.TestRecord.RQ = 70;
     t.DateTime = 0;
     report.Fill(t, QString(), QString(), true, form->ReportInputs());

@@ -100,7 +100,7 @@ TEST_F(WorkoutZoneFixture, ZoneLabelsFollowTheTestAndTheDialog)
     EXPECT_EQ(Labels(), QStringList(8, QStringLiteral("*****")));
 
     ResultsFixture::Show(*form, ResultsFixture::Exercise(false), false);
-    const TPulsavoTestRecord &r = form->CurrentTest.TestRecord;
+    const TPulsavoTestRecord &r = form->OpenTest().Test().TestRecord;
     QStringList expected;
     for (const TZoneBounds *b : {r.HR_Zone, r.Cal_Zone})
         for (int z = 0; z < 4; ++z)
@@ -125,7 +125,7 @@ TEST_F(WorkoutZoneFixture, ZoneLabelsFollowTheTestAndTheDialog)
             d.ZoneEdits[i]->setValue(v[i]);
         return int(QDialog::Accepted);
     });
-    TPatientInformation check = form->CurrentTest;
+    TPatientInformation check = form->OpenTest().Test();
     check.CalcHeartRateZones(4, 10, 20, 30, 40, 50, form->UsePredictedMaxHR);
     const TZoneBounds low = check.TestRecord.HR_Zone[0];
     EXPECT_EQ(Labels()[0], FormatC("%d-%d", int(low.Low), int(low.High)));
