@@ -4,6 +4,7 @@
 #include "app/DeviceLink.h"
 #include "app/EquipmentControls.h"
 #include "app/HelpFile.h"
+#include "app/WorkoutCommands.h"
 #include "device/SerComm.h"
 #include "dialogs/RecordsHost.h"
 #include "platform/core/EventLoopWait.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/ElidedLabel.h"
 #include "platform/ui/LedReadout.h"
 #include "platform/ui/Prompts.h"
-#include "workouts/WorkOutZoneDialog.h"
 #include "records/TarvexDataModule.h"
 
 #include <QAction>
@@ -44,7 +44,6 @@ TMainForm *MainForm = nullptr;
 
 namespace {
 const char *const kFileFilter = "Pulsavo Files (*.rz3);;Text Files (*.txt);;All Files (*)";
-const char *const kPlanFilter = "Workout Plans (*.rzw)";
 const char *const kProtocolFilter = "Test Protocols (*.ptcl)";
 
 QString PlainCaption(QString caption)
@@ -55,6 +54,7 @@ QString PlainCaption(QString caption)
 
 TMainForm::TMainForm(QWidget *parent)
     : QMainWindow(parent), TDialogOwner(this)
+    , m_workouts(std::make_unique<TWorkoutCommands>(*this))
 {
     MainForm = this;
     setObjectName(QStringLiteral("TMainForm"));
@@ -100,8 +100,8 @@ TMainForm::TMainForm(QWidget *parent)
     PingSent = false;
 
     for (QAction *a : actnLastWorkout)
-        LastWorkoutFiles.AddAction(a);
-    LastWorkoutFiles.UpdateActions();
+        m_workouts->LastWorkoutFiles.AddAction(a);
+    m_workouts->LastWorkoutFiles.UpdateActions();
 
     TChart *charts[kPlotterCount] = {chartTrend, chartAT, chartRQ_2, chartVO2HR_2, chtVe,
                                      chtHRvsVO2, chartVeVsTime, chtEffort, chtVO2Effort, chtVCO2vsVO2};
@@ -111,10 +111,6 @@ TMainForm::TMainForm(QWidget *parent)
     }
 
     BindThumbnails();
-
-    for (int p = 0; p < 5; ++p)
-        for (int m = 0; m < kZoneMethods; ++m)
-            MethodZonePercents[p][m] = kDefaultZonePercents[p][m];
 
     SetDefaultSettings();
 
@@ -137,8 +133,6 @@ TMainForm::TMainForm(QWidget *parent)
     const QString folder = ProgramFolder();
     OpenDialog1 = {QString::fromLatin1(kFileFilter), folder, true};
     SaveDialog1 = {QString::fromLatin1(kFileFilter), folder, false};
-    dlgOpenPlan = {QString::fromLatin1(kPlanFilter), folder, false};
-    dlgSavePlan = {QString::fromLatin1(kPlanFilter), folder, false};
     dlgOpenProtocol = {QString::fromLatin1(kProtocolFilter), QString(), false};
     dlgExportFile = {QString(), QString(), false};
 
@@ -885,7 +879,7 @@ void TMainForm::SetDisplayMode(int mode)
         actnPrintRMRTestResults->setVisible(true);
         actnPrintRMRFatResults->setVisible(mode == 3);
         actnSelectPlan->setVisible(false);
-        LastWorkoutFiles.SetVisible(false);
+        m_workouts->LastWorkoutFiles.SetVisible(false);
         menuAnaerobicThreshold->menuAction()->setVisible(false);
         for (QAction *a : {actnSetThreshold, actnATDetectionModeThreshold, actnATDetectionModeRQ})
             a->setVisible(false);
@@ -896,7 +890,7 @@ void TMainForm::SetDisplayMode(int mode)
         for (QAction *a : {FilePrintResults, FilePrintFitness, actnPrint5RW1163, actnPrint5RW1140, actnPrint5RW1187,
                            actnPrint5RW1188, actnSelectPlan})
             a->setVisible(true);
-        LastWorkoutFiles.SetVisible(true);
+        m_workouts->LastWorkoutFiles.SetVisible(true);
         menuAnaerobicThreshold->menuAction()->setVisible(true);
         actnSetThreshold->setVisible(true);
         actnATDetectionModeThreshold->setVisible(mode == 4);
@@ -932,7 +926,7 @@ void TMainForm::FormShow()
         CommSelect->trigger();
     if (AutoUpdateCheck)
         CheckForUpdates(true);
-    CopyWorkoutZoneColorsToDialogs();
+    m_workouts->CopyZoneColorsToDialogs();
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)
@@ -1085,7 +1079,7 @@ void TMainForm::RefreshMenusExecute()
     actnRetrieveTest->setEnabled(!running);
     actnResetATVT->setEnabled(idle);
     actnSelectPlan->setEnabled(idle);
-    LastWorkoutFiles.SetEnabled(idle);
+    m_workouts->LastWorkoutFiles.SetEnabled(idle);
     actnImportToDataBase->setEnabled(!running);
     actnExportFromDataBase->setEnabled(idle);
     if (!loaded)

@@ -8,7 +8,6 @@
 #include "platform/ui/Prompts.h"
 #include "records/PatientInformation.h"
 #include "widgets/ChartSettings.h"
-#include "workouts/Workoutplans.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -52,6 +51,7 @@ class TdatSerialConnection;
 class TCaptionLabel;
 class TEquipmentWarning;
 class TRecordsHost;
+class TWorkoutCommands;
 
 // One picture of the thumbnail strip and the plot it chooses.
 struct ThumbnailSlot {
@@ -72,7 +72,6 @@ struct TFileDialogSetup {
 constexpr int kPlotterCount = 10;
 constexpr int kThumbnailCount = 12;
 constexpr int kMaxProtocols = 100;
-constexpr int kZoneMethods = 6;
 
 
 // The main window: owns the open test and every setting held in memory; the device link,
@@ -87,6 +86,8 @@ public:
 
     // The test on show, with its state.
     TOpenTest &OpenTest() { return m_openTest; }
+    // The workout planning behind the workout commands.
+    TWorkoutCommands &Workouts() { return *m_workouts; }
 
     // Application settings.
     void SetDefaultColors(TSignalColors &colors) const;
@@ -182,15 +183,10 @@ public:
     std::unique_ptr<TDeviceLink> DeviceLink;
     QString HelpFilePath;
     QString ProtocolsFolder;
-    TLastFiles LastWorkoutFiles;
     bool IsClosing = false;
     bool InCommandNew = false;
     ThumbnailSlot Thumbnails[kThumbnailCount];
-    float MethodZonePercents[5][kZoneMethods] = {};
-    TColor WorkoutZoneColors[5] = {};
-    int WorkoutReportKind = 5;
     bool AutoUpdateCheck = true;
-    TWorkoutPlan WorkoutPlan;
     bool DataBaseOpen = true;
     QString DataBaseFileName;
     int16_t TestRunning = 0;
@@ -221,9 +217,6 @@ public:
     TExerciseDevice *RunningEquipment = nullptr;
     // The equipment's place in the status bar: a silence, or what its driver last reported.
     TEquipmentWarning *EquipmentWarning = nullptr;
-    int WorkoutZoneMethod = 0;
-    float WorkoutZonePercents[5] = {50, 60, 70, 80, 90};
-    bool UsePredictedMaxHR = false;
     bool PingSent = false;
     bool ShowSerialOnReply = true;
     bool UseMetricUnits = false;
@@ -290,8 +283,6 @@ public:
     QTimer *tmrProtocolUpdate = nullptr;
     TFileDialogSetup OpenDialog1;
     TFileDialogSetup SaveDialog1;
-    TFileDialogSetup dlgOpenPlan;
-    TFileDialogSetup dlgSavePlan;
     TFileDialogSetup dlgOpenProtocol;
     TFileDialogSetup dlgExportFile;
 
@@ -427,7 +418,6 @@ private:
     bool ProtocolEditingAllowed();
     // The ergometer setup dialog for one driver; writes the key on OK.
     void SetupErgometer(TExerciseDevice *driver, const QString &caption, int mode, const QString &key);
-    void CopyWorkoutZoneColorsToDialogs();
     void ReadEquipmentSettings();
     void ReadDevicePortSetting();
     // The test browser (MainRecordsCommands.cpp) and the new-test dialog in its edit mode (MainNewTest.cpp).
@@ -472,6 +462,7 @@ private:
     void CreateRecordsHost();
     std::unique_ptr<TRecordsHost> m_recordsHost;
     TOpenTest m_openTest;
+    std::unique_ptr<TWorkoutCommands> m_workouts;
 
     // The database and the settings kept in it (AppSettings.cpp).
     void OpenSettingsDatabase();

@@ -4,6 +4,7 @@
 
 #include "Main.h"
 #include "TestImport.h"
+#include "WorkoutCommands.h"
 
 #include "dialogs/DialogTimeDate.h"
 #include "dialogs/ImportFileWaitDialog.h"
@@ -235,9 +236,7 @@ void TMainForm::OpenStoredTest(int testKey)
                                    int(ATThresholdLevel * 100.0f));
             if (CO2Mode)
                 CalcKeyPointValues(r, 0, r.Samples);
-            exercise->CalcHeartRateZones(WorkoutZoneMethod, WorkoutZonePercents[0], WorkoutZonePercents[1],
-                                         WorkoutZonePercents[2], WorkoutZonePercents[3], WorkoutZonePercents[4],
-                                         UsePredictedMaxHR);
+            m_workouts->CalcZones(*exercise);
             m_openTest.Test().CalcRMRBudget(exercise.get());
         }
     }

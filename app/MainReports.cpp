@@ -2,6 +2,7 @@
 #include "Main.h"
 #include "HelpFile.h"
 #include "ResultUpload.h"
+#include "WorkoutCommands.h"
 
 #include "platform/core/ProgramFolder.h"
 #include "platform/ui/Prompts.h"
@@ -31,9 +32,7 @@ TAnalysisSettings TMainForm::AnalysisSettings() const
     analysis.RQMethod = actnATDetectionModeRQ->isChecked();
     analysis.ATThresholdLevel = ATThresholdLevel;
     analysis.CO2Mode = CO2Mode;
-    analysis.ZoneMethod = WorkoutZoneMethod;
-    std::copy(std::begin(WorkoutZonePercents), std::end(WorkoutZonePercents), analysis.ZonePercents);
-    analysis.UsePredictedMaxHR = UsePredictedMaxHR;
+    m_workouts->FillZoneSettings(analysis);
     return analysis;
 }
 
@@ -64,8 +63,7 @@ void TMainForm::PrintReport(int index, bool preview)
     r.VT_VO2 = int16_t(m_openTest.Test().GetThresholdValue(1));
     r.VT_VCO2 = int16_t(m_openTest.Test().GetThresholdValue(5));
     r.VT_Calories = int16_t(m_openTest.Test().GetThresholdValue(13));
-    copy.CalcHeartRateZones(WorkoutZoneMethod, WorkoutZonePercents[0], WorkoutZonePercents[1], WorkoutZonePercents[2],
-                            WorkoutZonePercents[3], WorkoutZonePercents[4], UsePredictedMaxHR);
+    m_workouts->CalcZones(copy);
     const TReportInputs inputs = ReportInputs();
     try {
         switch (index) {
@@ -87,8 +85,9 @@ void TMainForm::PrintReport(int index, bool preview)
         case 5: {
             // The plan reports print the window's own test and plan in the window's zone colours.
             TrptWorkoutPlan &plan = ReportForm<TrptWorkoutPlan>();
-            std::copy(std::begin(WorkoutZoneColors), std::end(WorkoutZoneColors), plan.ZoneColors);
-            plan.FillWorkoutPlanReport(m_openTest.Test(), WorkoutPlan, SignatureFile, LogoFile, inputs, preview);
+            const TWorkoutCommands &workouts = *m_workouts;
+            std::copy(std::begin(workouts.WorkoutZoneColors), std::end(workouts.WorkoutZoneColors), plan.ZoneColors);
+            plan.FillWorkoutPlanReport(m_openTest.Test(), workouts.WorkoutPlan, SignatureFile, LogoFile, inputs, preview);
             break;
         }
         case 6:
@@ -105,8 +104,10 @@ void TMainForm::PrintReport(int index, bool preview)
             break;
         case 10: {
             TrptWorkoutPlanCalendar &calendar = ReportForm<TrptWorkoutPlanCalendar>();
-            std::copy(std::begin(WorkoutZoneColors), std::end(WorkoutZoneColors), calendar.ZoneColors);
-            calendar.FillWorkoutPlanReport(m_openTest.Test(), WorkoutPlan, SignatureFile, LogoFile, inputs, preview);
+            const TWorkoutCommands &workouts = *m_workouts;
+            std::copy(std::begin(workouts.WorkoutZoneColors), std::end(workouts.WorkoutZoneColors), calendar.ZoneColors);
+            calendar.FillWorkoutPlanReport(m_openTest.Test(), workouts.WorkoutPlan, SignatureFile, LogoFile, inputs,
+                                           preview);
             break;
         }
         default:

@@ -5,6 +5,7 @@
 
 #include "app/ResultsDisplay.h"
 #include "app/ThresholdDialogs.h"
+#include "app/WorkoutCommands.h"
 #include "platform/ui/Chart.h"
 #include "platform/ui/ChartSeries.h"
 #include "records/GeneralFunctions.h"
@@ -219,9 +220,7 @@ void TMainForm::PlaceVTMarkers()
 
 void TMainForm::CalcCurrentZones()
 {
-    m_openTest.Test().CalcHeartRateZones(WorkoutZoneMethod, WorkoutZonePercents[0], WorkoutZonePercents[1],
-                                   WorkoutZonePercents[2], WorkoutZonePercents[3], WorkoutZonePercents[4],
-                                   UsePredictedMaxHR);
+    m_workouts->CalcZones(m_openTest.Test());
 }
 
 void TMainForm::SetATMarker(double t)

@@ -3,6 +3,7 @@
 #include "app/AboutBox.h"
 #include "app/HelpFile.h"
 #include "app/Main.h"
+#include "app/WorkoutCommands.h"
 #include "common/SlowDiskVfs.h"
 #include "common/TempProgramFolder.h"
 #include "platform/ui/Chart.h"
@@ -116,7 +117,7 @@ TEST_F(MainWindowTest, CommandsFollowTheStateOfTheOpenTest)
         for (const Row &r : rows)
             EXPECT_EQ(Enabled(r.name), r.expected[c] == 'E') << r.name;
         // The recent workouts: hidden while the list is empty, so their state is the list's record.
-        EXPECT_EQ(form->LastWorkoutFiles.ActionsEnabled, c == 1 || c == 2);
+        EXPECT_EQ(form->Workouts().LastWorkoutFiles.ActionsEnabled, c == 1 || c == 2);
         EXPECT_EQ(form->actnOpenDataBase->isEnabled(), states[c].loaded == 0);
         if (!form->CommandEndCurrentMode->isEnabled()) {
             EXPECT_EQ(form->CommandEndCurrentMode->toolTip(), QStringLiteral("End the current exercise mode."));

@@ -2,6 +2,7 @@
 #include "DialogAnswers.h"
 #include "ResultsFixture.h"
 #include "app/ThresholdDialogs.h"
+#include "app/WorkoutCommands.h"
 #include "app/TrendExport.h"
 #include "common/TempProgramFolder.h"
 #include "platform/core/EventLoopWait.h"
@@ -385,7 +386,7 @@ TEST_F(ResultsDisplayTest, DraggingTheATMarkerStoresItsSampleAndMovesZonesAndVSl
 
     // The AT values and the zones read the new sample, and the V-slope splits there.
     TPatientInformation expected = f.OpenTest().Test();
-    expected.CalcHeartRateZones(f.WorkoutZoneMethod, 50, 60, 70, 80, 90, f.UsePredictedMaxHR);
+    expected.CalcHeartRateZones(f.Workouts().WorkoutZoneMethod, 50, 60, 70, 80, 90, f.Workouts().UsePredictedMaxHR);
     for (int z = 0; z < kZoneCount; ++z)
         EXPECT_EQ(r.HR_Zone[z].Low, expected.TestRecord.HR_Zone[z].Low) << z;
     EXPECT_EQ(Text("lblVO2Anaerobic"), expected.ThresholdValueText(tvAtVO2, QStringLiteral("*****")));

@@ -1,4 +1,5 @@
 #include "ReportWindow.h"
+#include "app/WorkoutCommands.h"
 #include "app/HelpFile.h"
 #include "common/FileBytes.h"
 #include "common/QtPrinters.h"
@@ -369,7 +370,7 @@ TEST_F(Dispatcher, PrintToFileNamesTheReportAndTheTest)
     for (QAction *a : {form->FilePrintResults, form->actnPrint5RW1163, form->FilePrintFitness, form->actnPrint5RW1140,
                        form->actnPrint5RW1187, form->actnPrint5RW1188})
         a->trigger();
-    form->WorkoutPlan.Title = QStringLiteral("Base");
+    form->Workouts().WorkoutPlan.Title = QStringLiteral("Base");
     form->PrintReport(5, false);
     form->PrintReport(10, false);
     Show(RMRFixture(false), false);

@@ -2,6 +2,7 @@
 
 #include "app/MainFormFixture.h"
 #include "app/ResultsFixture.h"
+#include "app/WorkoutCommands.h"
 #include "platform/core/NumberFormat.h"
 
 #include <QCheckBox>
@@ -47,8 +48,8 @@ protected:
 
 TEST_F(WorkoutZoneFixture, MethodsKeepTheirOwnLimitsAndDefaultsRestoreThem)
 {
-    form->MethodZonePercents[0][4] = 55;
-    form->MethodZonePercents[4][4] = 95;
+    form->Workouts().MethodZonePercents[0][4] = 55;
+    form->Workouts().MethodZonePercents[4][4] = 95;
     RunZones([](TdlgWorkoutZone &d) {
         EXPECT_EQ(d.eWorkoutZone->currentIndex(), 0);
         EXPECT_EQ(Spins(d), (QList<float>{50, 60, 70, 80, 90}));
@@ -67,17 +68,17 @@ TEST_F(WorkoutZoneFixture, MethodsKeepTheirOwnLimitsAndDefaultsRestoreThem)
         d.cbUseEstMax->setChecked(false);
         return int(QDialog::Accepted);
     });
-    EXPECT_EQ(form->WorkoutZoneMethod, 5);
-    EXPECT_EQ(QList<float>(std::begin(form->WorkoutZonePercents), std::end(form->WorkoutZonePercents)),
+    EXPECT_EQ(form->Workouts().WorkoutZoneMethod, 5);
+    EXPECT_EQ(QList<float>(std::begin(form->Workouts().WorkoutZonePercents), std::end(form->Workouts().WorkoutZonePercents)),
               (QList<float>{120, 85, 91, 96, 100}));
-    EXPECT_FALSE(form->UsePredictedMaxHR);
-    EXPECT_EQ(form->MethodZonePercents[0][5], 120.0f);
-    EXPECT_EQ(form->MethodZonePercents[0][4], 50.0f);   // the defaults of the other methods came back too
+    EXPECT_FALSE(form->Workouts().UsePredictedMaxHR);
+    EXPECT_EQ(form->Workouts().MethodZonePercents[0][5], 120.0f);
+    EXPECT_EQ(form->Workouts().MethodZonePercents[0][4], 50.0f);   // the defaults of the other methods came back too
 }
 
 TEST_F(WorkoutZoneFixture, ATVTDisablesTheLimitsAndOkStillTakesThem)
 {
-    form->WorkoutZoneMethod = 2;
+    form->Workouts().WorkoutZoneMethod = 2;
     RunZones([](TdlgWorkoutZone &d) {
         EXPECT_TRUE(d.gbZonePercents->isEnabled());
         d.eWorkoutZone->setCurrentIndex(0);
@@ -89,8 +90,8 @@ TEST_F(WorkoutZoneFixture, ATVTDisablesTheLimitsAndOkStillTakesThem)
         d.ZoneEdits[1]->setValue(33);
         return int(QDialog::Accepted);
     });
-    EXPECT_EQ(form->WorkoutZoneMethod, 0);
-    EXPECT_EQ(form->WorkoutZonePercents[1], 33.0f);
+    EXPECT_EQ(form->Workouts().WorkoutZoneMethod, 0);
+    EXPECT_EQ(form->Workouts().WorkoutZonePercents[1], 33.0f);
 }
 
 TEST_F(WorkoutZoneFixture, ZoneLabelsFollowTheTestAndTheDialog)
@@ -114,7 +115,7 @@ TEST_F(WorkoutZoneFixture, ZoneLabelsFollowTheTestAndTheDialog)
         d.eWorkoutZone->setCurrentIndex(4);
         return int(QDialog::Rejected);
     });
-    EXPECT_EQ(form->WorkoutZoneMethod, 0);
+    EXPECT_EQ(form->Workouts().WorkoutZoneMethod, 0);
     EXPECT_EQ(Labels(), before);
 
     // OK on "% HR Max" 10..50 % recomputes: the labels show the new zones.
@@ -126,7 +127,7 @@ TEST_F(WorkoutZoneFixture, ZoneLabelsFollowTheTestAndTheDialog)
         return int(QDialog::Accepted);
     });
     TPatientInformation check = form->OpenTest().Test();
-    check.CalcHeartRateZones(4, 10, 20, 30, 40, 50, form->UsePredictedMaxHR);
+    check.CalcHeartRateZones(4, 10, 20, 30, 40, 50, form->Workouts().UsePredictedMaxHR);
     const TZoneBounds low = check.TestRecord.HR_Zone[0];
     EXPECT_EQ(Labels()[0], FormatC("%d-%d", int(low.Low), int(low.High)));
     EXPECT_NE(Labels(), before);
@@ -134,7 +135,7 @@ TEST_F(WorkoutZoneFixture, ZoneLabelsFollowTheTestAndTheDialog)
 
 TEST_F(WorkoutZoneFixture, ShapesShowTheLastFourZoneColours)
 {
-    form->WorkoutZoneColors[3] = 0x0000FF;   // red as 0x00BBGGRR
+    form->Workouts().WorkoutZoneColors[3] = 0x0000FF;   // red as 0x00BBGGRR
     form->actnUpdateColors->trigger();
     EXPECT_EQ(form->shpHighZone->palette().color(QPalette::Window), QColor(255, 0, 0));
     EXPECT_EQ(form->shpLowZone->palette().color(QPalette::Window), QColor(0xB0, 0xB0, 0xFF));
