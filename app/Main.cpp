@@ -4,9 +4,9 @@
 #include "app/DeviceLink.h"
 #include "app/EquipmentControls.h"
 #include "app/HelpFile.h"
+#include "app/RecordsCommands.h"
 #include "app/WorkoutCommands.h"
 #include "device/SerComm.h"
-#include "dialogs/RecordsHost.h"
 #include "platform/core/EventLoopWait.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/ui/Chart.h"
@@ -43,7 +43,6 @@
 TMainForm *MainForm = nullptr;
 
 namespace {
-const char *const kFileFilter = "Pulsavo Files (*.rz3);;Text Files (*.txt);;All Files (*)";
 const char *const kProtocolFilter = "Test Protocols (*.ptcl)";
 
 QString PlainCaption(QString caption)
@@ -55,6 +54,7 @@ QString PlainCaption(QString caption)
 TMainForm::TMainForm(QWidget *parent)
     : QMainWindow(parent), TDialogOwner(this)
     , m_workouts(std::make_unique<TWorkoutCommands>(*this))
+    , m_records(std::make_unique<TRecordsCommands>(*this, m_openTest))
 {
     MainForm = this;
     setObjectName(QStringLiteral("TMainForm"));
@@ -83,7 +83,7 @@ TMainForm::TMainForm(QWidget *parent)
     // the one global DBase, opened further down once the defaults are in place.
     CreateDataModules();
     CreateLiveRunParts();
-    CreateRecordsHost();
+    SetHost<TRecordsHost>(m_records.get());
     InCommandNew = false;
 
     actnSetupHPCosmos->setVisible(false);
@@ -130,9 +130,6 @@ TMainForm::TMainForm(QWidget *parent)
     SignatureFile = ProgramFilePath(QStringLiteral("Signature.rtf"));
     LogoFile = ReadLogoFileSetting(ProgramFilePath(QStringLiteral("Logo.jpg")));
 
-    const QString folder = ProgramFolder();
-    OpenDialog1 = {QString::fromLatin1(kFileFilter), folder, true};
-    SaveDialog1 = {QString::fromLatin1(kFileFilter), folder, false};
     dlgOpenProtocol = {QString::fromLatin1(kProtocolFilter), QString(), false};
     dlgExportFile = {QString(), QString(), false};
 
@@ -1026,6 +1023,11 @@ void TMainForm::ClearOpenTest()
     SetDisplayMode(0);
     RefreshPatientInformation->trigger();
     DrawATTable->trigger();
+}
+
+void TMainForm::ShowPlots()
+{
+    PageControl1->setCurrentWidget(tsPlots);
 }
 
 void TMainForm::StopLiveTest()

@@ -50,7 +50,7 @@ class TTestProtocol;
 class TdatSerialConnection;
 class TCaptionLabel;
 class TEquipmentWarning;
-class TRecordsHost;
+class TRecordsCommands;
 class TWorkoutCommands;
 
 // One picture of the thumbnail strip and the plot it chooses.
@@ -88,6 +88,8 @@ public:
     TOpenTest &OpenTest() { return m_openTest; }
     // The workout planning behind the workout commands.
     TWorkoutCommands &Workouts() { return *m_workouts; }
+    // The records commands, which the records dialogs call back too.
+    TRecordsCommands &Records() { return *m_records; }
 
     // Application settings.
     void SetDefaultColors(TSignalColors &colors) const;
@@ -169,14 +171,16 @@ public:
     void OnExerciseModeEnded();
     void PromptEquipmentSettings();
 
-    // Records commands shared with the test browser (MainRecordsCommands.cpp).
-    // Imports one test file; mode is the overwrite answer carried from the previous file
-    // (a TModalResult, mrOk for the first) and the answer given here is returned.
-    int ImportTestFile(const QString &path, int mode);
-    // Writes a copy of a test to a test file the user chooses.
-    void ExportTestFile(TPatientInformation test);
-    // Opens a stored test as the current test (an RMR test gets its calorie budget).
-    void OpenStoredTest(int testKey);
+    // No test open any more: flags, file name, status text and display cleared.
+    void ClearOpenTest();
+    // Ends a running live test after the user confirmed it; false when they did not. Closing
+    // the open test asks "A test is running. End it?", the other commands their own question.
+    bool ConfirmEndRunningTest(bool closing);
+    // The plots page in front of the table.
+    void ShowPlots();
+    // The new-test dialog in its edit mode on the test on show: its customer, trainer,
+    // category and body values; true when confirmed (MainNewTest.cpp).
+    bool ExecuteEditTestInformation();
 
     // ---- Members ----
     // The device link: made with the data modules, gone when the window closes.
@@ -281,8 +285,6 @@ public:
     QTimer *tmrConnectionStatus = nullptr;
     QTimer *tmrUpdateEquipementReadings = nullptr;
     QTimer *tmrProtocolUpdate = nullptr;
-    TFileDialogSetup OpenDialog1;
-    TFileDialogSetup SaveDialog1;
     TFileDialogSetup dlgOpenProtocol;
     TFileDialogSetup dlgExportFile;
 
@@ -420,9 +422,6 @@ private:
     void SetupErgometer(TExerciseDevice *driver, const QString &caption, int mode, const QString &key);
     void ReadEquipmentSettings();
     void ReadDevicePortSetting();
-    // The test browser (MainRecordsCommands.cpp) and the new-test dialog in its edit mode (MainNewTest.cpp).
-    bool ExecuteTestBrowser(int &testKey);
-    bool ExecuteEditTestInformation();
     // Stops the equipment readings, the protocol run (its callbacks unbound), the running
     // equipment and the manual-control window, and clears the protocol labels.
     void StopLiveTest();
@@ -440,11 +439,6 @@ private:
     bool m_startQuestionQueued = false;
     // The new-test dialog on the cleared current test; false when cancelled.
     bool RunNewTestDialog(TNewTestChoice &choice);
-    // No test open any more: flags, file name, status text and display cleared.
-    void ClearOpenTest();
-    // Ends a running live test after the user confirmed it; false when they did not. Closing
-    // the open test asks "A test is running. End it?", the other commands their own question.
-    bool ConfirmEndRunningTest(bool closing);
     // Ends the live run without the device's stored test: questions about the run close, the
     // protocol and the equipment stop, and the samples received become the open test,
     // modified. False when no test is open to keep.
@@ -452,17 +446,10 @@ private:
     // A question about the running test, closed when the run ends while it is open.
     int AskAboutRun(PromptKind kind, const char *text, int buttons);
     TPromptCloser m_runQuestions;
-    // One test file into the database, with its questions and messages; outcome says
-    // whether the test was stored, and whether the user cancelled the import.
-    int ImportOneTestFile(const QString &path, int mode, int &outcome);
-    // The name a test file is proposed under, built from the test and the given moment.
-    static QString ProposedTestFileName(const TPatientInformation &test, TDateTime moment);
 
-    // What the records dialogs call back (MainRecordsCommands.cpp).
-    void CreateRecordsHost();
-    std::unique_ptr<TRecordsHost> m_recordsHost;
     TOpenTest m_openTest;
     std::unique_ptr<TWorkoutCommands> m_workouts;
+    std::unique_ptr<TRecordsCommands> m_records;
 
     // The database and the settings kept in it (AppSettings.cpp).
     void OpenSettingsDatabase();
@@ -490,13 +477,6 @@ private:
     int m_sidePanelWidth = -1;   // wanted width of the side panel until the splitter is laid out
     bool m_shownOnce = false;
     bool m_closed = false;
-    int m_chosenFileCount = 0;   // files chosen for the import in hand
-    // Files of an import are committed together until the window next runs its message loop
-    // or asks something; each file is still all or nothing (a savepoint of its own).
-    bool m_importBatchOpen = false;
-    int m_importBatchFiles = 0;   // files stored in the open batch
-    int m_importLostFiles = 0;    // files of batches whose commit failed
-    void SettleImportBatch();
 };
 
 // The one main window of the program, while it lives.

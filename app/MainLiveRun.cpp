@@ -27,6 +27,9 @@
 
 namespace {
 
+const char *const kEndRunningTest = "This will terminate the current test.  Do you wish end this test, now?";
+const char *const kEndTestToClose = "A test is running. End it?";
+
 // The lowest and highest firmware a live test runs on.
 constexpr int kFirstFirmware = 30200;
 constexpr int kPastLastFirmware = 30400;
@@ -424,6 +427,28 @@ void TMainForm::PromptEquipmentSettings()
 }
 
 // ---- Ending a run ----
+
+bool TMainForm::ConfirmEndRunningTest(bool closing)
+{
+    if (!TestRunning)
+        return true;
+    const bool end = closing ? AskYesNo(this, QString::fromLatin1(kEndTestToClose))
+                             : Prompter().Ask(this, PromptKind::Confirmation, QString(),
+                                              QString::fromLatin1(kEndRunningTest), PromptOk | PromptCancel)
+                                   == PromptOk;
+    if (!end)
+        return false;
+    // The device may have ended the test while the question was open.
+    if (!TestRunning)
+        return true;
+    // The samples received stay as the open test, for the save question that follows.
+    if (!EndRunKeepingSamples(QStringLiteral("Test Ended By User, Samples Kept"))) {
+        StopLiveTest();
+        TestRunning = 0;
+    }
+    return true;
+}
+
 
 int TMainForm::AskAboutRun(PromptKind kind, const char *text, int buttons)
 {

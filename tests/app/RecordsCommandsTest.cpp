@@ -1,5 +1,6 @@
 #include "MainFormFixture.h"
 #include "app/Main.h"
+#include "app/RecordsCommands.h"
 #include "app/TestImport.h"
 #include "common/FileBytes.h"
 #include "common/QtPrinters.h"
@@ -327,7 +328,7 @@ TEST_F(RecordsCommandsTest, ImportRefusesOtherFilesAndGoesOn)
     EXPECT_EQ(Count("select count(*) from TEST_RESULTS;"), 1);   // the file after it still came in
     EXPECT_TRUE(form->Dialog<TdlgImportWait>().lblText->text().startsWith(QStringLiteral("1 Files Imported")));
     form->Dialog<TdlgImportWait>().tmrEndDlgTimer();
-    EXPECT_EQ(form->ImportTestFile(text, mrOk), mrCancel);
+    EXPECT_EQ(form->Records().ImportTestFile(text, mrOk), mrCancel);
 
     // One chosen file that is already stored: no to-all answers; No adds a copy.
     prompter.asked.clear();
@@ -338,7 +339,7 @@ TEST_F(RecordsCommandsTest, ImportRefusesOtherFilesAndGoesOn)
     EXPECT_EQ(prompter.asked[0].buttons, PromptYes | PromptNo | PromptCancel);
     EXPECT_EQ(Count("select count(*) from TEST_RESULTS;"), 2);
     form->Dialog<TdlgImportWait>().tmrEndDlgTimer();
-    EXPECT_EQ(form->ImportTestFile(folder.filePath(QStringLiteral("gone.rz3")), mrYesToAll), mrYesToAll);
+    EXPECT_EQ(form->Records().ImportTestFile(folder.filePath(QStringLiteral("gone.rz3")), mrYesToAll), mrYesToAll);
 }
 
 // Customers are found by name or made; trainers are only ever found, never written.
@@ -354,14 +355,14 @@ TEST_F(RecordsCommandsTest, ImportMatchesCustomersAndTrainersByName)
         ASSERT_TRUE(twin.SaveToDataBase(false));
     }
 
-    EXPECT_EQ(form->ImportTestFile(WriteTestFile(QStringLiteral("1.rz3"), 1), mrOk), mrOk);
-    EXPECT_EQ(form->ImportTestFile(WriteTestFile(QStringLiteral("2.rz3"), 2), mrOk), mrOk);   // same customer
-    EXPECT_EQ(form->ImportTestFile(WriteTestFile(QStringLiteral("3.rz3"), 3, QStringLiteral("Twin")), mrOk), mrOk);
+    EXPECT_EQ(form->Records().ImportTestFile(WriteTestFile(QStringLiteral("1.rz3"), 1), mrOk), mrOk);
+    EXPECT_EQ(form->Records().ImportTestFile(WriteTestFile(QStringLiteral("2.rz3"), 2), mrOk), mrOk);   // same customer
+    EXPECT_EQ(form->Records().ImportTestFile(WriteTestFile(QStringLiteral("3.rz3"), 3, QStringLiteral("Twin")), mrOk), mrOk);
     auto nameless = MakeTest(4);
     nameless->Patient = {};
     nameless->Trainer = {QStringLiteral("Nobody"), QString(), 0};
     ASSERT_TRUE(nameless->SaveToFile(folder.filePath(QStringLiteral("4.rz3"))));
-    EXPECT_EQ(form->ImportTestFile(folder.filePath(QStringLiteral("4.rz3")), mrOk), mrOk);
+    EXPECT_EQ(form->Records().ImportTestFile(folder.filePath(QStringLiteral("4.rz3")), mrOk), mrOk);
 
     EXPECT_EQ(Count("select count(*) from USER_INFO where LNAME = 'Lee';"), 1);
     EXPECT_EQ(Count("select count(*) from USER_INFO where LNAME = 'Twin';"), 3);
@@ -421,13 +422,13 @@ TEST_F(RecordsCommandsTest, ExportImportRoundTripIsByteForByte)
     ASSERT_TRUE(QFileInfo::exists(written));
     EXPECT_EQ(form->OpenTest().Loaded(), 1);
 
-    ASSERT_EQ(form->ImportTestFile(written, mrOk), mrOk);
+    ASSERT_EQ(form->Records().ImportTestFile(written, mrOk), mrOk);
     const int key = Count("select TESTKEY from TEST_RESULTS;");
     auto stored = std::make_unique<TPatientInformation>();
     stored->LoadFromDataBase(key);
     const QString second = folder.filePath(QStringLiteral("second.rz3"));
     prompter.saveFileNames = {second};
-    form->ExportTestFile(*stored);
+    form->Records().ExportTestFile(*stored);
     EXPECT_EQ(ReadFileBytes(second), ReadFileBytes(written));
     EXPECT_FALSE(ReadFileBytes(second).isEmpty());
 }
@@ -585,7 +586,7 @@ TEST_F(RecordsCommandsTest, OverwritingKeepsTheStoredTestsPeople)
 {
     const int trainer = StoreTrainer();
     const QString path = WriteTestFile(QStringLiteral("t.rz3"), 12);
-    ASSERT_EQ(form->ImportTestFile(path, mrOk), mrOk);
+    ASSERT_EQ(form->Records().ImportTestFile(path, mrOk), mrOk);
     const int customer = Count("select USERKEY from USER_INFO where LNAME = 'Lee';");
     ASSERT_GT(customer, 0);
     ASSERT_EQ(Count("select P_KEY from TEST_RESULTS;"), customer);
@@ -622,7 +623,7 @@ TEST_F(RecordsCommandsTest, OverwritingKeepsTheStoredTestsPeople)
     nameless->Patient = {};
     nameless->Trainer = {QStringLiteral("Nobody"), QString(), 0};
     ASSERT_TRUE(nameless->SaveToFile(path));
-    EXPECT_EQ(form->ImportTestFile(path, mrYesToAll), mrYesToAll);
+    EXPECT_EQ(form->Records().ImportTestFile(path, mrYesToAll), mrYesToAll);
     EXPECT_EQ(Count("select count(*) from TEST_RESULTS;"), 1);
     EXPECT_EQ(Count("select P_KEY from TEST_RESULTS;"), customer);
     EXPECT_EQ(Count("select T_KEY from TEST_RESULTS;"), trainer);
@@ -664,7 +665,7 @@ TEST_F(RecordsCommandsTest, OpeningAStoredRmrTestComputesItsBudget)
     rmr.DateTime = EncodeDateTime(2024, 2, 1, 9, 0, 0);
     ASSERT_TRUE(rmr.SaveToDataBase());
     form->SetStatusText(0, QStringLiteral("old"));
-    form->OpenStoredTest(rmr.TESTKEY);
+    form->Records().OpenStoredTest(rmr.TESTKEY);
     EXPECT_EQ(form->OpenTest().Loaded(), 1);
     EXPECT_EQ(form->OpenTest().Modified(), 0);
     EXPECT_TRUE(form->OpenTest().FileName().isEmpty());
@@ -677,7 +678,7 @@ TEST_F(RecordsCommandsTest, OpeningAStoredRmrTestComputesItsBudget)
     exercise.TestRecord.Test_ID = 13;
     exercise.DateTime = EncodeDateTime(2024, 1, 1, 9, 0, 0);
     ASSERT_TRUE(exercise.SaveToDataBase());
-    form->OpenStoredTest(rmr.TESTKEY);
+    form->Records().OpenStoredTest(rmr.TESTKEY);
     EXPECT_GT(form->OpenTest().Test().TestRecord.Exercise_Cals, 0);
     EXPECT_NE(form->OpenTest().Test().TestRecord.Exercise_Cals, 215);
 }
