@@ -5,6 +5,7 @@
 #include "app/EquipmentControls.h"
 #include "app/HelpFile.h"
 #include "app/RecordsCommands.h"
+#include "app/ResultsView.h"
 #include "app/WorkoutCommands.h"
 #include "device/SerComm.h"
 #include "platform/core/EventLoopWait.h"
@@ -55,6 +56,7 @@ TMainForm::TMainForm(QWidget *parent)
     : QMainWindow(parent), TDialogOwner(this)
     , m_workouts(std::make_unique<TWorkoutCommands>(*this))
     , m_records(std::make_unique<TRecordsCommands>(*this, m_openTest))
+    , m_results(std::make_unique<TResultsView>(*this, m_openTest))
 {
     MainForm = this;
     setObjectName(QStringLiteral("TMainForm"));
@@ -66,7 +68,8 @@ TMainForm::TMainForm(QWidget *parent)
 
     CreateActions();
     CreatePages();
-    CreateResultsDisplay();
+    m_results->CreateResultsDisplay(
+        {tsPatientInfo, tsVO2Results, tsMetabolicResults, tsCO2MetabolicResults, tsLiveData, Bevels});
     CreateMenus();
     CreateToolBar();
     CreateStatusBar();
@@ -103,14 +106,7 @@ TMainForm::TMainForm(QWidget *parent)
         m_workouts->LastWorkoutFiles.AddAction(a);
     m_workouts->LastWorkoutFiles.UpdateActions();
 
-    TChart *charts[kPlotterCount] = {chartTrend, chartAT, chartRQ_2, chartVO2HR_2, chtVe,
-                                     chtHRvsVO2, chartVeVsTime, chtEffort, chtVO2Effort, chtVCO2vsVO2};
-    for (int i = 0; i < kPlotterCount; ++i) {
-        Plotters[i].Bind(charts[i]);
-        Plotters[i].ThumbIndex = i + 1;
-    }
-
-    BindThumbnails();
+    m_results->BindPlots(this);
 
     SetDefaultSettings();
 
@@ -118,7 +114,7 @@ TMainForm::TMainForm(QWidget *parent)
     DataBaseOpen = true;
     OpenSettingsDatabase();
 
-    DraggingAT = DraggingVT = false;
+    m_results->DraggingAT = m_results->DraggingVT = false;
     m_openTest.SetLoaded(false);
     m_openTest.SetModified(false);
     m_openTest.SetFileName(QString());
@@ -141,7 +137,7 @@ TMainForm::TMainForm(QWidget *parent)
     DrawATTable->trigger();
     RefreshMenus->trigger();
 
-    SelectedPlot = -1;
+    m_results->SelectedPlot = -1;
     SetDisplayMode(0);
 
     LoadProtocolFiles();
@@ -154,9 +150,8 @@ TMainForm::~TMainForm()
     if (!m_closed)
         FormClose();
     // The children outlive this body; none of their events may reach the window from here on.
-    delete ChartMouseRouter;
-    ChartMouseRouter = nullptr;
-    for (const ThumbnailSlot &t : Thumbnails)
+    m_results->StopChartEvents();
+    for (const ThumbnailSlot &t : m_results->Thumbnails)
         if (t.Panel)
             t.Panel->removeEventFilter(this);
     if (MainForm == this)
@@ -533,52 +528,6 @@ QWidget *TMainForm::CreateLiveDataSheet()
     return sheet;
 }
 
-QWidget *TMainForm::CreateThumbnailStrip()
-{
-    auto *strip = new QWidget;
-    auto *row = new QHBoxLayout(strip);
-    row->setContentsMargins(2, 2, 2, 2);
-    row->setSpacing(4);
-    // Slot order puts "Trend Table" last although its panel is number 7.
-    const int panelNumbers[kThumbnailCount] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 7};
-    const int plotIndex[kThumbnailCount] = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, -2};
-    for (int slot = 0; slot < kThumbnailCount; ++slot) {
-        const int n = panelNumbers[slot];
-        auto *panel = new QFrame;
-        panel->setObjectName(QStringLiteral("pnlThumb%1").arg(n));
-        panel->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
-        auto *col = new QVBoxLayout(panel);
-        col->setContentsMargins(2, 2, 2, 2);
-        col->setSpacing(1);
-        auto *button = new QToolButton;
-        button->setObjectName(QStringLiteral("btnThumb%1").arg(n));
-        button->setAutoRaise(true);
-        button->setIconSize(QSize(88, 58));
-        auto *image = new QLabel;
-        image->setObjectName(n == 0 ? QStringLiteral("imgThumb0a") : QStringLiteral("imgThumb%1").arg(n));
-        image->setFixedSize(88, 58);
-        image->setAlignment(Qt::AlignCenter);
-        image->setStyleSheet(QStringLiteral("background: white; border: 1px solid #c8c8c8;"));
-        auto *label = new QLabel;
-        label->setObjectName(QStringLiteral("lblThumb%1").arg(n));
-        label->setAlignment(Qt::AlignCenter);
-        if (plotIndex[slot] == -1)
-            label->setText(QStringLiteral("All Plots"));
-        else if (plotIndex[slot] == -2)
-            label->setText(QStringLiteral("Trend Table"));
-        col->addWidget(image);
-        col->addWidget(label);
-        row->addWidget(panel);
-        // A click anywhere on the panel chooses the plot (see eventFilter); the button is
-        // kept for code that clicks it.
-        button->setParent(panel);
-        button->hide();
-        Thumbnails[slot] = {label, panel, image, button, plotIndex[slot]};
-    }
-    row->addStretch();
-    return strip;
-}
-
 void TMainForm::CreatePages()
 {
     Splitter1 = new QSplitter(Qt::Horizontal, this);
@@ -597,7 +546,7 @@ void TMainForm::CreatePages()
     tsMetabolicResults = new QWidget;
     tsCO2MetabolicResults = new QWidget;
     tsLiveData = CreateLiveDataSheet();
-    tsWorkoutZones = CreateWorkoutZonesSheet();
+    tsWorkoutZones = m_results->CreateWorkoutZonesSheet();
     // The remaining separators sit on the results sheets, which the results panel fills.
     QWidget *resultSheets[3] = {tsVO2Results, tsMetabolicResults, tsCO2MetabolicResults};
     for (int b = 3; b < 13; ++b) {
@@ -639,33 +588,12 @@ void TMainForm::CreatePages()
     pal.setColor(QPalette::Window, Qt::white);
     pnlPlots->setPalette(pal);
     plotsBox->addWidget(pnlPlots);
-    struct ChartDef { TChart **member; const char *name; const char *title; };
-    const ChartDef defs[kPlotterCount] = {
-        {&chartTrend, "chartTrend", "VO2 vs Time"},       {&chartAT, "chartAT", "Ve/VO2 vs Time"},
-        {&chartRQ_2, "chartRQ_2", "RER vs Time"},         {&chartVO2HR_2, "chartVO2HR_2", "Heart Rate"},
-        {&chtVe, "chtVe", "Ve vs VO2"},                   {&chtHRvsVO2, "chtHRvsVO2", "HR vs VO2"},
-        {&chartVeVsTime, "chartVeVsTime", "Ve vs Time"},  {&chtEffort, "chtEffort", "Workload vs Time"},
-        {&chtVO2Effort, "chtVO2Effort", "VO2 vs Workload"}, {&chtVCO2vsVO2, "chtVCO2vsVO2", "VCO2 vs VO2"},
-    };
-    for (const ChartDef &d : defs) {
-        *d.member = new TChart(pnlPlots);
-        (*d.member)->setObjectName(QString::fromLatin1(d.name));
-        (*d.member)->SetTitle(QString::fromLatin1(d.title));
-        (*d.member)->hide();
-    }
+    m_results->CreateCharts(pnlPlots);
     tsTable = new QWidget;
     tsTable->setObjectName(QStringLiteral("tsTable"));
     auto *tableBox = new QVBoxLayout(tsTable);
     tableBox->setContentsMargins(0, 0, 0, 0);
-    reTable = new QTextEdit;
-    reTable->setObjectName(QStringLiteral("reTable"));
-    reTable->setReadOnly(true);
-    reTable->setLineWrapMode(QTextEdit::NoWrap);
-    // The vertical scroll bar keeps its room: appearing as the rows of a live run outgrow the
-    // box, it would narrow the view, and the edit then lays the whole table out again.
-    reTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    reTable->setFont(QFont(QStringLiteral("Courier New"), 8));
-    tableBox->addWidget(reTable);
+    tableBox->addWidget(m_results->CreateTable());
     PageControl1->addTab(tsPlots, QStringLiteral("Plots"));
     PageControl1->addTab(tsTable, QStringLiteral("Trend Table"));
     // The thumbnails switch between plots and table; the tabs themselves stay hidden.
@@ -674,23 +602,17 @@ void TMainForm::CreatePages()
     tsHidden = new QWidget(Panel1);
     tsHidden->setObjectName(QStringLiteral("tsHidden"));
     tsHidden->hide();
-    chtThumb1 = new TChart(tsHidden);
-    chtThumb1->setObjectName(QStringLiteral("chtThumb1"));
-    chtThumb1->resize(176, 116);
     TabSheet1 = new QWidget(Panel1);
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
     TabSheet1->hide();
-    Button1 = new QPushButton(QStringLiteral("Button1"), TabSheet1);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Memo1 = new QPlainTextEdit(TabSheet1);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
+    m_results->CreateHiddenParts(tsHidden, TabSheet1);
 
     pnlThumbnails = new QScrollArea;
     pnlThumbnails->setObjectName(QStringLiteral("pnlThumbnails"));
     pnlThumbnails->setWidgetResizable(true);
     pnlThumbnails->setFrameShape(QFrame::StyledPanel);
     pnlThumbnails->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    pnlThumbnails->setWidget(CreateThumbnailStrip());
+    pnlThumbnails->setWidget(m_results->CreateThumbnailStrip());
     pnlThumbnails->setFixedHeight(104);
 
     rightBox->addWidget(PageControl1, 1);
@@ -730,92 +652,13 @@ void TMainForm::ApplySidePanelWidth()
         m_sidePanelWidth = -1;
 }
 
-void TMainForm::BindThumbnails()
-{
-    for (int slot = 0; slot < kThumbnailCount; ++slot) {
-        ThumbnailSlot &t = Thumbnails[slot];
-        for (QObject *o : {static_cast<QObject *>(t.Button), static_cast<QObject *>(t.Panel),
-                           static_cast<QObject *>(t.Label), static_cast<QObject *>(t.Image)})
-            if (o)
-                o->setProperty("Tag", slot);
-        if (t.Button) {
-            disconnect(t.Button, &QToolButton::clicked, nullptr, nullptr);
-            connect(t.Button, &QToolButton::clicked, this, [this, b = t.Button]() { ThumbnailClick(b); });
-        }
-        if (t.Panel)
-            t.Panel->installEventFilter(this);
-    }
-}
-
-void TMainForm::ThumbnailClick(QObject *sender)
-{
-    if (sender) {
-        const int slot = sender->property("Tag").toInt();
-        if (slot >= 0 && slot < kThumbnailCount)
-            SelectedPlot = Thumbnails[slot].PlotIndex;
-    }
-    actnResizePlots->trigger();
-}
-
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonRelease && watched->property("Tag").isValid()) {
-        ThumbnailClick(watched);
+        m_results->ThumbnailClick(watched);
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
-}
-
-void TMainForm::LayoutPlots(int height, int width)
-{
-    int n = 0;
-    for (const TVO2Plotter &p : Plotters)
-        if (p.Shown)
-            ++n;
-    int columns = 1, rows = 1;
-    if (n == 2) { columns = 1; rows = 2; }
-    else if (n == 3 || n == 4) { columns = 2; rows = 2; }
-    else if (n == 5 || n == 6) { columns = 2; rows = 3; }
-    else if (n >= 7 && n <= 9) { columns = 3; rows = 3; }
-    // Ten charts do not fit nine cells; a fourth column keeps every one in view.
-    else if (n == 10) { columns = 4; rows = 3; }
-    const int cellWidth = width / columns;
-    const int cellHeight = height / rows;
-
-    PageControl1->setCurrentWidget(SelectedPlot == -2 ? tsTable : tsPlots);
-    int j = 0;
-    for (TVO2Plotter &p : Plotters) {
-        if (!p.Chart)
-            continue;
-        if (!p.Shown) {
-            p.Chart->hide();
-            continue;
-        }
-        if (SelectedPlot == -1 || SelectedPlot == -2) {
-            p.Chart->SetLegendVisible(!PlotOptions.AllPlotsHideLegend);
-            p.Chart->setGeometry((j % columns) * cellWidth, (j / columns) * cellHeight, cellWidth, cellHeight);
-            p.Chart->show();
-            ++j;
-        } else {
-            p.Chart->hide();
-        }
-    }
-    if (SelectedPlot >= 0 && SelectedPlot < kPlotterCount && n > 0 && Plotters[SelectedPlot].Chart) {
-        TChart *c = Plotters[SelectedPlot].Chart;
-        c->SetLegendVisible(true);
-        c->setGeometry(0, 0, width, height);
-        c->show();
-    }
-    for (const TVO2Plotter &p : Plotters) {
-        if (p.ThumbIndex < 0 || p.ThumbIndex >= kThumbnailCount)
-            continue;
-        ThumbnailSlot &t = Thumbnails[p.ThumbIndex];
-        t.Panel->setVisible(p.Shown);
-        if (p.Chart)
-            t.Label->setText(p.Chart->Title().section(QLatin1Char('\n'), 0, 0));
-    }
-    Thumbnails[0].Panel->setVisible(n > 1);
-    Thumbnails[kThumbnailCount - 1].Panel->setVisible(n > 0);
 }
 
 void TMainForm::SetDisplayMode(int mode)
@@ -834,38 +677,11 @@ void TMainForm::SetDisplayMode(int mode)
         if (mode == 11)
             return;
     }
-    DisplayMode = mode;
-    for (TVO2Plotter &p : Plotters)
-        p.Shown = false;
-    const bool rmr = mode == 1 || mode == 3;
-    const bool exercise = mode == 2 || mode == 4;
-    // Which charts a test of each kind shows; the series and axis titles come with the plots.
-    if (rmr || exercise)
-        Plotters[0].Shown = true;
-    if (exercise) {
-        for (int i : {1, 3, 4, 5, 6})
-            Plotters[i].Shown = true;
-        if (mode == 4)
-            Plotters[2].Shown = Plotters[9].Shown = true;
-        const bool workload = m_openTest.Test().HasWattsData() || m_openTest.Test().HasSpeedData() || m_openTest.Test().HasGradeData();
-        Plotters[7].Shown = workload || (mode == 4 && RunningEquipment);
-        Plotters[8].Shown = m_openTest.Test().HasWattsData() || (RunningEquipment && RunningEquipmentReportsWatts());
-    }
-    auto keep = [this](std::initializer_list<int> allowed, int fallback) {
-        for (int v : allowed)
-            if (SelectedPlot == v)
-                return;
-        SelectedPlot = fallback;
-    };
-    if (rmr)
-        keep({-2, 0}, 0);
-    else if (mode == 2)
-        keep({-2, -1, 0, 1, 3, 4, 6}, -1);
-    else if (mode == 4)
-        keep({-2, -1, 0, 1, 2, 3, 4, 6, 9}, -1);
-    ApplyDisplayModeSeries(mode);
+    m_results->SetDisplayMode(mode);
     actnResizePlots->trigger();
 
+    const bool rmr = mode == 1 || mode == 3;
+    const bool exercise = mode == 2 || mode == 4;
     for (QAction *a : {FilePrintResults, FilePrintFitness, actnPrint5RW1163, actnPrint5RW1140, actnPrint5RW1187,
                        actnPrint5RW1188, actnPrint5RW1152, actnPrintRMRTestResults, actnPrintRMRFatResults})
         a->setVisible(false);
@@ -981,7 +797,7 @@ void TMainForm::FormClose()
     WriteSettings();
     CloseSettingsDatabase();
     CloseDataModules();
-    for (TVO2Plotter &p : Plotters)
+    for (TVO2Plotter &p : m_results->Plotters)
         p.Unbind();
 }
 
@@ -1105,8 +921,11 @@ void TMainForm::actnSplitterBevelSizeExecute()
 
 void TMainForm::actnResizePlotsExecute()
 {
-    if (isVisible() && !IsClosing)
-        LayoutPlots(pnlPlots->height(), pnlPlots->width());
+    if (!isVisible() || IsClosing)
+        return;
+    const int height = pnlPlots->height(), width = pnlPlots->width();
+    PageControl1->setCurrentWidget(m_results->TableChosen() ? tsTable : tsPlots);
+    m_results->LayoutPlots(height, width);
 }
 
 void TMainForm::actnHelpExecute()

@@ -51,16 +51,8 @@ class TdatSerialConnection;
 class TCaptionLabel;
 class TEquipmentWarning;
 class TRecordsCommands;
+class TResultsView;
 class TWorkoutCommands;
-
-// One picture of the thumbnail strip and the plot it chooses.
-struct ThumbnailSlot {
-    QLabel *Label = nullptr;
-    QWidget *Panel = nullptr;
-    QLabel *Image = nullptr;
-    QToolButton *Button = nullptr;
-    int PlotIndex = -1;
-};
 
 // Where a file dialog starts and what it offers; the commands that show one use these.
 struct TFileDialogSetup {
@@ -69,8 +61,6 @@ struct TFileDialogSetup {
     bool MultiSelect = false;
 };
 
-constexpr int kPlotterCount = 10;
-constexpr int kThumbnailCount = 12;
 constexpr int kMaxProtocols = 100;
 
 
@@ -90,6 +80,8 @@ public:
     TWorkoutCommands &Workouts() { return *m_workouts; }
     // The records commands, which the records dialogs call back too.
     TRecordsCommands &Records() { return *m_records; }
+    // The results panel, table and charts of the test on show.
+    TResultsView &Results() { return *m_results; }
 
     // Application settings.
     void SetDefaultColors(TSignalColors &colors) const;
@@ -103,9 +95,6 @@ public:
     void LoadProtocolFiles();
     void SetCO2Mode(bool mode, bool store);
     void CheckForUpdates(bool silent);
-    void BindThumbnails();
-    void ThumbnailClick(QObject *sender);
-    void LayoutPlots(int height, int width);
 
     // Closes the open test; asks about unsaved changes first when ask is set.
     // False when the user cancelled or the changes could not be saved.
@@ -138,10 +127,6 @@ public:
     void ShowLoadedTest(bool modified);
     // One row of the event log with the current local time.
     void LogEvent(const QString &text);
-    // Shows a live sample just stored at index of the running test: the sample count becomes
-    // index + 1 and the display follows, as the full recompute would show it. False, and
-    // nothing changed, for an index outside the record.
-    bool AddLiveSample(int index);
 
     // ---- The live test run (MainLiveRun.cpp) ----
     // What the new-test dialog chose for a live test.
@@ -189,7 +174,6 @@ public:
     QString ProtocolsFolder;
     bool IsClosing = false;
     bool InCommandNew = false;
-    ThumbnailSlot Thumbnails[kThumbnailCount];
     bool AutoUpdateCheck = true;
     bool DataBaseOpen = true;
     QString DataBaseFileName;
@@ -197,11 +181,7 @@ public:
     uint8_t DeviceScreen = 0;
     uint8_t DeviceMode = 0;
     bool CO2Mode = false;
-    int DisplayMode = 0;
     bool DeviceRMRMode = false;
-    int SelectedPlot = -1;
-    bool DraggingAT = false;
-    bool DraggingVT = false;
     float ATThresholdLevel = 2.0f;
     TSignalColors SignalColors;
     TAxisScale AxisScales[kAxisScaleCount];
@@ -224,7 +204,6 @@ public:
     bool PingSent = false;
     bool ShowSerialOnReply = true;
     bool UseMetricUnits = false;
-    TVO2Plotter Plotters[kPlotterCount];
     QString SignatureFile;
     QString LogoFile;
 
@@ -249,25 +228,11 @@ public:
     QWidget *Panel1 = nullptr;
     QTabWidget *PageControl1 = nullptr;
     QWidget *tsPlots = nullptr;
+    QWidget *pnlPlots = nullptr;
     QWidget *tsTable = nullptr;
     QWidget *tsHidden = nullptr;
     QWidget *TabSheet1 = nullptr;
-    QWidget *pnlPlots = nullptr;
-    QTextEdit *reTable = nullptr;
-    QPushButton *Button1 = nullptr;
-    QPlainTextEdit *Memo1 = nullptr;
     QScrollArea *pnlThumbnails = nullptr;
-    TChart *chartTrend = nullptr;
-    TChart *chartAT = nullptr;
-    TChart *chartRQ_2 = nullptr;
-    TChart *chartVO2HR_2 = nullptr;
-    TChart *chtVe = nullptr;
-    TChart *chtHRvsVO2 = nullptr;
-    TChart *chartVeVsTime = nullptr;
-    TChart *chtEffort = nullptr;
-    TChart *chtVO2Effort = nullptr;
-    TChart *chtVCO2vsVO2 = nullptr;
-    TChart *chtThumb1 = nullptr;
     TLedReadout *segHeartRate = nullptr;
     TLedReadout *segVO2 = nullptr;
     QLabel *lblTime = nullptr;
@@ -329,71 +294,13 @@ public:
     void tmrConnectionStatusTimer();
     void tmrUpdateEquipementReadingsTimer();
 
-    // ---- Results display ----
-    // The data series and marker lines of the ten charts; each chart owns its own.
-    TChartSeries *seriesVO2_1 = nullptr, *seriesVCO2_1 = nullptr, *seriesHR_1 = nullptr;
-    TChartSeries *seriesWatts1 = nullptr, *seriesSpeed1 = nullptr, *seriesGrade1 = nullptr;
-    TChartSeries *seriesRQ_1 = nullptr;
-    TChartShape *seriesRecovery = nullptr;
-    TChartSeries *seriesVeVO2_1 = nullptr, *seriesVeVCO2_1 = nullptr, *seriesHR_3 = nullptr;
-    TChartSeries *seriesRQ_2 = nullptr;
-    TChartSeries *seriesVO2HR_2 = nullptr, *seriesVCO2HR_2 = nullptr, *seriesHR_2 = nullptr;
-    TChartSeries *seriesVEvsVO2_1 = nullptr, *seriesVEvsVCO2_1 = nullptr;
-    TChartSeries *seriesVO2vsVCO2 = nullptr;
-    TChartSeries *seriesVeVsTime = nullptr;
-    TChartSeries *seriesWatts = nullptr, *seriesSpeed = nullptr, *seriesGrade = nullptr;
-    TChartSeries *seriesVO2_Workload = nullptr, *seriesVCO2_Workload = nullptr;
-    TChartSeries *seriesHRvsVO2 = nullptr, *seriesHRvsVCO2 = nullptr;
-    TChartShape *seriesAT = nullptr, *seriesVT = nullptr, *seriesAutoAT_1 = nullptr, *seriesAutoVT_1 = nullptr;
-    TChartShape *seriesRQ_AT_2 = nullptr, *seriesRQ_VT_2 = nullptr, *seriesAutoAT_4 = nullptr, *seriesAutoVT_4 = nullptr;
-    TChartSeries *seriesS1 = nullptr, *seriesS2 = nullptr;
-    QLabel *lbldebug = nullptr;
-    // Passes the charts' mouse and the trend chart's resize to the window; it goes at the
-    // start of the window's teardown, so no chart event reaches a half-destroyed window.
-    QObject *ChartMouseRouter = nullptr;
     // The timed notice laid over a panel of the window during a protocol run.
     TDlgPopupForm *DlgPopupForm = nullptr;
 
-    // Builds the result sheets, the chart series and the threshold markers (once).
-    void CreateResultsDisplay();
-    // The series, axis titles and print commands of a display mode (after the charts are chosen).
-    void ApplyDisplayModeSeries(int mode);
-    // The signal colours onto the data series and threshold markers.
-    void ApplySeriesColors();
-    // A label of the results panel by its name.
-    QLabel *ResultLabel(const QString &name) const;
-    void chartTrendResize();
-    void Button1Click();
-    void PlaceATMarkers();
-    void PlaceVTMarkers();
-    void SetATMarker(double t);
-    void SetVTMarker(double t);
-    void SetAutoATMarker(double t);
-    void SetAutoVTMarker(double t);
-    void ComputeVSlope();
-    // The heart-rate zones of the current test by the zone settings.
-    void CalcCurrentZones();
-    // Chart mouse handling of the threshold markers; x in the chart's widget pixels.
-    void seriesATClick(Qt::MouseButton button);
-    void seriesVTClick(Qt::MouseButton button);
-    void chartATMouseMove(int x);
-    void chartATMouseUp(int x);
-    void chartRQ_2MouseMove(int x);
-    void chartRQ_2MouseUp(int x);
-    void chtVCO2vsVO2MouseMove(int x);
-    void chtVCO2vsVO2MouseUp(int x);
-    // Letting go of a dragged marker at time t stores its sample in the test.
-    void ReleaseMarkers(double t);
-    // The marker under a press at x of a time chart, or none.
-    TChartShape *ManualMarkerAt(TChart *chart, int x) const;
-    QHash<QString, QLabel *> ResultLabels;
-
-    // ---- Workout planning (MainWorkouts.cpp) ----
-    // The "Workout Zones" sheet: zone labels (in ResultLabels) over the zone-colour shapes.
-    QWidget *CreateWorkoutZonesSheet();
-    // The Low, Mod, High and Peak colours onto the four shapes.
-    void ApplyWorkoutZoneColors();
-    QFrame *shpLowZone = nullptr, *shpModerateZone = nullptr, *shpHighZone = nullptr, *shpPeakZone = nullptr;
+    // What the running equipment reports, for the charts a running test shows (MainEquipment.cpp).
+    bool RunningEquipmentReportsWatts() const;
+    bool RunningEquipmentReportsSpeed() const;
+    bool RunningEquipmentReportsGrade() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -408,9 +315,6 @@ private:
     // The pop-up notice and the ECG program link's setup dialog, made at start-up (MainLiveRun.cpp).
     void CreateLiveRunParts();
     void CloseDataModules();
-    bool RunningEquipmentReportsWatts() const;
-    bool RunningEquipmentReportsSpeed() const;
-    bool RunningEquipmentReportsGrade() const;
     // A driver's status text (refused or unanswered commands) for the user.
     void EquipmentStatus(const QString &text);
     // Equipment setup takes the port from running equipment: refused (with a message) then.
@@ -450,6 +354,7 @@ private:
     TOpenTest m_openTest;
     std::unique_ptr<TWorkoutCommands> m_workouts;
     std::unique_ptr<TRecordsCommands> m_records;
+    std::unique_ptr<TResultsView> m_results;
 
     // The database and the settings kept in it (AppSettings.cpp).
     void OpenSettingsDatabase();
@@ -467,13 +372,7 @@ private:
     void CreatePages();
     QWidget *CreatePatientInfoSheet();
     QWidget *CreateLiveDataSheet();
-    QWidget *CreateThumbnailStrip();
 
-    // The results table as last written, so a live sample rewrites only the rows it changed.
-    QStringList m_tableHeader;
-    QStringList m_tableRows;
-    int m_tableFirstRowBlock = 0;
-    int m_tableRevision = -1;
     int m_sidePanelWidth = -1;   // wanted width of the side panel until the splitter is laid out
     bool m_shownOnce = false;
     bool m_closed = false;

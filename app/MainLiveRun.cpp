@@ -4,6 +4,7 @@
 
 #include "Main.h"
 #include "DeviceLink.h"
+#include "ResultsView.h"
 
 #include "app/DialogDeviceManualControl.h"
 #include "app/EquipmentControls.h"
@@ -292,7 +293,7 @@ void TMainForm::OnLiveSample(T15SecDataSample sample, int index)
     stored.State = sample.State;
     if (RunningEquipment)
         stored.WorkLoad = RunningEquipment->GetWorkLoad();
-    AddLiveSample(index);
+    m_results->AddLiveSample(index);
     segVO2->SetText(FormatFloatPadded(m_openTest.Test().GetSampleValue(index, 10, false), 1, 3));
 }
 

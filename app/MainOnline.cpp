@@ -4,6 +4,7 @@
 
 #include "HttpClients.h"
 #include "PlotSetup.h"
+#include "ResultsView.h"
 #include "ResultUpload.h"
 #include "UpdateCheck.h"
 #include "UploadAddr.h"
@@ -22,7 +23,7 @@ void TMainForm::actnPlotSettingsExecute()
     actnUpdateColors->trigger();
     if (m_openTest.Loaded())
         actnUpdateFilters->trigger();
-    SetDisplayMode(DisplayMode);
+    SetDisplayMode(m_results->DisplayMode);
     actnDrawPlotsRMR->trigger();
     actnUpdateThumbnails->trigger();
 }
@@ -33,12 +34,7 @@ void TMainForm::actnUpdateColorsExecute()
     // kept (and stored at close) as that colour from then on.
     if (SignalColors.PlotBGColor == clNone)
         SignalColors.PlotBGColor = QColorToTColor(palette().color(QPalette::Window));
-    ApplySeriesColors();
-    const QColor background = TColorToQColor(SignalColors.PlotBGColor, palette().color(QPalette::Window));
-    for (TVO2Plotter &plotter : Plotters)
-        if (plotter.Chart)
-            plotter.Chart->SetBackgroundColor(background);
-    ApplyWorkoutZoneColors();
+    m_results->ApplyColors();
 }
 
 void TMainForm::actnUploadExecute()

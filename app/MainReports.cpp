@@ -2,6 +2,7 @@
 #include "Main.h"
 #include "HelpFile.h"
 #include "ResultUpload.h"
+#include "ResultsView.h"
 #include "WorkoutCommands.h"
 
 #include "platform/core/ProgramFolder.h"
@@ -40,8 +41,8 @@ TReportInputs TMainForm::ReportInputs()
 {
     TReportInputs inputs;
     inputs.Parent = this;
-    inputs.ResultsTable = reTable->document();
-    for (const TVO2Plotter &p : Plotters)
+    inputs.ResultsTable = m_results->reTable->document();
+    for (const TVO2Plotter &p : m_results->Plotters)
         inputs.Charts.append(p.Chart);
     inputs.TestFileName = m_openTest.FileName();
     inputs.CO2Mode = CO2Mode;

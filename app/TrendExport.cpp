@@ -3,6 +3,7 @@
 #include "TrendExport.h"
 
 #include "app/Main.h"
+#include "app/ResultsView.h"
 #include "platform/core/TextCodec.h"
 #include "platform/ui/Prompts.h"
 #include "records/ResultsText.h"
@@ -26,6 +27,6 @@ void TMainForm::actnExportTrendExecute()
     if (chosen.isEmpty())
         return;
     // The old file stays until the new one is completely written.
-    if (!WriteFileReplacing(TrendExportPath(chosen), TrendExportText(m_openTest.Test(), DisplayMode)))
+    if (!WriteFileReplacing(TrendExportPath(chosen), TrendExportText(m_openTest.Test(), m_results->DisplayMode)))
         ShowError(this, QStringLiteral("ERROR:  Could not export file."));
 }

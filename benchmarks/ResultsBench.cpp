@@ -1,4 +1,5 @@
 #include "app/Main.h"
+#include "app/ResultsView.h"
 #include "common/TestRecords.h"
 #include "platform/core/EventLoopWait.h"
 #include "platform/core/ProgramFolder.h"
@@ -140,7 +141,7 @@ void BM_LiveUpdateEachSample1To100(benchmark::State &state)
     }
     form.SetDisplayMode(4);
     int shown = 0;
-    for (const TVO2Plotter &p : form.Plotters)
+    for (const TVO2Plotter &p : form.Results().Plotters)
         shown += p.Shown ? 1 : 0;
     if (shown != kPlotterCount)
         state.SkipWithError("not all ten charts are shown");

@@ -1,4 +1,5 @@
 #include "MainFormFixture.h"
+#include "app/ResultsView.h"
 #include "ResultsFixture.h"
 #include "app/DialogDeviceManualControl.h"
 #include "app/EquipmentControls.h"
@@ -420,9 +421,9 @@ TEST_F(EquipmentTest, WorkloadSeriesFollowTheRunningEquipment)
         form->RunningEquipment = r.equipment;
         ResultsFixture::Show(*form, test, true);
         const QString name = r.equipment ? r.equipment->DeviceName : QStringLiteral("none");
-        EXPECT_EQ(form->seriesWatts->Active(), r.watts) << name.toStdString();
-        EXPECT_EQ(form->seriesSpeed->Active(), r.speed) << name.toStdString();
-        EXPECT_EQ(form->seriesGrade->Active(), r.grade) << name.toStdString();
+        EXPECT_EQ(form->Results().seriesWatts->Active(), r.watts) << name.toStdString();
+        EXPECT_EQ(form->Results().seriesSpeed->Active(), r.speed) << name.toStdString();
+        EXPECT_EQ(form->Results().seriesGrade->Active(), r.grade) << name.toStdString();
     }
     form->RunningEquipment = nullptr;
 }

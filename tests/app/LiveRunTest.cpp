@@ -7,6 +7,7 @@
 #include "app/DialogDeviceManualControl.h"
 #include "app/EquipmentControls.h"
 #include "app/Main.h"
+#include "app/ResultsView.h"
 #include "app/NewTestDialog2.h"
 #include "app/PopupForm.h"
 #include "app/RecoveryDialog.h"
@@ -243,7 +244,7 @@ TEST_F(LiveRunTest, ExerciseTestWithAProtocolRunsFromStartToStoredTest)
         ASSERT_TRUE(Start(ttTreadmill, 0, -1));
         EXPECT_TRUE(form->TestRunning);
         EXPECT_TRUE(form->OpenTest().Loaded());
-        EXPECT_EQ(form->DisplayMode, 4);
+        EXPECT_EQ(form->Results().DisplayMode, 4);
         EXPECT_TRUE(form->pnlProtocol->isVisibleTo(form.get()));
         EXPECT_TRUE(form->pnlEquipmentReadings->isVisibleTo(form.get()));
         EXPECT_EQ(form->OpenTest().Test().WATTS_UNIT, row.units[0]);
@@ -278,7 +279,7 @@ TEST_F(LiveRunTest, ExerciseTestWithAProtocolRunsFromStartToStoredTest)
             Sample(i, 1500 + 100 * i);
         EXPECT_EQ(form->OpenTest().Test().TestRecord.Timed_15_Second_Data[2].VO2, 1700);
         EXPECT_EQ(form->OpenTest().Test().TestRecord.Timed_15_Second_Data[2].HR, 122);
-        EXPECT_EQ(form->seriesVO2_1->Count(), 3);
+        EXPECT_EQ(form->Results().seriesVO2_1->Count(), 3);
 
         // End Current Mode on the testing screen: key 3, then the recovery choice Peak.
         prompter.runDialog = [](QDialog *d) {
@@ -359,7 +360,7 @@ TEST_F(LiveRunTest, RmrTestRunsFromStartToStoredTest)
 {
     emulator.StoreTests({StoredTestRecord(50, ttRMR, true)}, 2500, 90000, 65, 0);
     ASSERT_TRUE(Start(ttRMR, -1, -1));
-    EXPECT_EQ(form->DisplayMode, 3);
+    EXPECT_EQ(form->Results().DisplayMode, 3);
     EXPECT_FALSE(form->pnlProtocol->isVisibleTo(form.get()));
     EXPECT_FALSE(form->pnlEquipmentReadings->isVisibleTo(form.get()));
     Screen(10, 1);
@@ -374,7 +375,7 @@ TEST_F(LiveRunTest, RmrTestRunsFromStartToStoredTest)
     Screen(23, 2, 30);
     for (int i = 0; i < 2; ++i)
         Sample(i, 300 + 10 * i);
-    EXPECT_EQ(form->seriesVO2_1->Count(), 2);
+    EXPECT_EQ(form->Results().seriesVO2_1->Count(), 2);
     // An RMR test on the testing screen asks whether to end; No sends only key 3.
     prompter.answers = {PromptNo, PromptYes};
     form->CommandEndCurrentMode->trigger();
@@ -414,14 +415,14 @@ TEST_F(LiveRunTest, FirmwareOutsideTheRangeOrNoAnswerStartsNothing)
         emulator.SetVersion(uint8_t(row.major), uint8_t(row.minor), uint8_t(row.patch), "HC");
         emulator.SetFault(row.fault);
         prompter.asked.clear();
-        const int modeBefore = form->DisplayMode;
+        const int modeBefore = form->Results().DisplayMode;
         EXPECT_FALSE(Start(ttTreadmill, -1, -1));
         ASSERT_EQ(prompter.asked.size(), 1);
         EXPECT_EQ(prompter.asked[0].text, row.error);
         EXPECT_EQ(emulator.CountReceived('Q'), 0);
         EXPECT_FALSE(form->TestRunning);
         EXPECT_FALSE(form->OpenTest().Loaded());
-        EXPECT_EQ(form->DisplayMode, modeBefore);
+        EXPECT_EQ(form->Results().DisplayMode, modeBefore);
         emulator.SetFault(TDeviceEmulator::NoFault);
     }
     // Both ends of the range start a test.
@@ -441,7 +442,7 @@ TEST_F(LiveRunTest, UnacknowledgedStartFrameLeavesTheWindowAsItWas)
         if (!frames.isEmpty() && frames.last().size() > 2 && frames.last()[2] == 'V')
             emulator.SetFault(TDeviceEmulator::Nak);
     });
-    const int modeBefore = form->DisplayMode;
+    const int modeBefore = form->Results().DisplayMode;
     EXPECT_FALSE(Start(ttTreadmill, -1, 2));
     EXPECT_EQ(emulator.CountReceived('Q'), 4);
     ASSERT_EQ(prompter.asked.size(), 1);
@@ -449,7 +450,7 @@ TEST_F(LiveRunTest, UnacknowledgedStartFrameLeavesTheWindowAsItWas)
               "The Pulsavo is not responding, please check the connections, reset the Pulsavo, then try again.");
     EXPECT_FALSE(form->TestRunning);
     EXPECT_FALSE(form->OpenTest().Loaded());
-    EXPECT_EQ(form->DisplayMode, modeBefore);
+    EXPECT_EQ(form->Results().DisplayMode, modeBefore);
     EXPECT_EQ(form->RunningEquipment, nullptr);
     EXPECT_EQ(EventRows(), QStringList({"Starting Test", "Nack_Recieved [Q]"}));
 }

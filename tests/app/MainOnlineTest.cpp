@@ -1,6 +1,7 @@
 #include "app/CustColorCombo.h"
 #include "app/HttpClients.h"
 #include "app/Main.h"
+#include "app/ResultsView.h"
 #include "app/PlotSetup.h"
 #include "app/UploadAddr.h"
 #include "app/ResultUpload.h"
@@ -51,7 +52,7 @@ TEST_F(MainOnlineTest, PlotSettingsReachTheWindowAndItsCharts)
     form->SignalColors.PlotBGColor = clNone;
     form->actnUpdateColors->trigger();
     EXPECT_EQ(form->SignalColors.PlotBGColor, QColorToTColor(form->palette().color(QPalette::Window)));
-    EXPECT_EQ(form->Plotters[0].Chart->Chart()->backgroundBrush().color(), form->palette().color(QPalette::Window));
+    EXPECT_EQ(form->Results().Plotters[0].Chart->Chart()->backgroundBrush().color(), form->palette().color(QPalette::Window));
 
     form->SignalColors.PlotBGColor = 0x00E0F0FF;
     DialogAnswers answers(prompter);
@@ -71,7 +72,7 @@ TEST_F(MainOnlineTest, PlotSettingsReachTheWindowAndItsCharts)
     EXPECT_TRUE(form->PlotOptions.AllPlotsHideLegend);
     EXPECT_EQ(form->SignalColors.VO2Color, 0x800080);
     int charts = 0;
-    for (const TVO2Plotter &p : form->Plotters) {
+    for (const TVO2Plotter &p : form->Results().Plotters) {
         if (!p.Chart)
             continue;
         ++charts;

@@ -3,6 +3,7 @@
 #include "app/AboutBox.h"
 #include "app/HelpFile.h"
 #include "app/Main.h"
+#include "app/ResultsView.h"
 #include "app/WorkoutCommands.h"
 #include "common/SlowDiskVfs.h"
 #include "common/TempProgramFolder.h"
@@ -67,8 +68,8 @@ TEST_F(MainWindowTest, FirstStartCreatesProtocolsFolderAndShowsTheNoTestState)
     EXPECT_EQ(QFileInfo(DataBaseFilePath()).dir().path(), folder.path());
     EXPECT_EQ(form->SignatureFile, folder.filePath(QStringLiteral("Signature.rtf")));
     EXPECT_EQ(form->LogoFile, folder.filePath(QStringLiteral("Logo.jpg")));
-    EXPECT_EQ(form->SelectedPlot, -1);
-    EXPECT_EQ(form->DisplayMode, 0);
+    EXPECT_EQ(form->Results().SelectedPlot, -1);
+    EXPECT_EQ(form->Results().DisplayMode, 0);
     EXPECT_TRUE(prompter.asked.isEmpty());
     // Of the commands that follow the open test, only these four are enabled without one.
     for (const char *name : {"CommandNew", "actnRetrieveTest", "actnImportToDataBase", "actnOpenDataBase",
@@ -375,18 +376,18 @@ TEST_F(MainWindowTest, PlottersAreBoundToTheTenChartsInOrder)
                                          "HR vs VO2", "Ve vs Time", "Workload vs Time", "VO2 vs Workload",
                                          "VCO2 vs VO2"};
     for (int i = 0; i < kPlotterCount; ++i) {
-        ASSERT_NE(form->Plotters[i].Chart, nullptr);
-        EXPECT_EQ(form->Plotters[i].Chart->Title(), QString::fromLatin1(titles[i]));
-        EXPECT_EQ(form->Plotters[i].ThumbIndex, i + 1);
+        ASSERT_NE(form->Results().Plotters[i].Chart, nullptr);
+        EXPECT_EQ(form->Results().Plotters[i].Chart->Title(), QString::fromLatin1(titles[i]));
+        EXPECT_EQ(form->Results().Plotters[i].ThumbIndex, i + 1);
         // The no-test display shows none of them.
-        EXPECT_FALSE(form->Plotters[i].Shown);
+        EXPECT_FALSE(form->Results().Plotters[i].Shown);
     }
-    EXPECT_EQ(form->Thumbnails[0].PlotIndex, -1);
-    EXPECT_EQ(form->Thumbnails[7].Panel->objectName(), QStringLiteral("pnlThumb8"));
-    EXPECT_EQ(form->Thumbnails[11].PlotIndex, -2);
-    EXPECT_EQ(form->Thumbnails[11].Label->objectName(), QStringLiteral("lblThumb7"));
+    EXPECT_EQ(form->Results().Thumbnails[0].PlotIndex, -1);
+    EXPECT_EQ(form->Results().Thumbnails[7].Panel->objectName(), QStringLiteral("pnlThumb8"));
+    EXPECT_EQ(form->Results().Thumbnails[11].PlotIndex, -2);
+    EXPECT_EQ(form->Results().Thumbnails[11].Label->objectName(), QStringLiteral("lblThumb7"));
     form->FormClose();
-    for (const TVO2Plotter &p : form->Plotters)
+    for (const TVO2Plotter &p : form->Results().Plotters)
         EXPECT_EQ(p.Chart, nullptr);
 }
 
@@ -420,9 +421,9 @@ TEST_F(MainWindowTest, DisplayModesChooseChartsSheetsAndPrintCommands)
     for (const Row &r : rows) {
         SCOPED_TRACE(r.mode);
         form->SetDisplayMode(r.mode);
-        EXPECT_EQ(form->DisplayMode, r.mode);
+        EXPECT_EQ(form->Results().DisplayMode, r.mode);
         for (int i = 0; i < kPlotterCount; ++i)
-            EXPECT_EQ(form->Plotters[i].Shown, r.shown[i] == '1') << i;
+            EXPECT_EQ(form->Results().Plotters[i].Shown, r.shown[i] == '1') << i;
         EXPECT_EQ(tabShown(form->tsVO2Results), r.vo2Sheet);
         EXPECT_EQ(tabShown(form->tsWorkoutZones), r.vo2Sheet);
         EXPECT_EQ(tabShown(form->tsMetabolicResults), r.rmrSheet);
@@ -436,7 +437,7 @@ TEST_F(MainWindowTest, DisplayModesChooseChartsSheetsAndPrintCommands)
 
     // A live test shows its read-outs blank, without touching the display mode.
     form->SetDisplayMode(10);
-    EXPECT_EQ(form->DisplayMode, 0);
+    EXPECT_EQ(form->Results().DisplayMode, 0);
     EXPECT_TRUE(tabShown(form->tsLiveData));
     EXPECT_EQ(form->PageControl2->currentWidget(), form->tsLiveData);
     EXPECT_EQ(form->lblTime->text(), QStringLiteral(" 0:00"));
@@ -449,20 +450,20 @@ TEST_F(MainWindowTest, ThumbnailsChooseWhatThePlotAreaShows)
 {
     ShowForm();
     form->SetDisplayMode(2);
-    EXPECT_TRUE(form->Thumbnails[0].Panel->isVisible());   // "All Plots" with several charts
-    EXPECT_FALSE(form->Thumbnails[3].Panel->isVisible());  // RER vs Time is not part of mode 2
-    form->ThumbnailClick(form->Thumbnails[11].Button);
-    EXPECT_EQ(form->SelectedPlot, -2);
+    EXPECT_TRUE(form->Results().Thumbnails[0].Panel->isVisible());   // "All Plots" with several charts
+    EXPECT_FALSE(form->Results().Thumbnails[3].Panel->isVisible());  // RER vs Time is not part of mode 2
+    form->Results().ThumbnailClick(form->Results().Thumbnails[11].Button);
+    EXPECT_EQ(form->Results().SelectedPlot, -2);
     EXPECT_EQ(form->PageControl1->currentWidget(), form->tsTable);
-    form->ThumbnailClick(form->Thumbnails[2].Button);
-    EXPECT_EQ(form->SelectedPlot, 1);
+    form->Results().ThumbnailClick(form->Results().Thumbnails[2].Button);
+    EXPECT_EQ(form->Results().SelectedPlot, 1);
     EXPECT_EQ(form->PageControl1->currentWidget(), form->tsPlots);
-    EXPECT_TRUE(form->chartAT->isVisible());
-    EXPECT_FALSE(form->chartTrend->isVisible());
-    EXPECT_EQ(form->chartAT->size(), form->pnlPlots->size());
+    EXPECT_TRUE(form->Results().chartAT->isVisible());
+    EXPECT_FALSE(form->Results().chartTrend->isVisible());
+    EXPECT_EQ(form->Results().chartAT->size(), form->pnlPlots->size());
     // An RMR test keeps only the trend chart or the table in view.
     form->SetDisplayMode(1);
-    EXPECT_EQ(form->SelectedPlot, 0);
+    EXPECT_EQ(form->Results().SelectedPlot, 0);
 }
 
 TEST_F(MainWindowTest, SeparatorsFollowTheSidePanel)
@@ -487,8 +488,8 @@ TEST_F(MainWindowTest, ChartsSendNothingToTheWindowOnceItsDestructorRan)
 {
     // A child that goes first once the window's own destructor is done, and then lets the
     // trend chart resize, as the window's teardown may.
-    TChart *trend = form->chartTrend;
-    TChartShape *recovery = form->seriesRecovery;
+    TChart *trend = form->Results().chartTrend;
+    TChartShape *recovery = form->Results().seriesRecovery;
     recovery->Y0 = recovery->Y1 = -12345;
     auto *probe = new QWidget(form.get());
     probe->lower();

@@ -1,4 +1,5 @@
 #include "ReportWindow.h"
+#include "app/ResultsView.h"
 #include "app/WorkoutCommands.h"
 #include "app/HelpFile.h"
 #include "common/FileBytes.h"
@@ -129,16 +130,16 @@ TEST_F(Dispatcher, FailedReportLeavesTheWindowAsItWas)
     bad.write("not a picture");
     bad.close();
     form->LogoFile = bad.fileName();
-    const qsizetype series = form->chartTrend->Chart()->series().size();
-    const double size = QTextCursor(form->reTable->document()).charFormat().fontPointSize();
+    const qsizetype series = form->Results().chartTrend->Chart()->series().size();
+    const double size = QTextCursor(form->Results().reTable->document()).charFormat().fontPointSize();
     QTemporaryDir dir;
     PrintToFile(dir.filePath(QStringLiteral("x.pdf")));
     form->FilePrintResults->trigger();
     ASSERT_EQ(prompter.asked.size(), 1);
     EXPECT_TRUE(prompter.asked[0].text.contains(QStringLiteral("Logo.jpg")));
     EXPECT_EQ(printDialogs, 0);
-    EXPECT_EQ(form->chartTrend->Chart()->series().size(), series);
-    EXPECT_EQ(QTextCursor(form->reTable->document()).charFormat().fontPointSize(), size);
+    EXPECT_EQ(form->Results().chartTrend->Chart()->series().size(), series);
+    EXPECT_EQ(QTextCursor(form->Results().reTable->document()).charFormat().fontPointSize(), size);
 }
 
 // The tabular report: the grid, recovery, METS and its ten chart copies, two to a page.
@@ -402,7 +403,7 @@ TEST_F(Dispatcher, TabularTablesStartOnPageOneAndPagesNameTheTest)
             report = &form->ReportForm<TTabularRpt>().Report;
         }
         const QList<QImage> pages = report->RenderImages(0.25);
-        const QString firstLine = form->reTable->document()->begin().text();
+        const QString firstLine = form->Results().reTable->document()->begin().text();
         ASSERT_FALSE(firstLine.trimmed().isEmpty());
         const QStringList first = PageTexts(*report, 1);
         EXPECT_TRUE(first.contains(QStringLiteral("Test Data"))) << rmr;

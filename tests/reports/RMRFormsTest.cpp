@@ -1,4 +1,5 @@
 #include "ReportWindow.h"
+#include "app/ResultsView.h"
 #include "common/QtPrinters.h"
 #include "reports/Report5RW1152.h"
 #include "reports/ReportRMRTabular.h"
@@ -92,8 +93,8 @@ TEST_F(RMRWindow, TabularReportByModeAndFlag)
                  {true, true, true, true}};
     for (const Case &c : cases) {
         Show(RMRFixture(c.co2), c.co2);
-        const int series = form->chartTrend->Chart()->series().size();
-        const QTextCharFormat before = QTextCursor(form->reTable->document()).charFormat();
+        const int series = form->Results().chartTrend->Chart()->series().size();
+        const QTextCharFormat before = QTextCursor(form->Results().reTable->document()).charFormat();
         TrptRMRTabular &report = form->ReportForm<TrptRMRTabular>();
         report.Fill(form->OpenTest().Test(), form->SignatureFile, form->LogoFile, c.grams, form->ReportInputs());
         EXPECT_EQ(report.lblVCO2Val->Enabled, c.vco2);
@@ -106,9 +107,9 @@ TEST_F(RMRWindow, TabularReportByModeAndFlag)
             EXPECT_EQ(report.lblVCO2Val->Text(), QStringLiteral("202 ml/min"));
         }
         EXPECT_EQ(report.QRChart1->Chart().Chart()->series().size(), series);
-        EXPECT_EQ(form->chartTrend->Chart()->series().size(), series);
-        EXPECT_EQ(QTextCursor(form->reTable->document()).charFormat().fontPointSize(), before.fontPointSize());
-        EXPECT_EQ(report.QRRichText1->Document()->toPlainText(), form->reTable->toPlainText());
+        EXPECT_EQ(form->Results().chartTrend->Chart()->series().size(), series);
+        EXPECT_EQ(QTextCursor(form->Results().reTable->document()).charFormat().fontPointSize(), before.fontPointSize());
+        EXPECT_EQ(report.QRRichText1->Document()->toPlainText(), form->Results().reTable->toPlainText());
         const QList<QImage> pages = report.Report.RenderImages();
         EXPECT_GE(pages.size(), 2);
         if (c.co2 && c.grams)

@@ -1,4 +1,5 @@
 #include "workouts/WorkOutZoneDialog.h"
+#include "app/ResultsView.h"
 
 #include "app/MainFormFixture.h"
 #include "app/ResultsFixture.h"
@@ -35,7 +36,7 @@ protected:
     {
         QStringList t;
         for (const char *n : kLabels)
-            t << form->ResultLabel(QString::fromLatin1(n))->text();
+            t << form->Results().ResultLabel(QString::fromLatin1(n))->text();
         return t;
     }
     // Runs the command with the dialog answered by `act`.
@@ -137,7 +138,7 @@ TEST_F(WorkoutZoneFixture, ShapesShowTheLastFourZoneColours)
 {
     form->Workouts().WorkoutZoneColors[3] = 0x0000FF;   // red as 0x00BBGGRR
     form->actnUpdateColors->trigger();
-    EXPECT_EQ(form->shpHighZone->palette().color(QPalette::Window), QColor(255, 0, 0));
-    EXPECT_EQ(form->shpLowZone->palette().color(QPalette::Window), QColor(0xB0, 0xB0, 0xFF));
-    EXPECT_EQ(form->shpPeakZone->palette().color(QPalette::Window), QColor(0xFF, 0x80, 0x80));
+    EXPECT_EQ(form->Results().shpHighZone->palette().color(QPalette::Window), QColor(255, 0, 0));
+    EXPECT_EQ(form->Results().shpLowZone->palette().color(QPalette::Window), QColor(0xB0, 0xB0, 0xFF));
+    EXPECT_EQ(form->Results().shpPeakZone->palette().color(QPalette::Window), QColor(0xFF, 0x80, 0x80));
 }
