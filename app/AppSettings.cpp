@@ -1,4 +1,5 @@
 #include "DeviceLink.h"
+#include "LiveRun.h"
 #include "Main.h"
 #include "WorkoutCommands.h"
 
@@ -146,7 +147,7 @@ void TMainForm::ReadSettings()
     m_workouts->ReadSettings(db);
     actnUpdateWorkoutReportSelection->trigger();
 
-    ReadEquipmentSettings();
+    m_liveRun->ReadEquipmentSettings();
 }
 
 QString TMainForm::ChosenDevicePort() const

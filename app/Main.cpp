@@ -5,6 +5,7 @@
 #include "app/EquipmentControls.h"
 #include "app/HelpFile.h"
 #include "app/RecordsCommands.h"
+#include "app/LiveRun.h"
 #include "app/ResultsView.h"
 #include "app/WorkoutCommands.h"
 #include "device/SerComm.h"
@@ -44,7 +45,6 @@
 TMainForm *MainForm = nullptr;
 
 namespace {
-const char *const kProtocolFilter = "Test Protocols (*.ptcl)";
 
 QString PlainCaption(QString caption)
 {
@@ -57,6 +57,7 @@ TMainForm::TMainForm(QWidget *parent)
     , m_workouts(std::make_unique<TWorkoutCommands>(*this))
     , m_records(std::make_unique<TRecordsCommands>(*this, m_openTest))
     , m_results(std::make_unique<TResultsView>(*this, m_openTest))
+    , m_liveRun(std::make_unique<TLiveRun>(*this, m_openTest))
 {
     MainForm = this;
     setObjectName(QStringLiteral("TMainForm"));
@@ -77,17 +78,14 @@ TMainForm::TMainForm(QWidget *parent)
     tmrConnectionStatus = new QTimer(this);
     tmrConnectionStatus->setInterval(5000);
     connect(tmrConnectionStatus, &QTimer::timeout, this, &TMainForm::tmrConnectionStatusTimer);
-    tmrUpdateEquipementReadings = new QTimer(this);
-    tmrUpdateEquipementReadings->setInterval(250);
-    connect(tmrUpdateEquipementReadings, &QTimer::timeout, this, &TMainForm::tmrUpdateEquipementReadingsTimer);
-    tmrProtocolUpdate = new QTimer(this);
+    m_liveRun->CreateTimers();
 
     // The device link, the equipment port and the four equipment drivers; the database is
     // the one global DBase, opened further down once the defaults are in place.
     CreateDataModules();
-    CreateLiveRunParts();
+    m_liveRun->CreateParts();
     SetHost<TRecordsHost>(m_records.get());
-    InCommandNew = false;
+    m_liveRun->InCommandNew = false;
 
     actnSetupHPCosmos->setVisible(false);
     actnSetupMonarkMEC3V11->setVisible(false);
@@ -118,15 +116,14 @@ TMainForm::TMainForm(QWidget *parent)
     m_openTest.SetLoaded(false);
     m_openTest.SetModified(false);
     m_openTest.SetFileName(QString());
-    TestRunning = 0;
+    m_liveRun->SetRunning(false);
 
-    ProtocolsFolder = ProgramFilePath(QStringLiteral("Protocols")) + QLatin1Char('/');
-    QDir().mkpath(ProtocolsFolder);
+    m_liveRun->ProtocolsFolder = ProgramFilePath(QStringLiteral("Protocols")) + QLatin1Char('/');
+    QDir().mkpath(m_liveRun->ProtocolsFolder);
     HelpFilePath = ProgramNamedFile(QStringLiteral(".CHM"));
     SignatureFile = ProgramFilePath(QStringLiteral("Signature.rtf"));
     LogoFile = ReadLogoFileSetting(ProgramFilePath(QStringLiteral("Logo.jpg")));
 
-    dlgOpenProtocol = {QString::fromLatin1(kProtocolFilter), QString(), false};
     dlgExportFile = {QString(), QString(), false};
 
     PageControl1->setCurrentWidget(tsPlots);
@@ -140,7 +137,7 @@ TMainForm::TMainForm(QWidget *parent)
     m_results->SelectedPlot = -1;
     SetDisplayMode(0);
 
-    LoadProtocolFiles();
+    m_liveRun->LoadProtocolFiles();
 
     tmrConnectionStatus->start();
 }
@@ -463,71 +460,6 @@ QWidget *TMainForm::CreatePatientInfoSheet()
     return sheet;
 }
 
-QWidget *TMainForm::CreateLiveDataSheet()
-{
-    auto *sheet = new QWidget;
-    auto *box = new QVBoxLayout(sheet);
-    box->setContentsMargins(8, 8, 8, 8);
-    auto readout = [sheet](const char *name) {
-        auto *lcd = new TLedReadout(3, sheet);
-        lcd->setObjectName(QString::fromLatin1(name));
-        lcd->setSegmentStyle(QLCDNumber::Flat);
-        lcd->setMinimumHeight(48);
-        return lcd;
-    };
-    segHeartRate = readout("segHeartRate");
-    segVO2 = readout("segVO2");
-    lblTime = new QLabel(QStringLiteral(" 0:00"), sheet);
-    lblTime->setObjectName(QStringLiteral("lblTime"));
-    box->addWidget(new QLabel(QStringLiteral("Heart Rate")));
-    box->addWidget(segHeartRate);
-    box->addWidget(new QLabel(QStringLiteral("VO2")));
-    box->addWidget(segVO2);
-    box->addWidget(lblTime);
-    pnlProtocol = new QGroupBox(sheet);
-    pnlProtocol->setObjectName(QStringLiteral("pnlProtocol"));
-    auto *protocolLines = new QVBoxLayout(pnlProtocol);
-    QLabel **protocolLabels[4] = {&lblProtocolSettingsL1P1, &lblProtocolSettingsL2P1, &lblProtocolSettingsL3P1,
-                                  &lblProtocolSettingsL4P1};
-    for (int i = 0; i < 4; ++i) {
-        auto *label = new QLabel(pnlProtocol);
-        label->setObjectName(QStringLiteral("lblProtocolSettingsL%1P1").arg(i + 1));
-        // "Please set your ... to:" with a long equipment name fits only on two lines.
-        label->setWordWrap(true);
-        QFont bold = label->font();
-        bold.setBold(true);
-        label->setFont(bold);
-        protocolLines->addWidget(label);
-        *protocolLabels[i] = label;
-    }
-    pnlEquipmentReadings = new QGroupBox(QStringLiteral("Equipment "), sheet);
-    pnlEquipmentReadings->setObjectName(QStringLiteral("pnlEquipmentReadings"));
-    auto *readings = new QVBoxLayout(pnlEquipmentReadings);
-    TCaptionLabel **lines[4] = {&lblEquipemntSettingsL1P1, &lblEquipemntSettingsL2P1, &lblEquipemntSettingsL3P1,
-                                &lblEquipemntSettingsL4P1};
-    for (int i = 0; i < 4; ++i) {
-        auto *label = new TCaptionLabel(QString(), pnlEquipmentReadings);
-        label->setObjectName(QStringLiteral("lblEquipemntSettingsL%1P1").arg(i + 1));
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        QFont bold = label->font();
-        bold.setBold(true);
-        label->setFont(bold);
-        readings->addWidget(label);
-        *lines[i] = label;
-    }
-    pnlOverride = new QGroupBox(QStringLiteral("Equipment Control"), sheet);
-    pnlOverride->setObjectName(QStringLiteral("pnlOverride"));
-    auto *overrideBox = new QVBoxLayout(pnlOverride);
-    auto *overrideButton = new QToolButton;
-    overrideButton->setDefaultAction(actnOverrideProtocol);
-    overrideBox->addWidget(overrideButton);
-    box->addWidget(pnlProtocol);
-    box->addWidget(pnlEquipmentReadings);
-    box->addWidget(pnlOverride);
-    box->addStretch();
-    return sheet;
-}
-
 void TMainForm::CreatePages()
 {
     Splitter1 = new QSplitter(Qt::Horizontal, this);
@@ -545,7 +477,7 @@ void TMainForm::CreatePages()
     tsVO2Results = new QWidget;
     tsMetabolicResults = new QWidget;
     tsCO2MetabolicResults = new QWidget;
-    tsLiveData = CreateLiveDataSheet();
+    tsLiveData = m_liveRun->CreateLiveDataSheet(actnOverrideProtocol);
     tsWorkoutZones = m_results->CreateWorkoutZonesSheet();
     // The remaining separators sit on the results sheets, which the results panel fills.
     QWidget *resultSheets[3] = {tsVO2Results, tsMetabolicResults, tsCO2MetabolicResults};
@@ -666,9 +598,7 @@ void TMainForm::SetDisplayMode(int mode)
     if (mode == 10) {
         PageControl2->setTabVisible(PageControl2->indexOf(tsLiveData), true);
         PageControl2->setCurrentWidget(tsLiveData);
-        segHeartRate->SetText(QStringLiteral("   "));
-        segVO2->SetText(QStringLiteral("   "));
-        lblTime->setText(QStringLiteral(" 0:00"));
+        m_liveRun->ClearReadouts();
         return;
     }
     if (mode == 11 || mode == 0) {
@@ -762,7 +692,7 @@ bool TMainForm::FormCloseQuery()
     // The questions come before anything else is stopped, so No and Cancel leave the program
     // exactly as it was, the running test and its equipment included. A run ended here keeps
     // its samples for the save question.
-    if (!ConfirmEndRunningTest(true))
+    if (!m_liveRun->ConfirmEndRunningTest(true))
         return false;
     if (m_openTest.Loaded() && m_openTest.Modified()) {
         const int answer = AskYesNoCancel(this, QStringLiteral("Do you want to save the changes to this file?"));
@@ -776,7 +706,7 @@ bool TMainForm::FormCloseQuery()
                 return false;
         }
     }
-    StopLiveTest();
+    m_liveRun->StopLiveTest();
     tmrConnectionStatus->stop();
     if (m_openTest.Loaded())
         CloseCurrentTest(false);
@@ -791,7 +721,7 @@ void TMainForm::FormClose()
     m_closed = true;
     IsClosing = true;
     tmrConnectionStatus->stop();
-    tmrUpdateEquipementReadings->stop();
+    m_liveRun->tmrUpdateEquipementReadings->stop();
     HtmlHelpUnload();
     SetHelpHandler(nullptr);
     WriteSettings();
@@ -803,7 +733,7 @@ void TMainForm::FormClose()
 
 bool TMainForm::CloseCurrentTest(bool ask)
 {
-    if (ask && !ConfirmEndRunningTest(true)) {
+    if (ask && !m_liveRun->ConfirmEndRunningTest(true)) {
         RefreshMenus->trigger();
         return false;
     }
@@ -828,12 +758,12 @@ bool TMainForm::CloseCurrentTest(bool ask)
 
 void TMainForm::ClearOpenTest()
 {
-    if (TestRunning)
-        StopLiveTest();
+    if (m_liveRun->Running())
+        m_liveRun->StopLiveTest();
     SetStatusText(0, QString());
     m_openTest.SetLoaded(false);
     m_openTest.SetModified(false);
-    TestRunning = 0;
+    m_liveRun->SetRunning(false);
     m_openTest.SetFileName(QString());
     m_openTest.Test().Clear();
     SetDisplayMode(0);
@@ -844,20 +774,6 @@ void TMainForm::ClearOpenTest()
 void TMainForm::ShowPlots()
 {
     PageControl1->setCurrentWidget(tsPlots);
-}
-
-void TMainForm::StopLiveTest()
-{
-    tmrUpdateEquipementReadings->stop();
-    tmrProtocolUpdate->stop();
-    // An old run's step timer must never act on a later test.
-    EndProtocolRun();
-    ReleaseManualControl();
-    if (RunningEquipment) {
-        StopRunningEquipment();
-        WaitProcessingEvents(100);
-    }
-    ClearProtocolLabels();
 }
 
 void TMainForm::RestoreFromSecondInstance()
@@ -878,7 +794,7 @@ void TMainForm::ExitExecute()
 void TMainForm::RefreshMenusExecute()
 {
     const bool loaded = m_openTest.Loaded();
-    const bool running = loaded && TestRunning != 0;
+    const bool running = loaded && m_liveRun->Running();
     const bool idle = loaded && !running;
     InfoPatientInfo->setEnabled(loaded);
     FileClose->setEnabled(loaded);

@@ -52,6 +52,7 @@ class TCaptionLabel;
 class TEquipmentWarning;
 class TRecordsCommands;
 class TResultsView;
+class TLiveRun;
 class TWorkoutCommands;
 
 // Where a file dialog starts and what it offers; the commands that show one use these.
@@ -60,9 +61,6 @@ struct TFileDialogSetup {
     QString InitialDir;
     bool MultiSelect = false;
 };
-
-constexpr int kMaxProtocols = 100;
-
 
 // The main window: owns the open test and every setting held in memory; the device link,
 // the dialogs and the reports reach the running program through it. It owns every dialog of
@@ -82,6 +80,8 @@ public:
     TRecordsCommands &Records() { return *m_records; }
     // The results panel, table and charts of the test on show.
     TResultsView &Results() { return *m_results; }
+    // The live test run with its protocols and equipment.
+    TLiveRun &LiveRun() { return *m_liveRun; }
 
     // Application settings.
     void SetDefaultColors(TSignalColors &colors) const;
@@ -92,7 +92,6 @@ public:
     QString ChosenDevicePort() const;
 
     void SetDisplayMode(int mode);
-    void LoadProtocolFiles();
     void SetCO2Mode(bool mode, bool store);
     void CheckForUpdates(bool silent);
 
@@ -128,39 +127,8 @@ public:
     // One row of the event log with the current local time.
     void LogEvent(const QString &text);
 
-    // ---- The live test run (MainLiveRun.cpp) ----
-    // What the new-test dialog chose for a live test.
-    struct TNewTestChoice {
-        QByteArray StartTestBlock;
-        int ProtocolIndex = -1;
-        int LevelIndex = 0;
-        int EquipmentIndex = -1;
-        bool Metric = false;
-    };
-    // Starts the chosen live test on the device (New Test after its dialog); false when the
-    // device refused or did not answer, and then no test is open or running.
-    bool StartNewTest(const TNewTestChoice &choice);
-    // Device events during a live test.
-    void OnDeviceScreenChanged(uint8_t screen, uint8_t mode);
-    void OnElapsedTime(int seconds);
-    void OnHeartRateReading(int tenths);
-    void OnLiveSample(T15SecDataSample sample, int index);
-    // The device's end of the test: the protocol run stops for good, then the exercise mode ends.
-    void OnDeviceTestEnded();
-    // The device was lost during the run or before its stored test was read: the run ends,
-    // the samples received stay as the open test and the user is told what to do.
-    void OnLiveRunLost();
-    void SendEndModeKey(int screen, const QString &version);
-    // The running protocol's callbacks.
-    void OnProtocolLevelChanged();
-    void OnExerciseModeEnded();
-    void PromptEquipmentSettings();
-
     // No test open any more: flags, file name, status text and display cleared.
     void ClearOpenTest();
-    // Ends a running live test after the user confirmed it; false when they did not. Closing
-    // the open test asks "A test is running. End it?", the other commands their own question.
-    bool ConfirmEndRunningTest(bool closing);
     // The plots page in front of the table.
     void ShowPlots();
     // The new-test dialog in its edit mode on the test on show: its customer, trainer,
@@ -171,36 +139,15 @@ public:
     // The device link: made with the data modules, gone when the window closes.
     std::unique_ptr<TDeviceLink> DeviceLink;
     QString HelpFilePath;
-    QString ProtocolsFolder;
     bool IsClosing = false;
-    bool InCommandNew = false;
     bool AutoUpdateCheck = true;
     bool DataBaseOpen = true;
     QString DataBaseFileName;
-    int16_t TestRunning = 0;
-    uint8_t DeviceScreen = 0;
-    uint8_t DeviceMode = 0;
     bool CO2Mode = false;
-    bool DeviceRMRMode = false;
     float ATThresholdLevel = 2.0f;
     TSignalColors SignalColors;
     TAxisScale AxisScales[kAxisScaleCount];
     TPlotOptions PlotOptions;
-    // The protocol table (made with the data modules, living for the whole run) and how many
-    // of its entries hold a loaded protocol.
-    TTestProtocol *ProtocolTable[kMaxProtocols] = {};
-    int ProtocolCount = 0;
-    TTestProtocol *CurrentProtocol = nullptr;
-    // The equipment port the four drivers share, and the drivers.
-    TdatSerialConnection *datSerialConnection = nullptr;
-    TLodeErgometer *LodeErgometer = nullptr;
-    TLodeErgometer *VelotronErgometer = nullptr;
-    TErgoSanaErgometer *ErgoSanaErgometer = nullptr;
-    TTrackmasterTreadmill *TrackmasterTreadmill = nullptr;
-    TExerciseDevice *EquipmentList[4] = {};
-    TExerciseDevice *RunningEquipment = nullptr;
-    // The equipment's place in the status bar: a silence, or what its driver last reported.
-    TEquipmentWarning *EquipmentWarning = nullptr;
     bool PingSent = false;
     bool ShowSerialOnReply = true;
     bool UseMetricUnits = false;
@@ -233,24 +180,7 @@ public:
     QWidget *tsHidden = nullptr;
     QWidget *TabSheet1 = nullptr;
     QScrollArea *pnlThumbnails = nullptr;
-    TLedReadout *segHeartRate = nullptr;
-    TLedReadout *segVO2 = nullptr;
-    QLabel *lblTime = nullptr;
-    QGroupBox *pnlProtocol = nullptr;
-    QGroupBox *pnlEquipmentReadings = nullptr;
-    QLabel *lblProtocolSettingsL1P1 = nullptr;
-    QLabel *lblProtocolSettingsL2P1 = nullptr;
-    QLabel *lblProtocolSettingsL3P1 = nullptr;
-    QLabel *lblProtocolSettingsL4P1 = nullptr;
-    TCaptionLabel *lblEquipemntSettingsL1P1 = nullptr;
-    TCaptionLabel *lblEquipemntSettingsL2P1 = nullptr;
-    TCaptionLabel *lblEquipemntSettingsL3P1 = nullptr;
-    TCaptionLabel *lblEquipemntSettingsL4P1 = nullptr;
-    QGroupBox *pnlOverride = nullptr;
     QTimer *tmrConnectionStatus = nullptr;
-    QTimer *tmrUpdateEquipementReadings = nullptr;
-    QTimer *tmrProtocolUpdate = nullptr;
-    TFileDialogSetup dlgOpenProtocol;
     TFileDialogSetup dlgExportFile;
 
     // ---- Actions ----
@@ -294,13 +224,6 @@ public:
     void tmrConnectionStatusTimer();
     void tmrUpdateEquipementReadingsTimer();
 
-    // The timed notice laid over a panel of the window during a protocol run.
-    TDlgPopupForm *DlgPopupForm = nullptr;
-
-    // What the running equipment reports, for the charts a running test shows (MainEquipment.cpp).
-    bool RunningEquipmentReportsWatts() const;
-    bool RunningEquipmentReportsSpeed() const;
-    bool RunningEquipmentReportsGrade() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -309,52 +232,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Seams towards the device link and the equipment (MainEquipment.cpp); the zone colours of the
-    // workout dialogs (MainWorkouts.cpp).
+    // The device link and the live run's equipment, made at start-up and freed at the close.
     void CreateDataModules();
-    // The pop-up notice and the ECG program link's setup dialog, made at start-up (MainLiveRun.cpp).
-    void CreateLiveRunParts();
     void CloseDataModules();
-    // A driver's status text (refused or unanswered commands) for the user.
-    void EquipmentStatus(const QString &text);
-    // Equipment setup takes the port from running equipment: refused (with a message) then.
-    bool EquipmentSetupAllowed();
-    // Protocol editing reloads the protocol table a test may be running from: refused
-    // (with a message) while a test starts or runs (MainProtocolCommands.cpp).
-    bool ProtocolEditingAllowed();
-    // The ergometer setup dialog for one driver; writes the key on OK.
-    void SetupErgometer(TExerciseDevice *driver, const QString &caption, int mode, const QString &key);
-    void ReadEquipmentSettings();
     void ReadDevicePortSetting();
-    // Stops the equipment readings, the protocol run (its callbacks unbound), the running
-    // equipment and the manual-control window, and clears the protocol labels.
-    void StopLiveTest();
-    void ClearProtocolLabels();
-    // Unbinds the running protocol's callbacks and stops its run; no protocol runs after.
-    void EndProtocolRun();
-    // Starts the equipment with its read-out and the manual-control window's rows.
-    void StartRunningEquipment(TExerciseDevice *equipment);
-    // Stops the running equipment (none runs after) and clears its warning.
-    void StopRunningEquipment();
-    // The manual-control window lets go of the equipment and closes.
-    void ReleaseManualControl();
-    // The start question of the device's start screen, and whether it waits to be asked.
-    void AskToStartTest();
-    bool m_startQuestionQueued = false;
-    // The new-test dialog on the cleared current test; false when cancelled.
-    bool RunNewTestDialog(TNewTestChoice &choice);
-    // Ends the live run without the device's stored test: questions about the run close, the
-    // protocol and the equipment stop, and the samples received become the open test,
-    // modified. False when no test is open to keep.
-    bool EndRunKeepingSamples(const QString &logText);
-    // A question about the running test, closed when the run ends while it is open.
-    int AskAboutRun(PromptKind kind, const char *text, int buttons);
-    TPromptCloser m_runQuestions;
 
     TOpenTest m_openTest;
     std::unique_ptr<TWorkoutCommands> m_workouts;
     std::unique_ptr<TRecordsCommands> m_records;
     std::unique_ptr<TResultsView> m_results;
+    std::unique_ptr<TLiveRun> m_liveRun;
 
     // The database and the settings kept in it (AppSettings.cpp).
     void OpenSettingsDatabase();
@@ -371,7 +258,6 @@ private:
     void CreateStatusBar();
     void CreatePages();
     QWidget *CreatePatientInfoSheet();
-    QWidget *CreateLiveDataSheet();
 
     int m_sidePanelWidth = -1;   // wanted width of the side panel until the splitter is laid out
     bool m_shownOnce = false;

@@ -1,5 +1,6 @@
 #include "RecordsCommands.h"
 
+#include "LiveRun.h"
 #include "Main.h"
 #include "OpenTest.h"
 #include "TestImport.h"
@@ -148,7 +149,7 @@ void TRecordsCommands::SaveToDataBase()
 
 void TRecordsCommands::OpenFromDataBase()
 {
-    if (!m_form.ConfirmEndRunningTest(false))
+    if (!m_form.LiveRun().ConfirmEndRunningTest(false))
         return;
     if (m_open.Loaded() && !m_form.CloseCurrentTest(true))
         return;
@@ -347,7 +348,7 @@ void TRecordsCommands::OpenTestFile()
         m_form.RefreshMenusExecute();
         return;
     }
-    if (!m_form.ConfirmEndRunningTest(false))
+    if (!m_form.LiveRun().ConfirmEndRunningTest(false))
         return;
     // Cancel in the save question keeps the open test, so nothing replaces it.
     if (m_open.Loaded() && !m_form.CloseCurrentTest(true))
@@ -413,7 +414,6 @@ void TRecordsCommands::EditTestInformation()
 {
     if (m_open.Loaded()) {
         TPatientInformation &test = m_open.Test();
-        m_form.DeviceRMRMode = test.TestRecord.Test_Type == ttRMR;
         const uint16_t weightBefore = test.TestRecord.Weight_Kg;
         if (m_form.ExecuteEditTestInformation()) {
             m_open.SetModified(true);

@@ -3,6 +3,7 @@
 
 #include "ResultsView.h"
 
+#include "LiveRun.h"
 #include "Main.h"
 #include "OpenTest.h"
 
@@ -279,7 +280,7 @@ void CommitAll(TVO2Plotter (&plotters)[kPlotterCount])
 
 void TResultsView::DrawPlotsVO2()
 {
-    const TMainForm &f = m_form;
+    TMainForm &f = m_form;
     const TPatientInformation &test = m_open.Test();
     if (test.TestRecord.Test_Type == ttRMR)
         return;
@@ -366,7 +367,7 @@ void TResultsView::DrawPlotsVO2()
         seriesRecovery->Y1 = test.SampleMinimum(sqVO2PerKg, false, true);
         seriesRecovery->Update();
     }
-    if (!m_open.Loaded() || f.TestRunning) {
+    if (!m_open.Loaded() || f.LiveRun().Running()) {
         tLast = std::max(tLast, SampleIndexToTime(40));
         tEnd = std::max(tEnd, SampleIndexToTime(40));
     }
@@ -374,7 +375,7 @@ void TResultsView::DrawPlotsVO2()
     for (TChart *chart : {chartVO2HR_2, chartRQ_2, chartAT, chartVeVsTime, chtEffort})
         TChart::SetAxisRange(chart->BottomAxis(), t0, tEnd);
 
-    const ScaleRule rule{test, f.TestRunning != 0};
+    const ScaleRule rule{test, f.LiveRun().Running()};
     const TAxisScale *as = f.AxisScales;
     const bool co2 = f.CO2Mode;
     rule.Apply(chartTrend->LeftAxis(), as[asVO2Trend], sqVO2PerKg, sqVCO2PerKg, co2, false, true, 0);
@@ -415,9 +416,9 @@ void TResultsView::DrawPlotsVO2()
     // Which workloads show is settled first and switched once: every switch makes the
     // chart lay itself out again.
     // Besides what the test holds, what the running equipment reports.
-    const bool showWatts = test.HasWattsData() || f.RunningEquipmentReportsWatts();
-    const bool showSpeed = test.HasSpeedData() || f.RunningEquipmentReportsSpeed();
-    const bool showGrade = test.HasGradeData() || f.RunningEquipmentReportsGrade();
+    const bool showWatts = test.HasWattsData() || f.LiveRun().RunningEquipmentReportsWatts();
+    const bool showSpeed = test.HasSpeedData() || f.LiveRun().RunningEquipmentReportsSpeed();
+    const bool showGrade = test.HasGradeData() || f.LiveRun().RunningEquipmentReportsGrade();
     int k = 0;
     if (showWatts) {
         seriesWatts->SetVertAxis(chtEffort->LeftAxis());
@@ -471,7 +472,7 @@ void TResultsView::DrawPlotsVO2()
 
 void TResultsView::DrawPlotsRMR()
 {
-    const TMainForm &f = m_form;
+    TMainForm &f = m_form;
     const TPatientInformation &test = m_open.Test();
     if (test.TestRecord.Test_Type != ttRMR)
         return;
@@ -496,7 +497,7 @@ void TResultsView::DrawPlotsRMR()
         }
     }
     double tLast = SampleIndexToTime(samples - 1);
-    if (!m_open.Loaded() || f.TestRunning)
+    if (!m_open.Loaded() || f.LiveRun().Running())
         tLast = std::max(tLast, SampleIndexToTime(40));
     TChart::SetAxisRange(chartTrend->BottomAxis(), SampleIndexToTime(0), tLast);
 
@@ -509,7 +510,7 @@ void TResultsView::DrawPlotsRMR()
         if (f.CO2Mode && co2Top > top)
             top = co2Top;
         bottom = 0.0f;
-        if (f.TestRunning) {
+        if (f.LiveRun().Running()) {
             top = std::max(top, trend.Max);
             bottom = std::min(bottom, trend.Min);
         }

@@ -3,6 +3,7 @@
 
 #include "ResultsView.h"
 
+#include "LiveRun.h"
 #include "Main.h"
 #include "OpenTest.h"
 #include "WorkoutCommands.h"
@@ -264,7 +265,7 @@ QLabel *TResultsView::ResultLabel(const QString &name) const
 void TResultsView::UpdateFilters()
 {
     TMainForm &f = m_form;
-    if (!m_open.Loaded() && !f.TestRunning)
+    if (!m_open.Loaded() && !f.LiveRun().Running())
         return;
     lbldebug->setText(QStringLiteral("UpdateFilters()"));
     const int method = f.CO2Mode && f.actnATDetectionModeRQ->isChecked() ? tmRER : tmVeVO2;
@@ -275,7 +276,7 @@ void TResultsView::UpdateFilters()
         f.actnDrawPlotsRMR->trigger();
     } else {
         // A running test keeps the thresholds it had; only the finished test is searched.
-        if (!f.TestRunning) {
+        if (!f.LiveRun().Running()) {
             FindAnaerobicThreshold(r, 0, r.Samples, method, static_cast<int>(f.ATThresholdLevel * 100.0f));
             if (f.CO2Mode)
                 CalcKeyPointValues(r, 0, r.Samples);
@@ -620,8 +621,8 @@ void TResultsView::SetDisplayMode(int mode)
         if (mode == 4)
             Plotters[2].Shown = Plotters[9].Shown = true;
         const bool workload = test.HasWattsData() || test.HasSpeedData() || test.HasGradeData();
-        Plotters[7].Shown = workload || (mode == 4 && m_form.RunningEquipment);
-        Plotters[8].Shown = test.HasWattsData() || (m_form.RunningEquipment && m_form.RunningEquipmentReportsWatts());
+        Plotters[7].Shown = workload || (mode == 4 && m_form.LiveRun().RunningEquipment);
+        Plotters[8].Shown = test.HasWattsData() || (m_form.LiveRun().RunningEquipment && m_form.LiveRun().RunningEquipmentReportsWatts());
     }
     auto keep = [this](std::initializer_list<int> allowed, int fallback) {
         for (int v : allowed)

@@ -1,3 +1,4 @@
+#include "app/LiveRun.h"
 #include "app/Main.h"
 #include "app/ResultsView.h"
 #include "common/TestRecords.h"
@@ -53,7 +54,7 @@ public:
         ProcessPendingEvents();
         form->OpenTest().Test() = HundredSampleTest();
         if (running)
-            form->TestRunning = 1;
+            form->LiveRun().SetRunning(true);
         else
             form->OpenTest().SetLoaded(true);
         form->CO2Mode = true;
@@ -61,7 +62,7 @@ public:
     }
     ~TShownTestWindow()
     {
-        form->TestRunning = 0;
+        form->LiveRun().SetRunning(false);
         form->FormClose();
         form.reset();
         SetPrompter(nullptr);
@@ -155,7 +156,7 @@ void BM_LiveUpdateEachSample1To100(benchmark::State &state)
             QElapsedTimer timer;
             timer.start();
             const double cpu0 = ThreadCpuMs();
-            form.OnLiveSample(r.Timed_15_Second_Data[index], index);
+            form.LiveRun().OnLiveSample(r.Timed_15_Second_Data[index], index);
             form.LogEvent(QStringLiteral("Status Update: 2"));
             if (state.range(0))
                 form.repaint();

@@ -1,3 +1,4 @@
+#include "app/LiveRun.h"
 #include "app/Main.h"
 #include "app/WorkoutCommands.h"
 #include "common/FileBytes.h"
@@ -333,8 +334,8 @@ TEST_F(AppSettingsTest, FarTooLargeProtocolIsRefusedAtStart)
     Start();
     ASSERT_EQ(prompter.asked.size(), 1);
     EXPECT_EQ(prompter.asked[0].text, huge + QStringLiteral(" cannot be opened.  The file is too large."));
-    EXPECT_EQ(form->ProtocolCount, 1);
-    EXPECT_EQ(form->ProtocolTable[0]->Title, QStringLiteral("Ramp"));
+    EXPECT_EQ(form->LiveRun().ProtocolCount, 1);
+    EXPECT_EQ(form->LiveRun().ProtocolTable[0]->Title, QStringLiteral("Ramp"));
 }
 
 TEST_F(AppSettingsTest, RecentWorkoutFilesSkipGoneFilesAndLeaveNoStaleKeys)

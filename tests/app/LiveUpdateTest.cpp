@@ -1,4 +1,5 @@
 #include "ResultsFixture.h"
+#include "app/LiveRun.h"
 #include "app/Main.h"
 #include "app/ResultsView.h"
 #include "common/TempProgramFolder.h"
@@ -78,7 +79,7 @@ protected:
     {
         for (auto *f : {&live, &reference})
             if (*f) {
-                (*f)->TestRunning = 0;
+                (*f)->LiveRun().SetRunning(false);
                 f->reset();
             }
         SetPrompter(nullptr);
@@ -90,7 +91,7 @@ protected:
         f->show();
         ProcessPendingEvents();
         f->OpenTest().Test() = test;
-        f->TestRunning = 1;
+        f->LiveRun().SetRunning(true);
         f->CO2Mode = mode == 3 || mode == 4;
         f->SetDisplayMode(mode);
         return f;

@@ -2,6 +2,7 @@
 #include "MainFormFixture.h"
 #include "app/AboutBox.h"
 #include "app/HelpFile.h"
+#include "app/LiveRun.h"
 #include "app/Main.h"
 #include "app/ResultsView.h"
 #include "app/WorkoutCommands.h"
@@ -61,7 +62,7 @@ TEST_F(MainWindowTest, FirstStartCreatesProtocolsFolderAndShowsTheNoTestState)
 {
     ShowForm();
     EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("Protocols"))).isDir());
-    EXPECT_EQ(form->ProtocolCount, 0);
+    EXPECT_EQ(form->LiveRun().ProtocolCount, 0);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Pulsavo Monitor"));
     EXPECT_EQ(form->HelpFilePath, folder.filePath(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + ".CHM"));
     EXPECT_EQ(form->DataBaseFileName, DataBaseFilePath());
@@ -111,7 +112,7 @@ TEST_F(MainWindowTest, CommandsFollowTheStateOfTheOpenTest)
         SCOPED_TRACE(c);
         form->OpenTest().SetLoaded(states[c].loaded);
         form->OpenTest().SetModified(states[c].modified);
-        form->TestRunning = states[c].running;
+        form->LiveRun().SetRunning(states[c].running);
         // With a test open, Open keeps whatever state it had.
         form->actnOpenDataBase->setEnabled(false);
         form->RefreshMenus->trigger();
@@ -132,7 +133,7 @@ TEST_F(MainWindowTest, CancelOnTheSaveQuestionKeepsTheProgramRunning)
     form->OpenTest().SetLoaded(true);
     form->OpenTest().SetModified(true);
     form->OpenTest().SetFileName(QStringLiteral("x.rz3"));
-    form->tmrUpdateEquipementReadings->start();
+    form->LiveRun().tmrUpdateEquipementReadings->start();
     prompter.answers = {PromptCancel};
 
     EXPECT_FALSE(form->close());
@@ -143,7 +144,7 @@ TEST_F(MainWindowTest, CancelOnTheSaveQuestionKeepsTheProgramRunning)
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(form->IsClosing);
     EXPECT_TRUE(form->tmrConnectionStatus->isActive());
-    EXPECT_TRUE(form->tmrUpdateEquipementReadings->isActive());
+    EXPECT_TRUE(form->LiveRun().tmrUpdateEquipementReadings->isActive());
     EXPECT_EQ(form->OpenTest().Loaded(), 1);
     EXPECT_EQ(form->OpenTest().Modified(), 1);
     EXPECT_EQ(form->OpenTest().FileName(), QStringLiteral("x.rz3"));
@@ -172,7 +173,7 @@ TEST_F(MainWindowTest, CancelOnTheSaveQuestionKeepsTheProgramRunning)
     EXPECT_TRUE(form->IsClosing);
     EXPECT_EQ(form->OpenTest().Loaded(), 0);
     EXPECT_FALSE(form->tmrConnectionStatus->isActive());
-    EXPECT_FALSE(form->tmrUpdateEquipementReadings->isActive());
+    EXPECT_FALSE(form->LiveRun().tmrUpdateEquipementReadings->isActive());
 }
 
 TEST_F(MainWindowTest, ClosingStoresEveryLoggedEvent)
@@ -440,7 +441,7 @@ TEST_F(MainWindowTest, DisplayModesChooseChartsSheetsAndPrintCommands)
     EXPECT_EQ(form->Results().DisplayMode, 0);
     EXPECT_TRUE(tabShown(form->tsLiveData));
     EXPECT_EQ(form->PageControl2->currentWidget(), form->tsLiveData);
-    EXPECT_EQ(form->lblTime->text(), QStringLiteral(" 0:00"));
+    EXPECT_EQ(form->LiveRun().lblTime->text(), QStringLiteral(" 0:00"));
     form->SetDisplayMode(11);
     EXPECT_FALSE(tabShown(form->tsLiveData));
     EXPECT_EQ(form->PageControl2->currentWidget(), form->tsPatientInfo);

@@ -1,4 +1,5 @@
 #include "MainFormFixture.h"
+#include "app/LiveRun.h"
 #include "app/Main.h"
 #include "app/RecordsCommands.h"
 #include "app/TestImport.h"
@@ -166,13 +167,13 @@ TEST_F(RecordsCommandsTest, CloseQuestionStoresForReal)
     // A running test is stopped by Close as by closing the window.
     Retrieved(8);
     form->OpenTest().SetModified(false);
-    form->TestRunning = 1;
-    form->tmrUpdateEquipementReadings->start();
-    form->tmrProtocolUpdate->start(1000);
+    form->LiveRun().SetRunning(true);
+    form->LiveRun().tmrUpdateEquipementReadings->start();
+    form->LiveRun().tmrProtocolUpdate->start(1000);
     form->actnCloseDataBase->trigger();
-    EXPECT_EQ(form->TestRunning, 0);
-    EXPECT_FALSE(form->tmrUpdateEquipementReadings->isActive());
-    EXPECT_FALSE(form->tmrProtocolUpdate->isActive());
+    EXPECT_EQ(form->LiveRun().Running(), 0);
+    EXPECT_FALSE(form->LiveRun().tmrUpdateEquipementReadings->isActive());
+    EXPECT_FALSE(form->LiveRun().tmrProtocolUpdate->isActive());
 }
 
 // A folder of test files with a duplicate and a broken file, each answer to the question.
@@ -500,13 +501,13 @@ TEST_F(RecordsCommandsTest, OpenReadsATestFileAndAsksFirstWhileATestRuns)
 
     // While a test runs, once a file is chosen: Cancel ends Open; OK ends the test, Cancel in
     // the save question keeps the open test.
-    form->TestRunning = 1;
+    form->LiveRun().SetRunning(true);
     form->OpenTest().SetModified(true);
     prompter.answers = {PromptCancel};
     prompter.openFileNames = {{path}};
     form->FileOpenExecute();
     EXPECT_EQ(prompter.asked.last().text, QStringLiteral("This will terminate the current test.  Do you wish end this test, now?"));
-    EXPECT_EQ(form->TestRunning, 1);
+    EXPECT_EQ(form->LiveRun().Running(), 1);
     prompter.answers = {PromptOk, PromptCancel};
     prompter.openFileNames = {{path}};
     form->FileOpenExecute();
@@ -515,7 +516,7 @@ TEST_F(RecordsCommandsTest, OpenReadsATestFileAndAsksFirstWhileATestRuns)
     prompter.answers = {PromptOk, PromptNo};
     prompter.openFileNames = {{path}};
     form->FileOpenExecute();
-    EXPECT_EQ(form->TestRunning, 0);
+    EXPECT_EQ(form->LiveRun().Running(), 0);
     EXPECT_EQ(form->OpenTest().Modified(), 0);
     EXPECT_EQ(form->OpenTest().Loaded(), 1);
     EXPECT_TRUE(prompter.openFileNames.isEmpty());

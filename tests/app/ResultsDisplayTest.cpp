@@ -1,4 +1,5 @@
 #include "MainFormFixture.h"
+#include "app/LiveRun.h"
 #include "app/ResultsView.h"
 #include "DialogAnswers.h"
 #include "ResultsFixture.h"
@@ -277,7 +278,7 @@ TEST_F(ResultsDisplayTest, ExerciseChartsHoldTheirSamplesAndRanges)
     f.actnDrawPlotsVO2->trigger();
     EXPECT_EQ(Range(f.Results().chartTrend->LeftAxis()), qMakePair(10.0, 60.0));
     f.AxisScales[asVO2Trend] = {true, 100.0f, 0.0f};
-    f.TestRunning = 1;
+    f.LiveRun().SetRunning(true);
     f.actnDrawPlotsVO2->trigger();
     EXPECT_EQ(Range(f.Results().chartTrend->LeftAxis()), qMakePair(0.0, 100.0));
     EXPECT_EQ(Range(f.Results().chartAT->BottomAxis()), qMakePair(0.0, SampleIndexToTime(40)));
@@ -470,7 +471,7 @@ TEST_F(ResultsDisplayTest, LiveTestKeepsItsThresholds)
     live.TestRecord.AT_Index = 5;
     live.TestRecord.AT_HeartRate = 85;
     form->OpenTest().Test() = live;
-    form->TestRunning = 1;
+    form->LiveRun().SetRunning(true);
     form->OpenTest().SetLoaded(false);
     form->CO2Mode = true;
     form->SetDisplayMode(4);
@@ -479,7 +480,7 @@ TEST_F(ResultsDisplayTest, LiveTestKeepsItsThresholds)
     EXPECT_EQ(form->OpenTest().Test().TestRecord.AT_HeartRate, 85);
     EXPECT_EQ(form->Results().seriesVO2_1->Count(), 40);
     // Nothing happens without a test.
-    form->TestRunning = 0;
+    form->LiveRun().SetRunning(false);
     form->Results().seriesVO2_1->Clear();
     form->actnUpdateFilters->trigger();
     EXPECT_EQ(form->Results().seriesVO2_1->Count(), 0);
@@ -499,7 +500,7 @@ TEST_F(ResultsDisplayTest, RecoveryLineStandsOnlyWhereRecoveryStarts)
         SCOPED_TRACE(testing::Message() << row.samples << " samples, " << row.recovery << " in recovery");
         f.SetDisplayMode(1);
         Show(f, Exercise(true, row.samples, row.recovery), true);
-        f.TestRunning = row.running ? 1 : 0;
+        f.LiveRun().SetRunning(row.running);
         f.actnUpdateFilters->trigger();
         EXPECT_EQ(f.Results().seriesRecovery->Active(), row.line);
         EXPECT_EQ(f.Results().seriesRecovery->Series()->isVisible(), row.line);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/LiveRun.h"
 #include "app/Main.h"
 #include "platform/core/DateTime.h"
 #include "records/PatientInformation.h"
@@ -108,7 +109,7 @@ inline void Show(TMainForm &form, const TPatientInformation &test, bool co2)
     form.OpenTest().Test() = test;
     form.OpenTest().SetLoaded(true);
     form.OpenTest().SetModified(false);
-    form.TestRunning = 0;
+    form.LiveRun().SetRunning(false);
     form.CO2Mode = co2;
     const bool rmr = test.TestRecord.Test_Type == ttRMR;
     form.SetDisplayMode(rmr ? (co2 ? 3 : 1) : (co2 ? 4 : 2));
