@@ -5,6 +5,7 @@
 
 #include "DeviceLink.h"
 #include "Main.h"
+#include "ProgramVersion.h"
 #include "OpenTest.h"
 #include "ResultsView.h"
 

@@ -59,23 +59,11 @@ public:
     // ---- The run ----
     bool Running() const { return m_running; }
     void SetRunning(bool running) { m_running = running; }
-    // What the new-test dialog chose for a live test.
-    struct TNewTestChoice {
-        QByteArray StartTestBlock;
-        int ProtocolIndex = -1;
-        int LevelIndex = 0;
-        int EquipmentIndex = -1;
-        bool Metric = false;
-    };
     // New Test: ends what runs (after asking), closes the open test, and starts the test the
     // new-test dialog chooses.
     void NewTest();
-    // Starts the chosen live test on the device (New Test after its dialog); false when the
-    // device refused or did not answer, and then no test is open or running.
-    bool StartNewTest(const TNewTestChoice &choice);
-    // End Current Mode: the key the device's screen takes, after asking where it must.
+    // End Current Mode: the key the device's screen takes.
     void EndCurrentMode();
-    void SendEndModeKey(int screen, const QString &version);
     // Ends a running live test after the user confirmed it; false when they did not. Closing
     // the open test asks "A test is running. End it?", the other commands their own question.
     bool ConfirmEndRunningTest(bool closing);
@@ -95,10 +83,6 @@ public:
     // The device was lost during the run or before its stored test was read: the run ends,
     // the samples received stay as the open test and the user is told what to do.
     void OnLiveRunLost();
-    // The running protocol's callbacks.
-    void OnProtocolLevelChanged();
-    void OnExerciseModeEnded();
-    void PromptEquipmentSettings();
 
     // ---- Equipment and protocol commands ----
     void SetupLode();
@@ -157,6 +141,23 @@ public:
     QGroupBox *pnlOverride = nullptr;
 
 private:
+    // What the new-test dialog chose for a live test.
+    struct TNewTestChoice {
+        QByteArray StartTestBlock;
+        int ProtocolIndex = -1;
+        int LevelIndex = 0;
+        int EquipmentIndex = -1;
+        bool Metric = false;
+    };
+    // Starts the chosen live test on the device (New Test after its dialog); false when the
+    // device refused or did not answer, and then no test is open or running.
+    bool StartNewTest(const TNewTestChoice &choice);
+    // The key End Current Mode sends on the device's screen, after asking where it must.
+    void SendEndModeKey(int screen, const QString &version);
+    // The running protocol's callbacks.
+    void OnProtocolLevelChanged();
+    void OnExerciseModeEnded();
+    void PromptEquipmentSettings();
     // The new-test dialog on the cleared test; false when cancelled.
     bool RunNewTestDialog(TNewTestChoice &choice);
     // The start question of the device's start screen, and whether it waits to be asked.

@@ -6,6 +6,7 @@
 #include "app/HelpFile.h"
 #include "app/RecordsCommands.h"
 #include "app/LiveRun.h"
+#include "app/ProgramVersion.h"
 #include "app/ResultsView.h"
 #include "app/WorkoutCommands.h"
 #include "device/SerComm.h"
@@ -124,7 +125,6 @@ TMainForm::TMainForm(QWidget *parent)
     SignatureFile = ProgramFilePath(QStringLiteral("Signature.rtf"));
     LogoFile = ReadLogoFileSetting(ProgramFilePath(QStringLiteral("Logo.jpg")));
 
-    dlgExportFile = {QString(), QString(), false};
 
     PageControl1->setCurrentWidget(tsPlots);
     PageControl2->setCurrentWidget(tsPatientInfo);

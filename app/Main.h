@@ -2,69 +2,37 @@
 
 #include "app/LastFiles.h"
 #include "app/OpenTest.h"
-#include "app/ProgramVersion.h"
-#include "app/VO2Plotter.h"
 #include "platform/ui/DialogOwner.h"
-#include "platform/ui/Prompts.h"
-#include "records/PatientInformation.h"
 #include "widgets/ChartSettings.h"
 
-#include <QByteArray>
-#include <QHash>
 #include <QMainWindow>
 #include <QString>
-#include <QStringList>
-#include <cstdint>
 #include <memory>
 
-class TDeviceLink;
 class QAction;
-class QActionGroup;
-class QCloseEvent;
 class QFrame;
 class QLabel;
 class QMenu;
 class QScrollArea;
 class QSplitter;
-class QStackedWidget;
 class QTabWidget;
-class QTextEdit;
-class QPlainTextEdit;
 class QTimer;
 class QToolBar;
 class QToolButton;
-class QGroupBox;
-class QPushButton;
-class TChart;
-class TChartSeries;
-class TChartShape;
-class TDlgPopupForm;
-class TLedReadout;
-
-// Types of the device link, the equipment and the workout planning; their owners build them.
-class TExerciseDevice;
-class TLodeErgometer;
-class TErgoSanaErgometer;
-class TTrackmasterTreadmill;
-class TTestProtocol;
-class TdatSerialConnection;
-class TCaptionLabel;
-class TEquipmentWarning;
+class TDeviceLink;
+class TLiveRun;
 class TRecordsCommands;
 class TResultsView;
-class TLiveRun;
 class TWorkoutCommands;
+struct TAnalysisSettings;
+struct TReportInputs;
 
-// Where a file dialog starts and what it offers; the commands that show one use these.
-struct TFileDialogSetup {
-    QString Filter;
-    QString InitialDir;
-    bool MultiSelect = false;
-};
-
-// The main window: owns the open test and every setting held in memory; the device link,
-// the dialogs and the reports reach the running program through it. It owns every dialog of
-// the program (Dialog<T>()).
+// The main window: its menus, tool bar, status bar and pages, the program's settings held in
+// memory, and the handler of every command. What has state of its own is an object the window
+// owns and its handlers delegate to: the test on show (TOpenTest), the live run with its
+// protocols and equipment (TLiveRun), the records commands (TRecordsCommands), the results view
+// with its charts (TResultsView) and the workout planning (TWorkoutCommands). It owns every
+// dialog and report form of the program (Dialog<T>(), ReportForm<R>()).
 class TMainForm : public QMainWindow, public TDialogOwner
 {
     Q_OBJECT
@@ -72,72 +40,54 @@ public:
     explicit TMainForm(QWidget *parent = nullptr);
     ~TMainForm() override;
 
-    // The test on show, with its state.
+    // ---- The window's parts ----
     TOpenTest &OpenTest() { return m_openTest; }
-    // The workout planning behind the workout commands.
-    TWorkoutCommands &Workouts() { return *m_workouts; }
-    // The records commands, which the records dialogs call back too.
-    TRecordsCommands &Records() { return *m_records; }
-    // The results panel, table and charts of the test on show.
-    TResultsView &Results() { return *m_results; }
-    // The live test run with its protocols and equipment.
     TLiveRun &LiveRun() { return *m_liveRun; }
+    TRecordsCommands &Records() { return *m_records; }
+    TResultsView &Results() { return *m_results; }
+    TWorkoutCommands &Workouts() { return *m_workouts; }
+    // The device link: made with the window, gone when the window closes.
+    std::unique_ptr<TDeviceLink> DeviceLink;
 
-    // Application settings.
-    void SetDefaultColors(TSignalColors &colors) const;
-    bool SetDefaultSettings();
-    void ReadSettings();
-    void WriteSettings();
-    // The device port the user chose, as the settings keep it; empty for none.
-    QString ChosenDevicePort() const;
-
+    // ---- What its parts and the device link ask of the window ----
+    // The display mode by test kind, the live data (10), or the test's own mode again (11).
     void SetDisplayMode(int mode);
     void SetCO2Mode(bool mode, bool store);
-    void CheckForUpdates(bool silent);
-
-    // Closes the open test; asks about unsaved changes first when ask is set.
-    // False when the user cancelled or the changes could not be saved.
-    bool CloseCurrentTest(bool ask);
-
+    // The device port the user chose, as the settings keep it; empty for none.
+    QString ChosenDevicePort() const;
     // Status bar panels 0 (device and command status), 1 (connection) and 2.
     void SetStatusText(int panel, const QString &text);
     QString StatusText(int panel) const;
-
-    // Brings the window back from the task bar and to the front (a second start asked).
-    void RestoreFromSecondInstance();
-
-    // The commands by name, for code that runs them as steps and for tests.
-    QAction *ActionByName(const QString &name) const;
-
-    // The detection and zone settings the analysis of a stored test runs with.
-    struct TAnalysisSettings AnalysisSettings() const;
-    // What the reports print of the window besides the test: the results table, the charts,
-    // the test file name and the CO2 mode; the window is the preview's parent.
-    struct TReportInputs ReportInputs();
-    // Prints the report of the index (0 to 10) on a prepared copy of the current test.
-    void PrintReport(int index, bool preview);
-    // The first checked print command of a group, run; false when none is checked.
-    bool RunFirstChecked(const QList<QAction *> &group);
-
-    // Operations every way of opening a test shares (device, file, database).
-    // Reads a stored record out of the device into the current test: 1 done, else failed.
-    int LoadDownloadedTest(int recordsBack);
-    // Shows the current test as loaded: display mode, recompute, flags and menus.
-    void ShowLoadedTest(bool modified);
     // One row of the event log with the current local time.
     void LogEvent(const QString &text);
-
+    // Reads a stored record out of the device into the test on show: 1 done, else failed.
+    int LoadDownloadedTest(int recordsBack);
+    // Shows the test on show as loaded: display mode, recompute, flags and menus; every way
+    // of opening a test (device, file, database) ends here.
+    void ShowLoadedTest(bool modified);
+    // Closes the open test; asks about unsaved changes first when ask is set.
+    // False when the user cancelled or the changes could not be saved.
+    bool CloseCurrentTest(bool ask);
     // No test open any more: flags, file name, status text and display cleared.
     void ClearOpenTest();
     // The plots page in front of the table.
     void ShowPlots();
     // The new-test dialog in its edit mode on the test on show: its customer, trainer,
-    // category and body values; true when confirmed (MainNewTest.cpp).
+    // category and body values; true when confirmed.
     bool ExecuteEditTestInformation();
+    // The detection and zone settings the analysis of a stored test runs with.
+    TAnalysisSettings AnalysisSettings() const;
+    // What the reports print of the window besides the test: the results table, the charts,
+    // the test file name and the CO2 mode; the window is the preview's parent.
+    TReportInputs ReportInputs();
+    // Prints the report of the index (0 to 10) on a prepared copy of the test on show.
+    void PrintReport(int index, bool preview);
+    // Brings the window back from the task bar and to the front (a second start asked).
+    void RestoreFromSecondInstance();
+    // The commands by name, for code that runs them as steps and for tests.
+    QAction *ActionByName(const QString &name) const;
 
-    // ---- Members ----
-    // The device link: made with the data modules, gone when the window closes.
-    std::unique_ptr<TDeviceLink> DeviceLink;
+    // ---- Settings held in memory ----
     QString HelpFilePath;
     bool IsClosing = false;
     bool AutoUpdateCheck = true;
@@ -148,21 +98,21 @@ public:
     TSignalColors SignalColors;
     TAxisScale AxisScales[kAxisScaleCount];
     TPlotOptions PlotOptions;
+    // The connection check's ping state and whether a reply shows the serial number.
     bool PingSent = false;
     bool ShowSerialOnReply = true;
     bool UseMetricUnits = false;
+    // The report's office information and logo.
     QString SignatureFile;
     QString LogoFile;
 
-    // ---- Components ----
+    // ---- Components that tests look at ----
     QToolBar *ToolBar1 = nullptr;
     QToolButton *PrintButton = nullptr;
     QMenu *PopupMenu1 = nullptr;
     QMenu *Print1 = nullptr;
-    QMenu *menuAnaerobicThreshold = nullptr;
     QMenu *menuPrintWO = nullptr;
     QLabel *StatusPanels[3] = {};
-    QWidget *Panel3 = nullptr;
     QTabWidget *PageControl2 = nullptr;
     QWidget *tsPatientInfo = nullptr;
     QWidget *tsVO2Results = nullptr;
@@ -172,16 +122,11 @@ public:
     QWidget *tsWorkoutZones = nullptr;
     QFrame *Bevels[13] = {};
     QSplitter *Splitter1 = nullptr;
-    QWidget *Panel1 = nullptr;
     QTabWidget *PageControl1 = nullptr;
     QWidget *tsPlots = nullptr;
     QWidget *pnlPlots = nullptr;
     QWidget *tsTable = nullptr;
-    QWidget *tsHidden = nullptr;
-    QWidget *TabSheet1 = nullptr;
-    QScrollArea *pnlThumbnails = nullptr;
     QTimer *tmrConnectionStatus = nullptr;
-    TFileDialogSetup dlgExportFile;
 
     // ---- Actions ----
 #define PULSAVO_MAIN_ACTIONS(X)                                                               \
@@ -212,18 +157,13 @@ public:
 
     // ---- Handlers ----
     void FormShow();
-    // The close query: false keeps the window open.
-    bool FormCloseQuery();
     void FormClose();
-
 #define PULSAVO_DECLARE_HANDLER(name) void name##Execute();
     PULSAVO_MAIN_ACTIONS(PULSAVO_DECLARE_HANDLER)
 #undef PULSAVO_DECLARE_HANDLER
     void actnLastWorkout01Execute(int index);
-    void About1Click();
     void tmrConnectionStatusTimer();
     void tmrUpdateEquipementReadingsTimer();
-
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -232,18 +172,23 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The close query: false keeps the window open.
+    bool FormCloseQuery();
+    void About1Click();
+    void CheckForUpdates(bool silent);
+    // The first checked print command of a group, run; false when none is checked.
+    bool RunFirstChecked(const QList<QAction *> &group);
+
     // The device link and the live run's equipment, made at start-up and freed at the close.
     void CreateDataModules();
     void CloseDataModules();
+
+    // Application settings and the database they are kept in (AppSettings.cpp).
+    void SetDefaultColors(TSignalColors &colors) const;
+    bool SetDefaultSettings();
+    void ReadSettings();
+    void WriteSettings();
     void ReadDevicePortSetting();
-
-    TOpenTest m_openTest;
-    std::unique_ptr<TWorkoutCommands> m_workouts;
-    std::unique_ptr<TRecordsCommands> m_records;
-    std::unique_ptr<TResultsView> m_results;
-    std::unique_ptr<TLiveRun> m_liveRun;
-
-    // The database and the settings kept in it (AppSettings.cpp).
     void OpenSettingsDatabase();
     void CloseSettingsDatabase();
     QString ReadLogoFileSetting(const QString &def);
@@ -258,6 +203,19 @@ private:
     void CreateStatusBar();
     void CreatePages();
     QWidget *CreatePatientInfoSheet();
+
+    QMenu *menuAnaerobicThreshold = nullptr;
+    QWidget *Panel1 = nullptr;
+    QWidget *Panel3 = nullptr;
+    QWidget *tsHidden = nullptr;
+    QWidget *TabSheet1 = nullptr;
+    QScrollArea *pnlThumbnails = nullptr;
+
+    TOpenTest m_openTest;
+    std::unique_ptr<TWorkoutCommands> m_workouts;
+    std::unique_ptr<TRecordsCommands> m_records;
+    std::unique_ptr<TResultsView> m_results;
+    std::unique_ptr<TLiveRun> m_liveRun;
 
     int m_sidePanelWidth = -1;   // wanted width of the side panel until the splitter is laid out
     bool m_shownOnce = false;

@@ -47,10 +47,9 @@ public:
     void ExportTestFile(const TPatientInformation &test) override;
     TCompareSettings CompareSettings() const override;
 
+private:
     // The name a test file is proposed under, built from the test and the given moment.
     static QString ProposedTestFileName(const TPatientInformation &test, TDateTime moment);
-
-private:
     bool ExecuteTestBrowser(int &testKey);
     // One test file into the database, with its questions and messages; outcome says
     // whether the test was stored, and whether the user cancelled the import.

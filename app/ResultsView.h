@@ -103,8 +103,6 @@ public:
     void Copy(bool table);
     void ZoomOut();
     void ResetATVT();
-    // The heart-rate zones of the test on show by the zone settings.
-    void CalcCurrentZones();
     // No chart event reaches the window any more (its teardown).
     void StopChartEvents();
 
@@ -157,6 +155,9 @@ public:
     TChartShape *seriesRQ_AT_2 = nullptr, *seriesRQ_VT_2 = nullptr, *seriesAutoAT_4 = nullptr, *seriesAutoVT_4 = nullptr;
     TChartSeries *seriesS1 = nullptr, *seriesS2 = nullptr;
 
+private:
+    // Passes the charts' mouse to the markers and the trend chart's resize to its recovery line.
+    class TChartMouseRouter;
     // ---- The markers by hand; x in the chart's widget pixels ----
     void seriesATClick(Qt::MouseButton button);
     void seriesVTClick(Qt::MouseButton button);
@@ -169,8 +170,8 @@ public:
     // The marker under a press at x of a time chart, or none.
     TChartShape *ManualMarkerAt(TChart *chart, int x) const;
     void chartTrendResize();
-
-private:
+    // The heart-rate zones of the test on show by the zone settings.
+    void CalcCurrentZones();
     void CreateResultSheets(const TResultSheets &sheets);
     void CreateChartSeries();
     void CreateThresholdTools();

@@ -21,9 +21,62 @@
 
 namespace {
 
+// The time of the exercise sample whose measured VO2 per kg lies nearest to v.
+double TimeOfNearestVO2(const TPatientInformation &test, double v)
+{
+    int best = -1;
+    double bestDistance = 0.0;
+    for (int i = 0; i < ValidSampleCount(test.TestRecord); ++i) {
+        if (test.TestRecord.Timed_15_Second_Data[i].Mode >= 3)
+            continue;
+        const double d = std::fabs(test.GetSampleValue(i, sqVO2PerKg, false) - v);
+        if (best < 0 || d < bestDistance) {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    return SampleIndexToTime(std::max(best, 0));
+}
+
+// The VO2 per kg at which the V-slope splits: the user's AT sample, else the detected AT.
+float VSlopeSplit(const TPatientInformation &test)
+{
+    const TPulsavoTestRecord &r = test.TestRecord;
+    return r.Usr_AT_Index != 0 ? test.FilteredVO2PerKg(r.Usr_AT_Index) : r.AT_VO2 * 0.1f;
+}
+
+struct MarkerHeight {
+    double top = 0.0, bottom = 0.0;
+};
+
+MarkerHeight HeightOf(QValueAxis *axis, std::initializer_list<const TChartSeries *> series)
+{
+    MarkerHeight h;
+    if (!TChart::AxisAutomatic(axis)) {
+        h.top = axis->max();
+        h.bottom = axis->min();
+        return h;
+    }
+    bool first = true;
+    for (const TChartSeries *s : series) {
+        h.top = first ? s->MaxYValue() : std::max(h.top, s->MaxYValue());
+        h.bottom = first ? s->MinYValue() : std::min(h.bottom, s->MinYValue());
+        first = false;
+    }
+    return h;
+}
+
+void PlaceLine(TChartShape *shape, double t)
+{
+    shape->X0 = shape->X1 = t;
+    shape->Update();
+}
+
+} // namespace
+
 // Routes the mouse of the charts that take part in dragging the markers, and the trend
 // chart's resize, to the results view.
-class TChartMouseRouter : public QObject
+class TResultsView::TChartMouseRouter : public QObject
 {
 public:
     TChartMouseRouter(TResultsView &view, QObject *parent)
@@ -84,59 +137,6 @@ public:
 private:
     TResultsView &m_view;
 };
-
-// The time of the exercise sample whose measured VO2 per kg lies nearest to v.
-double TimeOfNearestVO2(const TPatientInformation &test, double v)
-{
-    int best = -1;
-    double bestDistance = 0.0;
-    for (int i = 0; i < ValidSampleCount(test.TestRecord); ++i) {
-        if (test.TestRecord.Timed_15_Second_Data[i].Mode >= 3)
-            continue;
-        const double d = std::fabs(test.GetSampleValue(i, sqVO2PerKg, false) - v);
-        if (best < 0 || d < bestDistance) {
-            best = i;
-            bestDistance = d;
-        }
-    }
-    return SampleIndexToTime(std::max(best, 0));
-}
-
-// The VO2 per kg at which the V-slope splits: the user's AT sample, else the detected AT.
-float VSlopeSplit(const TPatientInformation &test)
-{
-    const TPulsavoTestRecord &r = test.TestRecord;
-    return r.Usr_AT_Index != 0 ? test.FilteredVO2PerKg(r.Usr_AT_Index) : r.AT_VO2 * 0.1f;
-}
-
-struct MarkerHeight {
-    double top = 0.0, bottom = 0.0;
-};
-
-MarkerHeight HeightOf(QValueAxis *axis, std::initializer_list<const TChartSeries *> series)
-{
-    MarkerHeight h;
-    if (!TChart::AxisAutomatic(axis)) {
-        h.top = axis->max();
-        h.bottom = axis->min();
-        return h;
-    }
-    bool first = true;
-    for (const TChartSeries *s : series) {
-        h.top = first ? s->MaxYValue() : std::max(h.top, s->MaxYValue());
-        h.bottom = first ? s->MinYValue() : std::min(h.bottom, s->MinYValue());
-        first = false;
-    }
-    return h;
-}
-
-void PlaceLine(TChartShape *shape, double t)
-{
-    shape->X0 = shape->X1 = t;
-    shape->Update();
-}
-
-} // namespace
 
 void TResultsView::CreateThresholdTools()
 {

@@ -21,7 +21,7 @@ QString TrendExportPath(const QString &chosen)
 
 void TMainForm::actnExportTrendExecute()
 {
-    const QString proposed = QDir(dlgExportFile.InitialDir).filePath(TrendExportFileName(m_openTest.Test()));
+    const QString proposed = QDir().filePath(TrendExportFileName(m_openTest.Test()));
     const QString chosen = AskSaveFileName(this, QString(), QStringLiteral("Export File (*.tsv);;All Files (*)"),
                                            proposed);
     if (chosen.isEmpty())
