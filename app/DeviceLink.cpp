@@ -83,6 +83,7 @@ public:
     }
     QString TestIdKey(const TPatientInformation &test) override { return test.TestIdKey(); }
     int FindInDataBase(const TPatientInformation &test, bool wantKey) override { return test.FindInDataBase(wantKey); }
+    void TakeStoredTestKey(TPatientInformation &test) override { test.TakeStoredTestKey(); }
     bool SaveToDataBase(TPatientInformation &test) override { return test.SaveToDataBase(); }
     uint16_t CustomerActivityFactor(int32_t customerKey) override
     {

@@ -66,6 +66,9 @@ public:
     virtual QString TestIdKey(const TPatientInformation &test) = 0;
     // wantKey: key of the last stored test with the same TESTIDKEY (-1 none); else how many.
     virtual int FindInDataBase(const TPatientInformation &test, bool wantKey) = 0;
+    // Before overwriting: the test takes the key of the newest stored test of its identity
+    // and, where it names nobody, that test's customer and trainer, so the overwrite keeps them.
+    virtual void TakeStoredTestKey(TPatientInformation &test) = 0;
     virtual bool SaveToDataBase(TPatientInformation &test) = 0;
     // Activity factor of the stored customer (1 for key -1 or an unknown customer).
     virtual uint16_t CustomerActivityFactor(int32_t customerKey) = 0;

@@ -179,7 +179,7 @@ void TStoredTestDownload::RetrieveAllTests()
             return;
         }
         if (answer == TDeviceLinkHost::AnswerYes || answer == TDeviceLinkHost::AnswerYesToAll)
-            test.TESTKEY = m_host.FindInDataBase(test, true);
+            m_host.TakeStoredTestKey(test);
         else
             test.TESTKEY = -1;
         if (!m_host.SaveToDataBase(test)) {

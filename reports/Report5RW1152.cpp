@@ -29,7 +29,8 @@ QString RMRDeviationText(const TPatientInformation &test)
     if (r.RMR == 0 || r.Pred_RMR == 0)
         return QString();
     const int rounded = (r.Percent_Pred_RMR + 5) / 10;
-    const bool above = r.RMR > r.Pred_RMR;
+    // At the prediction the form says what the results panel says: not below it.
+    const bool above = r.RMR >= r.Pred_RMR;
     if (r.Percent_Pred_RMR >= 100)
         return above ? FormatC("FAST (+%d%%)", rounded) : FormatC("SLOW (-%d%%)", rounded);
     return above ? FormatC("NORMAL (+%d%%)", rounded) : FormatC("NORMAL (-%d%%)", rounded);

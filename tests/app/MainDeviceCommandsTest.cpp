@@ -74,7 +74,10 @@ TEST_F(MainDeviceCommandsTest, RetrieveAllTestsStoresOnceThenAsksAboutDuplicates
     EXPECT_EQ(prompter.asked.last().text, "Success:  All tests downloaded.");
     EXPECT_EQ(form->StatusText(0), "Done");
 
-    // Yes to All overwrites both; No adds a further copy of each.
+    // The stored tests have since been linked to their people: Yes to All overwrites both and
+    // keeps the links; No adds a further copy of each.
+    ASSERT_GE(DBase->Exec(QStringLiteral("insert into USER_INFO (USERKEY, LNAME, FNAME, TRASHED) values (7, 'Lee', 'Ann', 0), (8, 'Ray', 'Bo', 0);")), 0);
+    ASSERT_GE(DBase->Exec(QStringLiteral("update TEST_RESULTS set P_KEY = 7, T_KEY = 8;")), 0);
     for (int answer : {int(PromptYesToAll), int(PromptNo)}) {
         prompter.asked.clear();
         prompter.answers = {PromptOk, answer, answer};
@@ -85,6 +88,7 @@ TEST_F(MainDeviceCommandsTest, RetrieveAllTestsStoresOnceThenAsksAboutDuplicates
     }
     EXPECT_EQ(StoredCopies(21), 2);
     EXPECT_EQ(StoredCopies(20), 2);
+    EXPECT_EQ(DBase->Exec(QStringLiteral("select count(*) from TEST_RESULTS where P_KEY = 7 and T_KEY = 8;"), true), 2);
 }
 
 TEST_F(MainDeviceCommandsTest, RetrieveTestShowsTheChosenTest)

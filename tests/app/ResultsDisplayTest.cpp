@@ -17,6 +17,7 @@
 #include "records/ResultsText.h"
 #include "records/SampleQuantities.h"
 #include "records/TestAnalysis.h"
+#include "reports/Report5RW1152.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -171,11 +172,15 @@ TEST_F(ResultsDisplayTest, RmrPanelsAndTheGoalThatIsNeverReached)
     EXPECT_EQ(Text("lblVCO2"), QStringLiteral("203"));
     EXPECT_EQ(Text("lblRQ"), QStringLiteral("0.82"));
 
-    // RMR equal to the prediction is "Above Normal"; no prediction, no percent line.
+    // RMR at the prediction is "Above Normal", as the printed form's "+"; no prediction, no
+    // percent line.
     TPatientInformation equal = Rmr(false);
     equal.TestRecord.Pred_RMR = equal.TestRecord.RMR;
+    equal.TestRecord.Percent_Pred_RMR = 0;
     Show(*form, equal, false);
+    EXPECT_EQ(Text("lblPercentPred"), QStringLiteral("0.0"));
     EXPECT_EQ(Text("lblAboveBelow"), QStringLiteral("Above Normal"));
+    EXPECT_EQ(RMRDeviationText(form->CurrentTest), QStringLiteral("NORMAL (+0%)"));
     TPatientInformation noPrediction = Rmr(false);
     noPrediction.TestRecord.Pred_RMR = 0;
     Show(*form, noPrediction, false);

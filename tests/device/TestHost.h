@@ -118,6 +118,7 @@ public:
             }
         return wantKey ? key : count;
     }
+    void TakeStoredTestKey(TPatientInformation &t) override { t.TESTKEY = FindInDataBase(t, true); }
     bool SaveToDataBase(TPatientInformation &t) override
     {
         if (savesBeforeFailure == 0)

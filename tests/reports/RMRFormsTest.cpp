@@ -26,7 +26,7 @@ TEST(RMRForms, DeviationWordsAndPercent)
         int rmr, pred, percent;
         const char *text;
     } cases[] = {{1650, 1500, 99, "NORMAL (+10%)"}, {1650, 1500, 100, "FAST (+10%)"}, {1400, 1500, 100, "SLOW (-10%)"},
-                 {1400, 1500, 66, "NORMAL (-7%)"},  {1500, 1500, 0, "NORMAL (-0%)"},  {2175, 1500, 450, "FAST (+45%)"},
+                 {1400, 1500, 66, "NORMAL (-7%)"},  {1500, 1500, 0, "NORMAL (+0%)"},  {2175, 1500, 450, "FAST (+45%)"},
                  {0, 1500, 100, ""},                {1500, 0, 100, ""}};
     for (const Case &c : cases) {
         TPatientInformation t = RMRFixture(false);
