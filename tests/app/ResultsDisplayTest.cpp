@@ -180,7 +180,7 @@ TEST_F(ResultsDisplayTest, RmrPanelsAndTheGoalThatIsNeverReached)
     Show(*form, equal, false);
     EXPECT_EQ(Text("lblPercentPred"), QStringLiteral("0.0"));
     EXPECT_EQ(Text("lblAboveBelow"), QStringLiteral("Above Normal"));
-    EXPECT_EQ(RMRDeviationText(form->CurrentTest), QStringLiteral("NORMAL (+0%)"));
+    EXPECT_EQ(RMRDeviationText(form->OpenTest().Test()), QStringLiteral("NORMAL (+0%)"));
     TPatientInformation noPrediction = Rmr(false);
     noPrediction.TestRecord.Pred_RMR = 0;
     Show(*form, noPrediction, false);
