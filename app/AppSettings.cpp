@@ -1,5 +1,7 @@
 #include "DeviceLink.h"
+#include "LiveRun.h"
 #include "Main.h"
+#include "WorkoutCommands.h"
 
 #include "device/SerComm.h"
 #include "platform/core/NumberFormat.h"
@@ -14,19 +16,6 @@ const QString sSettings = QStringLiteral("Settings");
 const QString sReports = QStringLiteral("Reports");
 const QString sCommunications = QStringLiteral("Communications");
 const QString sPlot = QStringLiteral("Plot_Settings");
-const QString sZones = QStringLiteral("Workout_Zone_Settings");
-const QString sWorkout = QStringLiteral("Workout_Settings");
-const QString sWorkoutList = QStringLiteral("Workout_List");
-
-QString ZonePercentKey(int p)
-{
-    return FormatC("Zone_Percent_%d", p);
-}
-
-QString MethodSection(int m)
-{
-    return FormatC("Workout_Zone_Settings_M%d", m);
-}
 }
 
 bool TMainForm::SetDefaultSettings()
@@ -54,14 +43,7 @@ bool TMainForm::SetDefaultSettings()
     SetDefaultAxisScales(AxisScales);
     SetDefaultColors(SignalColors);
     actnUpdateColors->trigger();
-    const TColor zoneColors[5] = {clNavy, 0xFFB0B0, 0x80FF80, 0x80FFFF, 0x8080FF};
-    for (int i = 0; i < 5; ++i)
-        WorkoutZoneColors[i] = zoneColors[i];
-    WorkoutZoneMethod = 0;
-    const float percents[5] = {50, 60, 70, 80, 90};
-    for (int i = 0; i < 5; ++i)
-        WorkoutZonePercents[i] = percents[i];
-    WorkoutReportKind = 5;
+    m_workouts->SetDefaults();
     actnUpdateWorkoutReportSelection->trigger();
     return true;
 }
@@ -162,20 +144,10 @@ void TMainForm::ReadSettings()
         SignalColors.*(k.Field) = db.ReadSettingInteger(sPlot, QString::fromLatin1(k.Key), k.Missing);
     actnUpdateColors->trigger();
 
-    LastWorkoutFiles.Load(sWorkoutList);
-
-    WorkoutZoneMethod = db.ReadSettingInteger(sZones, QStringLiteral("Zone_Method"), WorkoutZoneMethod);
-    for (int p = 0; p < 5; ++p)
-        WorkoutZonePercents[p] = float(db.ReadSettingFloat(sZones, ZonePercentKey(p), WorkoutZonePercents[p]));
-    UsePredictedMaxHR = db.ReadSettingBool(sZones, QStringLiteral("Use_Pred_Max"), true);
-    for (int m = 1; m <= 5; ++m)
-        for (int p = 0; p < 5; ++p)
-            MethodZonePercents[p][m] = float(db.ReadSettingFloat(MethodSection(m), ZonePercentKey(p), MethodZonePercents[p][m]));
-
-    WorkoutReportKind = db.ReadSettingInteger(sWorkout, QStringLiteral("Report Style"), WorkoutReportKind);
+    m_workouts->ReadSettings(db);
     actnUpdateWorkoutReportSelection->trigger();
 
-    ReadEquipmentSettings();
+    m_liveRun->ReadEquipmentSettings();
 }
 
 QString TMainForm::ChosenDevicePort() const
@@ -247,17 +219,7 @@ void TMainForm::WriteSettings()
     for (const TSignalColorKey &k : kSignalColorKeys)
         db.WriteSettingInteger(sPlot, QString::fromLatin1(k.Key), SignalColors.*(k.Field));
 
-    db.WriteSettingInteger(sZones, QStringLiteral("Zone_Method"), WorkoutZoneMethod);
-    for (int p = 0; p < 5; ++p)
-        db.WriteSettingFloat(sZones, ZonePercentKey(p), WorkoutZonePercents[p]);
-    db.WriteSettingBool(sZones, QStringLiteral("Use_Pred_Max"), UsePredictedMaxHR);
-    for (int m = 1; m <= 5; ++m)
-        for (int p = 0; p < 5; ++p)
-            db.WriteSettingFloat(MethodSection(m), ZonePercentKey(p), MethodZonePercents[p][m]);
-
-    LastWorkoutFiles.Save(sWorkoutList);
-
-    db.WriteSettingInteger(sWorkout, QStringLiteral("Report Style"), WorkoutReportKind);
+    m_workouts->WriteSettings(db);
     if (inTransaction && !db.Commit())
         db.Rollback();
 }

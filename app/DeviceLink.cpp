@@ -1,6 +1,7 @@
 #include "DeviceLink.h"
 
 #include "DialogSelectRecord.h"
+#include "LiveRun.h"
 #include "Main.h"
 #include "device/ConnectionCheck.h"
 #include "device/DeviceLinkHost.h"
@@ -26,12 +27,12 @@ public:
 
     // Commands run through their handlers: the window may have disabled an action that
     // the download still has to run (closing the open test, saving the downloaded one).
-    void OnLiveSample(const T15SecDataSample &sample, int index) override { m_form.OnLiveSample(sample, index); }
-    void OnDeviceScreenChanged(uint8_t screen, uint8_t mode) override { m_form.OnDeviceScreenChanged(screen, mode); }
-    void OnElapsedTime(int seconds) override { m_form.OnElapsedTime(seconds); }
-    void OnHeartRateReading(int tenths) override { m_form.OnHeartRateReading(tenths); }
-    void OnExerciseModeEnded() override { m_form.OnDeviceTestEnded(); }
-    void OnLiveRunLost() override { m_form.OnLiveRunLost(); }
+    void OnLiveSample(const T15SecDataSample &sample, int index) override { m_form.LiveRun().OnLiveSample(sample, index); }
+    void OnDeviceScreenChanged(uint8_t screen, uint8_t mode) override { m_form.LiveRun().OnDeviceScreenChanged(screen, mode); }
+    void OnElapsedTime(int seconds) override { m_form.LiveRun().OnElapsedTime(seconds); }
+    void OnHeartRateReading(int tenths) override { m_form.LiveRun().OnHeartRateReading(tenths); }
+    void OnExerciseModeEnded() override { m_form.LiveRun().OnDeviceTestEnded(); }
+    void OnLiveRunLost() override { m_form.LiveRun().OnLiveRunLost(); }
     void OnDeviceConnected() override { m_link.ConnectionCheck().OnDeviceConnected(); }
     void SetCO2Mode(bool on, bool store) override { m_form.SetCO2Mode(on, store); }
     bool CO2Mode() const override { return m_form.CO2Mode; }
@@ -46,13 +47,13 @@ public:
     int LoadDownloadedTest(int recordsBack) override { return m_form.LoadDownloadedTest(recordsBack); }
     void ShowLoadedTest(bool modified) override { m_form.ShowLoadedTest(modified); }
     void ExecuteSaveDataBase() override { m_form.actnSaveDataBaseExecute(); }
-    TPatientInformation &CurrentTest() override { return m_form.CurrentTest; }
-    bool TestRunning() const override { return m_form.TestRunning != 0; }
-    void SetTestRunning(bool on) override { m_form.TestRunning = on ? 1 : 0; }
-    bool TestLoaded() const override { return m_form.TestLoaded != 0; }
-    void SetTestLoaded(bool on) override { m_form.TestLoaded = on ? 1 : 0; }
-    void SetModified(bool on) override { m_form.TestModified = on ? 1 : 0; }
-    void SetOpenFileName(const QString &name) override { m_form.TestFileName = name; }
+    TPatientInformation &CurrentTest() override { return m_form.OpenTest().Test(); }
+    bool TestRunning() const override { return m_form.LiveRun().Running(); }
+    void SetTestRunning(bool on) override { m_form.LiveRun().SetRunning(on); }
+    bool TestLoaded() const override { return m_form.OpenTest().Loaded(); }
+    void SetTestLoaded(bool on) override { m_form.OpenTest().SetLoaded(on); }
+    void SetModified(bool on) override { m_form.OpenTest().SetModified(on); }
+    void SetOpenFileName(const QString &name) override { m_form.OpenTest().SetFileName(name); }
     void SetDisplayMode(int mode) override { m_form.SetDisplayMode(mode); }
     void ExecuteRefreshMenus() override { m_form.RefreshMenusExecute(); }
     void ExecuteFileClose() override { m_form.FileCloseExecute(); }

@@ -4,6 +4,11 @@
 #include "app/DeviceLink.h"
 #include "app/EquipmentControls.h"
 #include "app/HelpFile.h"
+#include "app/RecordsCommands.h"
+#include "app/LiveRun.h"
+#include "app/ProgramVersion.h"
+#include "app/ResultsView.h"
+#include "app/WorkoutCommands.h"
 #include "device/SerComm.h"
 #include "platform/core/EventLoopWait.h"
 #include "platform/core/ProgramFolder.h"
@@ -11,7 +16,6 @@
 #include "platform/ui/ElidedLabel.h"
 #include "platform/ui/LedReadout.h"
 #include "platform/ui/Prompts.h"
-#include "workouts/WorkOutZoneDialog.h"
 #include "records/TarvexDataModule.h"
 
 #include <QAction>
@@ -42,9 +46,6 @@
 TMainForm *MainForm = nullptr;
 
 namespace {
-const char *const kFileFilter = "Pulsavo Files (*.rz3);;Text Files (*.txt);;All Files (*)";
-const char *const kPlanFilter = "Workout Plans (*.rzw)";
-const char *const kProtocolFilter = "Test Protocols (*.ptcl)";
 
 QString PlainCaption(QString caption)
 {
@@ -54,6 +55,10 @@ QString PlainCaption(QString caption)
 
 TMainForm::TMainForm(QWidget *parent)
     : QMainWindow(parent), TDialogOwner(this)
+    , m_workouts(std::make_unique<TWorkoutCommands>(*this))
+    , m_records(std::make_unique<TRecordsCommands>(*this, m_openTest))
+    , m_results(std::make_unique<TResultsView>(*this, m_openTest))
+    , m_liveRun(std::make_unique<TLiveRun>(*this, m_openTest))
 {
     MainForm = this;
     setObjectName(QStringLiteral("TMainForm"));
@@ -65,7 +70,8 @@ TMainForm::TMainForm(QWidget *parent)
 
     CreateActions();
     CreatePages();
-    CreateResultsDisplay();
+    m_results->CreateResultsDisplay(
+        {tsPatientInfo, tsVO2Results, tsMetabolicResults, tsCO2MetabolicResults, tsLiveData, Bevels});
     CreateMenus();
     CreateToolBar();
     CreateStatusBar();
@@ -73,16 +79,14 @@ TMainForm::TMainForm(QWidget *parent)
     tmrConnectionStatus = new QTimer(this);
     tmrConnectionStatus->setInterval(5000);
     connect(tmrConnectionStatus, &QTimer::timeout, this, &TMainForm::tmrConnectionStatusTimer);
-    tmrUpdateEquipementReadings = new QTimer(this);
-    tmrUpdateEquipementReadings->setInterval(250);
-    connect(tmrUpdateEquipementReadings, &QTimer::timeout, this, &TMainForm::tmrUpdateEquipementReadingsTimer);
-    tmrProtocolUpdate = new QTimer(this);
+    m_liveRun->CreateTimers();
 
     // The device link, the equipment port and the four equipment drivers; the database is
     // the one global DBase, opened further down once the defaults are in place.
     CreateDataModules();
-    CreateLiveRunParts();
-    InCommandNew = false;
+    m_liveRun->CreateParts();
+    SetHost<TRecordsHost>(m_records.get());
+    m_liveRun->InCommandNew = false;
 
     actnSetupHPCosmos->setVisible(false);
     actnSetupMonarkMEC3V11->setVisible(false);
@@ -98,21 +102,10 @@ TMainForm::TMainForm(QWidget *parent)
     PingSent = false;
 
     for (QAction *a : actnLastWorkout)
-        LastWorkoutFiles.AddAction(a);
-    LastWorkoutFiles.UpdateActions();
+        m_workouts->LastWorkoutFiles.AddAction(a);
+    m_workouts->LastWorkoutFiles.UpdateActions();
 
-    TChart *charts[kPlotterCount] = {chartTrend, chartAT, chartRQ_2, chartVO2HR_2, chtVe,
-                                     chtHRvsVO2, chartVeVsTime, chtEffort, chtVO2Effort, chtVCO2vsVO2};
-    for (int i = 0; i < kPlotterCount; ++i) {
-        Plotters[i].Bind(charts[i]);
-        Plotters[i].ThumbIndex = i + 1;
-    }
-
-    BindThumbnails();
-
-    for (int p = 0; p < 5; ++p)
-        for (int m = 0; m < kZoneMethods; ++m)
-            MethodZonePercents[p][m] = kDefaultZonePercents[p][m];
+    m_results->BindPlots(this);
 
     SetDefaultSettings();
 
@@ -120,38 +113,31 @@ TMainForm::TMainForm(QWidget *parent)
     DataBaseOpen = true;
     OpenSettingsDatabase();
 
-    DraggingAT = DraggingVT = false;
-    TestLoaded = 0;
-    TestModified = 0;
-    TestFileName.clear();
-    TestRunning = 0;
+    m_results->DraggingAT = m_results->DraggingVT = false;
+    m_openTest.SetLoaded(false);
+    m_openTest.SetModified(false);
+    m_openTest.SetFileName(QString());
+    m_liveRun->SetRunning(false);
 
-    ProtocolsFolder = ProgramFilePath(QStringLiteral("Protocols")) + QLatin1Char('/');
-    QDir().mkpath(ProtocolsFolder);
+    m_liveRun->ProtocolsFolder = ProgramFilePath(QStringLiteral("Protocols")) + QLatin1Char('/');
+    QDir().mkpath(m_liveRun->ProtocolsFolder);
     HelpFilePath = ProgramNamedFile(QStringLiteral(".CHM"));
     SignatureFile = ProgramFilePath(QStringLiteral("Signature.rtf"));
     LogoFile = ReadLogoFileSetting(ProgramFilePath(QStringLiteral("Logo.jpg")));
 
-    const QString folder = ProgramFolder();
-    OpenDialog1 = {QString::fromLatin1(kFileFilter), folder, true};
-    SaveDialog1 = {QString::fromLatin1(kFileFilter), folder, false};
-    dlgOpenPlan = {QString::fromLatin1(kPlanFilter), folder, false};
-    dlgSavePlan = {QString::fromLatin1(kPlanFilter), folder, false};
-    dlgOpenProtocol = {QString::fromLatin1(kProtocolFilter), QString(), false};
-    dlgExportFile = {QString(), QString(), false};
 
     PageControl1->setCurrentWidget(tsPlots);
     PageControl2->setCurrentWidget(tsPatientInfo);
 
-    CurrentTest.Clear();
+    m_openTest.Test().Clear();
     RefreshPatientInformation->trigger();
     DrawATTable->trigger();
     RefreshMenus->trigger();
 
-    SelectedPlot = -1;
+    m_results->SelectedPlot = -1;
     SetDisplayMode(0);
 
-    LoadProtocolFiles();
+    m_liveRun->LoadProtocolFiles();
 
     tmrConnectionStatus->start();
 }
@@ -161,9 +147,8 @@ TMainForm::~TMainForm()
     if (!m_closed)
         FormClose();
     // The children outlive this body; none of their events may reach the window from here on.
-    delete ChartMouseRouter;
-    ChartMouseRouter = nullptr;
-    for (const ThumbnailSlot &t : Thumbnails)
+    m_results->StopChartEvents();
+    for (const ThumbnailSlot &t : m_results->Thumbnails)
         if (t.Panel)
             t.Panel->removeEventFilter(this);
     if (MainForm == this)
@@ -475,117 +460,6 @@ QWidget *TMainForm::CreatePatientInfoSheet()
     return sheet;
 }
 
-QWidget *TMainForm::CreateLiveDataSheet()
-{
-    auto *sheet = new QWidget;
-    auto *box = new QVBoxLayout(sheet);
-    box->setContentsMargins(8, 8, 8, 8);
-    auto readout = [sheet](const char *name) {
-        auto *lcd = new TLedReadout(3, sheet);
-        lcd->setObjectName(QString::fromLatin1(name));
-        lcd->setSegmentStyle(QLCDNumber::Flat);
-        lcd->setMinimumHeight(48);
-        return lcd;
-    };
-    segHeartRate = readout("segHeartRate");
-    segVO2 = readout("segVO2");
-    lblTime = new QLabel(QStringLiteral(" 0:00"), sheet);
-    lblTime->setObjectName(QStringLiteral("lblTime"));
-    box->addWidget(new QLabel(QStringLiteral("Heart Rate")));
-    box->addWidget(segHeartRate);
-    box->addWidget(new QLabel(QStringLiteral("VO2")));
-    box->addWidget(segVO2);
-    box->addWidget(lblTime);
-    pnlProtocol = new QGroupBox(sheet);
-    pnlProtocol->setObjectName(QStringLiteral("pnlProtocol"));
-    auto *protocolLines = new QVBoxLayout(pnlProtocol);
-    QLabel **protocolLabels[4] = {&lblProtocolSettingsL1P1, &lblProtocolSettingsL2P1, &lblProtocolSettingsL3P1,
-                                  &lblProtocolSettingsL4P1};
-    for (int i = 0; i < 4; ++i) {
-        auto *label = new QLabel(pnlProtocol);
-        label->setObjectName(QStringLiteral("lblProtocolSettingsL%1P1").arg(i + 1));
-        // "Please set your ... to:" with a long equipment name fits only on two lines.
-        label->setWordWrap(true);
-        QFont bold = label->font();
-        bold.setBold(true);
-        label->setFont(bold);
-        protocolLines->addWidget(label);
-        *protocolLabels[i] = label;
-    }
-    pnlEquipmentReadings = new QGroupBox(QStringLiteral("Equipment "), sheet);
-    pnlEquipmentReadings->setObjectName(QStringLiteral("pnlEquipmentReadings"));
-    auto *readings = new QVBoxLayout(pnlEquipmentReadings);
-    TCaptionLabel **lines[4] = {&lblEquipemntSettingsL1P1, &lblEquipemntSettingsL2P1, &lblEquipemntSettingsL3P1,
-                                &lblEquipemntSettingsL4P1};
-    for (int i = 0; i < 4; ++i) {
-        auto *label = new TCaptionLabel(QString(), pnlEquipmentReadings);
-        label->setObjectName(QStringLiteral("lblEquipemntSettingsL%1P1").arg(i + 1));
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        QFont bold = label->font();
-        bold.setBold(true);
-        label->setFont(bold);
-        readings->addWidget(label);
-        *lines[i] = label;
-    }
-    pnlOverride = new QGroupBox(QStringLiteral("Equipment Control"), sheet);
-    pnlOverride->setObjectName(QStringLiteral("pnlOverride"));
-    auto *overrideBox = new QVBoxLayout(pnlOverride);
-    auto *overrideButton = new QToolButton;
-    overrideButton->setDefaultAction(actnOverrideProtocol);
-    overrideBox->addWidget(overrideButton);
-    box->addWidget(pnlProtocol);
-    box->addWidget(pnlEquipmentReadings);
-    box->addWidget(pnlOverride);
-    box->addStretch();
-    return sheet;
-}
-
-QWidget *TMainForm::CreateThumbnailStrip()
-{
-    auto *strip = new QWidget;
-    auto *row = new QHBoxLayout(strip);
-    row->setContentsMargins(2, 2, 2, 2);
-    row->setSpacing(4);
-    // Slot order puts "Trend Table" last although its panel is number 7.
-    const int panelNumbers[kThumbnailCount] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 7};
-    const int plotIndex[kThumbnailCount] = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, -2};
-    for (int slot = 0; slot < kThumbnailCount; ++slot) {
-        const int n = panelNumbers[slot];
-        auto *panel = new QFrame;
-        panel->setObjectName(QStringLiteral("pnlThumb%1").arg(n));
-        panel->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
-        auto *col = new QVBoxLayout(panel);
-        col->setContentsMargins(2, 2, 2, 2);
-        col->setSpacing(1);
-        auto *button = new QToolButton;
-        button->setObjectName(QStringLiteral("btnThumb%1").arg(n));
-        button->setAutoRaise(true);
-        button->setIconSize(QSize(88, 58));
-        auto *image = new QLabel;
-        image->setObjectName(n == 0 ? QStringLiteral("imgThumb0a") : QStringLiteral("imgThumb%1").arg(n));
-        image->setFixedSize(88, 58);
-        image->setAlignment(Qt::AlignCenter);
-        image->setStyleSheet(QStringLiteral("background: white; border: 1px solid #c8c8c8;"));
-        auto *label = new QLabel;
-        label->setObjectName(QStringLiteral("lblThumb%1").arg(n));
-        label->setAlignment(Qt::AlignCenter);
-        if (plotIndex[slot] == -1)
-            label->setText(QStringLiteral("All Plots"));
-        else if (plotIndex[slot] == -2)
-            label->setText(QStringLiteral("Trend Table"));
-        col->addWidget(image);
-        col->addWidget(label);
-        row->addWidget(panel);
-        // A click anywhere on the panel chooses the plot (see eventFilter); the button is
-        // kept for code that clicks it.
-        button->setParent(panel);
-        button->hide();
-        Thumbnails[slot] = {label, panel, image, button, plotIndex[slot]};
-    }
-    row->addStretch();
-    return strip;
-}
-
 void TMainForm::CreatePages()
 {
     Splitter1 = new QSplitter(Qt::Horizontal, this);
@@ -603,8 +477,8 @@ void TMainForm::CreatePages()
     tsVO2Results = new QWidget;
     tsMetabolicResults = new QWidget;
     tsCO2MetabolicResults = new QWidget;
-    tsLiveData = CreateLiveDataSheet();
-    tsWorkoutZones = CreateWorkoutZonesSheet();
+    tsLiveData = m_liveRun->CreateLiveDataSheet(actnOverrideProtocol);
+    tsWorkoutZones = m_results->CreateWorkoutZonesSheet();
     // The remaining separators sit on the results sheets, which the results panel fills.
     QWidget *resultSheets[3] = {tsVO2Results, tsMetabolicResults, tsCO2MetabolicResults};
     for (int b = 3; b < 13; ++b) {
@@ -646,33 +520,12 @@ void TMainForm::CreatePages()
     pal.setColor(QPalette::Window, Qt::white);
     pnlPlots->setPalette(pal);
     plotsBox->addWidget(pnlPlots);
-    struct ChartDef { TChart **member; const char *name; const char *title; };
-    const ChartDef defs[kPlotterCount] = {
-        {&chartTrend, "chartTrend", "VO2 vs Time"},       {&chartAT, "chartAT", "Ve/VO2 vs Time"},
-        {&chartRQ_2, "chartRQ_2", "RER vs Time"},         {&chartVO2HR_2, "chartVO2HR_2", "Heart Rate"},
-        {&chtVe, "chtVe", "Ve vs VO2"},                   {&chtHRvsVO2, "chtHRvsVO2", "HR vs VO2"},
-        {&chartVeVsTime, "chartVeVsTime", "Ve vs Time"},  {&chtEffort, "chtEffort", "Workload vs Time"},
-        {&chtVO2Effort, "chtVO2Effort", "VO2 vs Workload"}, {&chtVCO2vsVO2, "chtVCO2vsVO2", "VCO2 vs VO2"},
-    };
-    for (const ChartDef &d : defs) {
-        *d.member = new TChart(pnlPlots);
-        (*d.member)->setObjectName(QString::fromLatin1(d.name));
-        (*d.member)->SetTitle(QString::fromLatin1(d.title));
-        (*d.member)->hide();
-    }
+    m_results->CreateCharts(pnlPlots);
     tsTable = new QWidget;
     tsTable->setObjectName(QStringLiteral("tsTable"));
     auto *tableBox = new QVBoxLayout(tsTable);
     tableBox->setContentsMargins(0, 0, 0, 0);
-    reTable = new QTextEdit;
-    reTable->setObjectName(QStringLiteral("reTable"));
-    reTable->setReadOnly(true);
-    reTable->setLineWrapMode(QTextEdit::NoWrap);
-    // The vertical scroll bar keeps its room: appearing as the rows of a live run outgrow the
-    // box, it would narrow the view, and the edit then lays the whole table out again.
-    reTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    reTable->setFont(QFont(QStringLiteral("Courier New"), 8));
-    tableBox->addWidget(reTable);
+    tableBox->addWidget(m_results->CreateTable());
     PageControl1->addTab(tsPlots, QStringLiteral("Plots"));
     PageControl1->addTab(tsTable, QStringLiteral("Trend Table"));
     // The thumbnails switch between plots and table; the tabs themselves stay hidden.
@@ -681,23 +534,17 @@ void TMainForm::CreatePages()
     tsHidden = new QWidget(Panel1);
     tsHidden->setObjectName(QStringLiteral("tsHidden"));
     tsHidden->hide();
-    chtThumb1 = new TChart(tsHidden);
-    chtThumb1->setObjectName(QStringLiteral("chtThumb1"));
-    chtThumb1->resize(176, 116);
     TabSheet1 = new QWidget(Panel1);
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
     TabSheet1->hide();
-    Button1 = new QPushButton(QStringLiteral("Button1"), TabSheet1);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Memo1 = new QPlainTextEdit(TabSheet1);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
+    m_results->CreateHiddenParts(tsHidden, TabSheet1);
 
     pnlThumbnails = new QScrollArea;
     pnlThumbnails->setObjectName(QStringLiteral("pnlThumbnails"));
     pnlThumbnails->setWidgetResizable(true);
     pnlThumbnails->setFrameShape(QFrame::StyledPanel);
     pnlThumbnails->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    pnlThumbnails->setWidget(CreateThumbnailStrip());
+    pnlThumbnails->setWidget(m_results->CreateThumbnailStrip());
     pnlThumbnails->setFixedHeight(104);
 
     rightBox->addWidget(PageControl1, 1);
@@ -737,92 +584,13 @@ void TMainForm::ApplySidePanelWidth()
         m_sidePanelWidth = -1;
 }
 
-void TMainForm::BindThumbnails()
-{
-    for (int slot = 0; slot < kThumbnailCount; ++slot) {
-        ThumbnailSlot &t = Thumbnails[slot];
-        for (QObject *o : {static_cast<QObject *>(t.Button), static_cast<QObject *>(t.Panel),
-                           static_cast<QObject *>(t.Label), static_cast<QObject *>(t.Image)})
-            if (o)
-                o->setProperty("Tag", slot);
-        if (t.Button) {
-            disconnect(t.Button, &QToolButton::clicked, nullptr, nullptr);
-            connect(t.Button, &QToolButton::clicked, this, [this, b = t.Button]() { ThumbnailClick(b); });
-        }
-        if (t.Panel)
-            t.Panel->installEventFilter(this);
-    }
-}
-
-void TMainForm::ThumbnailClick(QObject *sender)
-{
-    if (sender) {
-        const int slot = sender->property("Tag").toInt();
-        if (slot >= 0 && slot < kThumbnailCount)
-            SelectedPlot = Thumbnails[slot].PlotIndex;
-    }
-    actnResizePlots->trigger();
-}
-
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonRelease && watched->property("Tag").isValid()) {
-        ThumbnailClick(watched);
+        m_results->ThumbnailClick(watched);
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
-}
-
-void TMainForm::LayoutPlots(int height, int width)
-{
-    int n = 0;
-    for (const TVO2Plotter &p : Plotters)
-        if (p.Shown)
-            ++n;
-    int columns = 1, rows = 1;
-    if (n == 2) { columns = 1; rows = 2; }
-    else if (n == 3 || n == 4) { columns = 2; rows = 2; }
-    else if (n == 5 || n == 6) { columns = 2; rows = 3; }
-    else if (n >= 7 && n <= 9) { columns = 3; rows = 3; }
-    // Ten charts do not fit nine cells; a fourth column keeps every one in view.
-    else if (n == 10) { columns = 4; rows = 3; }
-    const int cellWidth = width / columns;
-    const int cellHeight = height / rows;
-
-    PageControl1->setCurrentWidget(SelectedPlot == -2 ? tsTable : tsPlots);
-    int j = 0;
-    for (TVO2Plotter &p : Plotters) {
-        if (!p.Chart)
-            continue;
-        if (!p.Shown) {
-            p.Chart->hide();
-            continue;
-        }
-        if (SelectedPlot == -1 || SelectedPlot == -2) {
-            p.Chart->SetLegendVisible(!PlotOptions.AllPlotsHideLegend);
-            p.Chart->setGeometry((j % columns) * cellWidth, (j / columns) * cellHeight, cellWidth, cellHeight);
-            p.Chart->show();
-            ++j;
-        } else {
-            p.Chart->hide();
-        }
-    }
-    if (SelectedPlot >= 0 && SelectedPlot < kPlotterCount && n > 0 && Plotters[SelectedPlot].Chart) {
-        TChart *c = Plotters[SelectedPlot].Chart;
-        c->SetLegendVisible(true);
-        c->setGeometry(0, 0, width, height);
-        c->show();
-    }
-    for (const TVO2Plotter &p : Plotters) {
-        if (p.ThumbIndex < 0 || p.ThumbIndex >= kThumbnailCount)
-            continue;
-        ThumbnailSlot &t = Thumbnails[p.ThumbIndex];
-        t.Panel->setVisible(p.Shown);
-        if (p.Chart)
-            t.Label->setText(p.Chart->Title().section(QLatin1Char('\n'), 0, 0));
-    }
-    Thumbnails[0].Panel->setVisible(n > 1);
-    Thumbnails[kThumbnailCount - 1].Panel->setVisible(n > 0);
 }
 
 void TMainForm::SetDisplayMode(int mode)
@@ -830,9 +598,7 @@ void TMainForm::SetDisplayMode(int mode)
     if (mode == 10) {
         PageControl2->setTabVisible(PageControl2->indexOf(tsLiveData), true);
         PageControl2->setCurrentWidget(tsLiveData);
-        segHeartRate->SetText(QStringLiteral("   "));
-        segVO2->SetText(QStringLiteral("   "));
-        lblTime->setText(QStringLiteral(" 0:00"));
+        m_liveRun->ClearReadouts();
         return;
     }
     if (mode == 11 || mode == 0) {
@@ -841,38 +607,11 @@ void TMainForm::SetDisplayMode(int mode)
         if (mode == 11)
             return;
     }
-    DisplayMode = mode;
-    for (TVO2Plotter &p : Plotters)
-        p.Shown = false;
-    const bool rmr = mode == 1 || mode == 3;
-    const bool exercise = mode == 2 || mode == 4;
-    // Which charts a test of each kind shows; the series and axis titles come with the plots.
-    if (rmr || exercise)
-        Plotters[0].Shown = true;
-    if (exercise) {
-        for (int i : {1, 3, 4, 5, 6})
-            Plotters[i].Shown = true;
-        if (mode == 4)
-            Plotters[2].Shown = Plotters[9].Shown = true;
-        const bool workload = CurrentTest.HasWattsData() || CurrentTest.HasSpeedData() || CurrentTest.HasGradeData();
-        Plotters[7].Shown = workload || (mode == 4 && RunningEquipment);
-        Plotters[8].Shown = CurrentTest.HasWattsData() || (RunningEquipment && RunningEquipmentReportsWatts());
-    }
-    auto keep = [this](std::initializer_list<int> allowed, int fallback) {
-        for (int v : allowed)
-            if (SelectedPlot == v)
-                return;
-        SelectedPlot = fallback;
-    };
-    if (rmr)
-        keep({-2, 0}, 0);
-    else if (mode == 2)
-        keep({-2, -1, 0, 1, 3, 4, 6}, -1);
-    else if (mode == 4)
-        keep({-2, -1, 0, 1, 2, 3, 4, 6, 9}, -1);
-    ApplyDisplayModeSeries(mode);
+    m_results->SetDisplayMode(mode);
     actnResizePlots->trigger();
 
+    const bool rmr = mode == 1 || mode == 3;
+    const bool exercise = mode == 2 || mode == 4;
     for (QAction *a : {FilePrintResults, FilePrintFitness, actnPrint5RW1163, actnPrint5RW1140, actnPrint5RW1187,
                        actnPrint5RW1188, actnPrint5RW1152, actnPrintRMRTestResults, actnPrintRMRFatResults})
         a->setVisible(false);
@@ -883,7 +622,7 @@ void TMainForm::SetDisplayMode(int mode)
         actnPrintRMRTestResults->setVisible(true);
         actnPrintRMRFatResults->setVisible(mode == 3);
         actnSelectPlan->setVisible(false);
-        LastWorkoutFiles.SetVisible(false);
+        m_workouts->LastWorkoutFiles.SetVisible(false);
         menuAnaerobicThreshold->menuAction()->setVisible(false);
         for (QAction *a : {actnSetThreshold, actnATDetectionModeThreshold, actnATDetectionModeRQ})
             a->setVisible(false);
@@ -894,7 +633,7 @@ void TMainForm::SetDisplayMode(int mode)
         for (QAction *a : {FilePrintResults, FilePrintFitness, actnPrint5RW1163, actnPrint5RW1140, actnPrint5RW1187,
                            actnPrint5RW1188, actnSelectPlan})
             a->setVisible(true);
-        LastWorkoutFiles.SetVisible(true);
+        m_workouts->LastWorkoutFiles.SetVisible(true);
         menuAnaerobicThreshold->menuAction()->setVisible(true);
         actnSetThreshold->setVisible(true);
         actnATDetectionModeThreshold->setVisible(mode == 4);
@@ -930,7 +669,7 @@ void TMainForm::FormShow()
         CommSelect->trigger();
     if (AutoUpdateCheck)
         CheckForUpdates(true);
-    CopyWorkoutZoneColorsToDialogs();
+    m_workouts->CopyZoneColorsToDialogs();
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)
@@ -953,9 +692,9 @@ bool TMainForm::FormCloseQuery()
     // The questions come before anything else is stopped, so No and Cancel leave the program
     // exactly as it was, the running test and its equipment included. A run ended here keeps
     // its samples for the save question.
-    if (!ConfirmEndRunningTest(true))
+    if (!m_liveRun->ConfirmEndRunningTest(true))
         return false;
-    if (TestLoaded && TestModified) {
+    if (m_openTest.Loaded() && m_openTest.Modified()) {
         const int answer = AskYesNoCancel(this, QStringLiteral("Do you want to save the changes to this file?"));
         if (answer == PromptCancel)
             return false;
@@ -963,13 +702,13 @@ bool TMainForm::FormCloseQuery()
             // Run directly: a disabled action would not store, and the window would close.
             actnSaveDataBaseExecute();
             // A save that failed has told the user why; closing now would lose the test.
-            if (TestModified)
+            if (m_openTest.Modified())
                 return false;
         }
     }
-    StopLiveTest();
+    m_liveRun->StopLiveTest();
     tmrConnectionStatus->stop();
-    if (TestLoaded)
+    if (m_openTest.Loaded())
         CloseCurrentTest(false);
     IsClosing = true;
     return true;
@@ -982,23 +721,23 @@ void TMainForm::FormClose()
     m_closed = true;
     IsClosing = true;
     tmrConnectionStatus->stop();
-    tmrUpdateEquipementReadings->stop();
+    m_liveRun->tmrUpdateEquipementReadings->stop();
     HtmlHelpUnload();
     SetHelpHandler(nullptr);
     WriteSettings();
     CloseSettingsDatabase();
     CloseDataModules();
-    for (TVO2Plotter &p : Plotters)
+    for (TVO2Plotter &p : m_results->Plotters)
         p.Unbind();
 }
 
 bool TMainForm::CloseCurrentTest(bool ask)
 {
-    if (ask && !ConfirmEndRunningTest(true)) {
+    if (ask && !m_liveRun->ConfirmEndRunningTest(true)) {
         RefreshMenus->trigger();
         return false;
     }
-    if (ask && TestLoaded && TestModified) {
+    if (ask && m_openTest.Loaded() && m_openTest.Modified()) {
         const int answer = AskYesNoCancel(this, QStringLiteral("Do you want to save the changes to this file?"));
         if (answer == PromptCancel) {
             RefreshMenus->trigger();
@@ -1006,7 +745,7 @@ bool TMainForm::CloseCurrentTest(bool ask)
         }
         if (answer == PromptYes) {
             actnSaveDataBaseExecute();
-            if (TestModified) {
+            if (m_openTest.Modified()) {
                 RefreshMenus->trigger();
                 return false;
             }
@@ -1019,31 +758,22 @@ bool TMainForm::CloseCurrentTest(bool ask)
 
 void TMainForm::ClearOpenTest()
 {
-    if (TestRunning)
-        StopLiveTest();
+    if (m_liveRun->Running())
+        m_liveRun->StopLiveTest();
     SetStatusText(0, QString());
-    TestLoaded = 0;
-    TestModified = 0;
-    TestRunning = 0;
-    TestFileName.clear();
-    CurrentTest.Clear();
+    m_openTest.SetLoaded(false);
+    m_openTest.SetModified(false);
+    m_liveRun->SetRunning(false);
+    m_openTest.SetFileName(QString());
+    m_openTest.Test().Clear();
     SetDisplayMode(0);
     RefreshPatientInformation->trigger();
     DrawATTable->trigger();
 }
 
-void TMainForm::StopLiveTest()
+void TMainForm::ShowPlots()
 {
-    tmrUpdateEquipementReadings->stop();
-    tmrProtocolUpdate->stop();
-    // An old run's step timer must never act on a later test.
-    EndProtocolRun();
-    ReleaseManualControl();
-    if (RunningEquipment) {
-        StopRunningEquipment();
-        WaitProcessingEvents(100);
-    }
-    ClearProtocolLabels();
+    PageControl1->setCurrentWidget(tsPlots);
 }
 
 void TMainForm::RestoreFromSecondInstance()
@@ -1063,14 +793,14 @@ void TMainForm::ExitExecute()
 
 void TMainForm::RefreshMenusExecute()
 {
-    const bool loaded = TestLoaded != 0;
-    const bool running = loaded && TestRunning != 0;
+    const bool loaded = m_openTest.Loaded();
+    const bool running = loaded && m_liveRun->Running();
     const bool idle = loaded && !running;
     InfoPatientInfo->setEnabled(loaded);
     FileClose->setEnabled(loaded);
     FileSaveAs->setEnabled(loaded);
-    FileSave->setEnabled(loaded && TestModified);
-    actnSaveDataBase->setEnabled(loaded && TestModified);
+    FileSave->setEnabled(loaded && m_openTest.Modified());
+    actnSaveDataBase->setEnabled(loaded && m_openTest.Modified());
     actnCloseDataBase->setEnabled(loaded);
     Print1->menuAction()->setEnabled(idle);
     PrintButton->setEnabled(idle);
@@ -1083,7 +813,7 @@ void TMainForm::RefreshMenusExecute()
     actnRetrieveTest->setEnabled(!running);
     actnResetATVT->setEnabled(idle);
     actnSelectPlan->setEnabled(idle);
-    LastWorkoutFiles.SetEnabled(idle);
+    m_workouts->LastWorkoutFiles.SetEnabled(idle);
     actnImportToDataBase->setEnabled(!running);
     actnExportFromDataBase->setEnabled(idle);
     if (!loaded)
@@ -1107,8 +837,11 @@ void TMainForm::actnSplitterBevelSizeExecute()
 
 void TMainForm::actnResizePlotsExecute()
 {
-    if (isVisible() && !IsClosing)
-        LayoutPlots(pnlPlots->height(), pnlPlots->width());
+    if (!isVisible() || IsClosing)
+        return;
+    const int height = pnlPlots->height(), width = pnlPlots->width();
+    PageControl1->setCurrentWidget(m_results->TableChosen() ? tsTable : tsPlots);
+    m_results->LayoutPlots(height, width);
 }
 
 void TMainForm::actnHelpExecute()

@@ -1,83 +1,38 @@
 #pragma once
 
 #include "app/LastFiles.h"
-#include "app/ProgramVersion.h"
-#include "app/VO2Plotter.h"
+#include "app/OpenTest.h"
 #include "platform/ui/DialogOwner.h"
-#include "platform/ui/Prompts.h"
-#include "records/PatientInformation.h"
 #include "widgets/ChartSettings.h"
-#include "workouts/Workoutplans.h"
 
-#include <QByteArray>
-#include <QHash>
 #include <QMainWindow>
 #include <QString>
-#include <QStringList>
-#include <cstdint>
 #include <memory>
-#include <typeindex>
-#include <unordered_map>
 
-class TDeviceLink;
 class QAction;
-class QActionGroup;
-class QCloseEvent;
 class QFrame;
 class QLabel;
 class QMenu;
 class QScrollArea;
 class QSplitter;
-class QStackedWidget;
 class QTabWidget;
-class QTextEdit;
-class QPlainTextEdit;
 class QTimer;
 class QToolBar;
 class QToolButton;
-class QGroupBox;
-class QPushButton;
-class TChart;
-class TChartSeries;
-class TChartShape;
-class TDlgPopupForm;
-class TLedReadout;
+class TDeviceLink;
+class TLiveRun;
+class TRecordsCommands;
+class TResultsView;
+class TWorkoutCommands;
+struct TAnalysisSettings;
+struct TReportInputs;
 
-// Types of the device link, the equipment and the workout planning; their owners build them.
-class TExerciseDevice;
-class TLodeErgometer;
-class TErgoSanaErgometer;
-class TTrackmasterTreadmill;
-class TTestProtocol;
-class TdatSerialConnection;
-class TCaptionLabel;
-class TEquipmentWarning;
-
-// One picture of the thumbnail strip and the plot it chooses.
-struct ThumbnailSlot {
-    QLabel *Label = nullptr;
-    QWidget *Panel = nullptr;
-    QLabel *Image = nullptr;
-    QToolButton *Button = nullptr;
-    int PlotIndex = -1;
-};
-
-// Where a file dialog starts and what it offers; the commands that show one use these.
-struct TFileDialogSetup {
-    QString Filter;
-    QString InitialDir;
-    bool MultiSelect = false;
-};
-
-constexpr int kPlotterCount = 10;
-constexpr int kThumbnailCount = 12;
-constexpr int kMaxProtocols = 100;
-constexpr int kZoneMethods = 6;
-
-
-// The main window: owns the open test and every setting held in memory; the device link,
-// the dialogs and the reports reach the running program through it. It owns every dialog of
-// the program (Dialog<T>()).
+// The main window: its menus, tool bar, status bar and pages, the program's settings held in
+// memory, and the handler of every command. What has state of its own is an object the window
+// owns and its handlers delegate to: the test on show (TOpenTest), the live run with its
+// protocols and equipment (TLiveRun), the records commands (TRecordsCommands), the results view
+// with its charts (TResultsView) and the workout planning (TWorkoutCommands). It owns every
+// dialog and report form of the program (Dialog<T>(), ReportForm<R>()).
 class TMainForm : public QMainWindow, public TDialogOwner
 {
     Q_OBJECT
@@ -85,174 +40,79 @@ public:
     explicit TMainForm(QWidget *parent = nullptr);
     ~TMainForm() override;
 
-    // Application settings.
-    void SetDefaultColors(TSignalColors &colors) const;
-    bool SetDefaultSettings();
-    void ReadSettings();
-    void WriteSettings();
+    // ---- The window's parts ----
+    TOpenTest &OpenTest() { return m_openTest; }
+    TLiveRun &LiveRun() { return *m_liveRun; }
+    TRecordsCommands &Records() { return *m_records; }
+    TResultsView &Results() { return *m_results; }
+    TWorkoutCommands &Workouts() { return *m_workouts; }
+    // The device link: made with the window, gone when the window closes.
+    std::unique_ptr<TDeviceLink> DeviceLink;
+
+    // ---- What its parts and the device link ask of the window ----
+    // The display mode by test kind, the live data (10), or the test's own mode again (11).
+    void SetDisplayMode(int mode);
+    void SetCO2Mode(bool mode, bool store);
     // The device port the user chose, as the settings keep it; empty for none.
     QString ChosenDevicePort() const;
-
-    void SetDisplayMode(int mode);
-    void LoadProtocolFiles();
-    void SetCO2Mode(bool mode, bool store);
-    void CheckForUpdates(bool silent);
-    void BindThumbnails();
-    void ThumbnailClick(QObject *sender);
-    void LayoutPlots(int height, int width);
-
-    // Closes the open test; asks about unsaved changes first when ask is set.
-    // False when the user cancelled or the changes could not be saved.
-    bool CloseCurrentTest(bool ask);
-
     // Status bar panels 0 (device and command status), 1 (connection) and 2.
     void SetStatusText(int panel, const QString &text);
     QString StatusText(int panel) const;
-
+    // One row of the event log with the current local time.
+    void LogEvent(const QString &text);
+    // Reads a stored record out of the device into the test on show: 1 done, else failed.
+    int LoadDownloadedTest(int recordsBack);
+    // Shows the test on show as loaded: display mode, recompute, flags and menus; every way
+    // of opening a test (device, file, database) ends here.
+    void ShowLoadedTest(bool modified);
+    // Closes the open test; asks about unsaved changes first when ask is set.
+    // False when the user cancelled or the changes could not be saved.
+    bool CloseCurrentTest(bool ask);
+    // No test open any more: flags, file name, status text and display cleared.
+    void ClearOpenTest();
+    // The plots page in front of the table.
+    void ShowPlots();
+    // The new-test dialog in its edit mode on the test on show: its customer, trainer,
+    // category and body values; true when confirmed.
+    bool ExecuteEditTestInformation();
+    // The detection and zone settings the analysis of a stored test runs with.
+    TAnalysisSettings AnalysisSettings() const;
+    // What the reports print of the window besides the test: the results table, the charts,
+    // the test file name and the CO2 mode; the window is the preview's parent.
+    TReportInputs ReportInputs();
+    // Prints the report of the index (0 to 10) on a prepared copy of the test on show.
+    void PrintReport(int index, bool preview);
     // Brings the window back from the task bar and to the front (a second start asked).
     void RestoreFromSecondInstance();
-
     // The commands by name, for code that runs them as steps and for tests.
     QAction *ActionByName(const QString &name) const;
 
-    // The report forms, made on first use and kept for the run like the dialogs; a form is a
-    // plain class with a default constructor.
-    template <class R>
-    R &ReportForm()
-    {
-        std::shared_ptr<void> &slot = m_reportForms[std::type_index(typeid(R))];
-        if (!slot)
-            slot = std::make_shared<R>();
-        return *static_cast<R *>(slot.get());
-    }
-    template <class R>
-    bool HasReportForm() const
-    {
-        return m_reportForms.count(std::type_index(typeid(R))) > 0;
-    }
-    // The detection and zone settings the analysis of a stored test runs with.
-    struct TUploadAnalysis AnalysisSettings() const;
-    // Prints the report of the index (0 to 10) on a prepared copy of the current test.
-    void PrintReport(int index, bool preview);
-    // The first checked print command of a group, run; false when none is checked.
-    bool RunFirstChecked(const QList<QAction *> &group);
-
-    // Operations every way of opening a test shares (device, file, database).
-    // Reads a stored record out of the device into the current test: 1 done, else failed.
-    int LoadDownloadedTest(int recordsBack);
-    // Shows the current test as loaded: display mode, recompute, flags and menus.
-    void ShowLoadedTest(bool modified);
-    // One row of the event log with the current local time.
-    void LogEvent(const QString &text);
-    // Shows a live sample just stored at index of the running test: the sample count becomes
-    // index + 1 and the display follows, as the full recompute would show it. False, and
-    // nothing changed, for an index outside the record.
-    bool AddLiveSample(int index);
-
-    // ---- The live test run (MainLiveRun.cpp) ----
-    // What the new-test dialog chose for a live test.
-    struct TNewTestChoice {
-        QByteArray StartTestBlock;
-        int ProtocolIndex = -1;
-        int LevelIndex = 0;
-        int EquipmentIndex = -1;
-        bool Metric = false;
-    };
-    // Starts the chosen live test on the device (New Test after its dialog); false when the
-    // device refused or did not answer, and then no test is open or running.
-    bool StartNewTest(const TNewTestChoice &choice);
-    // Device events during a live test.
-    void OnDeviceScreenChanged(uint8_t screen, uint8_t mode);
-    void OnElapsedTime(int seconds);
-    void OnHeartRateReading(int tenths);
-    void OnLiveSample(T15SecDataSample sample, int index);
-    // The device's end of the test: the protocol run stops for good, then the exercise mode ends.
-    void OnDeviceTestEnded();
-    // The device was lost during the run or before its stored test was read: the run ends,
-    // the samples received stay as the open test and the user is told what to do.
-    void OnLiveRunLost();
-    void SendEndModeKey(int screen, const QString &version);
-    // The running protocol's callbacks.
-    void OnProtocolLevelChanged();
-    void OnExerciseModeEnded();
-    void PromptEquipmentSettings();
-
-    // Records commands shared with the test browser (MainRecordsCommands.cpp).
-    // Imports one test file; mode is the overwrite answer carried from the previous file
-    // (a TModalResult, mrOk for the first) and the answer given here is returned.
-    int ImportTestFile(const QString &path, int mode);
-    // Writes a copy of a test to a test file the user chooses.
-    void ExportTestFile(TPatientInformation test);
-    // Opens a stored test as the current test (an RMR test gets its calorie budget).
-    void OpenStoredTest(int testKey);
-
-    // ---- Members ----
-    // The device link: made with the data modules, gone when the window closes.
-    std::unique_ptr<TDeviceLink> DeviceLink;
+    // ---- Settings held in memory ----
     QString HelpFilePath;
-    QString ProtocolsFolder;
-    TLastFiles LastWorkoutFiles;
     bool IsClosing = false;
-    bool InCommandNew = false;
-    ThumbnailSlot Thumbnails[kThumbnailCount];
-    float MethodZonePercents[5][kZoneMethods] = {};
-    TColor WorkoutZoneColors[5] = {};
-    int WorkoutReportKind = 5;
     bool AutoUpdateCheck = true;
-    TPatientInformation CurrentTest;
-    TWorkoutPlan WorkoutPlan;
-    int16_t TestLoaded = 0;
-    int16_t TestModified = 0;
-    QString TestFileName;
     bool DataBaseOpen = true;
     QString DataBaseFileName;
-    int16_t TestRunning = 0;
-    uint8_t DeviceScreen = 0;
-    uint8_t DeviceMode = 0;
     bool CO2Mode = false;
-    int DisplayMode = 0;
-    bool DeviceRMRMode = false;
-    int SelectedPlot = -1;
-    bool DraggingAT = false;
-    bool DraggingVT = false;
     float ATThresholdLevel = 2.0f;
     TSignalColors SignalColors;
     TAxisScale AxisScales[kAxisScaleCount];
     TPlotOptions PlotOptions;
-    // The protocol table (made with the data modules, living for the whole run) and how many
-    // of its entries hold a loaded protocol.
-    TTestProtocol *ProtocolTable[kMaxProtocols] = {};
-    int ProtocolCount = 0;
-    TTestProtocol *CurrentProtocol = nullptr;
-    // The equipment port the four drivers share, and the drivers.
-    TdatSerialConnection *datSerialConnection = nullptr;
-    TLodeErgometer *LodeErgometer = nullptr;
-    TLodeErgometer *VelotronErgometer = nullptr;
-    TErgoSanaErgometer *ErgoSanaErgometer = nullptr;
-    TTrackmasterTreadmill *TrackmasterTreadmill = nullptr;
-    TExerciseDevice *EquipmentList[4] = {};
-    TExerciseDevice *RunningEquipment = nullptr;
-    // The equipment's place in the status bar: a silence, or what its driver last reported.
-    TEquipmentWarning *EquipmentWarning = nullptr;
-    int WorkoutZoneMethod = 0;
-    float WorkoutZonePercents[5] = {50, 60, 70, 80, 90};
-    bool UsePredictedMaxHR = false;
+    // The connection check's ping state and whether a reply shows the serial number.
     bool PingSent = false;
     bool ShowSerialOnReply = true;
     bool UseMetricUnits = false;
-    TVO2Plotter Plotters[kPlotterCount];
+    // The report's office information and logo.
     QString SignatureFile;
     QString LogoFile;
 
-    // ---- Components ----
+    // ---- Components that tests look at ----
     QToolBar *ToolBar1 = nullptr;
     QToolButton *PrintButton = nullptr;
     QMenu *PopupMenu1 = nullptr;
     QMenu *Print1 = nullptr;
-    QMenu *menuAnaerobicThreshold = nullptr;
     QMenu *menuPrintWO = nullptr;
     QLabel *StatusPanels[3] = {};
-    QWidget *Panel3 = nullptr;
     QTabWidget *PageControl2 = nullptr;
     QWidget *tsPatientInfo = nullptr;
     QWidget *tsVO2Results = nullptr;
@@ -262,51 +122,11 @@ public:
     QWidget *tsWorkoutZones = nullptr;
     QFrame *Bevels[13] = {};
     QSplitter *Splitter1 = nullptr;
-    QWidget *Panel1 = nullptr;
     QTabWidget *PageControl1 = nullptr;
     QWidget *tsPlots = nullptr;
-    QWidget *tsTable = nullptr;
-    QWidget *tsHidden = nullptr;
-    QWidget *TabSheet1 = nullptr;
     QWidget *pnlPlots = nullptr;
-    QTextEdit *reTable = nullptr;
-    QPushButton *Button1 = nullptr;
-    QPlainTextEdit *Memo1 = nullptr;
-    QScrollArea *pnlThumbnails = nullptr;
-    TChart *chartTrend = nullptr;
-    TChart *chartAT = nullptr;
-    TChart *chartRQ_2 = nullptr;
-    TChart *chartVO2HR_2 = nullptr;
-    TChart *chtVe = nullptr;
-    TChart *chtHRvsVO2 = nullptr;
-    TChart *chartVeVsTime = nullptr;
-    TChart *chtEffort = nullptr;
-    TChart *chtVO2Effort = nullptr;
-    TChart *chtVCO2vsVO2 = nullptr;
-    TChart *chtThumb1 = nullptr;
-    TLedReadout *segHeartRate = nullptr;
-    TLedReadout *segVO2 = nullptr;
-    QLabel *lblTime = nullptr;
-    QGroupBox *pnlProtocol = nullptr;
-    QGroupBox *pnlEquipmentReadings = nullptr;
-    QLabel *lblProtocolSettingsL1P1 = nullptr;
-    QLabel *lblProtocolSettingsL2P1 = nullptr;
-    QLabel *lblProtocolSettingsL3P1 = nullptr;
-    QLabel *lblProtocolSettingsL4P1 = nullptr;
-    TCaptionLabel *lblEquipemntSettingsL1P1 = nullptr;
-    TCaptionLabel *lblEquipemntSettingsL2P1 = nullptr;
-    TCaptionLabel *lblEquipemntSettingsL3P1 = nullptr;
-    TCaptionLabel *lblEquipemntSettingsL4P1 = nullptr;
-    QGroupBox *pnlOverride = nullptr;
+    QWidget *tsTable = nullptr;
     QTimer *tmrConnectionStatus = nullptr;
-    QTimer *tmrUpdateEquipementReadings = nullptr;
-    QTimer *tmrProtocolUpdate = nullptr;
-    TFileDialogSetup OpenDialog1;
-    TFileDialogSetup SaveDialog1;
-    TFileDialogSetup dlgOpenPlan;
-    TFileDialogSetup dlgSavePlan;
-    TFileDialogSetup dlgOpenProtocol;
-    TFileDialogSetup dlgExportFile;
 
     // ---- Actions ----
 #define PULSAVO_MAIN_ACTIONS(X)                                                               \
@@ -337,83 +157,13 @@ public:
 
     // ---- Handlers ----
     void FormShow();
-    // The close query: false keeps the window open.
-    bool FormCloseQuery();
     void FormClose();
-
 #define PULSAVO_DECLARE_HANDLER(name) void name##Execute();
     PULSAVO_MAIN_ACTIONS(PULSAVO_DECLARE_HANDLER)
 #undef PULSAVO_DECLARE_HANDLER
     void actnLastWorkout01Execute(int index);
-    void About1Click();
     void tmrConnectionStatusTimer();
     void tmrUpdateEquipementReadingsTimer();
-
-    // ---- Results display ----
-    // The data series and marker lines of the ten charts; each chart owns its own.
-    TChartSeries *seriesVO2_1 = nullptr, *seriesVCO2_1 = nullptr, *seriesHR_1 = nullptr;
-    TChartSeries *seriesWatts1 = nullptr, *seriesSpeed1 = nullptr, *seriesGrade1 = nullptr;
-    TChartSeries *seriesRQ_1 = nullptr;
-    TChartShape *seriesRecovery = nullptr;
-    TChartSeries *seriesVeVO2_1 = nullptr, *seriesVeVCO2_1 = nullptr, *seriesHR_3 = nullptr;
-    TChartSeries *seriesRQ_2 = nullptr;
-    TChartSeries *seriesVO2HR_2 = nullptr, *seriesVCO2HR_2 = nullptr, *seriesHR_2 = nullptr;
-    TChartSeries *seriesVEvsVO2_1 = nullptr, *seriesVEvsVCO2_1 = nullptr;
-    TChartSeries *seriesVO2vsVCO2 = nullptr;
-    TChartSeries *seriesVeVsTime = nullptr;
-    TChartSeries *seriesWatts = nullptr, *seriesSpeed = nullptr, *seriesGrade = nullptr;
-    TChartSeries *seriesVO2_Workload = nullptr, *seriesVCO2_Workload = nullptr;
-    TChartSeries *seriesHRvsVO2 = nullptr, *seriesHRvsVCO2 = nullptr;
-    TChartShape *seriesAT = nullptr, *seriesVT = nullptr, *seriesAutoAT_1 = nullptr, *seriesAutoVT_1 = nullptr;
-    TChartShape *seriesRQ_AT_2 = nullptr, *seriesRQ_VT_2 = nullptr, *seriesAutoAT_4 = nullptr, *seriesAutoVT_4 = nullptr;
-    TChartSeries *seriesS1 = nullptr, *seriesS2 = nullptr;
-    QLabel *lbldebug = nullptr;
-    // Passes the charts' mouse and the trend chart's resize to the window; it goes at the
-    // start of the window's teardown, so no chart event reaches a half-destroyed window.
-    QObject *ChartMouseRouter = nullptr;
-    // The timed notice laid over a panel of the window during a protocol run.
-    TDlgPopupForm *DlgPopupForm = nullptr;
-
-    // Builds the result sheets, the chart series and the threshold markers (once).
-    void CreateResultsDisplay();
-    // The series, axis titles and print commands of a display mode (after the charts are chosen).
-    void ApplyDisplayModeSeries(int mode);
-    // The signal colours onto the data series and threshold markers.
-    void ApplySeriesColors();
-    // A label of the results panel by its name.
-    QLabel *ResultLabel(const QString &name) const;
-    void chartTrendResize();
-    void Button1Click();
-    void PlaceATMarkers();
-    void PlaceVTMarkers();
-    void SetATMarker(double t);
-    void SetVTMarker(double t);
-    void SetAutoATMarker(double t);
-    void SetAutoVTMarker(double t);
-    void ComputeVSlope();
-    // The heart-rate zones of the current test by the zone settings.
-    void CalcCurrentZones();
-    // Chart mouse handling of the threshold markers; x in the chart's widget pixels.
-    void seriesATClick(Qt::MouseButton button);
-    void seriesVTClick(Qt::MouseButton button);
-    void chartATMouseMove(int x);
-    void chartATMouseUp(int x);
-    void chartRQ_2MouseMove(int x);
-    void chartRQ_2MouseUp(int x);
-    void chtVCO2vsVO2MouseMove(int x);
-    void chtVCO2vsVO2MouseUp(int x);
-    // Letting go of a dragged marker at time t stores its sample in the test.
-    void ReleaseMarkers(double t);
-    // The marker under a press at x of a time chart, or none.
-    TChartShape *ManualMarkerAt(TChart *chart, int x) const;
-    QHash<QString, QLabel *> ResultLabels;
-
-    // ---- Workout planning (MainWorkouts.cpp) ----
-    // The "Workout Zones" sheet: zone labels (in ResultLabels) over the zone-colour shapes.
-    QWidget *CreateWorkoutZonesSheet();
-    // The Low, Mod, High and Peak colours onto the four shapes.
-    void ApplyWorkoutZoneColors();
-    QFrame *shpLowZone = nullptr, *shpModerateZone = nullptr, *shpHighZone = nullptr, *shpPeakZone = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -422,66 +172,23 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Seams towards the device link and the equipment (MainEquipment.cpp); the zone colours of the
-    // workout dialogs (MainWorkouts.cpp).
-    void CreateDataModules();
-    // The pop-up notice and the ECG program link's setup dialog, made at start-up (MainLiveRun.cpp).
-    void CreateLiveRunParts();
-    void CloseDataModules();
-    bool RunningEquipmentReportsWatts() const;
-    bool RunningEquipmentReportsSpeed() const;
-    bool RunningEquipmentReportsGrade() const;
-    // A driver's status text (refused or unanswered commands) for the user.
-    void EquipmentStatus(const QString &text);
-    // Equipment setup takes the port from running equipment: refused (with a message) then.
-    bool EquipmentSetupAllowed();
-    // Protocol editing reloads the protocol table a test may be running from: refused
-    // (with a message) while a test starts or runs (MainProtocolCommands.cpp).
-    bool ProtocolEditingAllowed();
-    // The ergometer setup dialog for one driver; writes the key on OK.
-    void SetupErgometer(TExerciseDevice *driver, const QString &caption, int mode, const QString &key);
-    void CopyWorkoutZoneColorsToDialogs();
-    void ReadEquipmentSettings();
-    void ReadDevicePortSetting();
-    // The test browser (MainRecordsCommands.cpp) and the new-test dialog in its edit mode (MainNewTest.cpp).
-    bool ExecuteTestBrowser(int &testKey);
-    bool ExecuteEditTestInformation();
-    // Stops the equipment readings, the protocol run (its callbacks unbound), the running
-    // equipment and the manual-control window, and clears the protocol labels.
-    void StopLiveTest();
-    void ClearProtocolLabels();
-    // Unbinds the running protocol's callbacks and stops its run; no protocol runs after.
-    void EndProtocolRun();
-    // Starts the equipment with its read-out and the manual-control window's rows.
-    void StartRunningEquipment(TExerciseDevice *equipment);
-    // Stops the running equipment (none runs after) and clears its warning.
-    void StopRunningEquipment();
-    // The manual-control window lets go of the equipment and closes.
-    void ReleaseManualControl();
-    // The start question of the device's start screen, and whether it waits to be asked.
-    void AskToStartTest();
-    bool m_startQuestionQueued = false;
-    // The new-test dialog on the cleared current test; false when cancelled.
-    bool RunNewTestDialog(TNewTestChoice &choice);
-    // No test open any more: flags, file name, status text and display cleared.
-    void ClearOpenTest();
-    // Ends a running live test after the user confirmed it; false when they did not. Closing
-    // the open test asks "A test is running. End it?", the other commands their own question.
-    bool ConfirmEndRunningTest(bool closing);
-    // Ends the live run without the device's stored test: questions about the run close, the
-    // protocol and the equipment stop, and the samples received become the open test,
-    // modified. False when no test is open to keep.
-    bool EndRunKeepingSamples(const QString &logText);
-    // A question about the running test, closed when the run ends while it is open.
-    int AskAboutRun(PromptKind kind, const char *text, int buttons);
-    TPromptCloser m_runQuestions;
-    // One test file into the database, with its questions and messages; outcome says
-    // whether the test was stored, and whether the user cancelled the import.
-    int ImportOneTestFile(const QString &path, int mode, int &outcome);
-    // The name a test file is proposed under, built from the test and the given moment.
-    static QString ProposedTestFileName(const TPatientInformation &test, TDateTime moment);
+    // The close query: false keeps the window open.
+    bool FormCloseQuery();
+    void About1Click();
+    void CheckForUpdates(bool silent);
+    // The first checked print command of a group, run; false when none is checked.
+    bool RunFirstChecked(const QList<QAction *> &group);
 
-    // The database and the settings kept in it (AppSettings.cpp).
+    // The device link and the live run's equipment, made at start-up and freed at the close.
+    void CreateDataModules();
+    void CloseDataModules();
+
+    // Application settings and the database they are kept in (AppSettings.cpp).
+    void SetDefaultColors(TSignalColors &colors) const;
+    bool SetDefaultSettings();
+    void ReadSettings();
+    void WriteSettings();
+    void ReadDevicePortSetting();
     void OpenSettingsDatabase();
     void CloseSettingsDatabase();
     QString ReadLogoFileSetting(const QString &def);
@@ -496,25 +203,23 @@ private:
     void CreateStatusBar();
     void CreatePages();
     QWidget *CreatePatientInfoSheet();
-    QWidget *CreateLiveDataSheet();
-    QWidget *CreateThumbnailStrip();
 
-    // The results table as last written, so a live sample rewrites only the rows it changed.
-    QStringList m_tableHeader;
-    QStringList m_tableRows;
-    int m_tableFirstRowBlock = 0;
-    int m_tableRevision = -1;
+    QMenu *menuAnaerobicThreshold = nullptr;
+    QWidget *Panel1 = nullptr;
+    QWidget *Panel3 = nullptr;
+    QWidget *tsHidden = nullptr;
+    QWidget *TabSheet1 = nullptr;
+    QScrollArea *pnlThumbnails = nullptr;
+
+    TOpenTest m_openTest;
+    std::unique_ptr<TWorkoutCommands> m_workouts;
+    std::unique_ptr<TRecordsCommands> m_records;
+    std::unique_ptr<TResultsView> m_results;
+    std::unique_ptr<TLiveRun> m_liveRun;
+
     int m_sidePanelWidth = -1;   // wanted width of the side panel until the splitter is laid out
     bool m_shownOnce = false;
     bool m_closed = false;
-    int m_chosenFileCount = 0;   // files chosen for the import in hand
-    // Files of an import are committed together until the window next runs its message loop
-    // or asks something; each file is still all or nothing (a savepoint of its own).
-    bool m_importBatchOpen = false;
-    int m_importBatchFiles = 0;   // files stored in the open batch
-    int m_importLostFiles = 0;    // files of batches whose commit failed
-    void SettleImportBatch();
-    std::unordered_map<std::type_index, std::shared_ptr<void>> m_reportForms;
 };
 
 // The one main window of the program, while it lives.

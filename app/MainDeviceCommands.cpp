@@ -14,11 +14,11 @@ int TMainForm::LoadDownloadedTest(int recordsBack)
 
 void TMainForm::ShowLoadedTest(bool modified)
 {
-    const bool rmr = CurrentTest.TestRecord.Test_Type == ttRMR;
+    const bool rmr = m_openTest.Test().TestRecord.Test_Type == ttRMR;
     SetDisplayMode(rmr ? (CO2Mode ? 3 : 1) : (CO2Mode ? 4 : 2));
     actnUpdateFiltersExecute();
-    TestLoaded = 1;
-    TestModified = modified ? 1 : 0;
+    m_openTest.SetLoaded(true);
+    m_openTest.SetModified(modified);
     RefreshMenusExecute();
 }
 

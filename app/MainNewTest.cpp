@@ -6,6 +6,6 @@
 // The current test's customer, trainer, category and body values: true when confirmed.
 bool TMainForm::ExecuteEditTestInformation()
 {
-    return Dialog<TNewTestDlg2>().Execute(CurrentTest, false, UseMetricUnits,
-                                          CurrentTest.TestRecord.Test_Type == ttRMR);
+    return Dialog<TNewTestDlg2>().Execute(m_openTest.Test(), false, UseMetricUnits,
+                                          m_openTest.Test().TestRecord.Test_Type == ttRMR);
 }

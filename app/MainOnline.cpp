@@ -4,10 +4,12 @@
 
 #include "HttpClients.h"
 #include "PlotSetup.h"
+#include "ResultsView.h"
 #include "ResultUpload.h"
 #include "UpdateCheck.h"
 #include "UploadAddr.h"
 #include "platform/ui/Chart.h"
+#include "records/TestAnalysis.h"
 
 #include <QAction>
 
@@ -19,9 +21,9 @@ void TMainForm::actnPlotSettingsExecute()
     PlotOptions = options;
 
     actnUpdateColors->trigger();
-    if (TestLoaded)
+    if (m_openTest.Loaded())
         actnUpdateFilters->trigger();
-    SetDisplayMode(DisplayMode);
+    SetDisplayMode(m_results->DisplayMode);
     actnDrawPlotsRMR->trigger();
     actnUpdateThumbnails->trigger();
 }
@@ -32,25 +34,20 @@ void TMainForm::actnUpdateColorsExecute()
     // kept (and stored at close) as that colour from then on.
     if (SignalColors.PlotBGColor == clNone)
         SignalColors.PlotBGColor = QColorToTColor(palette().color(QPalette::Window));
-    ApplySeriesColors();
-    const QColor background = TColorToQColor(SignalColors.PlotBGColor, palette().color(QPalette::Window));
-    for (TVO2Plotter &plotter : Plotters)
-        if (plotter.Chart)
-            plotter.Chart->SetBackgroundColor(background);
-    ApplyWorkoutZoneColors();
+    m_results->ApplyColors();
 }
 
 void TMainForm::actnUploadExecute()
 {
-    const TUploadAnalysis analysis = AnalysisSettings();
-    TUploadHooks hooks = DatabaseUploadHooks(CurrentTest, analysis);
+    const TAnalysisSettings analysis = AnalysisSettings();
+    TUploadHooks hooks = DatabaseUploadHooks(m_openTest.Test(), analysis);
     hooks.StoreReply = [this, store = hooks.StoreReply](const QString &email, const QString &pin) {
         store(email, pin);
         // The test itself is stored when the user saves it.
-        TestModified = 1;
+        m_openTest.SetModified(true);
     };
     hooks.RefreshMenus = [this] { RefreshMenus->trigger(); };
-    ExecuteUpload(this, Dialog<TdlgUploadAddr>(), StoredResultsServiceUrl(), CurrentTest, hooks);
+    ExecuteUpload(this, Dialog<TdlgUploadAddr>(), StoredResultsServiceUrl(), m_openTest.Test(), hooks);
 }
 
 void TMainForm::actnUpdateExecute()

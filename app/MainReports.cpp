@@ -2,10 +2,13 @@
 #include "Main.h"
 #include "HelpFile.h"
 #include "ResultUpload.h"
+#include "ResultsView.h"
+#include "WorkoutCommands.h"
 
 #include "platform/core/ProgramFolder.h"
 #include "platform/ui/Prompts.h"
 #include "records/TarvexDataModule.h"
+#include "records/TestAnalysis.h"
 #include "reports/DialogText.h"
 #include "reports/FitnessProfileReport.h"
 #include "reports/Report5RW1140.h"
@@ -22,76 +25,90 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QTextEdit>
 
-TUploadAnalysis TMainForm::AnalysisSettings() const
+TAnalysisSettings TMainForm::AnalysisSettings() const
 {
-    TUploadAnalysis analysis;
+    TAnalysisSettings analysis;
     analysis.RQMethod = actnATDetectionModeRQ->isChecked();
     analysis.ATThresholdLevel = ATThresholdLevel;
     analysis.CO2Mode = CO2Mode;
-    analysis.ZoneMethod = WorkoutZoneMethod;
-    std::copy(std::begin(WorkoutZonePercents), std::end(WorkoutZonePercents), analysis.ZonePercents);
-    analysis.UsePredictedMaxHR = UsePredictedMaxHR;
+    m_workouts->FillZoneSettings(analysis);
     return analysis;
+}
+
+TReportInputs TMainForm::ReportInputs()
+{
+    TReportInputs inputs;
+    inputs.Parent = this;
+    inputs.ResultsTable = m_results->reTable->document();
+    for (const TVO2Plotter &p : m_results->Plotters)
+        inputs.Charts.append(p.Chart);
+    inputs.TestFileName = m_openTest.FileName();
+    inputs.CO2Mode = CO2Mode;
+    return inputs;
 }
 
 void TMainForm::PrintReport(int index, bool preview)
 {
     // The customer's activity level and, for an RMR test, the budget go into the window's test.
-    PrepareTestForUpload(CurrentTest, AnalysisSettings());
+    PrepareTestForUpload(m_openTest.Test(), AnalysisSettings());
     // The report works on a copy whose threshold values honour the user's markers.
-    TPatientInformation copy = CurrentTest;
+    TPatientInformation copy = m_openTest.Test();
     TPulsavoTestRecord &r = copy.TestRecord;
-    r.AT_HeartRate = int16_t(CurrentTest.GetThresholdValue(10));
-    r.AT_VO2 = int16_t(CurrentTest.GetThresholdValue(2));
-    r.AT_VCO2 = int16_t(CurrentTest.GetThresholdValue(6));
-    r.AT_Calories = int16_t(CurrentTest.GetThresholdValue(14));
-    r.VT_HeartRate = int16_t(CurrentTest.GetThresholdValue(9));
-    r.VT_VO2 = int16_t(CurrentTest.GetThresholdValue(1));
-    r.VT_VCO2 = int16_t(CurrentTest.GetThresholdValue(5));
-    r.VT_Calories = int16_t(CurrentTest.GetThresholdValue(13));
-    copy.CalcHeartRateZones(WorkoutZoneMethod, WorkoutZonePercents[0], WorkoutZonePercents[1], WorkoutZonePercents[2],
-                            WorkoutZonePercents[3], WorkoutZonePercents[4], UsePredictedMaxHR);
+    r.AT_HeartRate = int16_t(m_openTest.Test().GetThresholdValue(10));
+    r.AT_VO2 = int16_t(m_openTest.Test().GetThresholdValue(2));
+    r.AT_VCO2 = int16_t(m_openTest.Test().GetThresholdValue(6));
+    r.AT_Calories = int16_t(m_openTest.Test().GetThresholdValue(14));
+    r.VT_HeartRate = int16_t(m_openTest.Test().GetThresholdValue(9));
+    r.VT_VO2 = int16_t(m_openTest.Test().GetThresholdValue(1));
+    r.VT_VCO2 = int16_t(m_openTest.Test().GetThresholdValue(5));
+    r.VT_Calories = int16_t(m_openTest.Test().GetThresholdValue(13));
+    m_workouts->CalcZones(copy);
+    const TReportInputs inputs = ReportInputs();
     try {
         switch (index) {
         case 0:
-            ReportForm<TTabularRpt>().FillTabularReport(copy, SignatureFile, LogoFile, preview);
+            ReportForm<TTabularRpt>().FillTabularReport(copy, SignatureFile, LogoFile, inputs, preview);
             break;
         case 1:
-            ReportForm<Trpt5RW1163>().FillExerciseReport(copy, preview);
+            ReportForm<Trpt5RW1163>().FillExerciseReport(copy, inputs, preview);
             break;
         case 2:
-            ReportForm<TFitnessProfileRpt>().FillFitnessProfileReport(copy, preview);
+            ReportForm<TFitnessProfileRpt>().FillFitnessProfileReport(copy, inputs, preview);
             break;
         case 3:
-            ReportForm<Trpt5RW1152>().FillRMRReport(copy, preview);
+            ReportForm<Trpt5RW1152>().FillRMRReport(copy, inputs, preview);
             break;
         case 4:
-            ReportForm<Trpt5RW1140>().FillExerciseReport(copy, preview);
+            ReportForm<Trpt5RW1140>().FillExerciseReport(copy, inputs, preview);
             break;
         case 5: {
             // The plan reports print the window's own test and plan in the window's zone colours.
             TrptWorkoutPlan &plan = ReportForm<TrptWorkoutPlan>();
-            std::copy(std::begin(WorkoutZoneColors), std::end(WorkoutZoneColors), plan.ZoneColors);
-            plan.FillWorkoutPlanReport(CurrentTest, WorkoutPlan, SignatureFile, LogoFile, preview);
+            const TWorkoutCommands &workouts = *m_workouts;
+            std::copy(std::begin(workouts.WorkoutZoneColors), std::end(workouts.WorkoutZoneColors), plan.ZoneColors);
+            plan.FillWorkoutPlanReport(m_openTest.Test(), workouts.WorkoutPlan, SignatureFile, LogoFile, inputs, preview);
             break;
         }
         case 6:
-            ReportForm<Trpt5RW1187>().FillExerciseReport(copy, preview);
+            ReportForm<Trpt5RW1187>().FillExerciseReport(copy, inputs, preview);
             break;
         case 7:
-            ReportForm<Trpt5RW1188>().FillExerciseReport(copy, preview);
+            ReportForm<Trpt5RW1188>().FillExerciseReport(copy, inputs, preview);
             break;
         case 8:
-            ReportForm<TrptRMRTabular>().FillRMRTabularReport(copy, SignatureFile, LogoFile, false, preview);
+            ReportForm<TrptRMRTabular>().FillRMRTabularReport(copy, SignatureFile, LogoFile, false, inputs, preview);
             break;
         case 9:
-            ReportForm<TrptRMRTabular>().FillRMRTabularReport(copy, SignatureFile, LogoFile, true, preview);
+            ReportForm<TrptRMRTabular>().FillRMRTabularReport(copy, SignatureFile, LogoFile, true, inputs, preview);
             break;
         case 10: {
             TrptWorkoutPlanCalendar &calendar = ReportForm<TrptWorkoutPlanCalendar>();
-            std::copy(std::begin(WorkoutZoneColors), std::end(WorkoutZoneColors), calendar.ZoneColors);
-            calendar.FillWorkoutPlanReport(CurrentTest, WorkoutPlan, SignatureFile, LogoFile, preview);
+            const TWorkoutCommands &workouts = *m_workouts;
+            std::copy(std::begin(workouts.WorkoutZoneColors), std::end(workouts.WorkoutZoneColors), calendar.ZoneColors);
+            calendar.FillWorkoutPlanReport(m_openTest.Test(), workouts.WorkoutPlan, SignatureFile, LogoFile, inputs,
+                                           preview);
             break;
         }
         default:
@@ -190,7 +207,7 @@ void TMainForm::actnPrintRMRFatResultsExecute()
 
 void TMainForm::actnPrintLastReportStyleExecute()
 {
-    RunFirstChecked(CurrentTest.TestRecord.Test_Type == ttRMR ? RMRGroup(*this) : ExerciseGroup(*this));
+    RunFirstChecked(m_openTest.Test().TestRecord.Test_Type == ttRMR ? RMRGroup(*this) : ExerciseGroup(*this));
 }
 
 void TMainForm::actnConsentExecute()

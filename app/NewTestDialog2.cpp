@@ -1,5 +1,6 @@
 #include "NewTestDialog2.h"
 
+#include "LiveRun.h"
 #include "Main.h"
 
 #include "device/Exercizedeviceunit.h"
@@ -315,8 +316,8 @@ bool TNewTestDlg2::Execute(TPatientInformation &test, bool newTest, bool metricU
         FirstProtocolItem = 4;
     }
     if (main)
-        for (int i = 0; i < std::clamp(main->ProtocolCount, 0, kMaxProtocols); ++i)
-            eTestType->addItem(main->ProtocolTable[i] ? main->ProtocolTable[i]->Title : QString());
+        for (int i = 0; i < std::clamp(main->LiveRun().ProtocolCount, 0, kMaxProtocols); ++i)
+            eTestType->addItem(main->LiveRun().ProtocolTable[i] ? main->LiveRun().ProtocolTable[i]->Title : QString());
     eTestType->setToolTip(QString());
     LevelIndex = 0;
     ProtocolIndex = -1;
@@ -324,7 +325,7 @@ bool TNewTestDlg2::Execute(TPatientInformation &test, bool newTest, bool metricU
     eEquipment->clear();
     eEquipment->addItem(QStringLiteral("None"));
     if (main)
-        for (TExerciseDevice *d : main->EquipmentList)
+        for (TExerciseDevice *d : main->LiveRun().EquipmentList)
             eEquipment->addItem(d ? d->DeviceName : QString());
     eEquipment->setCurrentIndex(0);
     EquipmentIndex = -1;
@@ -574,6 +575,7 @@ bool TNewTestDlg2::AddPerson(bool trainer)
         dialog.Customer.ISTRAINER = true;
     if (!dialog.Execute(cbMetric->isChecked()))
         return false;
+    main->UseMetricUnits = dialog.MetricUnits;
     if (!dialog.Customer.SaveToDataBase(true))
         return false;
     if (trainer)
@@ -688,7 +690,7 @@ void TNewTestDlg2::eTestTypeChange()
     actnUpdateMetricEditsExecute();
     TMainForm *main = Main();
     int index = eTestType->currentIndex() - FirstProtocolItem;
-    if (!main || index < 0 || index >= std::min(main->ProtocolCount, kMaxProtocols) || !main->ProtocolTable[index])
+    if (!main || index < 0 || index >= std::min(main->LiveRun().ProtocolCount, kMaxProtocols) || !main->LiveRun().ProtocolTable[index])
         index = -1;
     if (index < 0) {
         m_protocol.reset();
@@ -704,7 +706,7 @@ void TNewTestDlg2::eTestTypeChange()
     }
     // The dialog works on its own copy: choosing a level here must not move the main
     // window's protocol before the test is started (or at all when it is cancelled).
-    m_protocol = std::make_unique<TTestProtocol>(*main->ProtocolTable[index]);
+    m_protocol = std::make_unique<TTestProtocol>(*main->LiveRun().ProtocolTable[index]);
     eLevel->clear();
     for (int i = 0; i < std::clamp(m_protocol->LevelCount, 0, kMaxProtocolLevels); ++i)
         eLevel->addItem(m_protocol->Levels[i].Description);

@@ -12,7 +12,7 @@
 #include <QDir>
 #include <QFile>
 
-void PrepareTestForUpload(TPatientInformation &test, const TUploadAnalysis &analysis)
+void PrepareTestForUpload(TPatientInformation &test, const TAnalysisSettings &analysis)
 {
     TPatientData customer;
     customer.LoadFromDataBase(test.P_KEY);
@@ -38,7 +38,7 @@ void PrepareTestForUpload(TPatientInformation &test, const TUploadAnalysis &anal
     test.CalcRMRBudget(&exercise);
 }
 
-TUploadHooks DatabaseUploadHooks(TPatientInformation &test, const TUploadAnalysis &analysis)
+TUploadHooks DatabaseUploadHooks(TPatientInformation &test, const TAnalysisSettings &analysis)
 {
     TUploadHooks hooks;
     hooks.CustomerEmail = [&test] {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 
+struct TAnalysisSettings;
 class QWidget;
 class TdlgUploadAddr;
 class TPatientInformation;
@@ -21,23 +22,13 @@ struct TUploadHooks {
     std::function<void()> RefreshMenus;
 };
 
-// The analysis settings the upload repeats on the customer's newest exercise test.
-struct TUploadAnalysis {
-    bool RQMethod = false;            // AT detection by RER rather than VE/VO2
-    float ATThresholdLevel = 2.0f;
-    bool CO2Mode = false;
-    int ZoneMethod = 0;
-    float ZonePercents[5] = {50, 60, 70, 80, 90};
-    bool UsePredictedMaxHR = false;
-};
-
 // Brings test up to date with its customer before its results go out: the customer's
 // activity level and, for an RMR test, the energy budget against the customer's newest
 // exercise test.
-void PrepareTestForUpload(TPatientInformation &test, const TUploadAnalysis &analysis);
+void PrepareTestForUpload(TPatientInformation &test, const TAnalysisSettings &analysis);
 
 // Hooks that read and store the test's customer in the program's database.
-TUploadHooks DatabaseUploadHooks(TPatientInformation &test, const TUploadAnalysis &analysis);
+TUploadHooks DatabaseUploadHooks(TPatientInformation &test, const TAnalysisSettings &analysis);
 
 // Uploads the results of test to the results service at serviceUrl (https only), after the
 // user confirms the address in dialog. The results file is removed once the upload ends. On success the test is marked uploaded and takes the reply's e-mail

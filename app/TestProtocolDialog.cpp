@@ -1,5 +1,6 @@
 #include "TestProtocolDialog.h"
 
+#include "LiveRun.h"
 #include "Main.h"
 #include "ProtocolStepDialog.h"
 #include "TestProtocolSetupDialog.h"
@@ -26,8 +27,6 @@
 #include <algorithm>
 
 namespace {
-
-const QString kProtocolFilter = QStringLiteral("Test Protocols (*.ptcl)");
 
 QLineEdit *ReadOnlyEdit(QWidget *parent)
 {
@@ -174,7 +173,7 @@ void TdlgTestProtocol::LoadProtocolForEdit(const QString &fileName)
     RefreshProtocolView();
     Updating = false;
     Prompter().RunDialog(this);
-    main->LoadProtocolFiles();
+    main->LiveRun().LoadProtocolFiles();
 }
 
 void TdlgTestProtocol::RefreshProtocolView()
@@ -382,7 +381,7 @@ bool TdlgTestProtocol::FileSaveAsExecute()
     if (proposed)
         FileName = RemoveInvalidFileNameChars(Protocol.Title) + QStringLiteral(".ptcl");
     const QString shown = QFileInfo(FileName).isRelative() ? QDir(ProtocolsFolder).filePath(FileName) : FileName;
-    const QString chosen = AskSaveFileName(this, QStringLiteral("Save As"), kProtocolFilter, shown);
+    const QString chosen = AskSaveFileName(this, QStringLiteral("Save As"), QString::fromLatin1(kProtocolFilter), shown);
     if (chosen.isEmpty()) {
         if (proposed)
             FileName.clear();
@@ -394,7 +393,7 @@ bool TdlgTestProtocol::FileSaveAsExecute()
 
 void TdlgTestProtocol::FileOpenExecute()
 {
-    const QStringList files = AskOpenFileNames(this, QStringLiteral("Open"), kProtocolFilter, ProtocolsFolder, false);
+    const QStringList files = AskOpenFileNames(this, QStringLiteral("Open"), QString::fromLatin1(kProtocolFilter), ProtocolsFolder, false);
     if (files.isEmpty() || RefuseTooLargeFile(this, files.first()))
         return;
     Updating = true;

@@ -12,6 +12,9 @@ class QToolButton;
 class QTreeWidget;
 class TMainForm;
 
+// The protocol files' filter of the file dialogs.
+inline constexpr char kProtocolFilter[] = "Test Protocols (*.ptcl)";
+
 // "Test Protocol Dialog": one protocol with its levels as tabs and the current level's steps
 // as a list, written to a ".ptcl" file of the Protocols folder.
 class TdlgTestProtocol : public QDialog

@@ -1,5 +1,6 @@
 #include "TestProtocolSetupDialog.h"
 
+#include "LiveRun.h"
 #include "Main.h"
 
 #include "device/Exercizedeviceunit.h"
@@ -83,7 +84,7 @@ bool TdlgTestProtocolSetup::Execute()
     eEquipmentDescription->clear();
     eEquipmentDescription->addItems({QStringLiteral("Cycle"), QStringLiteral("Treadmill")});
     if (TMainForm *main = Main())
-        for (TExerciseDevice *d : main->EquipmentList)
+        for (TExerciseDevice *d : main->LiveRun().EquipmentList)
             eEquipmentDescription->addItem(d ? d->DeviceName : QString());
     eTitle->setText(Protocol.Title);
     eDescription->setText(Protocol.Description);
@@ -115,9 +116,9 @@ void TdlgTestProtocolSetup::eEquipmentDescriptionSelect(int index)
 {
     const int driver = index - kFixedEquipmentItems;
     TMainForm *main = Main();
-    if (!main || driver < 0 || driver >= 4 || !main->EquipmentList[driver])
+    if (!main || driver < 0 || driver >= 4 || !main->LiveRun().EquipmentList[driver])
         return;
-    const TExerciseDevice &d = *main->EquipmentList[driver];
+    const TExerciseDevice &d = *main->LiveRun().EquipmentList[driver];
     cbUseWatts->setChecked(d.HasWatts);
     cbUseSpeed->setChecked(d.HasSpeed);
     cbUseGrade->setChecked(d.HasGrade);

@@ -1,10 +1,11 @@
-// The threshold markers on the Ve/VO2 and RER charts, dragging them by hand, the V-slope
-// lines, the AT detection level and mode, and the VO2 max extrapolation.
+// The results view's threshold markers on the Ve/VO2 and RER charts, dragging them by hand,
+// and the V-slope lines.
+
+#include "ResultsView.h"
 
 #include "Main.h"
-
-#include "app/ResultsDisplay.h"
-#include "app/ThresholdDialogs.h"
+#include "OpenTest.h"
+#include "WorkoutCommands.h"
 #include "platform/ui/Chart.h"
 #include "platform/ui/ChartSeries.h"
 #include "records/GeneralFunctions.h"
@@ -19,70 +20,6 @@
 #include <cmath>
 
 namespace {
-
-// Routes the mouse of the charts that take part in dragging the markers, and the trend
-// chart's resize, to the main window.
-class TChartMouseRouter : public QObject
-{
-public:
-    TChartMouseRouter(TMainForm &form)
-        : QObject(&form), m_form(form)
-    {
-        for (TChart *c : {form.chartAT, form.chtVe, form.chartVeVsTime, form.chtVO2Effort, form.chtHRvsVO2,
-                          form.chartRQ_2, form.chtVCO2vsVO2})
-            c->viewport()->installEventFilter(this);
-        form.chartTrend->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        TMainForm &f = m_form;
-        if (watched == f.chartTrend) {
-            if (event->type() == QEvent::Resize)
-                f.chartTrendResize();
-            return false;
-        }
-        const QEvent::Type type = event->type();
-        if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
-            return false;
-        auto *chart = qobject_cast<TChart *>(watched->parent());
-        if (!chart)
-            return false;
-        const auto *me = static_cast<QMouseEvent *>(event);
-        const int x = me->position().toPoint().x();
-        if (type == QEvent::MouseButtonPress) {
-            if (chart == f.chartAT || chart == f.chartRQ_2) {
-                TChartShape *marker = f.ManualMarkerAt(chart, x);
-                if (marker == f.seriesAT || marker == f.seriesRQ_AT_2)
-                    f.seriesATClick(me->button());
-                else if (marker == f.seriesVT || marker == f.seriesRQ_VT_2)
-                    f.seriesVTClick(me->button());
-            } else if (chart == f.chtVCO2vsVO2) {
-                f.DraggingAT = me->button() == Qt::LeftButton && f.ManualMarkerAt(chart, x) != nullptr;
-            }
-            return false;
-        }
-        if (type == QEvent::MouseMove) {
-            if (chart == f.chartRQ_2)
-                f.chartRQ_2MouseMove(x);
-            else if (chart == f.chtVCO2vsVO2)
-                f.chtVCO2vsVO2MouseMove(x);
-            else
-                f.chartATMouseMove(x);
-            return false;
-        }
-        if (chart == f.chartRQ_2)
-            f.chartRQ_2MouseUp(x);
-        else if (chart == f.chtVCO2vsVO2)
-            f.chtVCO2vsVO2MouseUp(x);
-        else
-            f.chartATMouseUp(x);
-        return false;
-    }
-
-private:
-    TMainForm &m_form;
-};
 
 // The time of the exercise sample whose measured VO2 per kg lies nearest to v.
 double TimeOfNearestVO2(const TPatientInformation &test, double v)
@@ -137,30 +74,94 @@ void PlaceLine(TChartShape *shape, double t)
 
 } // namespace
 
-void CreateThresholdTools(TMainForm &f)
+// Routes the mouse of the charts that take part in dragging the markers, and the trend
+// chart's resize, to the results view.
+class TResultsView::TChartMouseRouter : public QObject
 {
-    const TColor at = f.SignalColors.ATColor, vt = f.SignalColors.VTColor;
-    f.seriesAT = new TChartShape(f.chartAT, QStringLiteral("AT"), at, 4, false, true);
-    f.seriesVT = new TChartShape(f.chartAT, QStringLiteral("AeT"), vt, 4, false, true);
-    f.seriesAutoAT_1 = new TChartShape(f.chartAT, QStringLiteral("Anaerobic Threshold"), at, 1, true, false);
-    f.seriesAutoVT_1 = new TChartShape(f.chartAT, QStringLiteral("Aerobic Threshold"), vt, 1, true, false);
-    f.seriesRQ_AT_2 = new TChartShape(f.chartRQ_2, QStringLiteral("AT"), at, 4, false, true);
-    f.seriesRQ_VT_2 = new TChartShape(f.chartRQ_2, QStringLiteral("AeT"), vt, 4, false, true);
-    f.seriesAutoAT_4 = new TChartShape(f.chartRQ_2, QStringLiteral("AT"), at, 1, true, false);
-    f.seriesAutoVT_4 = new TChartShape(f.chartRQ_2, QStringLiteral("AeT"), vt, 1, true, false);
+public:
+    TChartMouseRouter(TResultsView &view, QObject *parent)
+        : QObject(parent), m_view(view)
+    {
+        for (TChart *c : {view.chartAT, view.chtVe, view.chartVeVsTime, view.chtVO2Effort, view.chtHRvsVO2,
+                          view.chartRQ_2, view.chtVCO2vsVO2})
+            c->viewport()->installEventFilter(this);
+        view.chartTrend->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        TResultsView &f = m_view;
+        if (watched == f.chartTrend) {
+            if (event->type() == QEvent::Resize)
+                f.chartTrendResize();
+            return false;
+        }
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+            return false;
+        auto *chart = qobject_cast<TChart *>(watched->parent());
+        if (!chart)
+            return false;
+        const auto *me = static_cast<QMouseEvent *>(event);
+        const int x = me->position().toPoint().x();
+        if (type == QEvent::MouseButtonPress) {
+            if (chart == f.chartAT || chart == f.chartRQ_2) {
+                TChartShape *marker = f.ManualMarkerAt(chart, x);
+                if (marker == f.seriesAT || marker == f.seriesRQ_AT_2)
+                    f.seriesATClick(me->button());
+                else if (marker == f.seriesVT || marker == f.seriesRQ_VT_2)
+                    f.seriesVTClick(me->button());
+            } else if (chart == f.chtVCO2vsVO2) {
+                f.DraggingAT = me->button() == Qt::LeftButton && f.ManualMarkerAt(chart, x) != nullptr;
+            }
+            return false;
+        }
+        if (type == QEvent::MouseMove) {
+            if (chart == f.chartRQ_2)
+                f.chartRQ_2MouseMove(x);
+            else if (chart == f.chtVCO2vsVO2)
+                f.chtVCO2vsVO2MouseMove(x);
+            else
+                f.chartATMouseMove(x);
+            return false;
+        }
+        if (chart == f.chartRQ_2)
+            f.chartRQ_2MouseUp(x);
+        else if (chart == f.chtVCO2vsVO2)
+            f.chtVCO2vsVO2MouseUp(x);
+        else
+            f.chartATMouseUp(x);
+        return false;
+    }
+
+private:
+    TResultsView &m_view;
+};
+
+void TResultsView::CreateThresholdTools()
+{
+    const TColor at = m_form.SignalColors.ATColor, vt = m_form.SignalColors.VTColor;
+    seriesAT = new TChartShape(chartAT, QStringLiteral("AT"), at, 4, false, true);
+    seriesVT = new TChartShape(chartAT, QStringLiteral("AeT"), vt, 4, false, true);
+    seriesAutoAT_1 = new TChartShape(chartAT, QStringLiteral("Anaerobic Threshold"), at, 1, true, false);
+    seriesAutoVT_1 = new TChartShape(chartAT, QStringLiteral("Aerobic Threshold"), vt, 1, true, false);
+    seriesRQ_AT_2 = new TChartShape(chartRQ_2, QStringLiteral("AT"), at, 4, false, true);
+    seriesRQ_VT_2 = new TChartShape(chartRQ_2, QStringLiteral("AeT"), vt, 4, false, true);
+    seriesAutoAT_4 = new TChartShape(chartRQ_2, QStringLiteral("AT"), at, 1, true, false);
+    seriesAutoVT_4 = new TChartShape(chartRQ_2, QStringLiteral("AeT"), vt, 1, true, false);
     // The manual markers show they can be dragged sideways.
-    f.chartAT->viewport()->setMouseTracking(true);
-    f.chartRQ_2->viewport()->setMouseTracking(true);
-    f.ChartMouseRouter = new TChartMouseRouter(f);
+    chartAT->viewport()->setMouseTracking(true);
+    chartRQ_2->viewport()->setMouseTracking(true);
+    m_chartMouseRouter = new TChartMouseRouter(*this, &m_form);
 }
 
-TChartShape *TMainForm::ManualMarkerAt(TChart *chart, int x) const
+TChartShape *TResultsView::ManualMarkerAt(TChart *chart, int x) const
 {
     // A press within a few pixels of a line catches it.
     constexpr int kReach = 5;
     if (chart == chtVCO2vsVO2) {
         // On the V-slope chart the AT stands where the two lines split.
-        const int px = chart->XValueToScreen(VSlopeSplit(CurrentTest), seriesVO2vsVCO2->Series());
+        const int px = chart->XValueToScreen(VSlopeSplit(m_open.Test()), seriesVO2vsVCO2->Series());
         return std::abs(px - x) <= kReach ? seriesAT : nullptr;
     }
     TChartShape *at = chart == chartAT ? seriesAT : chart == chartRQ_2 ? seriesRQ_AT_2 : nullptr;
@@ -177,10 +178,10 @@ TChartShape *TMainForm::ManualMarkerAt(TChart *chart, int x) const
     return nullptr;
 }
 
-void TMainForm::PlaceATMarkers()
+void TResultsView::PlaceATMarkers()
 {
-    const TPulsavoTestRecord &r = CurrentTest.TestRecord;
-    const bool both = CO2Mode && PlotOptions.ATPlotShowVeVCO2;
+    const TPulsavoTestRecord &r = m_open.Test().TestRecord;
+    const bool both = m_form.CO2Mode && m_form.PlotOptions.ATPlotShowVeVCO2;
     const MarkerHeight h = both ? HeightOf(chartAT->LeftAxis(), {seriesVeVO2_1, seriesVeVCO2_1})
                                 : HeightOf(chartAT->LeftAxis(), {seriesVeVO2_1});
     const MarkerHeight q = HeightOf(chartRQ_2->LeftAxis(), {seriesRQ_2});
@@ -197,10 +198,10 @@ void TMainForm::PlaceATMarkers()
     SetATMarker(r.Usr_AT_Index > 0 ? SampleIndexToTime(r.Usr_AT_Index) : automatic);
 }
 
-void TMainForm::PlaceVTMarkers()
+void TResultsView::PlaceVTMarkers()
 {
-    const TPulsavoTestRecord &r = CurrentTest.TestRecord;
-    const bool both = CO2Mode && PlotOptions.ATPlotShowVeVCO2;
+    const TPulsavoTestRecord &r = m_open.Test().TestRecord;
+    const bool both = m_form.CO2Mode && m_form.PlotOptions.ATPlotShowVeVCO2;
     const MarkerHeight h = both ? HeightOf(chartAT->LeftAxis(), {seriesVeVO2_1, seriesVeVCO2_1})
                                 : HeightOf(chartAT->LeftAxis(), {seriesVeVO2_1});
     const MarkerHeight q = HeightOf(chartRQ_2->LeftAxis(), {seriesRQ_2});
@@ -217,14 +218,12 @@ void TMainForm::PlaceVTMarkers()
     SetVTMarker(r.Usr_VT_Index > 0 ? SampleIndexToTime(r.Usr_VT_Index) : automatic);
 }
 
-void TMainForm::CalcCurrentZones()
+void TResultsView::CalcCurrentZones()
 {
-    CurrentTest.CalcHeartRateZones(WorkoutZoneMethod, WorkoutZonePercents[0], WorkoutZonePercents[1],
-                                   WorkoutZonePercents[2], WorkoutZonePercents[3], WorkoutZonePercents[4],
-                                   UsePredictedMaxHR);
+    m_form.Workouts().CalcZones(m_open.Test());
 }
 
-void TMainForm::SetATMarker(double t)
+void TResultsView::SetATMarker(double t)
 {
     PlaceLine(seriesAT, t);
     PlaceLine(seriesRQ_AT_2, t);
@@ -232,7 +231,7 @@ void TMainForm::SetATMarker(double t)
     ComputeVSlope();
 }
 
-void TMainForm::SetAutoATMarker(double t)
+void TResultsView::SetAutoATMarker(double t)
 {
     PlaceLine(seriesAutoAT_1, t);
     PlaceLine(seriesAutoAT_4, t);
@@ -240,30 +239,30 @@ void TMainForm::SetAutoATMarker(double t)
     ComputeVSlope();
 }
 
-void TMainForm::SetVTMarker(double t)
+void TResultsView::SetVTMarker(double t)
 {
     PlaceLine(seriesVT, t);
     PlaceLine(seriesRQ_VT_2, t);
     CalcCurrentZones();
 }
 
-void TMainForm::SetAutoVTMarker(double t)
+void TResultsView::SetAutoVTMarker(double t)
 {
     PlaceLine(seriesAutoVT_1, t);
     PlaceLine(seriesAutoVT_4, t);
     CalcCurrentZones();
 }
 
-void TMainForm::ComputeVSlope()
+void TResultsView::ComputeVSlope()
 {
     TLeastSquares lower, upper;
-    const float split = VSlopeSplit(CurrentTest);
-    const TPulsavoTestRecord &r = CurrentTest.TestRecord;
-    for (int i = 0; i < ValidSampleCount(CurrentTest.TestRecord); ++i) {
+    const float split = VSlopeSplit(m_open.Test());
+    const TPulsavoTestRecord &r = m_open.Test().TestRecord;
+    for (int i = 0; i < ValidSampleCount(m_open.Test().TestRecord); ++i) {
         if (r.Timed_15_Second_Data[i].Mode >= 3)
             continue;
-        const float v = CurrentTest.GetSampleValue(i, sqVO2PerKg, false);
-        const float y = CurrentTest.GetSampleValue(i, sqVCO2PerKg, false);
+        const float v = m_open.Test().GetSampleValue(i, sqVO2PerKg, false);
+        const float y = m_open.Test().GetSampleValue(i, sqVCO2PerKg, false);
         (v > split ? upper : lower).AddPoint(v, y);
     }
     const float c = LineIntersectionX(lower, upper);
@@ -288,17 +287,17 @@ void TMainForm::ComputeVSlope()
     seriesS2->Commit();
 }
 
-void TMainForm::seriesATClick(Qt::MouseButton button)
+void TResultsView::seriesATClick(Qt::MouseButton button)
 {
     DraggingAT = button == Qt::LeftButton;
 }
 
-void TMainForm::seriesVTClick(Qt::MouseButton button)
+void TResultsView::seriesVTClick(Qt::MouseButton button)
 {
     DraggingVT = button == Qt::LeftButton;
 }
 
-void TMainForm::chartATMouseMove(int x)
+void TResultsView::chartATMouseMove(int x)
 {
     const double t = seriesVeVO2_1->XScreenToValue(x);
     QValueAxis *axis = chartAT->BottomAxis();
@@ -311,7 +310,7 @@ void TMainForm::chartATMouseMove(int x)
         SetVTMarker(t);
 }
 
-void TMainForm::chartRQ_2MouseMove(int x)
+void TResultsView::chartRQ_2MouseMove(int x)
 {
     const double t = seriesRQ_2->XScreenToValue(x);
     QValueAxis *axis = chartRQ_2->BottomAxis();
@@ -323,13 +322,13 @@ void TMainForm::chartRQ_2MouseMove(int x)
         SetVTMarker(t);
 }
 
-void TMainForm::chtVCO2vsVO2MouseMove(int x)
+void TResultsView::chtVCO2vsVO2MouseMove(int x)
 {
     // The pointer gives a VO2 here, not a time: the AT goes to the exercise sample with
     // the nearest VO2.
     if (!DraggingAT)
         return;
-    const double t = TimeOfNearestVO2(CurrentTest, seriesVO2vsVCO2->XScreenToValue(x));
+    const double t = TimeOfNearestVO2(m_open.Test(), seriesVO2vsVCO2->XScreenToValue(x));
     if (seriesVT->X0 < t)
         SetATMarker(t);
 }
@@ -351,23 +350,23 @@ int ReleasedIndex(const TPatientInformation &test, double &t)
 
 } // namespace
 
-void TMainForm::ReleaseMarkers(double t)
+void TResultsView::ReleaseMarkers(double t)
 {
-    TPulsavoTestRecord &r = CurrentTest.TestRecord;
+    TPulsavoTestRecord &r = m_open.Test().TestRecord;
     const bool draggedAT = DraggingAT;
     if (DraggingAT) {
         double at = t;
-        const int i = ReleasedIndex(CurrentTest, at);
+        const int i = ReleasedIndex(m_open.Test(), at);
         SetATMarker(at);
         r.Usr_AT_Index = static_cast<uint16_t>(i == r.AT_Index ? 0 : i);
-        TestModified = 1;
+        m_open.SetModified(true);
     }
     if (DraggingVT) {
         double vt = t;
-        const int i = ReleasedIndex(CurrentTest, vt);
+        const int i = ReleasedIndex(m_open.Test(), vt);
         SetVTMarker(vt);
         r.Usr_VT_Index = static_cast<uint16_t>(i == r.VT_Index ? 0 : i);
-        TestModified = 1;
+        m_open.SetModified(true);
     }
     const bool dragged = DraggingAT || DraggingVT;
     DraggingAT = DraggingVT = false;
@@ -377,66 +376,33 @@ void TMainForm::ReleaseMarkers(double t)
         CalcCurrentZones();
     if (draggedAT)
         ComputeVSlope();
-    RefreshMenus->trigger();
-    actnUpdateATVTLabels->trigger();
+    m_form.RefreshMenus->trigger();
+    m_form.actnUpdateATVTLabels->trigger();
 }
 
-void TMainForm::chartATMouseUp(int x)
+void TResultsView::chartATMouseUp(int x)
 {
     ReleaseMarkers(seriesVeVO2_1->XScreenToValue(x));
 }
 
-void TMainForm::chartRQ_2MouseUp(int x)
+void TResultsView::chartRQ_2MouseUp(int x)
 {
     ReleaseMarkers(seriesRQ_2->XScreenToValue(x));
 }
 
-void TMainForm::chtVCO2vsVO2MouseUp(int x)
+void TResultsView::chtVCO2vsVO2MouseUp(int x)
 {
     if (DraggingAT)
-        ReleaseMarkers(TimeOfNearestVO2(CurrentTest, seriesVO2vsVCO2->XScreenToValue(x)));
+        ReleaseMarkers(TimeOfNearestVO2(m_open.Test(), seriesVO2vsVCO2->XScreenToValue(x)));
     else
         ReleaseMarkers(0.0);
 }
 
-void TMainForm::actnResetATVTExecute()
+void TResultsView::ResetATVT()
 {
-    CurrentTest.TestRecord.Usr_VT_Index = 0;
-    CurrentTest.TestRecord.Usr_AT_Index = 0;
-    TestModified = 1;
-    actnUpdateATVTLabels->trigger();
-    actnDrawPlotsVO2->trigger();
-}
-
-void TMainForm::actnSetThresholdExecute()
-{
-    TdlgATLevel &dialog = Dialog<TdlgATLevel>();
-    if (!dialog.Execute(ATThresholdLevel))
-        return;
-    ATThresholdLevel = dialog.Level;
-    if (TestLoaded)
-        actnUpdateFilters->trigger();
-}
-
-void TMainForm::actnATDetectionModeThresholdExecute()
-{
-    actnSetThreshold->setEnabled(true);
-    actnATDetectionModeThreshold->setChecked(true);
-    actnATDetectionModeRQ->setChecked(false);
-    if (TestLoaded)
-        actnUpdateFilters->trigger();
-}
-
-void TMainForm::actnATDetectionModeRQExecute()
-{
-    actnSetThreshold->setEnabled(false);
-    actnATDetectionModeThreshold->setChecked(false);
-    actnATDetectionModeRQ->setChecked(true);
-    if (TestLoaded)
-        actnUpdateFilters->trigger();
-}
-
-void TMainForm::actnVO2MaxExtrapExecute()
-{
-    Dialog<TdlgExtrap>().Execute(CurrentTest);
+    m_open.Test().TestRecord.Usr_VT_Index = 0;
+    m_open.Test().TestRecord.Usr_AT_Index = 0;
+    m_open.SetModified(true);
+    m_form.actnUpdateATVTLabels->trigger();
+    m_form.actnDrawPlotsVO2->trigger();
 }

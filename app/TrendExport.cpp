@@ -3,6 +3,7 @@
 #include "TrendExport.h"
 
 #include "app/Main.h"
+#include "app/ResultsView.h"
 #include "platform/core/TextCodec.h"
 #include "platform/ui/Prompts.h"
 #include "records/ResultsText.h"
@@ -20,12 +21,12 @@ QString TrendExportPath(const QString &chosen)
 
 void TMainForm::actnExportTrendExecute()
 {
-    const QString proposed = QDir(dlgExportFile.InitialDir).filePath(TrendExportFileName(CurrentTest));
+    const QString proposed = QDir().filePath(TrendExportFileName(m_openTest.Test()));
     const QString chosen = AskSaveFileName(this, QString(), QStringLiteral("Export File (*.tsv);;All Files (*)"),
                                            proposed);
     if (chosen.isEmpty())
         return;
     // The old file stays until the new one is completely written.
-    if (!WriteFileReplacing(TrendExportPath(chosen), TrendExportText(CurrentTest, DisplayMode)))
+    if (!WriteFileReplacing(TrendExportPath(chosen), TrendExportText(m_openTest.Test(), m_results->DisplayMode)))
         ShowError(this, QStringLiteral("ERROR:  Could not export file."));
 }

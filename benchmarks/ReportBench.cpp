@@ -42,8 +42,8 @@ public:
         form->show();
         ProcessPendingEvents();
         form->SetCO2Mode(true, false);
-        form->CurrentTest = BenchTest(rmr);
-        form->TestLoaded = 1;
+        form->OpenTest().Test() = BenchTest(rmr);
+        form->OpenTest().SetLoaded(true);
         form->ShowLoadedTest(false);
     }
     ~TReportWindow()
@@ -83,7 +83,7 @@ void BM_ExerciseForm(benchmark::State &state)
 void BM_5RW1152(benchmark::State &state)
 {
     Trpt5RW1152 form;
-    form.Fill(BenchTest(true));
+    form.Fill(BenchTest(true), TReportInputs());
     RunForm(state, form, state.range(0) != 0);
 }
 
@@ -91,7 +91,7 @@ void BM_RMRTabular(benchmark::State &state)
 {
     TReportWindow window(true);
     TrptRMRTabular &form = window.form->ReportForm<TrptRMRTabular>();
-    form.Fill(window.form->CurrentTest, QString(), QString(), true);
+    form.Fill(window.form->OpenTest().Test(), QString(), QString(), true, window.form->ReportInputs());
     RunForm(state, form, state.range(0) != 0);
 }
 
@@ -129,7 +129,7 @@ void BM_TabularReport(benchmark::State &state)
 {
     TReportWindow window(false);
     TTabularRpt &form = window.form->ReportForm<TTabularRpt>();
-    form.Fill(window.form->CurrentTest, QString(), QString());
+    form.Fill(window.form->OpenTest().Test(), QString(), QString(), window.form->ReportInputs());
     RunForm(state, form, state.range(0) != 0);
 }
 

@@ -1,4 +1,6 @@
+#include "app/LiveRun.h"
 #include "app/Main.h"
+#include "app/ResultsView.h"
 #include "common/TestRecords.h"
 #include "platform/core/EventLoopWait.h"
 #include "platform/core/ProgramFolder.h"
@@ -50,17 +52,17 @@ public:
         form->resize(1277, 711);
         form->show();
         ProcessPendingEvents();
-        form->CurrentTest = HundredSampleTest();
+        form->OpenTest().Test() = HundredSampleTest();
         if (running)
-            form->TestRunning = 1;
+            form->LiveRun().SetRunning(true);
         else
-            form->TestLoaded = 1;
+            form->OpenTest().SetLoaded(true);
         form->CO2Mode = true;
         form->SetDisplayMode(4);
     }
     ~TShownTestWindow()
     {
-        form->TestRunning = 0;
+        form->LiveRun().SetRunning(false);
         form->FormClose();
         form.reset();
         SetPrompter(nullptr);
@@ -105,7 +107,7 @@ void BM_LiveSamplePipeline100Samples(benchmark::State &state)
     TMainForm &form = *window.form;
     int samples = 60;
     for (auto _ : state) {
-        form.CurrentTest.TestRecord.Samples = uint16_t(samples);
+        form.OpenTest().Test().TestRecord.Samples = uint16_t(samples);
         samples = samples == kMaxSamples ? 60 : samples + 1;
         form.actnUpdateFilters->trigger();
         form.repaint();
@@ -133,14 +135,14 @@ void BM_LiveUpdateEachSample1To100(benchmark::State &state)
 {
     TShownTestWindow window(true);
     TMainForm &form = *window.form;
-    TPulsavoTestRecord &r = form.CurrentTest.TestRecord;
+    TPulsavoTestRecord &r = form.OpenTest().Test().TestRecord;
     for (int i = 0; i < kMaxSamples; ++i) {
         T15SecDataSample &s = r.Timed_15_Second_Data[i];
         s.WorkLoad.Watts = s.Mode == 3 ? 0.0f : 50.0f + 5.0f * float(i / 4);
     }
     form.SetDisplayMode(4);
     int shown = 0;
-    for (const TVO2Plotter &p : form.Plotters)
+    for (const TVO2Plotter &p : form.Results().Plotters)
         shown += p.Shown ? 1 : 0;
     if (shown != kPlotterCount)
         state.SkipWithError("not all ten charts are shown");
@@ -154,7 +156,7 @@ void BM_LiveUpdateEachSample1To100(benchmark::State &state)
             QElapsedTimer timer;
             timer.start();
             const double cpu0 = ThreadCpuMs();
-            form.OnLiveSample(r.Timed_15_Second_Data[index], index);
+            form.LiveRun().OnLiveSample(r.Timed_15_Second_Data[index], index);
             form.LogEvent(QStringLiteral("Status Update: 2"));
             if (state.range(0))
                 form.repaint();

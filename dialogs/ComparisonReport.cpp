@@ -67,10 +67,10 @@ void TrptCompare::Fill(TdlgCompareTests &dialog, const QString &officeInfoPath, 
 }
 
 void TrptCompare::FillCompareReport(TdlgCompareTests &dialog, const QString &officeInfoPath, const QString &logoPath,
-                                    bool preview)
+                                    const TReportInputs &inputs, bool preview)
 {
     Fill(dialog, officeInfoPath, logoPath);
-    PrintReportStep(Report, preview);
+    PrintReportStep(Report, preview, inputs.Parent);
 }
 
 void TrptCompare::ReportBeforePrint()

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Report.h"
 
+struct TReportInputs;
 class TChart;
 class TdlgCompareTests;
 
@@ -14,7 +15,7 @@ public:
 
     // Fills the report from the dialog and runs the print step.
     void FillCompareReport(TdlgCompareTests &dialog, const QString &officeInfoPath, const QString &logoPath,
-                           bool preview);
+                           const TReportInputs &inputs, bool preview);
     // Fills the report without the print step (for output to a file or pictures).
     void Fill(TdlgCompareTests &dialog, const QString &officeInfoPath, const QString &logoPath);
     // The printable becomes a white copy of the chart, 6.5 by 4.25 inches.

@@ -1,10 +1,10 @@
 #include "DialogCompareResults.h"
 
 #include "ComparisonReport.h"
-#include "app/Main.h"
 #include "platform/core/NumberFormat.h"
 #include "platform/ui/Chart.h"
 #include "platform/ui/ChartSeries.h"
+#include "platform/ui/DialogOwner.h"
 #include "platform/ui/Prompts.h"
 #include "records/GeneralFunctions.h"
 #include "records/PatientInformation.h"
@@ -110,11 +110,9 @@ TdlgCompareTests::TdlgCompareTests(QWidget *parent)
 
 TdlgCompareTests::~TdlgCompareTests() = default;
 
-TMainForm *TdlgCompareTests::Owner() const
+TRecordsHost *TdlgCompareTests::Host()
 {
-    if (auto *main = qobject_cast<TMainForm *>(parentWidget()))
-        return main;
-    return MainForm;
+    return TDialogOwner::Of(this).Host<TRecordsHost>();
 }
 
 void TdlgCompareTests::ResetSeries()
@@ -151,26 +149,24 @@ void TdlgCompareTests::PlaceInDateOrder(int count, const TPatientInformation *te
 
 void TdlgCompareTests::Analyse(TPatientInformation &test) const
 {
-    TMainForm *main = Owner();
+    const TAnalysisSettings a = m_settings ? m_settings->Analysis : TAnalysisSettings();
     TPulsavoTestRecord &r = test.TestRecord;
     const bool co2 = test.HasCO2Data();
-    const bool rq = main && main->actnATDetectionModeRQ->isChecked();
-    const float level = main ? main->ATThresholdLevel : 2.0f;
     FilterSamples(r, true, true, true);
-    FindAnaerobicThreshold(r, 0, r.Samples, co2 && rq ? 2 : 1, int(level * 100.0f));
+    FindAnaerobicThreshold(r, 0, r.Samples, co2 && a.RQMethod ? 2 : 1, int(a.ATThresholdLevel * 100.0f));
     if (co2)
         CalcKeyPointValues(r, 0, r.Samples);
-    if (main)
-        test.CalcHeartRateZones(main->WorkoutZoneMethod, main->WorkoutZonePercents[0], main->WorkoutZonePercents[1],
-                                main->WorkoutZonePercents[2], main->WorkoutZonePercents[3],
-                                main->WorkoutZonePercents[4], main->UsePredictedMaxHR);
+    if (m_settings)
+        test.CalcHeartRateZones(a.ZoneMethod, a.ZonePercents[0], a.ZonePercents[1], a.ZonePercents[2],
+                                a.ZonePercents[3], a.ZonePercents[4], a.UsePredictedMaxHR);
 }
 
 bool TdlgCompareTests::Execute(int count, const TPatientInformation *tests)
 {
     count = std::clamp(count, 0, int(kMaxTests));
-    TMainForm *main = Owner();
-    m_metric = main && main->UseMetricUnits;
+    const TRecordsHost *host = Host();
+    m_settings = host ? std::optional(host->CompareSettings()) : std::nullopt;
+    m_metric = m_settings && m_settings->MetricUnits;
     ResetSeries();
     PlaceInDateOrder(count, tests);
     TestCount = count;
@@ -262,7 +258,7 @@ void TdlgCompareTests::FillSeries(int slot)
 {
     TPatientInformation &test = m_tests[slot];
     const bool co2 = test.HasCO2Data();
-    const bool showVeVCO2 = Owner() && Owner()->PlotOptions.ATPlotShowVeVCO2;
+    const bool showVeVCO2 = m_settings && m_settings->ShowVeVCO2;
     const QString key = test.TestIdKey();
     const char *const titles[kSeriesGroups] = {"VO2 ", "VCO2 ", "VeVO2 ", "VeVCO2 ", "Ve ", "VO2/HR "};
     const TPulsavoTestRecord &r = test.TestRecord;
@@ -294,8 +290,7 @@ void TdlgCompareTests::FillSeries(int slot)
 
 void TdlgCompareTests::SetAxisRanges()
 {
-    TMainForm *main = Owner();
-    const bool showVeVCO2 = main && main->PlotOptions.ATPlotShowVeVCO2;
+    const bool showVeVCO2 = m_settings && m_settings->ShowVeVCO2;
     double latest = 0.0;
     for (int slot = 0; slot < TestCount; ++slot)
         if (m_tests[slot].TestRecord.Samples > 0)
@@ -316,8 +311,8 @@ void TdlgCompareTests::SetAxisRanges()
     for (const Range &range : ranges) {
         TChart::SetAxisRange(range.chart->BottomAxis(), 0.0, timeEnd);
         TAxisScale scale;
-        if (main)
-            scale = main->AxisScales[range.scale];
+        if (m_settings)
+            scale = m_settings->AxisScales[range.scale];
         double max = scale.Max, min = scale.Min;
         if (scale.Auto) {
             double foundMax = -999999.0, foundMin = 99999.0;
@@ -364,11 +359,15 @@ void TdlgCompareTests::actnCloseExecute()
 
 void TdlgCompareTests::actnPrintExecute()
 {
-    TMainForm *main = Owner();
-    if (!main)
+    const TRecordsHost *host = Host();
+    if (!host)
         return;
+    const TCompareSettings settings = host->CompareSettings();
+    TReportInputs inputs;
+    inputs.Parent = parentWidget();
     try {
-        main->ReportForm<TrptCompare>().FillCompareReport(*this, main->SignatureFile, main->LogoFile, false);
+        TDialogOwner::Of(this).ReportForm<TrptCompare>().FillCompareReport(*this, settings.OfficeFile,
+                                                                          settings.LogoFile, inputs, false);
     } catch (const std::exception &e) {
         ShowError(this, QString::fromUtf8(e.what()));
     }

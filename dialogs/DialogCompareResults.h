@@ -1,10 +1,12 @@
 #pragma once
 
+#include "RecordsHost.h"
 #include "platform/ui/TColor.h"
 #include "records/PatientInformation.h"
 
 #include <QDialog>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QStackedWidget;
@@ -13,10 +15,10 @@ class QToolBar;
 class QTreeWidget;
 class TChart;
 class TChartSeries;
-class TMainForm;
 
 // "Compare Tests": up to five exercise tests side by side, a table of their key results and
-// four charts over time, one coloured series per test.
+// four charts over time, one coloured series per test. The tests are analysed and drawn with
+// the settings of the records host (TRecordsHost).
 class TdlgCompareTests : public QDialog
 {
     Q_OBJECT
@@ -61,7 +63,7 @@ public:
     QTabBar *TabSet;
 
 private:
-    TMainForm *Owner() const;
+    TRecordsHost *Host();
     void ResetSeries();
     void PlaceInDateOrder(int count, const TPatientInformation *tests);
     void Analyse(TPatientInformation &test) const;
@@ -72,5 +74,7 @@ private:
     QString ValueText(int slot, int code) const;
 
     std::unique_ptr<TPatientInformation[]> m_tests;
+    // The host's settings as the comparison was shown; none without a host.
+    std::optional<TCompareSettings> m_settings;
     bool m_metric = false;
 };

@@ -3,7 +3,7 @@
 #include "DatabaseFailure.h"
 #include "NewCustomerDialog.h"
 #include "ToolWindowFrame.h"
-#include "app/Main.h"
+#include "platform/ui/DialogOwner.h"
 #include "platform/ui/Prompts.h"
 #include "records/Patientdetails.h"
 #include "records/TarvexDataModule.h"
@@ -78,15 +78,9 @@ TdlgManageUsers::TdlgManageUsers(QWidget *parent)
     SetTrashActions(false);
 }
 
-TMainForm *TdlgManageUsers::Owner() const
+bool TdlgManageUsers::Execute(bool metricUnits)
 {
-    if (auto *main = qobject_cast<TMainForm *>(parentWidget()))
-        return main;
-    return MainForm;
-}
-
-bool TdlgManageUsers::Execute()
-{
+    MetricUnits = metricUnits;
     SelectedUserKey = -1;
     ShowDeleted = false;
     FillList();
@@ -155,21 +149,17 @@ int TdlgManageUsers::SelectedItemKey() const
 
 void TdlgManageUsers::RunCustomerDialog()
 {
-    TMainForm *main = Owner();
-    if (!main)
-        return;
-    TNewCustDlg &dialog = main->Dialog<TNewCustDlg>();
-    if (dialog.Execute(main->UseMetricUnits))
+    TNewCustDlg &dialog = CustomerDialog();
+    if (dialog.Execute(MetricUnits)) {
+        MetricUnits = dialog.MetricUnits;
         dialog.StoreCustomer();
+    }
     FillList();
 }
 
 void TdlgManageUsers::actnNewCustomerExecute()
 {
-    TMainForm *main = Owner();
-    if (!main)
-        return;
-    TPatientData &customer = main->Dialog<TNewCustDlg>().Customer;
+    TPatientData &customer = CustomerDialog().Customer;
     customer.Clear();
     customer.USERKEY = -2;
     customer.ISTRAINER = false;
@@ -178,12 +168,16 @@ void TdlgManageUsers::actnNewCustomerExecute()
 
 void TdlgManageUsers::actnEditCustomerExecute()
 {
-    TMainForm *main = Owner();
     const int key = SelectedItemKey();
-    if (!main || key <= 0)
+    if (key <= 0)
         return;
-    main->Dialog<TNewCustDlg>().Customer.LoadFromDataBase(key);
+    CustomerDialog().Customer.LoadFromDataBase(key);
     RunCustomerDialog();
+}
+
+TNewCustDlg &TdlgManageUsers::CustomerDialog()
+{
+    return TDialogOwner::Of(this).Dialog<TNewCustDlg>();
 }
 
 bool TdlgManageUsers::LoadSelectedPerson(TPatientData &person) const

@@ -6,7 +6,7 @@ class QAction;
 class QMenu;
 class QTreeWidget;
 class QToolBar;
-class TMainForm;
+class TNewCustDlg;
 class TPatientData;
 
 // "Manage Records": every customer and trainer, with the trash view.
@@ -17,7 +17,9 @@ public:
     explicit TdlgManageUsers(QWidget *parent = nullptr);
 
     // True when closed with OK; SelectedUserKey is then the chosen person's key, or -1.
-    bool Execute();
+    // MetricUnits starts as metricUnits and takes the unit choice of every customer dialog
+    // confirmed meanwhile.
+    bool Execute(bool metricUnits);
     void FillList();
     bool HasDeletedUsers();
 
@@ -35,6 +37,7 @@ public:
 
     int SelectedUserKey = -1;
     bool ShowDeleted = false;
+    bool MetricUnits = false;
 
     // Item data: the person's key, and the image number (0 in the trash view, 2 trainer,
     // 3 customer); the trash action's image number is kept the same way.
@@ -57,7 +60,7 @@ private:
     void SetTrashActions(bool hasDeleted);
     // Runs the customer dialog on its prepared record and stores it on OK.
     void RunCustomerDialog();
-    TMainForm *Owner() const;
+    TNewCustDlg &CustomerDialog();
     // The selected person (key 1 or more) read from the database; false without one.
     bool LoadSelectedPerson(TPatientData &person) const;
 };

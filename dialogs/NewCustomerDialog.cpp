@@ -1,7 +1,7 @@
 #include "NewCustomerDialog.h"
 
 #include "CategoryDialog.h"
-#include "app/Main.h"
+#include "platform/ui/DialogOwner.h"
 #include "platform/ui/EnglishUnitsSpinEdit.h"
 #include "platform/ui/KeyedListDelegate.h"
 #include "platform/ui/Prompts.h"
@@ -206,8 +206,7 @@ bool TNewCustDlg::Execute(bool metricUnits)
     Customer.P_CATEGORY = CategoryId;
     Customer.P_ACTIVITY_FACTOR = eActivity->currentIndex();
     Customer.APP_ID = eEmail->text();
-    if (auto *main = qobject_cast<TMainForm *>(parentWidget()))
-        main->UseMetricUnits = cbMetric->isChecked();
+    MetricUnits = cbMetric->isChecked();
     return true;
 }
 
@@ -304,14 +303,9 @@ void TNewCustDlg::eCategoryChange()
     }
     const int number = eCategory->currentData(kItemNumberRole).toInt();
     if (number == ciNewCategory) {
-        TMainForm *main = qobject_cast<TMainForm *>(parentWidget());
-        if (!main)
-            main = MainForm;
-        if (main) {
-            TdlgCategory &dialog = main->Dialog<TdlgCategory>();
-            if (dialog.Execute(-1))
-                CategoryId = dialog.CategoryId;
-        }
+        TdlgCategory &dialog = TDialogOwner::Of(this).Dialog<TdlgCategory>();
+        if (dialog.Execute(-1))
+            CategoryId = dialog.CategoryId;
         actnUpdateListsExecute();
         return;
     }

@@ -24,7 +24,8 @@ public:
     explicit TNewCustDlg(QWidget *parent = nullptr);
 
     // The caller prepares Customer first (cleared with key -2 for a new person, or loaded).
-    // After true Customer holds the entries and the main window takes the unit choice.
+    // After true Customer holds the entries and MetricUnits the unit choice, which the
+    // caller keeps.
     bool Execute(bool metricUnits);
     // Stores Customer as the dialog left it, trainer flag included. Unlike an import, a
     // category set back to "None" and an emptied e-mail are written as cleared.
@@ -32,6 +33,7 @@ public:
 
     TPatientData Customer;
     int CategoryId = -1;
+    bool MetricUnits = false;
 
     void actnUpdateMetricExecute();
     void actnUpdateMetricEditsExecute();

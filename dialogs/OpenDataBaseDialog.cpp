@@ -3,10 +3,11 @@
 #include "DatabaseFailure.h"
 #include "DialogCompareResults.h"
 #include "ToolWindowFrame.h"
-#include "app/Main.h"
+#include "RecordsHost.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/NumberFormat.h"
 #include "platform/core/TextCodec.h"
+#include "platform/ui/DialogOwner.h"
 #include "platform/ui/Prompts.h"
 #include "records/GeneralFunctions.h"
 #include "records/Patientdetails.h"
@@ -346,11 +347,9 @@ TdlgOpenDataBase::TdlgOpenDataBase(QWidget *parent)
     resize(494, 476);
 }
 
-TMainForm *TdlgOpenDataBase::Owner() const
+TRecordsHost *TdlgOpenDataBase::Host()
 {
-    if (auto *main = qobject_cast<TMainForm *>(parentWidget()))
-        return main;
-    return MainForm;
+    return TDialogOwner::Of(this).Host<TRecordsHost>();
 }
 
 int TdlgOpenDataBase::NodeNumber(const QTreeWidgetItem *item)
@@ -675,20 +674,20 @@ void TdlgOpenDataBase::actnOpenTestExecute()
 
 void TdlgOpenDataBase::actnImportTestsExecute()
 {
-    if (TMainForm *main = Owner())
-        main->actnImportToDataBase->trigger();
+    if (TRecordsHost *host = Host())
+        host->ImportTestFiles();
     RefillKeepingView();
 }
 
 void TdlgOpenDataBase::actnExportTestsExecute()
 {
-    TMainForm *main = Owner();
+    TRecordsHost *host = Host();
     QTreeWidgetItem *node = SelectedNode();
-    if (!main || !node || NodeNumber(node) < 0)
+    if (!host || !node || NodeNumber(node) < 0)
         return;
     auto test = std::make_unique<TPatientInformation>();
     test->LoadFromDataBase(NodeNumber(node));
-    main->ExportTestFile(*test);
+    host->ExportTestFile(*test);
 }
 
 QList<int> TdlgOpenDataBase::SelectedTestKeys() const
@@ -790,8 +789,7 @@ void TdlgOpenDataBase::actnEmptyTrashExecute()
 
 void TdlgOpenDataBase::actnCompareTestsExecute()
 {
-    TMainForm *main = Owner();
-    if (!main || m_selectionOrder.size() < 2)
+    if (m_selectionOrder.size() < 2)
         return;
     auto tests = std::make_unique<TPatientInformation[]>(TdlgCompareTests::kMaxTests);
     int count = 0;
@@ -806,7 +804,7 @@ void TdlgOpenDataBase::actnCompareTestsExecute()
         if (slot.TestRecord.Test_Type != ttRMR && ++count == TdlgCompareTests::kMaxTests)
             break;
     }
-    main->Dialog<TdlgCompareTests>().Execute(count, tests.get());
+    TDialogOwner::Of(this).Dialog<TdlgCompareTests>().Execute(count, tests.get());
 }
 
 void TdlgOpenDataBase::actnCloseExecute()

@@ -11,11 +11,12 @@ class QMenu;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TMainForm;
 class TPatientInformation;
+class TRecordsHost;
 
 // "Browse Records": the stored tests in a tree by customer, trainer, day, device or category,
-// with the trash view, and the commands on the selected tests.
+// with the trash view, and the commands on the selected tests; import and export are the
+// window's, through the records host.
 class TdlgOpenDataBase : public QDialog
 {
     Q_OBJECT
@@ -95,7 +96,8 @@ private:
     void ChangeTests(const QList<int> &keys, const char *done, const std::function<bool(TPatientInformation &)> &change);
     // The texts a fill needs beside the node text and the keys.
     enum class RowParts { Keys, WithDay, WithUnit };
-    TMainForm *Owner() const;
+    // The window's import and export; none when the owner offers none.
+    TRecordsHost *Host();
     void TrackSelection();
     // The listed rows of the current view, in key order.
     QList<Row> ReadRows(RowParts parts);

@@ -31,6 +31,17 @@ enum ThresholdMethod {
 void FindAnaerobicThreshold(TPulsavoTestRecord &r, int start, int count, int method, int level);
 void CalcKeyPointValues(TPulsavoTestRecord &r, int start, int count);
 
+// The analysis settings of the window, which a test analysed away from it repeats (the
+// upload's and the report's newest exercise test, a comparison).
+struct TAnalysisSettings {
+    bool RQMethod = false;            // AT detection by RER rather than VE/VO2
+    float ATThresholdLevel = 2.0f;
+    bool CO2Mode = false;
+    int ZoneMethod = 0;
+    float ZonePercents[5] = {50, 60, 70, 80, 90};
+    bool UsePredictedMaxHR = false;
+};
+
 // Inner steps, over the filtered array unless an array is named.
 int LastExerciseSampleIndex(const TPulsavoTestRecord &r, int last);
 int FindEndOfExercise(TPulsavoTestRecord &r, int last, bool mark);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReportCommon.h"
 #include "platform/ui/Report.h"
 
 #include <QString>

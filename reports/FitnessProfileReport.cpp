@@ -216,8 +216,8 @@ void TFitnessProfileRpt::Fill(const TPatientInformation &test)
         shpFitnessTableSep[k]->Top = lblFitnessAge[k]->Bottom();
 }
 
-void TFitnessProfileRpt::FillFitnessProfileReport(TPatientInformation &test, bool preview)
+void TFitnessProfileRpt::FillFitnessProfileReport(TPatientInformation &test, const TReportInputs &inputs, bool preview)
 {
     Fill(test);
-    PrintReportStep(Report, preview);
+    PrintReportStep(Report, preview, inputs.Parent);
 }

@@ -12,7 +12,7 @@ class TFitnessProfileRpt
 {
 public:
     TFitnessProfileRpt();
-    void FillFitnessProfileReport(TPatientInformation &test, bool preview);
+    void FillFitnessProfileReport(TPatientInformation &test, const TReportInputs &inputs, bool preview);
     // Fills the page without the print step.
     void Fill(const TPatientInformation &test);
     void FillZoneTables(const TMetabolicLevel *levels, int vtHR, int atHR);

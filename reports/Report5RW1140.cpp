@@ -69,8 +69,8 @@ void Trpt5RW1140::Fill(const TPatientInformation &test)
     FillSideStrip(test);
 }
 
-void Trpt5RW1140::FillExerciseReport(TPatientInformation &test, bool preview)
+void Trpt5RW1140::FillExerciseReport(TPatientInformation &test, const TReportInputs &inputs, bool preview)
 {
     Fill(test);
-    PrintReportStep(Report, preview);
+    PrintReportStep(Report, preview, inputs.Parent);
 }

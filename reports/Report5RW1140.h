@@ -8,7 +8,7 @@ class Trpt5RW1140 : public TExerciseFormBase
 {
 public:
     Trpt5RW1140();
-    void FillExerciseReport(TPatientInformation &test, bool preview);
+    void FillExerciseReport(TPatientInformation &test, const TReportInputs &inputs, bool preview);
     // Fills the page without the print step.
     void Fill(const TPatientInformation &test);
 

@@ -1,21 +1,11 @@
 #include "Report5RW1152.h"
 
 #include "ReportCommon.h"
-#include "app/Main.h"
 #include "platform/core/NumberFormat.h"
 #include "records/GeneralFunctions.h"
 #include "records/PatientInformation.h"
 
 #include <cstdlib>
-
-namespace {
-
-bool MainCO2Mode()
-{
-    return MainForm && MainForm->CO2Mode;
-}
-
-} // namespace
 
 TRMRBudgetTexts RMRBudgetTexts(const TPatientInformation &test)
 {
@@ -134,7 +124,7 @@ Trpt5RW1152::Trpt5RW1152()
     Report.BeforePrint = [this] { ReportApplyPrinterSettings(); };
 }
 
-void Trpt5RW1152::Fill(const TPatientInformation &test)
+void Trpt5RW1152::Fill(const TPatientInformation &test, const TReportInputs &inputs)
 {
     const TPulsavoTestRecord &r = test.TestRecord;
     Report.FileName = ReportFileName(Report.Title, test);
@@ -151,7 +141,7 @@ void Trpt5RW1152::Fill(const TPatientInformation &test)
     lblTestID->SetText(FormatFixedPoint(r.Test_ID, 0));
     FillUploadIdentity(test, *lblAppPinLabel, *lblAppPin, *lblSerialNumberLabel, *lblSerialNumber,
                        QStringLiteral("SN:"), FormatFixedPoint(r.Serial_Num, 0));
-    const bool co2 = MainCO2Mode();
+    const bool co2 = inputs.CO2Mode;
     lblRERLabel->Enabled = co2;
     lblRERValue->Enabled = co2;
     lblRERValue->SetText(co2 ? FormatFixedPoint(r.RQ, 2) : QString());
@@ -176,10 +166,10 @@ void Trpt5RW1152::Fill(const TPatientInformation &test)
     ReportApplyPrinterSettings();
 }
 
-void Trpt5RW1152::FillRMRReport(TPatientInformation &test, bool preview)
+void Trpt5RW1152::FillRMRReport(TPatientInformation &test, const TReportInputs &inputs, bool preview)
 {
-    Fill(test);
-    PrintReportStep(Report, preview);
+    Fill(test, inputs);
+    PrintReportStep(Report, preview, inputs.Parent);
 }
 
 void Trpt5RW1152::ReportApplyPrinterSettings()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReportCommon.h"
 #include "platform/ui/Report.h"
 
 #include <QString>
@@ -12,9 +13,9 @@ class Trpt5RW1152
 {
 public:
     Trpt5RW1152();
-    void FillRMRReport(TPatientInformation &test, bool preview);
-    // Fills the page without the print step.
-    void Fill(const TPatientInformation &test);
+    void FillRMRReport(TPatientInformation &test, const TReportInputs &inputs, bool preview);
+    // Fills the page without the print step; the RER line from the inputs' CO2 mode.
+    void Fill(const TPatientInformation &test, const TReportInputs &inputs);
     // A bar of width characters with the marker where p lies on a scale of plus or minus 30.
     static QString CompareBar(int width, int p, QChar marker, QChar fill);
     // Applying the printer settings: the side strip from the kept texts.

@@ -120,10 +120,10 @@ void TExerciseZoneForm::Fill(const TPatientInformation &test)
     FillSideStrip(test);
 }
 
-void TExerciseZoneForm::FillExerciseReport(TPatientInformation &test, bool preview)
+void TExerciseZoneForm::FillExerciseReport(TPatientInformation &test, const TReportInputs &inputs, bool preview)
 {
     Fill(test);
-    PrintReportStep(Report, preview);
+    PrintReportStep(Report, preview, inputs.Parent);
 }
 
 Trpt5RW1163::Trpt5RW1163()

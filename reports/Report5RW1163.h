@@ -10,7 +10,7 @@ struct TMetabolicLevel;
 class TExerciseZoneForm : public TExerciseFormBase
 {
 public:
-    void FillExerciseReport(TPatientInformation &test, bool preview);
+    void FillExerciseReport(TPatientInformation &test, const TReportInputs &inputs, bool preview);
     void FillZoneTables(const TMetabolicLevel *levels, int vtHR, int atHR);
     // Fills the page without the print step (for output to a file or pictures).
     void Fill(const TPatientInformation &test);

@@ -1,6 +1,5 @@
 #include "ReportCommon.h"
 
-#include "app/Main.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/NumberFormat.h"
 #include "platform/core/TextCodec.h"
@@ -93,9 +92,9 @@ void DrawRotatedHeaderText(TReportImage &image, const QFont &font, const QString
     image.SetPicture(picture);
 }
 
-void PrintReportStep(TReport &report, bool preview)
+void PrintReportStep(TReport &report, bool preview, QWidget *parent)
 {
-    report.Print(preview, MainForm);
+    report.Print(preview, parent);
 }
 
 QFont ReportFont(const QString &family, int points, bool bold, bool italic, bool underline)

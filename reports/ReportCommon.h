@@ -3,9 +3,13 @@
 #include "platform/ui/Report.h"
 
 #include <QFont>
+#include <QList>
 #include <QString>
 #include <stdexcept>
 
+class QTextDocument;
+class QWidget;
+class TChart;
 class TPatientInformation;
 
 // What every result form shares: the office information, the logo, the side strip of the
@@ -32,8 +36,26 @@ void DrawRotatedHeaderText(TReportImage &image, const QFont &font, const QString
 // Pixels of the side-strip picture per pixel of the page: sharp on paper.
 constexpr int kHeaderImageScale = 4;
 
-// The print step: the preview window, or the printer set-up dialog and printing unless cancelled.
-void PrintReportStep(TReport &report, bool preview);
+// What a form prints besides the test and the office files, and the window its preview and
+// print dialog belong to: handed in by whoever prints. The form copies the table and the charts;
+// their owner keeps its own as they are.
+struct TReportInputs {
+    QWidget *Parent = nullptr;
+    // The results table as shown.
+    const QTextDocument *ResultsTable = nullptr;
+    // The result charts by plot number, the trend chart first; null for a plot without one.
+    QList<const TChart *> Charts;
+    // The test file the test was opened from or saved to; empty for none.
+    QString TestFileName;
+    // Whether the device measures CO2 (the RER and substrate lines print only then).
+    bool CO2Mode = false;
+
+    const TChart *TrendChart() const { return Charts.value(0); }
+};
+
+// The print step: the preview window, or the printer set-up dialog and printing unless
+// cancelled; both belong to parent.
+void PrintReportStep(TReport &report, bool preview, QWidget *parent);
 
 // Fonts of the forms.
 QFont ReportFont(const QString &family, int points, bool bold = false, bool italic = false, bool underline = false);

@@ -2,13 +2,11 @@
 
 #include "Report5RW1152.h"
 #include "ReportCommon.h"
-#include "app/Main.h"
 #include "platform/core/NumberFormat.h"
 #include "platform/ui/ChartCopy.h"
 #include "records/GeneralFunctions.h"
 #include "records/PatientInformation.h"
 
-#include <QTextEdit>
 #include <tuple>
 
 TrptRMRTabular::TrptRMRTabular()
@@ -120,7 +118,8 @@ void TrptRMRTabular::MoveChartIn(TReportChart &copy, const TChart *chart)
     copy.Height = int(4.25 * kReportDpi);
 }
 
-void TrptRMRTabular::Fill(const TPatientInformation &test, const QString &office, const QString &logo, bool gramsOfFat)
+void TrptRMRTabular::Fill(const TPatientInformation &test, const QString &office, const QString &logo, bool gramsOfFat,
+                          const TReportInputs &inputs)
 {
     const TPulsavoTestRecord &r = test.TestRecord;
     LoadOfficeInformation(*rmOfficeInfo, office);
@@ -154,7 +153,7 @@ void TrptRMRTabular::Fill(const TPatientInformation &test, const QString &office
     lblTimeToGoal->SetText(t.TimeToGoal);
     lblTimeToGoalEx->SetText(t.TimeToGoalEx);
     lblVO2Val->SetText(FormatFixedPoint(r.VO2, 0) + QStringLiteral(" ml/min"));
-    const bool co2 = MainForm && MainForm->CO2Mode;
+    const bool co2 = inputs.CO2Mode;
     for (TReportLabel *l : {lblVCO2Label, lblVCO2Val, lblRQLabel, lblRQVal})
         l->Enabled = co2;
     const bool substrate = co2 && gramsOfFat;
@@ -169,21 +168,21 @@ void TrptRMRTabular::Fill(const TPatientInformation &test, const QString &office
     lblKCalFromFatVal->SetText(FormatFloat(QStringLiteral("0.0"), FatPercentFromRQ(q)) + QStringLiteral(" %"));
     lblCHOGamPerLiterO2Val->SetText(FormatFloat(QStringLiteral("0"), CarbGramsPerDay(q, r.VO2)) + QStringLiteral(" grams"));
     lblFatGamPerLiterO2Val->SetText(FormatFloat(QStringLiteral("0"), FatGramsPerDay(q, r.VO2)) + QStringLiteral(" grams"));
-    // The window's table and chart are copied, so the window keeps its own to the letter.
-    QRRichText1->SetDocument(MainForm && MainForm->reTable ? MainForm->reTable->document() : nullptr);
+    // The table and chart are copied, so their owner keeps its own to the letter.
+    QRRichText1->SetDocument(inputs.ResultsTable);
     QRRichText1->SetPointSize(6);
-    MoveChartIn(*QRChart1, MainForm ? MainForm->chartTrend : nullptr);
+    MoveChartIn(*QRChart1, inputs.TrendChart());
 }
 
 void TrptRMRTabular::FillRMRTabularReport(TPatientInformation &test, const QString &office, const QString &logo,
-                                          bool gramsOfFat, bool preview)
+                                          bool gramsOfFat, const TReportInputs &inputs, bool preview)
 {
-    Fill(test, office, logo, gramsOfFat);
-    PrintReportStep(Report, preview);
+    Fill(test, office, logo, gramsOfFat, inputs);
+    PrintReportStep(Report, preview, inputs.Parent);
 }
 
 void TrptRMRTabular::FillRMRTabularReport(TPatientInformation &test, const QString &office, const QString &logo,
-                                          bool preview)
+                                          const TReportInputs &inputs, bool preview)
 {
-    FillRMRTabularReport(test, office, logo, false, preview);
+    FillRMRTabularReport(test, office, logo, false, inputs, preview);
 }

@@ -14,11 +14,13 @@ class TrptRMRTabular
 public:
     TrptRMRTabular();
     void FillRMRTabularReport(TPatientInformation &test, const QString &office, const QString &logo, bool gramsOfFat,
-                              bool preview);
-    void FillRMRTabularReport(TPatientInformation &test, const QString &office, const QString &logo, bool preview);
-    // Fills the pages without the print step.
-    void Fill(const TPatientInformation &test, const QString &office, const QString &logo, bool gramsOfFat);
-    // The report chart becomes a copy of the window's chart; the window's chart keeps its series.
+                              const TReportInputs &inputs, bool preview);
+    void FillRMRTabularReport(TPatientInformation &test, const QString &office, const QString &logo,
+                              const TReportInputs &inputs, bool preview);
+    // Fills the pages without the print step: the table, the trend chart and the CO2 mode from inputs.
+    void Fill(const TPatientInformation &test, const QString &office, const QString &logo, bool gramsOfFat,
+              const TReportInputs &inputs);
+    // The report chart becomes a copy of the chart; the chart keeps its series.
     void MoveChartIn(TReportChart &copy, const TChart *chart);
 
     TReport Report;

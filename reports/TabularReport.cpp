@@ -1,14 +1,14 @@
 #include "TabularReport.h"
 
 #include "ReportCommon.h"
-#include "app/Main.h"
 #include "platform/core/NumberFormat.h"
 #include "platform/ui/ChartCopy.h"
 #include "records/GeneralFunctions.h"
 #include "records/PatientInformation.h"
 
 #include <QFileInfo>
-#include <QTextEdit>
+#include <algorithm>
+#include <iterator>
 #include <tuple>
 
 TTabularRpt::TTabularRpt()
@@ -100,7 +100,8 @@ void TTabularRpt::CopyChart(const TChart &source, TReportChart &printable)
     printable.Height = int(4.25 * kReportDpi);
 }
 
-void TTabularRpt::Fill(const TPatientInformation &test, const QString &office, const QString &logo)
+void TTabularRpt::Fill(const TPatientInformation &test, const QString &office, const QString &logo,
+                       const TReportInputs &inputs)
 {
     const TPulsavoTestRecord &r = test.TestRecord;
     LoadOfficeInformation(*rmOfficeInfo, office);
@@ -113,7 +114,7 @@ void TTabularRpt::Fill(const TPatientInformation &test, const QString &office, c
     lblDateTime->SetText(FormatLongDateTime(test.DateTime));
     lblGender->SetText(GenderName(r.Gender));
     lblTestType->SetText(TestTypeName(r.Test_Type));
-    lblFileName->SetText(MainForm ? QFileInfo(MainForm->TestFileName).fileName() : QString());
+    lblFileName->SetText(QFileInfo(inputs.TestFileName).fileName());
     FillSizeLines(test, {lblHeight, lblHeightUnits, lblHeightCm, lblHeightCmUnits},
                   {lblWeight, lblWeightUnits, lblWeightKg, lblWeightKgUnits});
     FillUploadIdentity(test, *lblAppPinLabel, *lblAppPin, *lblSerialNumberLabel, *lblSerialNumber, QString(), QString());
@@ -137,14 +138,14 @@ void TTabularRpt::Fill(const TPatientInformation &test, const QString &office, c
     lbl1MinRecHR->SetText(recovery(r.Rec_1_HR));
     lbl2MinRecHR->SetText(recovery(r.Rec_2_HR));
     lblFitnessLevel->SetText(FitnessLevelName(r.FitnessLevel));
-    // The window's table and charts are copied; the window keeps them as they are.
-    QRRichText1->SetDocument(MainForm && MainForm->reTable ? MainForm->reTable->document() : nullptr);
+    // The table and charts are copied; their owner keeps them as they are.
+    QRRichText1->SetDocument(inputs.ResultsTable);
     QRRichText1->SetPointSize(6);
     for (TReportChart *c : qrchtPlot)
         c->Enabled = false;
     int n = 0;
-    for (int i = 0; MainForm && i < kPlotterCount; ++i) {
-        const TChart *chart = MainForm->Plotters[i].Chart;
+    for (int i = 0; i < int(std::min(inputs.Charts.size(), qsizetype(std::size(qrchtPlot)))); ++i) {
+        const TChart *chart = inputs.Charts[i];
         if (!chart)
             continue;
         CopyChart(*chart, *qrchtPlot[n]);
@@ -160,8 +161,9 @@ void TTabularRpt::Fill(const TPatientInformation &test, const QString &office, c
     }
 }
 
-void TTabularRpt::FillTabularReport(TPatientInformation &test, const QString &office, const QString &logo, bool preview)
+void TTabularRpt::FillTabularReport(TPatientInformation &test, const QString &office, const QString &logo,
+                                    const TReportInputs &inputs, bool preview)
 {
-    Fill(test, office, logo);
-    PrintReportStep(Report, preview);
+    Fill(test, office, logo, inputs);
+    PrintReportStep(Report, preview, inputs.Parent);
 }

@@ -7,15 +7,16 @@ class TChart;
 class TPatientInformation;
 
 // The results on plain paper: office information and logo, the customer, the key values with
-// METS, recovery, the results table, then the window's ten charts two to a page.
+// METS, recovery, the results table, then the result charts two to a page.
 class TTabularRpt
 {
 public:
     TTabularRpt();
-    void FillTabularReport(TPatientInformation &test, const QString &office, const QString &logo, bool preview);
-    // Fills the pages without the print step.
-    void Fill(const TPatientInformation &test, const QString &office, const QString &logo);
-    // The printable's chart becomes a print copy of the window's chart, 6.5 by 4.25 inches.
+    void FillTabularReport(TPatientInformation &test, const QString &office, const QString &logo,
+                           const TReportInputs &inputs, bool preview);
+    // Fills the pages without the print step: the table, the charts and the file name from inputs.
+    void Fill(const TPatientInformation &test, const QString &office, const QString &logo, const TReportInputs &inputs);
+    // The printable's chart becomes a print copy of the chart, 6.5 by 4.25 inches.
     static void CopyChart(const TChart &source, TReportChart &printable);
 
     TReport Report;

@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-deps.sh
+# Includes follow the direction of the libraries; checked first, since it takes a moment.
+bash scripts/check-includes.sh
 # CI builds without debug information: the same optimisation, a fifth less compile time.
 if [ "${CI:-}" = true ]; then
   bash scripts/build.sh -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"

@@ -214,10 +214,11 @@ void TrptWorkoutPlan::Fill(const TPatientInformation &test, const TWorkoutPlan &
 }
 
 void TrptWorkoutPlan::FillWorkoutPlanReport(const TPatientInformation &test, const TWorkoutPlan &plan,
-                                            const QString &office, const QString &logo, bool preview)
+                                            const QString &office, const QString &logo,
+                                            const TReportInputs &inputs, bool preview)
 {
     Fill(test, plan, office, logo);
-    PrintReportStep(Report, preview);
+    PrintReportStep(Report, preview, inputs.Parent);
 }
 
 void TrptWorkoutPlan::bndLoopBeforePrint()

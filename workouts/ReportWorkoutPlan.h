@@ -59,7 +59,7 @@ class TrptWorkoutPlan
 public:
     TrptWorkoutPlan();
     void FillWorkoutPlanReport(const TPatientInformation &test, const TWorkoutPlan &plan, const QString &office,
-                               const QString &logo, bool preview);
+                               const QString &logo, const TReportInputs &inputs, bool preview);
     // Fills the report without the print step (for output to a file or pictures).
     void Fill(const TPatientInformation &test, const TWorkoutPlan &plan, const QString &office, const QString &logo);
     void bndLoopBeforePrint();

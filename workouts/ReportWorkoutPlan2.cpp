@@ -135,10 +135,11 @@ void TrptWorkoutPlanCalendar::Fill(const TPatientInformation &test, const TWorko
 }
 
 void TrptWorkoutPlanCalendar::FillWorkoutPlanReport(const TPatientInformation &test, const TWorkoutPlan &plan,
-                                                    const QString &office, const QString &logo, bool preview)
+                                                    const QString &office, const QString &logo,
+                                                    const TReportInputs &inputs, bool preview)
 {
     Fill(test, plan, office, logo);
-    PrintReportStep(Report, preview);
+    PrintReportStep(Report, preview, inputs.Parent);
     WorkoutList.clear();
 }
 

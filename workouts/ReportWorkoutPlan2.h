@@ -13,7 +13,7 @@ class TrptWorkoutPlanCalendar
 public:
     TrptWorkoutPlanCalendar();
     void FillWorkoutPlanReport(const TPatientInformation &test, const TWorkoutPlan &plan, const QString &office,
-                               const QString &logo, bool preview);
+                               const QString &logo, const TReportInputs &inputs, bool preview);
     // Fills the report without the print step (for output to a file or pictures); the
     // distinct-workout list stays until the next fill.
     void Fill(const TPatientInformation &test, const TWorkoutPlan &plan, const QString &office, const QString &logo);

@@ -1,4 +1,6 @@
+#include "app/LiveRun.h"
 #include "app/Main.h"
+#include "app/WorkoutCommands.h"
 #include "common/FileBytes.h"
 #include "common/TempProgramFolder.h"
 #include "device/Testprotocolunit.h"
@@ -145,7 +147,7 @@ TEST_F(AppSettingsTest, FirstRunStoresEveryKeyWithItsExactText)
     for (auto it = stored.begin(); it != stored.end(); ++it)
         EXPECT_TRUE(expected.contains(it.key())) << "unexpected row " << it.key().toStdString();
     // Read back: although its value when missing is true, "Use_Pred_Max" is false now.
-    EXPECT_FALSE(form->UsePredictedMaxHR);
+    EXPECT_FALSE(form->Workouts().UsePredictedMaxHR);
     EXPECT_FALSE(form->windowState() & Qt::WindowMaximized);
     EXPECT_TRUE(prompter.asked.isEmpty());
 }
@@ -153,9 +155,9 @@ TEST_F(AppSettingsTest, FirstRunStoresEveryKeyWithItsExactText)
 TEST_F(AppSettingsTest, ChangesMadeInARunAreInForceAfterTheNextStart)
 {
     Start();
-    form->MethodZonePercents[2][3] = 72.5f;
-    form->WorkoutZonePercents[4] = 95.0f;
-    form->WorkoutReportKind = 10;
+    form->Workouts().MethodZonePercents[2][3] = 72.5f;
+    form->Workouts().WorkoutZonePercents[4] = 95.0f;
+    form->Workouts().WorkoutReportKind = 10;
     form->AxisScales[asWattsTime] = {true, 400.0f, 25.0f};
     form->SignalColors.RQColor = 0x123456;
     form->ATThresholdLevel = 1.75f;
@@ -167,9 +169,9 @@ TEST_F(AppSettingsTest, ChangesMadeInARunAreInForceAfterTheNextStart)
     Stop();
 
     Start();
-    EXPECT_FLOAT_EQ(form->MethodZonePercents[2][3], 72.5f);
-    EXPECT_FLOAT_EQ(form->WorkoutZonePercents[4], 95.0f);
-    EXPECT_EQ(form->WorkoutReportKind, 10);
+    EXPECT_FLOAT_EQ(form->Workouts().MethodZonePercents[2][3], 72.5f);
+    EXPECT_FLOAT_EQ(form->Workouts().WorkoutZonePercents[4], 95.0f);
+    EXPECT_EQ(form->Workouts().WorkoutReportKind, 10);
     EXPECT_TRUE(form->actnSetWorkoutReportCalendar->isChecked());
     EXPECT_FALSE(form->actnSetWorkoutReportLong->isChecked());
     EXPECT_TRUE(form->AxisScales[asWattsTime].Auto);
@@ -259,7 +261,7 @@ TEST_F(AppSettingsTest, UnopenableDatabaseIsReportedOnceAndNothingIsWritten)
     EXPECT_FALSE(form->DataBaseOpen);
     // Built-in settings, not the missing-row defaults of a broken store.
     EXPECT_FALSE(form->windowState() & Qt::WindowMaximized);
-    EXPECT_FALSE(form->UsePredictedMaxHR);
+    EXPECT_FALSE(form->Workouts().UsePredictedMaxHR);
     EXPECT_EQ(form->SignalColors.PulseColor, 0x008000);
     EXPECT_TRUE(form->actnAutoUpdate->isChecked());
     EXPECT_TRUE(form->CommandNew->isEnabled());
@@ -332,8 +334,8 @@ TEST_F(AppSettingsTest, FarTooLargeProtocolIsRefusedAtStart)
     Start();
     ASSERT_EQ(prompter.asked.size(), 1);
     EXPECT_EQ(prompter.asked[0].text, huge + QStringLiteral(" cannot be opened.  The file is too large."));
-    EXPECT_EQ(form->ProtocolCount, 1);
-    EXPECT_EQ(form->ProtocolTable[0]->Title, QStringLiteral("Ramp"));
+    EXPECT_EQ(form->LiveRun().ProtocolCount, 1);
+    EXPECT_EQ(form->LiveRun().ProtocolTable[0]->Title, QStringLiteral("Ramp"));
 }
 
 TEST_F(AppSettingsTest, RecentWorkoutFilesSkipGoneFilesAndLeaveNoStaleKeys)
@@ -355,8 +357,8 @@ TEST_F(AppSettingsTest, RecentWorkoutFilesSkipGoneFilesAndLeaveNoStaleKeys)
     ASSERT_TRUE(QFile::remove(files[1]));
 
     Start();
-    ASSERT_EQ(form->LastWorkoutFiles.Count(), 4);
-    EXPECT_EQ(form->LastWorkoutFiles.Files, (QStringList{files[0], files[2], files[3], files[4]}));
+    ASSERT_EQ(form->Workouts().LastWorkoutFiles.Count(), 4);
+    EXPECT_EQ(form->Workouts().LastWorkoutFiles.Files, (QStringList{files[0], files[2], files[3], files[4]}));
     EXPECT_EQ(form->actnLastWorkout[1]->text(), QStringLiteral("2  Plan 3"));
     Stop();
 
@@ -371,7 +373,7 @@ TEST_F(AppSettingsTest, RecentWorkoutFilesSkipGoneFilesAndLeaveNoStaleKeys)
     ASSERT_TRUE(again.open(QIODevice::WriteOnly));
     again.close();
     Start();
-    EXPECT_EQ(form->LastWorkoutFiles.Count(), 4);
+    EXPECT_EQ(form->Workouts().LastWorkoutFiles.Count(), 4);
 }
 
 TEST_F(AppSettingsTest, NamesWithQuotesAreStoredWhole)
@@ -381,10 +383,10 @@ TEST_F(AppSettingsTest, NamesWithQuotesAreStoredWhole)
     QFile f(odd);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
-    form->LastWorkoutFiles.AddFile(odd, QStringLiteral("O'Neil's \"spring\" plan"));
+    form->Workouts().LastWorkoutFiles.AddFile(odd, QStringLiteral("O'Neil's \"spring\" plan"));
     Stop();
     EXPECT_EQ(StoredSettings(DataBasePath()).value("Workout_List-1_file"), odd);
     Start();
-    ASSERT_EQ(form->LastWorkoutFiles.Count(), 1);
-    EXPECT_EQ(form->LastWorkoutFiles.Descriptions[0], QStringLiteral("O'Neil's \"spring\" plan"));
+    ASSERT_EQ(form->Workouts().LastWorkoutFiles.Count(), 1);
+    EXPECT_EQ(form->Workouts().LastWorkoutFiles.Descriptions[0], QStringLiteral("O'Neil's \"spring\" plan"));
 }

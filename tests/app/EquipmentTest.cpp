@@ -1,4 +1,6 @@
 #include "MainFormFixture.h"
+#include "app/LiveRun.h"
+#include "app/ResultsView.h"
 #include "ResultsFixture.h"
 #include "app/DialogDeviceManualControl.h"
 #include "app/EquipmentControls.h"
@@ -33,7 +35,7 @@ protected:
     void SetUp() override
     {
         MainFormFixture::SetUp();
-        UseQuietLineReplyClock(form->EquipmentList);
+        UseQuietLineReplyClock(form->LiveRun().EquipmentList);
     }
     static QString Setting(const char *key)
     {
@@ -83,14 +85,14 @@ QStringList Errors(const TScriptedPrompter &prompter)
 
 TEST_F(EquipmentTest, DriversAreMadeInOrderAndListed)
 {
-    ASSERT_NE(form->datSerialConnection, nullptr);
+    ASSERT_NE(form->LiveRun().datSerialConnection, nullptr);
     QStringList names;
-    for (TExerciseDevice *d : form->EquipmentList)
+    for (TExerciseDevice *d : form->LiveRun().EquipmentList)
         names.append(d->DeviceName);
     EXPECT_EQ(names, QStringList({"Lode Ergometer", "Velotron", "Trackmaster Treadmill", "ErgoSana Ergometer"}));
-    EXPECT_EQ(form->VelotronErgometer->DeviceType, QStringLiteral("Cycle"));
-    for (TExerciseDevice *d : form->EquipmentList)
-        EXPECT_EQ(d->Port, form->datSerialConnection);
+    EXPECT_EQ(form->LiveRun().VelotronErgometer->DeviceType, QStringLiteral("Cycle"));
+    for (TExerciseDevice *d : form->LiveRun().EquipmentList)
+        EXPECT_EQ(d->Port, form->LiveRun().datSerialConnection);
     QStringList menu;
     for (QMenu *m : form->menuBar()->findChildren<QMenu *>())
         if (m->title() == QStringLiteral("E&quipment"))
@@ -101,7 +103,7 @@ TEST_F(EquipmentTest, DriversAreMadeInOrderAndListed)
     EXPECT_FALSE(form->actnSetupHPCosmos->isVisible());
     EXPECT_FALSE(form->actnSetupMonarkMEC3V11->isVisible());
     EXPECT_TRUE(form->actnSetupTrackmaster->isVisible());
-    EXPECT_EQ(form->ProtocolCount, 0);
+    EXPECT_EQ(form->LiveRun().ProtocolCount, 0);
 }
 
 TEST_F(EquipmentTest, LodeSetupChecksTheChosenPortAndStoresIt)
@@ -115,10 +117,10 @@ TEST_F(EquipmentTest, LodeSetupChecksTheChosenPortAndStoresIt)
     EXPECT_TRUE(shownInfo);
     EXPECT_EQ(shownVersion, QStringLiteral("V3.07"));
     EXPECT_EQ(shownSerial, QStringLiteral("LE-123456"));
-    EXPECT_EQ(form->LodeErgometer->PortName, lode.SlavePath());
+    EXPECT_EQ(form->LiveRun().LodeErgometer->PortName, lode.SlavePath());
     EXPECT_EQ(Setting("Lode Ergometer Comm"), lode.SlavePath());
     EXPECT_EQ(lode.Commands(), QList<QByteArray>({"TR", "SP0", "VR", "SN", "MM"}));
-    EXPECT_FALSE(form->LodeErgometer->IsPortOpen());
+    EXPECT_FALSE(form->LiveRun().LodeErgometer->IsPortOpen());
     EXPECT_TRUE(Errors(prompter).isEmpty()) << Errors(prompter).join('|').toStdString();
 
     // Opened again, the stored port is checked at once; a check on another port and Cancel
@@ -132,7 +134,7 @@ TEST_F(EquipmentTest, LodeSetupChecksTheChosenPortAndStoresIt)
     EXPECT_EQ(shownVersion, QStringLiteral("V9"));
     EXPECT_EQ(other.Commands(), QList<QByteArray>({"TR", "SP0", "VR", "SN", "MM"}));
     EXPECT_EQ(lode.Commands(), QList<QByteArray>({"TR", "SP0", "VR", "SN"}));
-    EXPECT_EQ(form->LodeErgometer->PortName, lode.SlavePath());
+    EXPECT_EQ(form->LiveRun().LodeErgometer->PortName, lode.SlavePath());
     EXPECT_EQ(Setting("Lode Ergometer Comm"), lode.SlavePath());
 }
 
@@ -152,7 +154,7 @@ TEST_F(EquipmentTest, SilentErgometerGivesAClearMessage)
     AnswerSetup(QStringLiteral("/dev/nothing-here"), false, QDialog::Accepted);
     form->actnSetupLode->trigger();
     EXPECT_EQ(Errors(prompter), QStringList({silent, "\"/dev/nothing-here\" is not a serial port."}));
-    EXPECT_EQ(form->LodeErgometer->PortName, lode.SlavePath());
+    EXPECT_EQ(form->LiveRun().LodeErgometer->PortName, lode.SlavePath());
 }
 
 TEST_F(EquipmentTest, PortChoicesOfTheOtherEquipment)
@@ -171,7 +173,7 @@ TEST_F(EquipmentTest, PortChoicesOfTheOtherEquipment)
     AnswerSetup(TdlgLodeErgometer::NoneText, false, QDialog::Accepted);
     form->actnSetupVelotron->trigger();
     EXPECT_EQ(shownCaption, QStringLiteral("Velotron Setup"));
-    EXPECT_EQ(form->VelotronErgometer->PortName, QString());
+    EXPECT_EQ(form->LiveRun().VelotronErgometer->PortName, QString());
 
     TTreadmillEmulator treadmill;
     prompter.runDialog = [&](QDialog *d) {
@@ -183,21 +185,21 @@ TEST_F(EquipmentTest, PortChoicesOfTheOtherEquipment)
         return int(QDialog::Accepted);
     };
     form->actnSetupTrackmaster->trigger();
-    EXPECT_EQ(form->TrackmasterTreadmill->PortName, treadmill.SlavePath());
+    EXPECT_EQ(form->LiveRun().TrackmasterTreadmill->PortName, treadmill.SlavePath());
     EXPECT_EQ(Setting("Trackmaster Comm"), treadmill.SlavePath());
 
     // Settings come back at the next start.
     form.reset();
     form = std::make_unique<TMainForm>();
-    EXPECT_EQ(form->ErgoSanaErgometer->PortName, ergo.SlavePath());
-    EXPECT_EQ(form->TrackmasterTreadmill->PortName, treadmill.SlavePath());
-    EXPECT_EQ(form->VelotronErgometer->PortName, QString());
+    EXPECT_EQ(form->LiveRun().ErgoSanaErgometer->PortName, ergo.SlavePath());
+    EXPECT_EQ(form->LiveRun().TrackmasterTreadmill->PortName, treadmill.SlavePath());
+    EXPECT_EQ(form->LiveRun().VelotronErgometer->PortName, QString());
 }
 
 TEST_F(EquipmentTest, SetupIsRefusedWhileATestRuns)
 {
     TLodeEmulator lode(0);
-    form->TestRunning = 1;
+    form->LiveRun().SetRunning(true);
     prompter.runDialog = [](QDialog *) { return int(QDialog::Accepted); };
     for (QAction *a : {form->actnSetupLode, form->actnSetupErgoSana, form->actnSetupVelotron, form->actnSetupTrackmaster})
         a->trigger();
@@ -218,11 +220,11 @@ TEST_F(EquipmentTest, LodeProtocolRunWithReadout)
     protocol.Levels[0].AddStep(50, 0, 0, 60, QString());
     protocol.Levels[0].AddStep(100, 0, 0, 60, QString());
     protocol.Levels[0].AddStep(150, 0, 0, 60, QString());
-    TLodeErgometer &driver = *form->LodeErgometer;
+    TLodeErgometer &driver = *form->LiveRun().LodeErgometer;
     driver.PortName = lode.SlavePath();
     driver.DeviceAddress = 2;
-    form->RunningEquipment = &driver;
-    form->CurrentProtocol = &protocol;
+    form->LiveRun().RunningEquipment = &driver;
+    form->LiveRun().CurrentProtocol = &protocol;
     BindRun(protocol, driver);
 
     ASSERT_TRUE(driver.Start());
@@ -234,12 +236,12 @@ TEST_F(EquipmentTest, LodeProtocolRunWithReadout)
     for (int i = 0; i < 4; ++i)   // the ring of five fills
         driver.PollTimerTick();
     form->tmrUpdateEquipementReadingsTimer();
-    EXPECT_EQ(form->lblEquipemntSettingsL2P1->text(), QStringLiteral("Lode Ergometer"));
-    EXPECT_EQ(form->lblEquipemntSettingsL3P1->text(), QStringLiteral("Resistance: 150 watts"));
-    EXPECT_EQ(form->lblEquipemntSettingsL4P1->text(), QStringLiteral("Speed: 64 rpm "));
+    EXPECT_EQ(form->LiveRun().lblEquipemntSettingsL2P1->text(), QStringLiteral("Lode Ergometer"));
+    EXPECT_EQ(form->LiveRun().lblEquipemntSettingsL3P1->text(), QStringLiteral("Resistance: 150 watts"));
+    EXPECT_EQ(form->LiveRun().lblEquipemntSettingsL4P1->text(), QStringLiteral("Speed: 64 rpm "));
     clock.Advance(60000);   // the end position sets 0
     protocol.StopProtocolRun();
-    form->RunningEquipment->Stop();
+    form->LiveRun().RunningEquipment->Stop();
     QList<QByteArray> expected = {"TR", "SP0", "SP50", "RM", "PM", "SP100", "SP150"};
     for (int i = 0; i < 4; ++i)
         expected << "RM" << "PM";
@@ -249,8 +251,8 @@ TEST_F(EquipmentTest, LodeProtocolRunWithReadout)
     for (const auto &e : lode.Log())
         raw.append(e.Command);
     EXPECT_EQ(raw.first(), QByteArray("2,TR\r"));
-    form->RunningEquipment = nullptr;
-    form->CurrentProtocol = nullptr;
+    form->LiveRun().RunningEquipment = nullptr;
+    form->LiveRun().CurrentProtocol = nullptr;
 }
 
 TEST_F(EquipmentTest, TreadmillProtocolRunInKph)
@@ -262,9 +264,9 @@ TEST_F(EquipmentTest, TreadmillProtocolRunInKph)
     protocol.SpeedUnits = 1;
     protocol.Levels[0].AddStep(0, 5, 0, 30, QString());
     protocol.Levels[0].AddStep(0, 8, 2.5f, 30, QString());
-    TTrackmasterTreadmill &driver = *form->TrackmasterTreadmill;
+    TTrackmasterTreadmill &driver = *form->LiveRun().TrackmasterTreadmill;
     driver.PortName = treadmill.SlavePath();
-    form->RunningEquipment = &driver;
+    form->LiveRun().RunningEquipment = &driver;
     BindRun(protocol, driver);
     ASSERT_TRUE(driver.Start());
     driver.SetPollEnabled(false);
@@ -274,12 +276,12 @@ TEST_F(EquipmentTest, TreadmillProtocolRunInKph)
     EXPECT_EQ(treadmill.GradeTenths(), 25);
     for (int i = 0; i < 5; ++i)
         driver.PollTimerTick();
-    form->CurrentProtocol = &protocol;
+    form->LiveRun().CurrentProtocol = &protocol;
     form->tmrUpdateEquipementReadingsTimer();
-    EXPECT_EQ(form->lblEquipemntSettingsL3P1->text(), QStringLiteral("Speed: 5.0 mph "));
+    EXPECT_EQ(form->LiveRun().lblEquipemntSettingsL3P1->text(), QStringLiteral("Speed: 5.0 mph "));
     clock.Advance(30000);
     protocol.StopProtocolRun();
-    form->RunningEquipment->Stop();
+    form->LiveRun().RunningEquipment->Stop();
     auto b = [](int code, const char *digits = "") { return QByteArray(1, char(code)) + digits; };
     QList<QByteArray> raw;
     for (const auto &e : treadmill.Log())
@@ -288,16 +290,16 @@ TEST_F(EquipmentTest, TreadmillProtocolRunInKph)
                                       b(0xA1), b(0xA4, "0025"), b(0xC1), b(0xC2), b(0xC1), b(0xC2), b(0xC1),
                                       b(0xC2), b(0xC1), b(0xC2), b(0xC1), b(0xC2), b(0xA3, "0000"), b(0xA1),
                                       b(0xA4, "0000"), b(0xAA)}));
-    form->RunningEquipment = nullptr;
-    form->CurrentProtocol = nullptr;
+    form->LiveRun().RunningEquipment = nullptr;
+    form->LiveRun().CurrentProtocol = nullptr;
 }
 
 TEST_F(EquipmentTest, ErgoSanaManualRun)
 {
     TErgoSanaEmulator ergo;
-    TErgoSanaErgometer &driver = *form->ErgoSanaErgometer;
+    TErgoSanaErgometer &driver = *form->LiveRun().ErgoSanaErgometer;
     driver.PortName = ergo.SlavePath();
-    form->RunningEquipment = &driver;
+    form->LiveRun().RunningEquipment = &driver;
     ASSERT_TRUE(driver.Start());
     driver.SetPollEnabled(false);
     form->actnOverrideProtocol->trigger();
@@ -333,26 +335,26 @@ TEST_F(EquipmentTest, ErgoSanaManualRun)
     dlg.eWatts->setValue(130);
     for (int i = 0; i < 5; ++i)
         dlg.Timer1Timer();
-    EXPECT_EQ(form->EquipmentWarning->text(),
+    EXPECT_EQ(form->LiveRun().EquipmentWarning->text(),
               QStringLiteral("ErgoSana Ergometer did not acknowledge the set-point of 130 watts."));
     EXPECT_EQ(form->StatusText(0), QStringLiteral("Testing..."));
     EXPECT_EQ(driver.PowerSetPoint, 120);
     for (int i = 0; i < 5; ++i)
         driver.PollTimerTick();
     form->tmrUpdateEquipementReadingsTimer();
-    EXPECT_EQ(form->lblEquipemntSettingsL3P1->text(), QStringLiteral("120 watts"));
-    EXPECT_EQ(form->lblEquipemntSettingsL4P1->text(), QStringLiteral("70 rpm "));
+    EXPECT_EQ(form->LiveRun().lblEquipemntSettingsL3P1->text(), QStringLiteral("120 watts"));
+    EXPECT_EQ(form->LiveRun().lblEquipemntSettingsL4P1->text(), QStringLiteral("70 rpm "));
     // The ErgoSana has no stop button; the test run stops it.
-    form->RunningEquipment->Stop();
+    form->LiveRun().RunningEquipment->Stop();
     EXPECT_EQ(ergo.Commands(), QList<QByteArray>({"s", "W120", "W130", "D", "D", "D", "D", "D", "F", "W000"}));
-    form->RunningEquipment = nullptr;
+    form->LiveRun().RunningEquipment = nullptr;
     dlg.hide();
 }
 
 TEST_F(EquipmentTest, ManualControlRowsPauseAndStop)
 {
     TTreadmillEmulator treadmill;
-    TTrackmasterTreadmill &driver = *form->TrackmasterTreadmill;
+    TTrackmasterTreadmill &driver = *form->LiveRun().TrackmasterTreadmill;
     driver.PortName = treadmill.SlavePath();
     ASSERT_TRUE(driver.Start());
     driver.SetPollEnabled(false);
@@ -396,10 +398,10 @@ TEST_F(EquipmentTest, ProtocolFolderLoadsAtStart)
 {
     TTestProtocol p;
     p.Title = QStringLiteral("Bruce");
-    ASSERT_TRUE(p.SaveProtocolFile(form->ProtocolsFolder + QStringLiteral("bruce.ptcl")));
-    form->LoadProtocolFiles();
-    ASSERT_EQ(form->ProtocolCount, 1);
-    EXPECT_EQ(form->ProtocolTable[0]->Title, QStringLiteral("Bruce"));
+    ASSERT_TRUE(p.SaveProtocolFile(form->LiveRun().ProtocolsFolder + QStringLiteral("bruce.ptcl")));
+    form->LiveRun().LoadProtocolFiles();
+    ASSERT_EQ(form->LiveRun().ProtocolCount, 1);
+    EXPECT_EQ(form->LiveRun().ProtocolTable[0]->Title, QStringLiteral("Bruce"));
 }
 
 TEST_F(EquipmentTest, WorkloadSeriesFollowTheRunningEquipment)
@@ -413,18 +415,18 @@ TEST_F(EquipmentTest, WorkloadSeriesFollowTheRunningEquipment)
     };
     const Row rows[] = {
         {nullptr, false, false, false},
-        {form->TrackmasterTreadmill, false, true, true},
-        {form->LodeErgometer, true, true, false},
+        {form->LiveRun().TrackmasterTreadmill, false, true, true},
+        {form->LiveRun().LodeErgometer, true, true, false},
     };
     for (const Row &r : rows) {
-        form->RunningEquipment = r.equipment;
+        form->LiveRun().RunningEquipment = r.equipment;
         ResultsFixture::Show(*form, test, true);
         const QString name = r.equipment ? r.equipment->DeviceName : QStringLiteral("none");
-        EXPECT_EQ(form->seriesWatts->Active(), r.watts) << name.toStdString();
-        EXPECT_EQ(form->seriesSpeed->Active(), r.speed) << name.toStdString();
-        EXPECT_EQ(form->seriesGrade->Active(), r.grade) << name.toStdString();
+        EXPECT_EQ(form->Results().seriesWatts->Active(), r.watts) << name.toStdString();
+        EXPECT_EQ(form->Results().seriesSpeed->Active(), r.speed) << name.toStdString();
+        EXPECT_EQ(form->Results().seriesGrade->Active(), r.grade) << name.toStdString();
     }
-    form->RunningEquipment = nullptr;
+    form->LiveRun().RunningEquipment = nullptr;
 }
 
 // Pictures for looking at by eye: run with PULSAVO_SCREENSHOT_DIR set.
@@ -449,15 +451,15 @@ TEST_F(EquipmentTest, SavesEquipmentPictures)
     form->actnSetupLode->trigger();
 
     TTreadmillEmulator treadmill;
-    TTrackmasterTreadmill &driver = *form->TrackmasterTreadmill;
+    TTrackmasterTreadmill &driver = *form->LiveRun().TrackmasterTreadmill;
     driver.PortName = treadmill.SlavePath();
     TManualProtocolClock clock;
     TTestProtocol protocol(&clock);
     protocol.UseSpeed = protocol.UseGrade = true;
     protocol.Levels[0].AddStep(0, 3.4f, 4, 60, QString());
     BindRun(protocol, driver);
-    form->RunningEquipment = &driver;
-    form->CurrentProtocol = &protocol;
+    form->LiveRun().RunningEquipment = &driver;
+    form->LiveRun().CurrentProtocol = &protocol;
     ASSERT_TRUE(driver.Start());
     protocol.StartProtocolRun();
     form->actnOverrideProtocol->trigger();
@@ -472,6 +474,6 @@ TEST_F(EquipmentTest, SavesEquipmentPictures)
     WaitProcessingEvents(200);
     form->PageControl2->grab().save(QDir(dir).filePath(QStringLiteral("live-equipment.png")));
     driver.Stop();
-    form->RunningEquipment = nullptr;
-    form->CurrentProtocol = nullptr;
+    form->LiveRun().RunningEquipment = nullptr;
+    form->LiveRun().CurrentProtocol = nullptr;
 }

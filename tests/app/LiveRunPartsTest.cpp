@@ -1,4 +1,5 @@
 #include "MainFormFixture.h"
+#include "app/LiveRun.h"
 #include "app/PCECGSetupDialog.h"
 #include "platform/ui/FilenameEdit.h"
 #include "app/PopupForm.h"
@@ -111,7 +112,7 @@ protected:
         MainFormFixture::SetUp();
         form->resize(1000, 700);
         form->show();
-        popup = form->DlgPopupForm;
+        popup = form->LiveRun().DlgPopupForm;
         ASSERT_NE(popup, nullptr);
         popup->installEventFilter(&recorder);
     }

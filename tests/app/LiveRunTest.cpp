@@ -6,7 +6,9 @@
 #include "app/DeviceLink.h"
 #include "app/DialogDeviceManualControl.h"
 #include "app/EquipmentControls.h"
+#include "app/LiveRun.h"
 #include "app/Main.h"
+#include "app/ResultsView.h"
 #include "app/NewTestDialog2.h"
 #include "app/PopupForm.h"
 #include "app/RecoveryDialog.h"
@@ -63,7 +65,7 @@ protected:
         emulator.SetSerialNumber("4711");
         form = std::make_unique<TMainForm>();
         // Replies are measured by the line, not the clock: a loaded machine makes none late.
-        UseQuietLineReplyClock(form->EquipmentList);
+        UseQuietLineReplyClock(form->LiveRun().EquipmentList);
         linkClock = std::make_unique<TQuietLineLinkClock>(Link());
         Link().SetClock(linkClock.get());
         ASSERT_EQ(Link().OpenPort(emulator.SlavePath(), 19200), 1);
@@ -101,21 +103,21 @@ protected:
         };
         form->CommandNewExecute();
         prompter.runDialog = nullptr;
-        return form->TestRunning != 0;
+        return form->LiveRun().Running() != 0;
     }
     // One state frame, handled.
     void Screen(uint8_t screen, uint8_t mode, uint16_t seconds = 0)
     {
         const int before = ++stateFrames;
         emulator.SendRaw(TDeviceEmulator::StateFrame(screen, mode, seconds, uint16_t(1000 + 10 * (before % 90))));
-        ASSERT_TRUE(WaitUntil([&] { return form->segHeartRate->intValue() == 100 + before % 90; }, kWait))
+        ASSERT_TRUE(WaitUntil([&] { return form->LiveRun().segHeartRate->intValue() == 100 + before % 90; }, kWait))
             << "screen " << int(screen);
     }
     void Sample(int index, int vo2, uint8_t mode = 2)
     {
         emulator.SendRaw(TDeviceEmulator::SampleFrame(uint16_t(index), int16_t(vo2), int16_t(120 + index), 2500, mode,
                                                       0, true, int16_t(vo2 - 100), 1650, 420, 2800));
-        ASSERT_TRUE(WaitUntil([&] { return form->CurrentTest.TestRecord.Samples == index + 1; }, kWait));
+        ASSERT_TRUE(WaitUntil([&] { return form->OpenTest().Test().TestRecord.Samples == index + 1; }, kWait));
     }
     // The device's end of the test: status 6, then the download and the save.
     void EndOfTest()
@@ -169,13 +171,13 @@ protected:
     }
     QStringList Labels() const
     {
-        return {form->lblProtocolSettingsL1P1->text(), form->lblProtocolSettingsL2P1->text(),
-                form->lblProtocolSettingsL3P1->text(), form->lblProtocolSettingsL4P1->text()};
+        return {form->LiveRun().lblProtocolSettingsL1P1->text(), form->LiveRun().lblProtocolSettingsL2P1->text(),
+                form->LiveRun().lblProtocolSettingsL3P1->text(), form->LiveRun().lblProtocolSettingsL4P1->text()};
     }
     // A protocol of two long steps in slot 0; the run leaves them by the recovery choice.
     TTestProtocol &Protocol(const QString &equipment, float w1, float s1, float g1, float w2, float s2, float g2)
     {
-        TTestProtocol &p = *form->ProtocolTable[0];
+        TTestProtocol &p = *form->LiveRun().ProtocolTable[0];
         p.ClearProtocol();
         p.Title = QStringLiteral("Short");
         p.Equipment = equipment;
@@ -187,7 +189,7 @@ protected:
         p.UseGrade = g1 > 0;
         p.Levels[0].AddStep(w1, s1, g1, 600, QString());
         p.Levels[0].AddStep(w2, s2, g2, 600, QString());
-        form->ProtocolCount = 1;
+        form->LiveRun().ProtocolCount = 1;
         return p;
     }
 
@@ -215,9 +217,9 @@ TEST_F(LiveRunTest, ExerciseTestWithAProtocolRunsFromStartToStoredTest)
 {
     TLodeEmulator lode(1);
     TTreadmillEmulator treadmill;
-    form->LodeErgometer->PortName = lode.SlavePath();
-    form->LodeErgometer->DeviceAddress = 1;
-    form->TrackmasterTreadmill->PortName = treadmill.SlavePath();
+    form->LiveRun().LodeErgometer->PortName = lode.SlavePath();
+    form->LiveRun().LodeErgometer->DeviceAddress = 1;
+    form->LiveRun().TrackmasterTreadmill->PortName = treadmill.SlavePath();
     const QList<EquipmentRow> rows = {
         {"lode", QStringLiteral("lode ergometer"), {80, 0, 0}, {120, 0, 0}, {0, 2, -1},
          {"", "Please set your lode ergometer to:", "Power: 80 watts"},
@@ -241,44 +243,44 @@ TEST_F(LiveRunTest, ExerciseTestWithAProtocolRunsFromStartToStoredTest)
         Protocol(row.equipment, row.step1[0], row.step1[1], row.step1[2], row.step2[0], row.step2[1], row.step2[2]);
         prompter.asked.clear();
         ASSERT_TRUE(Start(ttTreadmill, 0, -1));
-        EXPECT_TRUE(form->TestRunning);
-        EXPECT_TRUE(form->TestLoaded);
-        EXPECT_EQ(form->DisplayMode, 4);
-        EXPECT_TRUE(form->pnlProtocol->isVisibleTo(form.get()));
-        EXPECT_TRUE(form->pnlEquipmentReadings->isVisibleTo(form.get()));
-        EXPECT_EQ(form->CurrentTest.WATTS_UNIT, row.units[0]);
-        EXPECT_EQ(form->CurrentTest.SPEED_UNIT, row.units[1]);
-        EXPECT_EQ(form->CurrentTest.GRADE_UNIT, row.units[2]);
+        EXPECT_TRUE(form->LiveRun().Running());
+        EXPECT_TRUE(form->OpenTest().Loaded());
+        EXPECT_EQ(form->Results().DisplayMode, 4);
+        EXPECT_TRUE(form->LiveRun().pnlProtocol->isVisibleTo(form.get()));
+        EXPECT_TRUE(form->LiveRun().pnlEquipmentReadings->isVisibleTo(form.get()));
+        EXPECT_EQ(form->OpenTest().Test().WATTS_UNIT, row.units[0]);
+        EXPECT_EQ(form->OpenTest().Test().SPEED_UNIT, row.units[1]);
+        EXPECT_EQ(form->OpenTest().Test().GRADE_UNIT, row.units[2]);
         // Until the start prompt the protocol waits: no labels, no notice.
         EXPECT_EQ(Labels(), QStringList({"", "", "", ""}));
-        EXPECT_EQ(form->DlgPopupForm->Shown, 0);
+        EXPECT_EQ(form->LiveRun().DlgPopupForm->Shown, 0);
 
         Screen(10, 1);
         EXPECT_EQ(form->StatusText(0), "Calibrating:  Please Wait.");
         Screen(19, 1);
         EXPECT_EQ(form->StatusText(0), "Waiting for First Breath");
         Screen(22, 1);
-        ASSERT_TRUE(WaitUntil([&] { return form->ProtocolTable[0]->Running; }, kWait));
+        ASSERT_TRUE(WaitUntil([&] { return form->LiveRun().ProtocolTable[0]->Running; }, kWait));
         ASSERT_FALSE(prompter.asked.isEmpty());
         EXPECT_EQ(prompter.asked.last().text, "Press OK to start the test.");
         EXPECT_TRUE(WaitUntil(row.firstStepSet, kWait));
         // The fourth line counts the step's time down.
         EXPECT_EQ(Labels().mid(0, 3), row.labelsAtStart);
         EXPECT_TRUE(Labels()[3].contains(QLatin1Char(':')));
-        EXPECT_EQ(form->DlgPopupForm->lblTitle->text(), "Adjust Equipment Settings");
-        EXPECT_TRUE(form->DlgPopupForm->lblMessage->text().startsWith("Please set your " + row.equipment + " to: \n"));
+        EXPECT_EQ(form->LiveRun().DlgPopupForm->lblTitle->text(), "Adjust Equipment Settings");
+        EXPECT_TRUE(form->LiveRun().DlgPopupForm->lblMessage->text().startsWith("Please set your " + row.equipment + " to: \n"));
         Screen(22, 1);   // the same screen again asks nothing
         EXPECT_EQ(prompter.asked.size(), 1);
 
         Screen(23, 2, 75);
         EXPECT_EQ(form->StatusText(0), "Testing...");
         EXPECT_EQ(form->StatusText(1), "Test Mode");
-        EXPECT_EQ(form->lblTime->text(), " 1:15");
+        EXPECT_EQ(form->LiveRun().lblTime->text(), " 1:15");
         for (int i = 0; i < 3; ++i)
             Sample(i, 1500 + 100 * i);
-        EXPECT_EQ(form->CurrentTest.TestRecord.Timed_15_Second_Data[2].VO2, 1700);
-        EXPECT_EQ(form->CurrentTest.TestRecord.Timed_15_Second_Data[2].HR, 122);
-        EXPECT_EQ(form->seriesVO2_1->Count(), 3);
+        EXPECT_EQ(form->OpenTest().Test().TestRecord.Timed_15_Second_Data[2].VO2, 1700);
+        EXPECT_EQ(form->OpenTest().Test().TestRecord.Timed_15_Second_Data[2].HR, 122);
+        EXPECT_EQ(form->Results().seriesVO2_1->Count(), 3);
 
         // End Current Mode on the testing screen: key 3, then the recovery choice Peak.
         prompter.runDialog = [](QDialog *d) {
@@ -292,21 +294,21 @@ TEST_F(LiveRunTest, ExerciseTestWithAProtocolRunsFromStartToStoredTest)
         EXPECT_TRUE(WaitUntil(row.endSet, kWait));
         Screen(34, 3, 200);
         // The last notice closes; the run's stop shows none and clears the labels.
-        form->DlgPopupForm->JvXPToolButton1Click();
+        form->LiveRun().DlgPopupForm->JvXPToolButton1Click();
         Screen(33, 3, 215);
         EXPECT_EQ(form->StatusText(0), "Test Complete");
-        EXPECT_FALSE(form->ProtocolTable[0]->Running);
-        EXPECT_EQ(form->DlgPopupForm->Shown, 0);
+        EXPECT_FALSE(form->LiveRun().ProtocolTable[0]->Running);
+        EXPECT_EQ(form->LiveRun().DlgPopupForm->Shown, 0);
         EXPECT_EQ(Labels(), QStringList({"", "", "", ""}));
         EXPECT_TRUE(WaitUntil(row.stopped, kWait));
-        EXPECT_EQ(form->RunningEquipment, nullptr);
+        EXPECT_EQ(form->LiveRun().RunningEquipment, nullptr);
 
         EndOfTest();
-        EXPECT_FALSE(form->TestRunning);
-        EXPECT_EQ(form->CurrentTest.TestRecord.Test_ID, testId);
+        EXPECT_FALSE(form->LiveRun().Running());
+        EXPECT_EQ(form->OpenTest().Test().TestRecord.Test_ID, testId);
         EXPECT_EQ(StoredCopies(testId), 1);
-        EXPECT_EQ(form->CurrentProtocol, nullptr);
-        EXPECT_FALSE(form->ProtocolTable[0]->OnStepChange);
+        EXPECT_EQ(form->LiveRun().CurrentProtocol, nullptr);
+        EXPECT_FALSE(form->LiveRun().ProtocolTable[0]->OnStepChange);
         EXPECT_EQ(FramesFromStart(), QStringList({"Q", "key 3", "key 3", "key 10", "reads", "V", "reads"}));
         // The treadmill's driver says it opened its port, once however often it starts.
         QStringList events = {"Starting Test", "Starting Recovery Command", "Status Update: 6",
@@ -344,7 +346,7 @@ TEST_F(LiveRunTest, ScreensShowTheirTextsOncePerChange)
         Screen(row.screen, 2, row.seconds);
         EXPECT_EQ(form->StatusText(0), row.panel0) << int(row.screen);
         EXPECT_EQ(form->StatusText(1), row.panel1) << int(row.screen);
-        EXPECT_EQ(form->lblTime->text(), row.time) << int(row.screen);
+        EXPECT_EQ(form->LiveRun().lblTime->text(), row.time) << int(row.screen);
         // The same screen again: listed screens keep what was written since, others rewrite.
         form->SetStatusText(0, QStringLiteral("other"));
         Screen(row.screen, 2, row.seconds);
@@ -352,16 +354,16 @@ TEST_F(LiveRunTest, ScreensShowTheirTextsOncePerChange)
         EXPECT_EQ(form->StatusText(0), listed ? QString("other") : QString(row.panel0)) << int(row.screen);
     }
     EXPECT_EQ(prompter.asked.size(), 1);
-    EXPECT_EQ(form->segHeartRate->intValue(), 100 + stateFrames % 90);
+    EXPECT_EQ(form->LiveRun().segHeartRate->intValue(), 100 + stateFrames % 90);
 }
 
 TEST_F(LiveRunTest, RmrTestRunsFromStartToStoredTest)
 {
     emulator.StoreTests({StoredTestRecord(50, ttRMR, true)}, 2500, 90000, 65, 0);
     ASSERT_TRUE(Start(ttRMR, -1, -1));
-    EXPECT_EQ(form->DisplayMode, 3);
-    EXPECT_FALSE(form->pnlProtocol->isVisibleTo(form.get()));
-    EXPECT_FALSE(form->pnlEquipmentReadings->isVisibleTo(form.get()));
+    EXPECT_EQ(form->Results().DisplayMode, 3);
+    EXPECT_FALSE(form->LiveRun().pnlProtocol->isVisibleTo(form.get()));
+    EXPECT_FALSE(form->LiveRun().pnlEquipmentReadings->isVisibleTo(form.get()));
     Screen(10, 1);
     Screen(20, 1);
     EXPECT_EQ(form->StatusText(0), "Waiting for VO2 Reading");
@@ -374,7 +376,7 @@ TEST_F(LiveRunTest, RmrTestRunsFromStartToStoredTest)
     Screen(23, 2, 30);
     for (int i = 0; i < 2; ++i)
         Sample(i, 300 + 10 * i);
-    EXPECT_EQ(form->seriesVO2_1->Count(), 2);
+    EXPECT_EQ(form->Results().seriesVO2_1->Count(), 2);
     // An RMR test on the testing screen asks whether to end; No sends only key 3.
     prompter.answers = {PromptNo, PromptYes};
     form->CommandEndCurrentMode->trigger();
@@ -414,22 +416,22 @@ TEST_F(LiveRunTest, FirmwareOutsideTheRangeOrNoAnswerStartsNothing)
         emulator.SetVersion(uint8_t(row.major), uint8_t(row.minor), uint8_t(row.patch), "HC");
         emulator.SetFault(row.fault);
         prompter.asked.clear();
-        const int modeBefore = form->DisplayMode;
+        const int modeBefore = form->Results().DisplayMode;
         EXPECT_FALSE(Start(ttTreadmill, -1, -1));
         ASSERT_EQ(prompter.asked.size(), 1);
         EXPECT_EQ(prompter.asked[0].text, row.error);
         EXPECT_EQ(emulator.CountReceived('Q'), 0);
-        EXPECT_FALSE(form->TestRunning);
-        EXPECT_FALSE(form->TestLoaded);
-        EXPECT_EQ(form->DisplayMode, modeBefore);
+        EXPECT_FALSE(form->LiveRun().Running());
+        EXPECT_FALSE(form->OpenTest().Loaded());
+        EXPECT_EQ(form->Results().DisplayMode, modeBefore);
         emulator.SetFault(TDeviceEmulator::NoFault);
     }
     // Both ends of the range start a test.
     for (uint8_t minor : {2, 3}) {
         emulator.SetVersion(3, minor, minor == 2 ? 0 : 99, "HC");
         EXPECT_TRUE(Start(ttTreadmill, -1, -1));
-        form->TestRunning = 0;
-        form->TestLoaded = 0;
+        form->LiveRun().SetRunning(false);
+        form->OpenTest().SetLoaded(false);
     }
 }
 
@@ -441,26 +443,26 @@ TEST_F(LiveRunTest, UnacknowledgedStartFrameLeavesTheWindowAsItWas)
         if (!frames.isEmpty() && frames.last().size() > 2 && frames.last()[2] == 'V')
             emulator.SetFault(TDeviceEmulator::Nak);
     });
-    const int modeBefore = form->DisplayMode;
+    const int modeBefore = form->Results().DisplayMode;
     EXPECT_FALSE(Start(ttTreadmill, -1, 2));
     EXPECT_EQ(emulator.CountReceived('Q'), 4);
     ASSERT_EQ(prompter.asked.size(), 1);
     EXPECT_EQ(prompter.asked[0].text,
               "The Pulsavo is not responding, please check the connections, reset the Pulsavo, then try again.");
-    EXPECT_FALSE(form->TestRunning);
-    EXPECT_FALSE(form->TestLoaded);
-    EXPECT_EQ(form->DisplayMode, modeBefore);
-    EXPECT_EQ(form->RunningEquipment, nullptr);
+    EXPECT_FALSE(form->LiveRun().Running());
+    EXPECT_FALSE(form->OpenTest().Loaded());
+    EXPECT_EQ(form->Results().DisplayMode, modeBefore);
+    EXPECT_EQ(form->LiveRun().RunningEquipment, nullptr);
     EXPECT_EQ(EventRows(), QStringList({"Starting Test", "Nack_Recieved [Q]"}));
 }
 
 TEST_F(LiveRunTest, SamplesOutsideTheRecordOrWithoutARunningTestAreIgnored)
 {
     // Without a running test a sample frame changes nothing.
-    form->CurrentTest.TestRecord.Samples = 0;
+    form->OpenTest().Test().TestRecord.Samples = 0;
     emulator.SendRaw(TDeviceEmulator::SampleFrame(0, 1500, 120, 2500, 2, 0, true, 1400, 1650, 420, 2800));
     Screen(10, 1);
-    EXPECT_EQ(form->CurrentTest.TestRecord.Samples, 0);
+    EXPECT_EQ(form->OpenTest().Test().TestRecord.Samples, 0);
 
     ASSERT_TRUE(Start(ttTreadmill, -1, -1));
     Sample(5, 1500);   // index 5 counts six samples, whether or not 0 to 4 came
@@ -470,7 +472,7 @@ TEST_F(LiveRunTest, SamplesOutsideTheRecordOrWithoutARunningTestAreIgnored)
         const QString row = QStringLiteral("Sample Ignored [%1]").arg(index);
         EXPECT_TRUE(WaitUntil([&] { return EventRows().contains(row); }, kWait)) << index;
     }
-    EXPECT_EQ(form->CurrentTest.TestRecord.Samples, 6);
+    EXPECT_EQ(form->OpenTest().Test().TestRecord.Samples, 6);
 }
 
 // The read-outs show every value the device sends whole, the tens of VO2 and the hundreds
@@ -478,7 +480,7 @@ TEST_F(LiveRunTest, SamplesOutsideTheRecordOrWithoutARunningTestAreIgnored)
 TEST_F(LiveRunTest, ReadoutsShowEveryValueWhole)
 {
     ASSERT_TRUE(Start(ttTreadmill, -1, -1));
-    form->CurrentTest.TestRecord.Weight_Kg = 800;
+    form->OpenTest().Test().TestRecord.Weight_Kg = 800;
     // Digit places the text takes: a point takes one unless the read-out draws it small.
     auto shownWhole = [](const QLCDNumber *lcd, const QString &text) {
         const qsizetype places = text.size() - (lcd->smallDecimalPoint() ? text.count(QLatin1Char('.')) : 0);
@@ -491,13 +493,13 @@ TEST_F(LiveRunTest, ReadoutsShowEveryValueWhole)
     int index = 0;
     for (const auto &row : rows) {
         Sample(index++, row.vo2);
-        EXPECT_DOUBLE_EQ(form->segVO2->value(), QString::fromLatin1(row.text).toDouble());
-        EXPECT_EQ(form->segVO2->Text().trimmed(), QString::fromLatin1(row.text));
-        EXPECT_TRUE(shownWhole(form->segVO2, form->segVO2->Text())) << row.text;
+        EXPECT_DOUBLE_EQ(form->LiveRun().segVO2->value(), QString::fromLatin1(row.text).toDouble());
+        EXPECT_EQ(form->LiveRun().segVO2->Text().trimmed(), QString::fromLatin1(row.text));
+        EXPECT_TRUE(shownWhole(form->LiveRun().segVO2, form->LiveRun().segVO2->Text())) << row.text;
     }
     emulator.SendRaw(TDeviceEmulator::StateFrame(23, 2, 30, 1875));
-    ASSERT_TRUE(WaitUntil([&] { return form->segHeartRate->intValue() == 188; }, kWait));
-    EXPECT_TRUE(shownWhole(form->segHeartRate, form->segHeartRate->Text()));
+    ASSERT_TRUE(WaitUntil([&] { return form->LiveRun().segHeartRate->intValue() == 188; }, kWait));
+    EXPECT_TRUE(shownWhole(form->LiveRun().segHeartRate, form->LiveRun().segHeartRate->Text()));
 }
 
 // Pulled out mid-run, the device ends the run: the equipment comes to rest, the samples
@@ -510,7 +512,7 @@ TEST_F(LiveRunTest, UnpluggedDeviceEndsTheRunKeepsTheSamplesAndComesBackOnItsOwn
     ASSERT_EQ(Link().OpenPort(chosen, 19200), 1);
     DBase->WriteSettingString(QStringLiteral("Communications"), QStringLiteral("Port"), chosen);
     TTreadmillEmulator treadmill;
-    form->TrackmasterTreadmill->PortName = treadmill.SlavePath();
+    form->LiveRun().TrackmasterTreadmill->PortName = treadmill.SlavePath();
     ASSERT_TRUE(Start(ttTreadmill, -1, 2));
     Screen(23, 2, 15);
     Sample(0, 1500);
@@ -522,17 +524,17 @@ TEST_F(LiveRunTest, UnpluggedDeviceEndsTheRunKeepsTheSamplesAndComesBackOnItsOwn
     EXPECT_TRUE(prompter.asked[0].text.startsWith("The connection to the Pulsavo was lost during the test"));
     EXPECT_TRUE(prompter.asked[0].text.contains("Save"));
     EXPECT_TRUE(prompter.asked[0].text.contains("Retrieve Test"));
-    EXPECT_FALSE(form->TestRunning);
-    EXPECT_TRUE(form->TestLoaded);
-    EXPECT_TRUE(form->TestModified);
+    EXPECT_FALSE(form->LiveRun().Running());
+    EXPECT_TRUE(form->OpenTest().Loaded());
+    EXPECT_TRUE(form->OpenTest().Modified());
     EXPECT_TRUE(form->actnSaveDataBase->isEnabled());
     EXPECT_FALSE(form->CommandEndCurrentMode->isEnabled());
     EXPECT_TRUE(form->CommandNew->isEnabled());
-    EXPECT_EQ(form->RunningEquipment, nullptr);
+    EXPECT_EQ(form->LiveRun().RunningEquipment, nullptr);
     EXPECT_FALSE(form->Dialog<TdlgDeviceManualControl>().isVisible());
     EXPECT_TRUE(WaitUntil([&] { return !treadmill.Log().isEmpty() && treadmill.Log().last().Command == QByteArray(1, char(0xAA)); }, kWait));
-    EXPECT_EQ(form->CurrentTest.TestRecord.Samples, 2);
-    EXPECT_EQ(form->CurrentTest.TestRecord.Timed_15_Second_Data[1].VO2, 1600);
+    EXPECT_EQ(form->OpenTest().Test().TestRecord.Samples, 2);
+    EXPECT_EQ(form->OpenTest().Test().TestRecord.Timed_15_Second_Data[1].VO2, 1600);
     EXPECT_EQ(form->StatusText(1), "Disconnected");
     const QStringList events = EventRows();
     EXPECT_TRUE(events.contains("Connection Lost"));
@@ -590,7 +592,7 @@ TEST_F(LiveRunTest, ClosingDuringARunAsksAndNeverDropsTheSamples)
         prompter.asked.clear();
         prompter.answers = {row.keep};
         row.run();
-        EXPECT_TRUE(form->TestRunning);
+        EXPECT_TRUE(form->LiveRun().Running());
         EXPECT_TRUE(form->isVisible());
         ASSERT_EQ(prompter.asked.size(), 1);
         EXPECT_EQ(prompter.asked[0].text, row.question);
@@ -599,17 +601,17 @@ TEST_F(LiveRunTest, ClosingDuringARunAsksAndNeverDropsTheSamples)
         prompter.asked.clear();
         prompter.answers = {row.end, PromptCancel};
         row.run();
-        EXPECT_FALSE(form->TestRunning);
+        EXPECT_FALSE(form->LiveRun().Running());
         EXPECT_TRUE(form->isVisible());
         ASSERT_EQ(prompter.asked.size(), 2);
         EXPECT_EQ(prompter.asked[1].text, save);
-        EXPECT_TRUE(form->TestLoaded);
-        EXPECT_TRUE(form->TestModified);
+        EXPECT_TRUE(form->OpenTest().Loaded());
+        EXPECT_TRUE(form->OpenTest().Modified());
         EXPECT_TRUE(form->actnSaveDataBase->isEnabled());
-        EXPECT_EQ(form->CurrentTest.TestRecord.Samples, 2);
+        EXPECT_EQ(form->OpenTest().Test().TestRecord.Samples, 2);
         EXPECT_TRUE(EventRows().contains("Test Ended By User, Samples Kept"));
         EXPECT_EQ(form->StatusText(1), QString());   // no "Test Mode" left over
-        form->TestModified = 0;
+        form->OpenTest().SetModified(false);
         form->CloseCurrentTest(false);
     }
     // Exit while a test runs: Yes and Yes store the samples and the program ends.
@@ -626,8 +628,8 @@ TEST_F(LiveRunTest, ClosingDuringARunAsksAndNeverDropsTheSamples)
 TEST_F(LiveRunTest, NewTestStopsTheOldRunFirst)
 {
     TLodeEmulator lode(1);
-    form->LodeErgometer->PortName = lode.SlavePath();
-    form->LodeErgometer->DeviceAddress = 1;
+    form->LiveRun().LodeErgometer->PortName = lode.SlavePath();
+    form->LiveRun().LodeErgometer->DeviceAddress = 1;
     TTestProtocol &protocol = Protocol(QStringLiteral("Lode Ergometer"), 60, 0, 0, 90, 0, 0);
     ASSERT_TRUE(Start(ttTreadmill, 0, -1));
     Screen(22, 1);
@@ -640,20 +642,20 @@ TEST_F(LiveRunTest, NewTestStopsTheOldRunFirst)
     // Cancel leaves the run as it is.
     prompter.answers = {PromptCancel};
     form->CommandNewExecute();
-    EXPECT_TRUE(form->TestRunning);
+    EXPECT_TRUE(form->LiveRun().Running());
     EXPECT_TRUE(protocol.Running);
-    EXPECT_EQ(form->CurrentProtocol, &protocol);
+    EXPECT_EQ(form->LiveRun().CurrentProtocol, &protocol);
 
     // OK ends it: step timer, callbacks, equipment and manual control all stop.
     prompter.answers = {PromptOk, PromptNo};
     form->CommandNewExecute();
-    EXPECT_FALSE(form->TestRunning);
+    EXPECT_FALSE(form->LiveRun().Running());
     EXPECT_FALSE(protocol.Running);
     EXPECT_FALSE(protocol.StepTimerActive());
     EXPECT_FALSE(protocol.OnStepChange);
     EXPECT_FALSE(protocol.OnRunStop);
-    EXPECT_EQ(form->CurrentProtocol, nullptr);
-    EXPECT_EQ(form->RunningEquipment, nullptr);
+    EXPECT_EQ(form->LiveRun().CurrentProtocol, nullptr);
+    EXPECT_EQ(form->LiveRun().RunningEquipment, nullptr);
     EXPECT_FALSE(manual.isVisible());
     EXPECT_EQ(manual.Device, nullptr);
     EXPECT_EQ(Labels(), QStringList({"", "", "", ""}));
@@ -698,10 +700,10 @@ TEST_F(LiveRunTest, EndCurrentModeByFirmwareScreenAndMode)
         const QString trace = QStringLiteral("%1 screen %2 mode %3").arg(row.version).arg(row.screen).arg(row.mode);
         SCOPED_TRACE(trace.toStdString());
         ClearEventRows();
-        form->CurrentTest.RZVer = QString::fromLatin1(row.version);
-        form->CurrentTest.TestRecord.Test_Type = uint16_t(row.testType);
-        form->DeviceScreen = row.screen;
-        form->DeviceMode = row.mode;
+        form->OpenTest().Test().RZVer = QString::fromLatin1(row.version);
+        form->OpenTest().Test().TestRecord.Test_Type = uint16_t(row.testType);
+        form->LiveRun().DeviceScreen = row.screen;
+        form->LiveRun().DeviceMode = row.mode;
         prompter.asked.clear();
         prompter.answers = row.answers;
         bool recoveryAsked = false;
@@ -731,8 +733,8 @@ TEST_F(LiveRunTest, EndCurrentModeByFirmwareScreenAndMode)
 TEST_F(LiveRunTest, ProtocolEquipmentIsMatchedByItsNameUpperCasedAndUntrimmed)
 {
     TLodeEmulator lode(1);
-    form->LodeErgometer->PortName = lode.SlavePath();
-    form->LodeErgometer->DeviceAddress = 1;
+    form->LiveRun().LodeErgometer->PortName = lode.SlavePath();
+    form->LiveRun().LodeErgometer->DeviceAddress = 1;
     const struct {
         const char *equipment;
         bool lode;
@@ -742,12 +744,12 @@ TEST_F(LiveRunTest, ProtocolEquipmentIsMatchedByItsNameUpperCasedAndUntrimmed)
         Protocol(QString::fromLatin1(row.equipment), 60, 0, 0, 90, 0, 0);
         prompter.answers = {PromptOk, PromptNo};   // ends the previous test, not saving its samples
         ASSERT_TRUE(Start(ttTreadmill, 0, -1));
-        EXPECT_EQ(form->RunningEquipment, row.lode ? static_cast<TExerciseDevice *>(form->LodeErgometer) : nullptr);
-        EXPECT_EQ(form->pnlEquipmentReadings->isVisibleTo(form.get()), row.lode);
+        EXPECT_EQ(form->LiveRun().RunningEquipment, row.lode ? static_cast<TExerciseDevice *>(form->LiveRun().LodeErgometer) : nullptr);
+        EXPECT_EQ(form->LiveRun().pnlEquipmentReadings->isVisibleTo(form.get()), row.lode);
         if (row.lode) {   // a driver in watts and rpm: no grade unit
-            EXPECT_EQ(form->CurrentTest.WATTS_UNIT, 0);
-            EXPECT_EQ(form->CurrentTest.SPEED_UNIT, 2);
-            EXPECT_EQ(form->CurrentTest.GRADE_UNIT, -1);
+            EXPECT_EQ(form->OpenTest().Test().WATTS_UNIT, 0);
+            EXPECT_EQ(form->OpenTest().Test().SPEED_UNIT, 2);
+            EXPECT_EQ(form->OpenTest().Test().GRADE_UNIT, -1);
         }
     }
 }
@@ -760,8 +762,8 @@ TEST_F(LiveRunTest, SavesLiveRunPictures)
         GTEST_SKIP() << "PULSAVO_SCREENSHOT_DIR not set";
     TLodeEmulator lode(1);
     lode.SetCadence(72);
-    form->LodeErgometer->PortName = lode.SlavePath();
-    form->LodeErgometer->DeviceAddress = 1;
+    form->LiveRun().LodeErgometer->PortName = lode.SlavePath();
+    form->LiveRun().LodeErgometer->DeviceAddress = 1;
     Protocol(QStringLiteral("Lode Ergometer"), 100, 0, 0, 150, 0, 0);
     ASSERT_TRUE(Start(ttTreadmill, 0, -1));
     Screen(22, 1);
@@ -769,18 +771,18 @@ TEST_F(LiveRunTest, SavesLiveRunPictures)
     Screen(23, 2, 135);
     for (int i = 0; i < 9; ++i)
         Sample(i, 1200 + 150 * i);
-    WaitUntil([&] { return form->lblEquipemntSettingsL4P1->text().contains("72"); }, 5000);
+    WaitUntil([&] { return form->LiveRun().lblEquipemntSettingsL4P1->text().contains("72"); }, 5000);
     Screen(23, 2, 140);
-    form->DlgPopupForm->ShowPopup(form->pnlProtocol, QStringLiteral("Please set your Lode Ergometer to: \nPower: 100 watts\n"),
+    form->LiveRun().DlgPopupForm->ShowPopup(form->LiveRun().pnlProtocol, QStringLiteral("Please set your Lode Ergometer to: \nPower: 100 watts\n"),
                                   QStringLiteral("Adjust Equipment Settings"), 10000);
     form->grab().save(QDir(dir).filePath(QStringLiteral("live-run-popup.png")));
-    form->DlgPopupForm->JvXPToolButton1Click();
+    form->LiveRun().DlgPopupForm->JvXPToolButton1Click();
     form->PageControl2->setCurrentWidget(form->tsLiveData);
     WaitProcessingEvents(100);
     form->grab().save(QDir(dir).filePath(QStringLiteral("live-run.png")));
     // The ergometer falls silent: the warning in the equipment's place of the status bar.
     lode.SetFault(TEquipmentEmulator::Silence);
-    ASSERT_TRUE(WaitUntil([&] { return form->EquipmentWarning->ShowsSilence(); }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return form->LiveRun().EquipmentWarning->ShowsSilence(); }, kWait));
     WaitProcessingEvents(100);
     form->grab().save(QDir(dir).filePath(QStringLiteral("live-run-silent-equipment.png")));
 }
@@ -818,7 +820,7 @@ TEST_F(LiveRunTest, SavesReadoutCloseAndUnplugPictures)
     if (dir.isEmpty())
         GTEST_SKIP() << "PULSAVO_SCREENSHOT_DIR not set";
     ASSERT_TRUE(Start(ttTreadmill, -1, -1));
-    form->CurrentTest.TestRecord.Weight_Kg = 800;
+    form->OpenTest().Test().TestRecord.Weight_Kg = 800;
     Screen(23, 2, 15);
     Sample(0, 896);
     SavePicture(*form, dir, "live-vo2-11.2", 100);
@@ -831,10 +833,10 @@ TEST_F(LiveRunTest, SavesReadoutCloseAndUnplugPictures)
     SetPrompter(nullptr);
     AnswerNextBoxWithPicture(*form, dir, "live-close-question", QMessageBox::No);
     form->actnCloseDataBase->trigger();
-    EXPECT_TRUE(form->TestRunning);
+    EXPECT_TRUE(form->LiveRun().Running());
     AnswerNextBoxWithPicture(*form, dir, "live-unplug-message", QMessageBox::Ok);
     emulator.Unplug();
-    ASSERT_TRUE(WaitUntil([&] { return !form->TestRunning && QApplication::activeModalWidget() == nullptr; }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return !form->LiveRun().Running() && QApplication::activeModalWidget() == nullptr; }, kWait));
     SetPrompter(&prompter);
     EXPECT_TRUE(form->actnSaveDataBase->isEnabled());
     SavePicture(*form, dir, "live-after-unplug", 100);
@@ -843,8 +845,8 @@ TEST_F(LiveRunTest, SavesReadoutCloseAndUnplugPictures)
 TEST_F(LiveRunTest, DeviceEndOfTestStopsARunningProtocol)
 {
     TLodeEmulator lode(1);
-    form->LodeErgometer->PortName = lode.SlavePath();
-    form->LodeErgometer->DeviceAddress = 1;
+    form->LiveRun().LodeErgometer->PortName = lode.SlavePath();
+    form->LiveRun().LodeErgometer->DeviceAddress = 1;
     emulator.StoreTests({StoredTestRecord(60, 2, true)}, 2500, 90000, 65, 0);
     TTestProtocol &protocol = Protocol(QStringLiteral("Lode Ergometer"), 60, 0, 0, 90, 0, 0);
     ASSERT_TRUE(Start(ttTreadmill, 0, -1));
@@ -852,8 +854,8 @@ TEST_F(LiveRunTest, DeviceEndOfTestStopsARunningProtocol)
     ASSERT_TRUE(WaitUntil([&] { return lode.PowerSetPoint() == 60; }, kWait));
     Screen(23, 2, 20);
     Sample(0, 1500);
-    EXPECT_GT(form->segVO2->value(), 0.0);
-    form->DlgPopupForm->JvXPToolButton1Click();
+    EXPECT_GT(form->LiveRun().segVO2->value(), 0.0);
+    form->LiveRun().DlgPopupForm->JvXPToolButton1Click();
     // The device ends the test in the middle of a step.
     EndOfTest();
     EXPECT_FALSE(protocol.Running);
@@ -861,10 +863,10 @@ TEST_F(LiveRunTest, DeviceEndOfTestStopsARunningProtocol)
     EXPECT_FALSE(protocol.OnStepChange);
     EXPECT_FALSE(protocol.OnLevelStart);
     EXPECT_FALSE(protocol.OnRunStop);
-    EXPECT_EQ(form->CurrentProtocol, nullptr);
-    EXPECT_EQ(form->RunningEquipment, nullptr);
+    EXPECT_EQ(form->LiveRun().CurrentProtocol, nullptr);
+    EXPECT_EQ(form->LiveRun().RunningEquipment, nullptr);
     EXPECT_EQ(lode.CountCommand("MM"), 1);
-    EXPECT_EQ(form->DlgPopupForm->Shown, 0);
+    EXPECT_EQ(form->LiveRun().DlgPopupForm->Shown, 0);
     EXPECT_EQ(Labels(), QStringList({"", "", "", ""}));
     EXPECT_EQ(StoredCopies(60), 1);
 }
@@ -872,23 +874,23 @@ TEST_F(LiveRunTest, DeviceEndOfTestStopsARunningProtocol)
 TEST_F(LiveRunTest, EquipmentWithoutAProtocolGetsTheManualControlAndFillsTheSamples)
 {
     TTreadmillEmulator treadmill;
-    TTrackmasterTreadmill &driver = *form->TrackmasterTreadmill;
+    TTrackmasterTreadmill &driver = *form->LiveRun().TrackmasterTreadmill;
     driver.PortName = treadmill.SlavePath();
     ASSERT_TRUE(Start(ttTreadmill, -1, 2));
-    EXPECT_EQ(form->RunningEquipment, &driver);
-    EXPECT_EQ(form->CurrentProtocol, nullptr);
-    EXPECT_FALSE(form->pnlProtocol->isVisibleTo(form.get()));
-    EXPECT_TRUE(form->pnlOverride->isVisibleTo(form.get()));
+    EXPECT_EQ(form->LiveRun().RunningEquipment, &driver);
+    EXPECT_EQ(form->LiveRun().CurrentProtocol, nullptr);
+    EXPECT_FALSE(form->LiveRun().pnlProtocol->isVisibleTo(form.get()));
+    EXPECT_TRUE(form->LiveRun().pnlOverride->isVisibleTo(form.get()));
     auto &manual = form->Dialog<TdlgDeviceManualControl>();
     EXPECT_TRUE(manual.isVisible());
     EXPECT_EQ(manual.Device, &driver);
-    EXPECT_TRUE(form->tmrUpdateEquipementReadings->isActive());
+    EXPECT_TRUE(form->LiveRun().tmrUpdateEquipementReadings->isActive());
     // Readings as the polls would have averaged them.
     driver.SetPollEnabled(false);
     driver.AverageSpeed = 3.5f;
     driver.AverageLoad = 2.0f;
     Sample(0, 1500);
-    const T15SecDataSample &s = form->CurrentTest.TestRecord.Timed_15_Second_Data[0];
+    const T15SecDataSample &s = form->OpenTest().Test().TestRecord.Timed_15_Second_Data[0];
     EXPECT_EQ(s.WorkLoad.Speed, 3.5f);
     EXPECT_EQ(s.WorkLoad.Grade, 2.0f);
     EXPECT_EQ(s.VO2, 1500);
@@ -903,9 +905,9 @@ TEST_F(LiveRunTest, SilentEquipmentStoresNoReadingAndSaysSoUntilItAnswers)
     TLodeEmulator lode(1);
     lode.SetCadence(60);
     TTreadmillEmulator treadmill;
-    form->LodeErgometer->PortName = lode.SlavePath();
-    form->LodeErgometer->DeviceAddress = 1;
-    form->TrackmasterTreadmill->PortName = treadmill.SlavePath();
+    form->LiveRun().LodeErgometer->PortName = lode.SlavePath();
+    form->LiveRun().LodeErgometer->DeviceAddress = 1;
+    form->LiveRun().TrackmasterTreadmill->PortName = treadmill.SlavePath();
     struct Row {
         QString name;
         TEquipmentEmulator *emulator;
@@ -914,8 +916,8 @@ TEST_F(LiveRunTest, SilentEquipmentStoresNoReadingAndSaysSoUntilItAnswers)
         float watts, speed, grade;   // what the equipment reads back
     };
     const Row rows[] = {
-        {QStringLiteral("Lode Ergometer"), &lode, form->LodeErgometer, {75, 0, 0}, 75, 60, 0},
-        {QStringLiteral("Trackmaster Treadmill"), &treadmill, form->TrackmasterTreadmill, {0, 3, 2}, 0, 3, 2},
+        {QStringLiteral("Lode Ergometer"), &lode, form->LiveRun().LodeErgometer, {75, 0, 0}, 75, 60, 0},
+        {QStringLiteral("Trackmaster Treadmill"), &treadmill, form->LiveRun().TrackmasterTreadmill, {0, 3, 2}, 0, 3, 2},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name.toStdString());
@@ -929,30 +931,30 @@ TEST_F(LiveRunTest, SilentEquipmentStoresNoReadingAndSaysSoUntilItAnswers)
                    && std::abs(w.Grade - grade) < 1e-3f;
         };
         ASSERT_TRUE(WaitUntil([&] { return reads(row.watts, row.speed, row.grade); }, kWait));
-        form->DlgPopupForm->JvXPToolButton1Click();
+        form->LiveRun().DlgPopupForm->JvXPToolButton1Click();
         Screen(23, 2, 15);
         Sample(0, 1500);
 
         row.emulator->SetFault(TEquipmentEmulator::Silence);
-        ASSERT_TRUE(WaitUntil([&] { return form->EquipmentWarning->ShowsSilence(); }, kWait));
-        EXPECT_TRUE(form->EquipmentWarning->isVisible());
-        EXPECT_EQ(form->EquipmentWarning->text(),
+        ASSERT_TRUE(WaitUntil([&] { return form->LiveRun().EquipmentWarning->ShowsSilence(); }, kWait));
+        EXPECT_TRUE(form->LiveRun().EquipmentWarning->isVisible());
+        EXPECT_EQ(form->LiveRun().EquipmentWarning->text(),
                   row.name + " is not answering: its readings are stored as 0 until it answers again.");
         // The device's text stays where it is; the read-out shows what the samples store.
         EXPECT_EQ(form->StatusText(0), "Testing...");
         form->tmrUpdateEquipementReadingsTimer();
-        EXPECT_TRUE(form->lblEquipemntSettingsL3P1->text().endsWith(row.watts > 0 ? ": 0 watts" : ": 0.0 mph "))
-            << form->lblEquipemntSettingsL3P1->text().toStdString();
+        EXPECT_TRUE(form->LiveRun().lblEquipemntSettingsL3P1->text().endsWith(row.watts > 0 ? ": 0 watts" : ": 0.0 mph "))
+            << form->LiveRun().lblEquipemntSettingsL3P1->text().toStdString();
         Sample(1, 1600);
         Sample(2, 1700);
 
         row.emulator->SetFault(TEquipmentEmulator::NoFault);
-        ASSERT_TRUE(WaitUntil([&] { return !form->EquipmentWarning->ShowsSilence(); }, kWait));
-        EXPECT_FALSE(form->EquipmentWarning->isVisible());
+        ASSERT_TRUE(WaitUntil([&] { return !form->LiveRun().EquipmentWarning->ShowsSilence(); }, kWait));
+        EXPECT_FALSE(form->LiveRun().EquipmentWarning->isVisible());
         EXPECT_TRUE(reads(row.watts, row.speed, row.grade));
         Sample(3, 1800);
 
-        const T15SecDataSample *stored = form->CurrentTest.TestRecord.Timed_15_Second_Data;
+        const T15SecDataSample *stored = form->OpenTest().Test().TestRecord.Timed_15_Second_Data;
         for (int i : {0, 3}) {
             EXPECT_FLOAT_EQ(stored[i].WorkLoad.Watts, row.watts) << i;
             EXPECT_NEAR(stored[i].WorkLoad.Speed, row.speed, 1e-3) << i;
@@ -973,8 +975,8 @@ TEST_F(LiveRunTest, SilentEquipmentStoresNoReadingAndSaysSoUntilItAnswers)
         // Ending the test stops the equipment; its place empties.
         prompter.answers = {PromptOk, PromptNo};
         form->CommandNewExecute();
-        EXPECT_FALSE(form->TestRunning);
-        EXPECT_FALSE(form->EquipmentWarning->isVisible());
+        EXPECT_FALSE(form->LiveRun().Running());
+        EXPECT_FALSE(form->LiveRun().EquipmentWarning->isVisible());
     }
 }
 
@@ -1011,22 +1013,22 @@ TEST_F(LiveRunTest, StartAnsweredAfterTheScreenChangedSendsNoKeyButStartsTheProt
         };
         form->CommandNewExecute();
         late.runDialog = nullptr;
-        return form->TestRunning != 0;
+        return form->LiveRun().Running() != 0;
     };
     ASSERT_TRUE(start());
     // No driver is named "Cycle": the protocol runs without equipment.
-    EXPECT_EQ(form->RunningEquipment, nullptr);
+    EXPECT_EQ(form->LiveRun().RunningEquipment, nullptr);
     late.whileOpen = [&] {
         emulator.SendRaw(TDeviceEmulator::StateFrame(23, 2, 0, 1000));
-        WaitUntil([&] { return form->DeviceScreen == 23; }, kWait);
+        WaitUntil([&] { return form->LiveRun().DeviceScreen == 23; }, kWait);
     };
     emulator.SendRaw(TDeviceEmulator::StateFrame(22, 1, 0, 1000));
     ASSERT_TRUE(WaitUntil([&] { return protocol.Running; }, kWait));
-    EXPECT_EQ(form->DeviceScreen, 23);
+    EXPECT_EQ(form->LiveRun().DeviceScreen, 23);
     EXPECT_EQ(emulator.CountReceived('d'), 0);
     EXPECT_EQ(Labels().mid(0, 3), QStringList({"", "Please set your Cycle to:", "Power: 60 watts"}));
-    EXPECT_EQ(form->DlgPopupForm->lblMessage->text(), "Please set your Cycle to: \nPower: 60 watts\n");
-    form->DlgPopupForm->JvXPToolButton1Click();
+    EXPECT_EQ(form->LiveRun().DlgPopupForm->lblMessage->text(), "Please set your Cycle to: \nPower: 60 watts\n");
+    form->LiveRun().DlgPopupForm->JvXPToolButton1Click();
     SetPrompter(&prompter);
 }
 

@@ -1,5 +1,7 @@
 #include "ResultsFixture.h"
+#include "app/LiveRun.h"
 #include "app/Main.h"
+#include "app/ResultsView.h"
 #include "common/TempProgramFolder.h"
 #include "platform/core/EventLoopWait.h"
 #include "platform/ui/Chart.h"
@@ -29,7 +31,7 @@ namespace {
 QStringList Shown(TMainForm &f)
 {
     QStringList out;
-    for (const TVO2Plotter &p : f.Plotters) {
+    for (const TVO2Plotter &p : f.Results().Plotters) {
         TChart *c = p.Chart;
         if (!c)
             continue;
@@ -53,12 +55,12 @@ QStringList Shown(TMainForm &f)
             out << line;
         }
     }
-    out << f.reTable->document()->toHtml();
-    QStringList names = f.ResultLabels.keys();
+    out << f.Results().reTable->document()->toHtml();
+    QStringList names = f.Results().ResultLabels.keys();
     names.sort();
     for (const QString &n : names)
-        out << n + QLatin1Char('=') + f.ResultLabels.value(n)->text();
-    for (const ThumbnailSlot &t : f.Thumbnails)
+        out << n + QLatin1Char('=') + f.Results().ResultLabels.value(n)->text();
+    for (const ThumbnailSlot &t : f.Results().Thumbnails)
         if (t.Image) {
             const QImage image = t.Image->pixmap().toImage();
             out << QStringLiteral("thumbnail ") + t.Image->objectName() + QLatin1Char(' ')
@@ -77,7 +79,7 @@ protected:
     {
         for (auto *f : {&live, &reference})
             if (*f) {
-                (*f)->TestRunning = 0;
+                (*f)->LiveRun().SetRunning(false);
                 f->reset();
             }
         SetPrompter(nullptr);
@@ -88,8 +90,8 @@ protected:
         f->resize(1277, 711);
         f->show();
         ProcessPendingEvents();
-        f->CurrentTest = test;
-        f->TestRunning = 1;
+        f->OpenTest().Test() = test;
+        f->LiveRun().SetRunning(true);
         f->CO2Mode = mode == 3 || mode == 4;
         f->SetDisplayMode(mode);
         return f;
@@ -99,12 +101,12 @@ protected:
     // recompute.
     void ExpectSameAfter(int index)
     {
-        ASSERT_TRUE(live->AddLiveSample(index));
+        ASSERT_TRUE(live->Results().AddLiveSample(index));
         ProcessPendingEvents();
-        reference->CurrentTest.TestRecord.Samples = 0;
+        reference->OpenTest().Test().TestRecord.Samples = 0;
         reference->actnUpdateFilters->trigger();
-        reference->reTable->clear();
-        reference->CurrentTest.TestRecord.Samples = static_cast<uint16_t>(index + 1);
+        reference->Results().reTable->clear();
+        reference->OpenTest().Test().TestRecord.Samples = static_cast<uint16_t>(index + 1);
         reference->actnUpdateFilters->trigger();
         ProcessPendingEvents();
         const QStringList a = Shown(*live), b = Shown(*reference);
@@ -116,9 +118,9 @@ protected:
         if (index == 0 || index == 40 || index == 41 || index == 59 || index == 60 || index == 80
             || index == 99) {
             for (int p = 0; p < kPlotterCount; ++p) {
-                TChart *chart = live->Plotters[p].Chart;
+                TChart *chart = live->Results().Plotters[p].Chart;
                 if (chart && chart->isVisible()) {
-                    ASSERT_EQ(chart->grab().toImage(), reference->Plotters[p].Chart->grab().toImage())
+                    ASSERT_EQ(chart->grab().toImage(), reference->Results().Plotters[p].Chart->grab().toImage())
                         << chart->objectName().toStdString() << " at sample " << index;
                 }
             }
@@ -131,22 +133,22 @@ protected:
     {
         live = Window(test, mode);
         reference = Window(test, mode);
-        live->CurrentTest.TestRecord.Samples = 0;
+        live->OpenTest().Test().TestRecord.Samples = 0;
         live->actnUpdateFilters->trigger();
         for (int index = 0; index < samples; ++index) {
             ExpectSameAfter(index);
             if (HasFatalFailure())
                 return;
         }
-        EXPECT_EQ(live->CurrentTest.TestRecord.Samples, samples);
+        EXPECT_EQ(live->OpenTest().Test().TestRecord.Samples, samples);
         const int again = samples / 2;
         for (TMainForm *f : {live.get(), reference.get()}) {
-            T15SecDataSample &s = f->CurrentTest.TestRecord.Timed_15_Second_Data[again];
+            T15SecDataSample &s = f->OpenTest().Test().TestRecord.Timed_15_Second_Data[again];
             s.VO2 = static_cast<int16_t>(s.VO2 + 200);
             s.HR = static_cast<int16_t>(s.HR + 9);
         }
         ExpectSameAfter(again);
-        EXPECT_EQ(live->CurrentTest.TestRecord.Samples, again + 1);
+        EXPECT_EQ(live->OpenTest().Test().TestRecord.Samples, again + 1);
     }
 
     TempProgramFolder folder;
@@ -164,7 +166,7 @@ TEST_F(LiveUpdate, EachExerciseSampleShowsWhatTheFullRecomputeShows)
     }
     ExpectLiveEqualsFull(test, 4, kMaxSamples);
     int shown = 0;
-    for (const TVO2Plotter &p : live->Plotters)
+    for (const TVO2Plotter &p : live->Results().Plotters)
         shown += p.Shown ? 1 : 0;
     EXPECT_EQ(shown, kPlotterCount);
 }
@@ -177,24 +179,24 @@ TEST_F(LiveUpdate, EachRmrSampleShowsWhatTheFullRecomputeShows)
 TEST_F(LiveUpdate, ASampleLaysOutOnlyTheTableRowsItChanged)
 {
     live = Window(ResultsFixture::Exercise(true, kMaxSamples, 20), 4);
-    live->CurrentTest.TestRecord.Samples = 0;
+    live->OpenTest().Test().TestRecord.Samples = 0;
     live->actnUpdateFilters->trigger();
-    ASSERT_TRUE(live->AddLiveSample(0));
+    ASSERT_TRUE(live->Results().AddLiveSample(0));
     ProcessPendingEvents();
     // A layout from the document's top is the whole table laid out again.
     QList<int> wholeTable;
     int index = 0;
-    QObject::connect(live->reTable->document()->documentLayout(), &QAbstractTextDocumentLayout::update, live.get(),
+    QObject::connect(live->Results().reTable->document()->documentLayout(), &QAbstractTextDocumentLayout::update, live.get(),
                      [&](const QRectF &changed) {
                          if (changed.top() <= 0)
                              wholeTable << index;
                      });
     for (index = 1; index < kMaxSamples; ++index) {
-        ASSERT_TRUE(live->AddLiveSample(index));
+        ASSERT_TRUE(live->Results().AddLiveSample(index));
         ProcessPendingEvents();
     }
     // On the way the rows outgrew the table's box.
-    EXPECT_GT(live->reTable->document()->size().height(), live->reTable->viewport()->height());
+    EXPECT_GT(live->Results().reTable->document()->size().height(), live->Results().reTable->viewport()->height());
     EXPECT_EQ(wholeTable, QList<int>());
 }
 
@@ -204,8 +206,8 @@ TEST_F(LiveUpdate, ASampleOutsideTheRecordChangesNothing)
     live->actnUpdateFilters->trigger();
     const QStringList before = Shown(*live);
     for (int index : {-1, kMaxSamples, kMaxSamples + 5})
-        EXPECT_FALSE(live->AddLiveSample(index));
-    EXPECT_EQ(live->CurrentTest.TestRecord.Samples, 40);
+        EXPECT_FALSE(live->Results().AddLiveSample(index));
+    EXPECT_EQ(live->OpenTest().Test().TestRecord.Samples, 40);
     EXPECT_EQ(Shown(*live), before);
 }
 

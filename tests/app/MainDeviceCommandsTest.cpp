@@ -102,11 +102,11 @@ TEST_F(MainDeviceCommandsTest, RetrieveTestShowsTheChosenTest)
     };
     form->actnRetrieveTest->trigger();
     EXPECT_EQ(prompter.dialogs, QStringList{"Select Test"});
-    EXPECT_EQ(form->CurrentTest.TestRecord.Test_ID, 20);
-    EXPECT_EQ(form->CurrentTest.TestRecord.Serial_Num, 4711);
-    EXPECT_EQ(form->CurrentTest.RZVer, "3.03.00");
-    EXPECT_TRUE(form->TestLoaded);
-    EXPECT_TRUE(form->TestModified);
+    EXPECT_EQ(form->OpenTest().Test().TestRecord.Test_ID, 20);
+    EXPECT_EQ(form->OpenTest().Test().TestRecord.Serial_Num, 4711);
+    EXPECT_EQ(form->OpenTest().Test().RZVer, "3.03.00");
+    EXPECT_TRUE(form->OpenTest().Loaded());
+    EXPECT_TRUE(form->OpenTest().Modified());
     EXPECT_TRUE(form->CO2Mode);
     EXPECT_EQ(StoredCopies(20), 0);
 }
@@ -179,8 +179,8 @@ TEST_F(MainDeviceCommandsTest, ClosingTheWindowDuringADownloadWaitsForItsEnd)
         (form.get()->*row.command)->trigger();
         EXPECT_TRUE(form->isVisible()) << row.name;
         EXPECT_EQ(StoredCopies(20), row.storedCopies) << row.name;
-        EXPECT_EQ(form->TestLoaded != 0, row.testOpen) << row.name;
-        EXPECT_EQ(form->CurrentTest.TestRecord.Test_ID, row.testOpen ? 20 : 0) << row.name;
+        EXPECT_EQ(form->OpenTest().Loaded() != 0, row.testOpen) << row.name;
+        EXPECT_EQ(form->OpenTest().Test().TestRecord.Test_ID, row.testOpen ? 20 : 0) << row.name;
         EXPECT_TRUE(WaitUntil([&] { return !form->isVisible(); }, 10000)) << row.name;
         form.reset();
     }

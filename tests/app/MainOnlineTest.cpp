@@ -1,6 +1,7 @@
 #include "app/CustColorCombo.h"
 #include "app/HttpClients.h"
 #include "app/Main.h"
+#include "app/ResultsView.h"
 #include "app/PlotSetup.h"
 #include "app/UploadAddr.h"
 #include "app/ResultUpload.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/Prompts.h"
 #include "records/Patientdetails.h"
 #include "records/TarvexDataModule.h"
+#include "records/TestAnalysis.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -50,7 +52,7 @@ TEST_F(MainOnlineTest, PlotSettingsReachTheWindowAndItsCharts)
     form->SignalColors.PlotBGColor = clNone;
     form->actnUpdateColors->trigger();
     EXPECT_EQ(form->SignalColors.PlotBGColor, QColorToTColor(form->palette().color(QPalette::Window)));
-    EXPECT_EQ(form->Plotters[0].Chart->Chart()->backgroundBrush().color(), form->palette().color(QPalette::Window));
+    EXPECT_EQ(form->Results().Plotters[0].Chart->Chart()->backgroundBrush().color(), form->palette().color(QPalette::Window));
 
     form->SignalColors.PlotBGColor = 0x00E0F0FF;
     DialogAnswers answers(prompter);
@@ -70,7 +72,7 @@ TEST_F(MainOnlineTest, PlotSettingsReachTheWindowAndItsCharts)
     EXPECT_TRUE(form->PlotOptions.AllPlotsHideLegend);
     EXPECT_EQ(form->SignalColors.VO2Color, 0x800080);
     int charts = 0;
-    for (const TVO2Plotter &p : form->Plotters) {
+    for (const TVO2Plotter &p : form->Results().Plotters) {
         if (!p.Chart)
             continue;
         ++charts;
@@ -102,9 +104,9 @@ TEST(UploadDatabase, CustomerGetsTheReplyAndGivesActivityLevel)
     TPatientInformation test;
     test.P_KEY = customer.USERKEY;
     test.TestRecord.Test_Type = ttTreadmill;
-    TUploadHooks hooks = DatabaseUploadHooks(test, TUploadAnalysis());
+    TUploadHooks hooks = DatabaseUploadHooks(test, TAnalysisSettings());
     EXPECT_EQ(hooks.CustomerEmail(), QString("ann@old.org"));
-    PrepareTestForUpload(test, TUploadAnalysis());
+    PrepareTestForUpload(test, TAnalysisSettings());
     EXPECT_EQ(test.TestRecord.Activity_Fact, 3);
 
     hooks.StoreReply("ann@new.org", "2468");
@@ -116,7 +118,7 @@ TEST(UploadDatabase, CustomerGetsTheReplyAndGivesActivityLevel)
     // A test without customer takes the activity level of an empty record.
     TPatientInformation anonymous;
     anonymous.TestRecord.Activity_Fact = 4;
-    PrepareTestForUpload(anonymous, TUploadAnalysis());
+    PrepareTestForUpload(anonymous, TAnalysisSettings());
     EXPECT_EQ(anonymous.TestRecord.Activity_Fact, 1);
     DBase->Close();
 }
@@ -142,9 +144,9 @@ TEST_F(MainOnlineTest, UploadPostsTheTestAndStoresTheReplyWithItsCustomer)
 
     TPatientData customer;
     ASSERT_TRUE(SaveCustomerAnn(customer));
-    form->CurrentTest.P_KEY = customer.USERKEY;
-    form->CurrentTest.Patient = {"Ann", "Lee", 0};
-    form->CurrentTest.TestRecord.Test_Type = ttCycle;
+    form->OpenTest().Test().P_KEY = customer.USERKEY;
+    form->OpenTest().Test().Patient = {"Ann", "Lee", 0};
+    form->OpenTest().Test().TestRecord.Test_Type = ttCycle;
 
     QString proposed;
     DialogAnswers answers(prompter);
@@ -167,10 +169,10 @@ TEST_F(MainOnlineTest, UploadPostsTheTestAndStoresTheReplyWithItsCustomer)
     EXPECT_TRUE(parts[1].body.contains("[Timed_15_Second_Data]")) << parts[1].body.left(200).constData();
     EXPECT_FALSE(QFile::exists(folder.filePath("tempfile.rza")));
 
-    EXPECT_EQ(form->CurrentTest.TestRecord.Activity_Fact, 3);
-    EXPECT_EQ(form->CurrentTest.T_UPLOADED, 1);
-    EXPECT_EQ(form->CurrentTest.APP_PIN, QString("2468"));
-    EXPECT_EQ(form->TestModified, 1);
+    EXPECT_EQ(form->OpenTest().Test().TestRecord.Activity_Fact, 3);
+    EXPECT_EQ(form->OpenTest().Test().T_UPLOADED, 1);
+    EXPECT_EQ(form->OpenTest().Test().APP_PIN, QString("2468"));
+    EXPECT_EQ(form->OpenTest().Modified(), 1);
     TPatientData stored;
     ASSERT_TRUE(stored.LoadFromDataBase(customer.USERKEY));
     EXPECT_EQ(stored.APP_ID, QString("ann@new.org"));

@@ -2,7 +2,10 @@
 #include "MainFormFixture.h"
 #include "app/AboutBox.h"
 #include "app/HelpFile.h"
+#include "app/LiveRun.h"
 #include "app/Main.h"
+#include "app/ResultsView.h"
+#include "app/WorkoutCommands.h"
 #include "common/SlowDiskVfs.h"
 #include "common/TempProgramFolder.h"
 #include "platform/ui/Chart.h"
@@ -59,15 +62,15 @@ TEST_F(MainWindowTest, FirstStartCreatesProtocolsFolderAndShowsTheNoTestState)
 {
     ShowForm();
     EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("Protocols"))).isDir());
-    EXPECT_EQ(form->ProtocolCount, 0);
+    EXPECT_EQ(form->LiveRun().ProtocolCount, 0);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Pulsavo Monitor"));
     EXPECT_EQ(form->HelpFilePath, folder.filePath(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + ".CHM"));
     EXPECT_EQ(form->DataBaseFileName, DataBaseFilePath());
     EXPECT_EQ(QFileInfo(DataBaseFilePath()).dir().path(), folder.path());
     EXPECT_EQ(form->SignatureFile, folder.filePath(QStringLiteral("Signature.rtf")));
     EXPECT_EQ(form->LogoFile, folder.filePath(QStringLiteral("Logo.jpg")));
-    EXPECT_EQ(form->SelectedPlot, -1);
-    EXPECT_EQ(form->DisplayMode, 0);
+    EXPECT_EQ(form->Results().SelectedPlot, -1);
+    EXPECT_EQ(form->Results().DisplayMode, 0);
     EXPECT_TRUE(prompter.asked.isEmpty());
     // Of the commands that follow the open test, only these four are enabled without one.
     for (const char *name : {"CommandNew", "actnRetrieveTest", "actnImportToDataBase", "actnOpenDataBase",
@@ -107,16 +110,16 @@ TEST_F(MainWindowTest, CommandsFollowTheStateOfTheOpenTest)
     };
     for (int c = 0; c < 6; ++c) {
         SCOPED_TRACE(c);
-        form->TestLoaded = states[c].loaded;
-        form->TestModified = states[c].modified;
-        form->TestRunning = states[c].running;
+        form->OpenTest().SetLoaded(states[c].loaded);
+        form->OpenTest().SetModified(states[c].modified);
+        form->LiveRun().SetRunning(states[c].running);
         // With a test open, Open keeps whatever state it had.
         form->actnOpenDataBase->setEnabled(false);
         form->RefreshMenus->trigger();
         for (const Row &r : rows)
             EXPECT_EQ(Enabled(r.name), r.expected[c] == 'E') << r.name;
         // The recent workouts: hidden while the list is empty, so their state is the list's record.
-        EXPECT_EQ(form->LastWorkoutFiles.ActionsEnabled, c == 1 || c == 2);
+        EXPECT_EQ(form->Workouts().LastWorkoutFiles.ActionsEnabled, c == 1 || c == 2);
         EXPECT_EQ(form->actnOpenDataBase->isEnabled(), states[c].loaded == 0);
         if (!form->CommandEndCurrentMode->isEnabled()) {
             EXPECT_EQ(form->CommandEndCurrentMode->toolTip(), QStringLiteral("End the current exercise mode."));
@@ -127,10 +130,10 @@ TEST_F(MainWindowTest, CommandsFollowTheStateOfTheOpenTest)
 TEST_F(MainWindowTest, CancelOnTheSaveQuestionKeepsTheProgramRunning)
 {
     ShowForm();
-    form->TestLoaded = 1;
-    form->TestModified = 1;
-    form->TestFileName = QStringLiteral("x.rz3");
-    form->tmrUpdateEquipementReadings->start();
+    form->OpenTest().SetLoaded(true);
+    form->OpenTest().SetModified(true);
+    form->OpenTest().SetFileName(QStringLiteral("x.rz3"));
+    form->LiveRun().tmrUpdateEquipementReadings->start();
     prompter.answers = {PromptCancel};
 
     EXPECT_FALSE(form->close());
@@ -141,25 +144,25 @@ TEST_F(MainWindowTest, CancelOnTheSaveQuestionKeepsTheProgramRunning)
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(form->IsClosing);
     EXPECT_TRUE(form->tmrConnectionStatus->isActive());
-    EXPECT_TRUE(form->tmrUpdateEquipementReadings->isActive());
-    EXPECT_EQ(form->TestLoaded, 1);
-    EXPECT_EQ(form->TestModified, 1);
-    EXPECT_EQ(form->TestFileName, QStringLiteral("x.rz3"));
+    EXPECT_TRUE(form->LiveRun().tmrUpdateEquipementReadings->isActive());
+    EXPECT_EQ(form->OpenTest().Loaded(), 1);
+    EXPECT_EQ(form->OpenTest().Modified(), 1);
+    EXPECT_EQ(form->OpenTest().FileName(), QStringLiteral("x.rz3"));
 
     // Yes with a save that fails (the database refuses the test) keeps the window open as
     // well, and says which test was not stored.
     ASSERT_GE(DBase->Exec(QStringLiteral("CREATE TRIGGER NO_TEST BEFORE INSERT ON TEST_RESULTS "
                                          "BEGIN SELECT RAISE(ABORT, 'refused'); END;")),
               0);
-    form->CurrentTest.TestRecord.Serial_Num = 77;
-    form->CurrentTest.TestRecord.Test_ID = 5;
+    form->OpenTest().Test().TestRecord.Serial_Num = 77;
+    form->OpenTest().Test().TestRecord.Test_ID = 5;
     prompter.answers = {PromptYes};
     EXPECT_FALSE(form->close());
     EXPECT_TRUE(form->isVisible());
     ASSERT_EQ(prompter.asked.size(), 3);
     EXPECT_EQ(prompter.asked[2].kind, PromptKind::Error);
     EXPECT_TRUE(prompter.asked[2].text.startsWith(QStringLiteral("Test 77-000005 could not be stored")));
-    EXPECT_EQ(form->TestModified, 1);
+    EXPECT_EQ(form->OpenTest().Modified(), 1);
     EXPECT_EQ(DBase->Exec(QStringLiteral("select count(*) from TEST_RESULTS;"), true), 0);
 
     // No closes once, without asking again.
@@ -168,9 +171,9 @@ TEST_F(MainWindowTest, CancelOnTheSaveQuestionKeepsTheProgramRunning)
     EXPECT_EQ(prompter.asked.size(), 4);
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(form->IsClosing);
-    EXPECT_EQ(form->TestLoaded, 0);
+    EXPECT_EQ(form->OpenTest().Loaded(), 0);
     EXPECT_FALSE(form->tmrConnectionStatus->isActive());
-    EXPECT_FALSE(form->tmrUpdateEquipementReadings->isActive());
+    EXPECT_FALSE(form->LiveRun().tmrUpdateEquipementReadings->isActive());
 }
 
 TEST_F(MainWindowTest, ClosingStoresEveryLoggedEvent)
@@ -194,20 +197,20 @@ TEST_F(MainWindowTest, ClosingStoresEveryLoggedEvent)
 
 TEST_F(MainWindowTest, ClosingTheOpenTestAsksOnlyWhenModified)
 {
-    form->TestLoaded = 1;
-    form->TestModified = 0;
+    form->OpenTest().SetLoaded(true);
+    form->OpenTest().SetModified(false);
     form->RefreshMenus->trigger();
     form->actnCloseDataBase->trigger();
     EXPECT_TRUE(prompter.asked.isEmpty());
-    EXPECT_EQ(form->TestLoaded, 0);
+    EXPECT_EQ(form->OpenTest().Loaded(), 0);
 
-    form->TestLoaded = 1;
-    form->TestModified = 1;
+    form->OpenTest().SetLoaded(true);
+    form->OpenTest().SetModified(true);
     form->RefreshMenus->trigger();
     prompter.answers = {PromptCancel};
     form->actnCloseDataBase->trigger();
     EXPECT_EQ(prompter.asked.size(), 1);
-    EXPECT_EQ(form->TestLoaded, 1);
+    EXPECT_EQ(form->OpenTest().Loaded(), 1);
     EXPECT_TRUE(form->actnCloseDataBase->isEnabled());
 }
 
@@ -374,18 +377,18 @@ TEST_F(MainWindowTest, PlottersAreBoundToTheTenChartsInOrder)
                                          "HR vs VO2", "Ve vs Time", "Workload vs Time", "VO2 vs Workload",
                                          "VCO2 vs VO2"};
     for (int i = 0; i < kPlotterCount; ++i) {
-        ASSERT_NE(form->Plotters[i].Chart, nullptr);
-        EXPECT_EQ(form->Plotters[i].Chart->Title(), QString::fromLatin1(titles[i]));
-        EXPECT_EQ(form->Plotters[i].ThumbIndex, i + 1);
+        ASSERT_NE(form->Results().Plotters[i].Chart, nullptr);
+        EXPECT_EQ(form->Results().Plotters[i].Chart->Title(), QString::fromLatin1(titles[i]));
+        EXPECT_EQ(form->Results().Plotters[i].ThumbIndex, i + 1);
         // The no-test display shows none of them.
-        EXPECT_FALSE(form->Plotters[i].Shown);
+        EXPECT_FALSE(form->Results().Plotters[i].Shown);
     }
-    EXPECT_EQ(form->Thumbnails[0].PlotIndex, -1);
-    EXPECT_EQ(form->Thumbnails[7].Panel->objectName(), QStringLiteral("pnlThumb8"));
-    EXPECT_EQ(form->Thumbnails[11].PlotIndex, -2);
-    EXPECT_EQ(form->Thumbnails[11].Label->objectName(), QStringLiteral("lblThumb7"));
+    EXPECT_EQ(form->Results().Thumbnails[0].PlotIndex, -1);
+    EXPECT_EQ(form->Results().Thumbnails[7].Panel->objectName(), QStringLiteral("pnlThumb8"));
+    EXPECT_EQ(form->Results().Thumbnails[11].PlotIndex, -2);
+    EXPECT_EQ(form->Results().Thumbnails[11].Label->objectName(), QStringLiteral("lblThumb7"));
     form->FormClose();
-    for (const TVO2Plotter &p : form->Plotters)
+    for (const TVO2Plotter &p : form->Results().Plotters)
         EXPECT_EQ(p.Chart, nullptr);
 }
 
@@ -419,9 +422,9 @@ TEST_F(MainWindowTest, DisplayModesChooseChartsSheetsAndPrintCommands)
     for (const Row &r : rows) {
         SCOPED_TRACE(r.mode);
         form->SetDisplayMode(r.mode);
-        EXPECT_EQ(form->DisplayMode, r.mode);
+        EXPECT_EQ(form->Results().DisplayMode, r.mode);
         for (int i = 0; i < kPlotterCount; ++i)
-            EXPECT_EQ(form->Plotters[i].Shown, r.shown[i] == '1') << i;
+            EXPECT_EQ(form->Results().Plotters[i].Shown, r.shown[i] == '1') << i;
         EXPECT_EQ(tabShown(form->tsVO2Results), r.vo2Sheet);
         EXPECT_EQ(tabShown(form->tsWorkoutZones), r.vo2Sheet);
         EXPECT_EQ(tabShown(form->tsMetabolicResults), r.rmrSheet);
@@ -435,10 +438,10 @@ TEST_F(MainWindowTest, DisplayModesChooseChartsSheetsAndPrintCommands)
 
     // A live test shows its read-outs blank, without touching the display mode.
     form->SetDisplayMode(10);
-    EXPECT_EQ(form->DisplayMode, 0);
+    EXPECT_EQ(form->Results().DisplayMode, 0);
     EXPECT_TRUE(tabShown(form->tsLiveData));
     EXPECT_EQ(form->PageControl2->currentWidget(), form->tsLiveData);
-    EXPECT_EQ(form->lblTime->text(), QStringLiteral(" 0:00"));
+    EXPECT_EQ(form->LiveRun().lblTime->text(), QStringLiteral(" 0:00"));
     form->SetDisplayMode(11);
     EXPECT_FALSE(tabShown(form->tsLiveData));
     EXPECT_EQ(form->PageControl2->currentWidget(), form->tsPatientInfo);
@@ -448,20 +451,20 @@ TEST_F(MainWindowTest, ThumbnailsChooseWhatThePlotAreaShows)
 {
     ShowForm();
     form->SetDisplayMode(2);
-    EXPECT_TRUE(form->Thumbnails[0].Panel->isVisible());   // "All Plots" with several charts
-    EXPECT_FALSE(form->Thumbnails[3].Panel->isVisible());  // RER vs Time is not part of mode 2
-    form->ThumbnailClick(form->Thumbnails[11].Button);
-    EXPECT_EQ(form->SelectedPlot, -2);
+    EXPECT_TRUE(form->Results().Thumbnails[0].Panel->isVisible());   // "All Plots" with several charts
+    EXPECT_FALSE(form->Results().Thumbnails[3].Panel->isVisible());  // RER vs Time is not part of mode 2
+    form->Results().ThumbnailClick(form->Results().Thumbnails[11].Button);
+    EXPECT_EQ(form->Results().SelectedPlot, -2);
     EXPECT_EQ(form->PageControl1->currentWidget(), form->tsTable);
-    form->ThumbnailClick(form->Thumbnails[2].Button);
-    EXPECT_EQ(form->SelectedPlot, 1);
+    form->Results().ThumbnailClick(form->Results().Thumbnails[2].Button);
+    EXPECT_EQ(form->Results().SelectedPlot, 1);
     EXPECT_EQ(form->PageControl1->currentWidget(), form->tsPlots);
-    EXPECT_TRUE(form->chartAT->isVisible());
-    EXPECT_FALSE(form->chartTrend->isVisible());
-    EXPECT_EQ(form->chartAT->size(), form->pnlPlots->size());
+    EXPECT_TRUE(form->Results().chartAT->isVisible());
+    EXPECT_FALSE(form->Results().chartTrend->isVisible());
+    EXPECT_EQ(form->Results().chartAT->size(), form->pnlPlots->size());
     // An RMR test keeps only the trend chart or the table in view.
     form->SetDisplayMode(1);
-    EXPECT_EQ(form->SelectedPlot, 0);
+    EXPECT_EQ(form->Results().SelectedPlot, 0);
 }
 
 TEST_F(MainWindowTest, SeparatorsFollowTheSidePanel)
@@ -486,8 +489,8 @@ TEST_F(MainWindowTest, ChartsSendNothingToTheWindowOnceItsDestructorRan)
 {
     // A child that goes first once the window's own destructor is done, and then lets the
     // trend chart resize, as the window's teardown may.
-    TChart *trend = form->chartTrend;
-    TChartShape *recovery = form->seriesRecovery;
+    TChart *trend = form->Results().chartTrend;
+    TChartShape *recovery = form->Results().seriesRecovery;
     recovery->Y0 = recovery->Y1 = -12345;
     auto *probe = new QWidget(form.get());
     probe->lower();

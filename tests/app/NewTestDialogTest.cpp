@@ -1,4 +1,5 @@
 #include "common/Bytes.h"
+#include "app/LiveRun.h"
 #include "DialogAnswers.h"
 #include "MainFormFixture.h"
 
@@ -69,9 +70,9 @@ protected:
         walk.LevelCount = 1;
         walk.Levels[0].Description = QStringLiteral("Only");
         walk.Levels[0].AddStep(0, 3.0f, 2.0f, 90, QString());
-        *form->ProtocolTable[0] = cycle;
-        *form->ProtocolTable[1] = walk;
-        form->ProtocolCount = 2;
+        *form->LiveRun().ProtocolTable[0] = cycle;
+        *form->LiveRun().ProtocolTable[1] = walk;
+        form->LiveRun().ProtocolCount = 2;
     }
     void TearDown() override
     {
@@ -261,7 +262,7 @@ TEST_F(NewTestDialogTest, TestTypeChoiceGivesTypeProtocolAndEquipment)
 // neither Cancel nor OK moves the main window's protocol to another level.
 TEST_F(NewTestDialogTest, LevelChoiceDrawsStairsAndStaysInTheDialog)
 {
-    form->ProtocolTable[0]->CurrentLevelIndex = 0;
+    form->LiveRun().ProtocolTable[0]->CurrentLevelIndex = 0;
     for (const bool ok : {false, true}) {
         SCOPED_TRACE(ok);
         // An automatic scale fits the protocol's largest step; a fixed one is the setting's.
@@ -289,11 +290,11 @@ TEST_F(NewTestDialogTest, LevelChoiceDrawsStairsAndStaysInTheDialog)
                 EXPECT_DOUBLE_EQ(d->seriesWatts->VertAxis()->max(), ok ? 250.0 : 400.0);
                 EXPECT_DOUBLE_EQ(d->seriesWatts->VertAxis()->min(), ok ? 0.0 : 20.0);
                 EXPECT_EQ(d->ChosenProtocol()->CurrentLevelIndex, 1);
-                EXPECT_EQ(form->ProtocolTable[0]->CurrentLevelIndex, 0);
+                EXPECT_EQ(form->LiveRun().ProtocolTable[0]->CurrentLevelIndex, 0);
             },
             ok);
         EXPECT_EQ(result, ok);
-        EXPECT_EQ(form->ProtocolTable[0]->CurrentLevelIndex, 0);
+        EXPECT_EQ(form->LiveRun().ProtocolTable[0]->CurrentLevelIndex, 0);
         if (!ok) {
             EXPECT_EQ(test.TestRecord.Age, before.TestRecord.Age);
             EXPECT_EQ(test.TestRecord.Test_Type, before.TestRecord.Test_Type);
@@ -496,18 +497,18 @@ TEST_F(NewTestDialogTest, EditInformationChangesOnlyWhatItShows)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.testType);
-        form->CurrentTest.Clear();
-        TPulsavoTestRecord &r = form->CurrentTest.TestRecord;
+        form->OpenTest().Test().Clear();
+        TPulsavoTestRecord &r = form->OpenTest().Test().TestRecord;
         r.Test_Type = c.testType;
         r.Weight_Kg = 812;
         r.Height_Cm = 181;
         r.Age = 47;
         r.Gender = 1;
         r.Goal_Weight_Kg = c.goalBefore;
-        const TDateTime when = form->CurrentTest.DateTime = 45000.5;
+        const TDateTime when = form->OpenTest().Test().DateTime = 45000.5;
         form->UseMetricUnits = c.metric;
-        form->TestLoaded = 1;
-        form->TestModified = 0;
+        form->OpenTest().SetLoaded(true);
+        form->OpenTest().SetModified(false);
         answers->On<TNewTestDlg2>([&](TNewTestDlg2 *d) {
             EXPECT_EQ(d->windowTitle(), "Edit Information");
             EXPECT_EQ(d->height(), 390);
@@ -519,8 +520,8 @@ TEST_F(NewTestDialogTest, EditInformationChangesOnlyWhatItShows)
             return int(QDialog::Accepted);
         });
         form->InfoPatientInfoExecute();
-        const TPatientInformation &t = form->CurrentTest;
-        EXPECT_EQ(form->TestModified, 1);
+        const TPatientInformation &t = form->OpenTest().Test();
+        EXPECT_EQ(form->OpenTest().Modified(), 1);
         EXPECT_EQ(t.P_KEY, zed);
         EXPECT_EQ(t.Patient.First, "Ann");
         EXPECT_EQ(t.TestRecord.Test_Type, c.testType);

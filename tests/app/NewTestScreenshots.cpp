@@ -1,4 +1,5 @@
 #include "DialogAnswers.h"
+#include "app/LiveRun.h"
 #include "MainFormFixture.h"
 #include "common/SavePicture.h"
 
@@ -37,7 +38,7 @@ TEST_F(NewTestScreens, SavesNewTestAndProtocolEditorPictures)
     p.GENDER = 2;
     ASSERT_TRUE(p.SaveToDataBase(true));
 
-    TTestProtocol &bruce = *form->ProtocolTable[0];
+    TTestProtocol &bruce = *form->LiveRun().ProtocolTable[0];
     bruce.ClearProtocol();
     bruce.Title = QStringLiteral("Bruce");
     bruce.Description = QStringLiteral("Treadmill protocol in three-minute stages");
@@ -47,7 +48,7 @@ TEST_F(NewTestScreens, SavesNewTestAndProtocolEditorPictures)
     const float speeds[] = {1.7f, 2.5f, 3.4f, 4.2f, 5.0f}, grades[] = {10, 12, 14, 16, 18};
     for (int i = 0; i < 5; ++i)
         bruce.Levels[0].AddStep(0, speeds[i], grades[i], 180, QStringLiteral("Stage %1").arg(i + 1));
-    form->ProtocolCount = 1;
+    form->LiveRun().ProtocolCount = 1;
 
     DialogAnswers answers(prompter);
     answers.On<TNewTestDlg2>([&](TNewTestDlg2 *d) {

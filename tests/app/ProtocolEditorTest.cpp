@@ -1,4 +1,5 @@
 #include "DialogAnswers.h"
+#include "app/LiveRun.h"
 #include "MainFormFixture.h"
 
 #include "app/ProtocolStepDialog.h"
@@ -54,7 +55,7 @@ protected:
     {
         MainFormFixture::SetUp();
         answers = std::make_unique<DialogAnswers>(prompter);
-        QDir().mkpath(form->ProtocolsFolder);
+        QDir().mkpath(form->LiveRun().ProtocolsFolder);
         // The step dialog runs whatever the test has put in stepAction, then OK.
         answers->On<TdlgProtocolStep>([this](TdlgProtocolStep *d) {
             stepNumbers << d->lblStepIdValue->text().toInt();
@@ -134,7 +135,7 @@ TEST_F(ProtocolEditorTest, NewProtocolWithSetupCancelledShowsClearedProtocol)
 TEST_F(ProtocolEditorTest, StepsAreEditedAndSavedUnderAProposedName)
 {
     AnswerSetup(QStringLiteral("Ramp/Test: 1"), true, true, WorkloadUnitCode::SpeedKph);
-    const QString chosen = QDir(form->ProtocolsFolder).filePath(QStringLiteral("ramp"));
+    const QString chosen = QDir(form->LiveRun().ProtocolsFolder).filePath(QStringLiteral("ramp"));
     prompter.saveFileNames << chosen;
     InEditor([&](TdlgTestProtocol *d) {
         EXPECT_TRUE(d->Modified);
@@ -197,8 +198,8 @@ TEST_F(ProtocolEditorTest, StepsAreEditedAndSavedUnderAProposedName)
               RemoveInvalidFileNameChars(QStringLiteral("Ramp/Test: 1")) + ".ptcl");
     EXPECT_FALSE(QFileInfo(prompter.proposedSaveFileNames[0]).fileName().contains(QLatin1Char('/')));
     // The saved protocol is offered by the next new test.
-    ASSERT_EQ(form->ProtocolCount, 1);
-    const TTestProtocol &saved = *form->ProtocolTable[0];
+    ASSERT_EQ(form->LiveRun().ProtocolCount, 1);
+    const TTestProtocol &saved = *form->LiveRun().ProtocolTable[0];
     EXPECT_EQ(saved.Title, "Ramp/Test: 1");
     EXPECT_EQ(saved.LevelCount, 2);
     EXPECT_EQ(saved.Levels[1].Description, "Hard");
@@ -248,7 +249,7 @@ TEST_F(ProtocolEditorTest, EditOpenAndCloseOfFiles)
     p.UseGrade = true;
     p.GradeUnits = WorkloadUnitCode::GradeLevel;
     p.Levels[0].AddStep(0, 0, 4, 45, QStringLiteral("Go"));
-    const QString file = QDir(form->ProtocolsFolder).filePath(QStringLiteral("stairs.ptcl"));
+    const QString file = QDir(form->LiveRun().ProtocolsFolder).filePath(QStringLiteral("stairs.ptcl"));
     ASSERT_TRUE(p.SaveProtocolFile(file));
 
     // Cancelled file choice: no editor.
@@ -332,16 +333,16 @@ TEST_F(ProtocolEditorTest, EditingRefusedWhileATestRuns)
     for (const bool starting : {false, true}) {
         for (void (TMainForm::*command)() : {&TMainForm::actnNewProtocolExecute, &TMainForm::actnEditProtocolExecute}) {
             prompter.asked.clear();
-            form->TestRunning = starting ? 0 : 1;
-            form->InCommandNew = starting;
+            form->LiveRun().SetRunning(!starting);
+            form->LiveRun().InCommandNew = starting;
             (form.get()->*command)();
             ASSERT_EQ(prompter.asked.size(), 1);
             EXPECT_EQ(prompter.asked[0].text, "Test protocols cannot be edited while a test is running.");
         }
     }
     EXPECT_EQ(answers->Shown(), 0);
-    form->TestRunning = 0;
-    form->InCommandNew = false;
+    form->LiveRun().SetRunning(false);
+    form->LiveRun().InCommandNew = false;
 }
 
 } // namespace

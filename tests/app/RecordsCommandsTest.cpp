@@ -1,5 +1,7 @@
 #include "MainFormFixture.h"
+#include "app/LiveRun.h"
 #include "app/Main.h"
+#include "app/RecordsCommands.h"
 #include "app/TestImport.h"
 #include "common/FileBytes.h"
 #include "common/QtPrinters.h"
@@ -52,9 +54,9 @@ protected:
     // The test as if it had just come from the device.
     void Retrieved(uint16_t id)
     {
-        form->CurrentTest = *MakeTest(id);
-        form->TestLoaded = 1;
-        form->TestModified = 1;
+        form->OpenTest().Test() = *MakeTest(id);
+        form->OpenTest().SetLoaded(true);
+        form->OpenTest().SetModified(true);
         form->RefreshMenusExecute();
     }
 
@@ -102,17 +104,17 @@ TEST_F(RecordsCommandsTest, SaveStoresTheOpenTestAndAsksAboutDuplicates)
     form->actnSaveDataBase->trigger();
     EXPECT_TRUE(prompter.asked.isEmpty());
     EXPECT_EQ(Count("select count(*) from TEST_RESULTS;"), 1);
-    EXPECT_GT(form->CurrentTest.TESTKEY, 0);
-    EXPECT_EQ(form->TestModified, 0);
+    EXPECT_GT(form->OpenTest().Test().TESTKEY, 0);
+    EXPECT_EQ(form->OpenTest().Modified(), 0);
     EXPECT_FALSE(form->actnSaveDataBase->isEnabled());
     EXPECT_EQ(form->StatusText(0), QStringLiteral("Recorded On: March 4, 2015  9:05 am"));
-    const int firstKey = form->CurrentTest.TESTKEY;
+    const int firstKey = form->OpenTest().Test().TESTKEY;
 
     // A stored test is saved in place without a question.
-    form->TestModified = 1;
+    form->OpenTest().SetModified(true);
     form->actnSaveDataBaseExecute();
     EXPECT_TRUE(prompter.asked.isEmpty());
-    EXPECT_EQ(form->CurrentTest.TESTKEY, firstKey);
+    EXPECT_EQ(form->OpenTest().Test().TESTKEY, firstKey);
 
     struct Case {
         int answer;
@@ -135,13 +137,13 @@ TEST_F(RecordsCommandsTest, SaveStoresTheOpenTestAndAsksAboutDuplicates)
         EXPECT_EQ(prompter.asked[0].text, Overwrite(12));
         EXPECT_EQ(prompter.asked[0].buttons, PromptYes | PromptNo | PromptCancel);
         EXPECT_EQ(Count("select count(*) from TEST_RESULTS;"), c.storedAfter);
-        EXPECT_EQ(form->TestModified != 0, c.modifiedAfter);
+        EXPECT_EQ(form->OpenTest().Modified() != 0, c.modifiedAfter);
         if (c.answer == PromptYes) {
-            EXPECT_EQ(form->CurrentTest.TESTKEY, firstKey);
+            EXPECT_EQ(form->OpenTest().Test().TESTKEY, firstKey);
         }
         if (c.answer == PromptCancel) {
             EXPECT_EQ(form->StatusText(0), QStringLiteral("before"));
-            EXPECT_EQ(form->CurrentTest.TESTKEY, -1);
+            EXPECT_EQ(form->OpenTest().Test().TESTKEY, -1);
         }
     }
 }
@@ -152,26 +154,26 @@ TEST_F(RecordsCommandsTest, CloseQuestionStoresForReal)
     Retrieved(7);
     prompter.answers = {PromptCancel};
     form->actnCloseDataBase->trigger();
-    EXPECT_EQ(form->TestLoaded, 1);
+    EXPECT_EQ(form->OpenTest().Loaded(), 1);
     EXPECT_EQ(Count("select count(*) from TEST_RESULTS;"), 0);
 
     prompter.answers = {PromptYes};
     form->FileClose->trigger();
     EXPECT_EQ(prompter.asked.last().text, QStringLiteral("Do you want to save the changes to this file?"));
     EXPECT_EQ(Count("select count(*) from TEST_RESULTS where TEST_ID = 7;"), 1);
-    EXPECT_EQ(form->TestLoaded, 0);
+    EXPECT_EQ(form->OpenTest().Loaded(), 0);
     EXPECT_EQ(form->StatusText(0), QString());
 
     // A running test is stopped by Close as by closing the window.
     Retrieved(8);
-    form->TestModified = 0;
-    form->TestRunning = 1;
-    form->tmrUpdateEquipementReadings->start();
-    form->tmrProtocolUpdate->start(1000);
+    form->OpenTest().SetModified(false);
+    form->LiveRun().SetRunning(true);
+    form->LiveRun().tmrUpdateEquipementReadings->start();
+    form->LiveRun().tmrProtocolUpdate->start(1000);
     form->actnCloseDataBase->trigger();
-    EXPECT_EQ(form->TestRunning, 0);
-    EXPECT_FALSE(form->tmrUpdateEquipementReadings->isActive());
-    EXPECT_FALSE(form->tmrProtocolUpdate->isActive());
+    EXPECT_EQ(form->LiveRun().Running(), 0);
+    EXPECT_FALSE(form->LiveRun().tmrUpdateEquipementReadings->isActive());
+    EXPECT_FALSE(form->LiveRun().tmrProtocolUpdate->isActive());
 }
 
 // A folder of test files with a duplicate and a broken file, each answer to the question.
@@ -220,7 +222,7 @@ TEST_F(RecordsCommandsTest, ImportsAFolderAnsweringTheDuplicateQuestion)
         }
         const QString summary = form->Dialog<TdlgImportWait>().lblText->text();
         EXPECT_TRUE(summary.startsWith(QStringLiteral("%1 Files Imported\nTime: 00:00:0").arg(c.imported))) << summary.toStdString();
-        EXPECT_EQ(form->TestLoaded, 0);
+        EXPECT_EQ(form->OpenTest().Loaded(), 0);
         form->Dialog<TdlgImportWait>().tmrEndDlgTimer();
     }
 }
@@ -327,7 +329,7 @@ TEST_F(RecordsCommandsTest, ImportRefusesOtherFilesAndGoesOn)
     EXPECT_EQ(Count("select count(*) from TEST_RESULTS;"), 1);   // the file after it still came in
     EXPECT_TRUE(form->Dialog<TdlgImportWait>().lblText->text().startsWith(QStringLiteral("1 Files Imported")));
     form->Dialog<TdlgImportWait>().tmrEndDlgTimer();
-    EXPECT_EQ(form->ImportTestFile(text, mrOk), mrCancel);
+    EXPECT_EQ(form->Records().ImportTestFile(text, mrOk), mrCancel);
 
     // One chosen file that is already stored: no to-all answers; No adds a copy.
     prompter.asked.clear();
@@ -338,7 +340,7 @@ TEST_F(RecordsCommandsTest, ImportRefusesOtherFilesAndGoesOn)
     EXPECT_EQ(prompter.asked[0].buttons, PromptYes | PromptNo | PromptCancel);
     EXPECT_EQ(Count("select count(*) from TEST_RESULTS;"), 2);
     form->Dialog<TdlgImportWait>().tmrEndDlgTimer();
-    EXPECT_EQ(form->ImportTestFile(folder.filePath(QStringLiteral("gone.rz3")), mrYesToAll), mrYesToAll);
+    EXPECT_EQ(form->Records().ImportTestFile(folder.filePath(QStringLiteral("gone.rz3")), mrYesToAll), mrYesToAll);
 }
 
 // Customers are found by name or made; trainers are only ever found, never written.
@@ -354,14 +356,14 @@ TEST_F(RecordsCommandsTest, ImportMatchesCustomersAndTrainersByName)
         ASSERT_TRUE(twin.SaveToDataBase(false));
     }
 
-    EXPECT_EQ(form->ImportTestFile(WriteTestFile(QStringLiteral("1.rz3"), 1), mrOk), mrOk);
-    EXPECT_EQ(form->ImportTestFile(WriteTestFile(QStringLiteral("2.rz3"), 2), mrOk), mrOk);   // same customer
-    EXPECT_EQ(form->ImportTestFile(WriteTestFile(QStringLiteral("3.rz3"), 3, QStringLiteral("Twin")), mrOk), mrOk);
+    EXPECT_EQ(form->Records().ImportTestFile(WriteTestFile(QStringLiteral("1.rz3"), 1), mrOk), mrOk);
+    EXPECT_EQ(form->Records().ImportTestFile(WriteTestFile(QStringLiteral("2.rz3"), 2), mrOk), mrOk);   // same customer
+    EXPECT_EQ(form->Records().ImportTestFile(WriteTestFile(QStringLiteral("3.rz3"), 3, QStringLiteral("Twin")), mrOk), mrOk);
     auto nameless = MakeTest(4);
     nameless->Patient = {};
     nameless->Trainer = {QStringLiteral("Nobody"), QString(), 0};
     ASSERT_TRUE(nameless->SaveToFile(folder.filePath(QStringLiteral("4.rz3"))));
-    EXPECT_EQ(form->ImportTestFile(folder.filePath(QStringLiteral("4.rz3")), mrOk), mrOk);
+    EXPECT_EQ(form->Records().ImportTestFile(folder.filePath(QStringLiteral("4.rz3")), mrOk), mrOk);
 
     EXPECT_EQ(Count("select count(*) from USER_INFO where LNAME = 'Lee';"), 1);
     EXPECT_EQ(Count("select count(*) from USER_INFO where LNAME = 'Twin';"), 3);
@@ -408,8 +410,8 @@ TEST_F(RecordsCommandsTest, RefusedImportLeavesNothingHalfStored)
 TEST_F(RecordsCommandsTest, ExportImportRoundTripIsByteForByte)
 {
     StoreTrainer();
-    form->CurrentTest = *MakeTest(12);
-    form->TestLoaded = 1;
+    form->OpenTest().Test() = *MakeTest(12);
+    form->OpenTest().SetLoaded(true);
     form->RefreshMenusExecute();
     const QString first = folder.filePath(QStringLiteral("first.txt"));
     prompter.saveFileNames = {first};
@@ -419,15 +421,15 @@ TEST_F(RecordsCommandsTest, ExportImportRoundTripIsByteForByte)
               QStringLiteral("Ann Q Lee Treadmill 12 2015 03 04 09 05.rz3"));
     const QString written = folder.filePath(QStringLiteral("first.rz3"));   // always a test file
     ASSERT_TRUE(QFileInfo::exists(written));
-    EXPECT_EQ(form->TestLoaded, 1);
+    EXPECT_EQ(form->OpenTest().Loaded(), 1);
 
-    ASSERT_EQ(form->ImportTestFile(written, mrOk), mrOk);
+    ASSERT_EQ(form->Records().ImportTestFile(written, mrOk), mrOk);
     const int key = Count("select TESTKEY from TEST_RESULTS;");
     auto stored = std::make_unique<TPatientInformation>();
     stored->LoadFromDataBase(key);
     const QString second = folder.filePath(QStringLiteral("second.rz3"));
     prompter.saveFileNames = {second};
-    form->ExportTestFile(*stored);
+    form->Records().ExportTestFile(*stored);
     EXPECT_EQ(ReadFileBytes(second), ReadFileBytes(written));
     EXPECT_FALSE(ReadFileBytes(second).isEmpty());
 }
@@ -446,10 +448,10 @@ TEST_F(RecordsCommandsTest, SaveAsNamesAndStatus)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.chosen);
-        form->CurrentTest = *MakeTest(12, QStringLiteral("A/B"));
-        form->TestLoaded = 1;
-        form->TestModified = 1;
-        form->TestFileName.clear();
+        form->OpenTest().Test() = *MakeTest(12, QStringLiteral("A/B"));
+        form->OpenTest().SetLoaded(true);
+        form->OpenTest().SetModified(true);
+        form->OpenTest().SetFileName(QString());
         form->RefreshMenusExecute();
         prompter.proposedSaveFileNames.clear();
         prompter.saveFileNames = {folder.filePath(QString::fromLatin1(c.chosen))};
@@ -462,26 +464,26 @@ TEST_F(RecordsCommandsTest, SaveAsNamesAndStatus)
         EXPECT_TRUE(proposal.endsWith(QStringLiteral(".rz3")));
         const QString written = folder.filePath(QString::fromLatin1(c.written));
         EXPECT_TRUE(QFileInfo::exists(written));
-        EXPECT_EQ(form->TestFileName, written);
-        EXPECT_EQ(form->TestModified, 0);
+        EXPECT_EQ(form->OpenTest().FileName(), written);
+        EXPECT_EQ(form->OpenTest().Modified(), 0);
         EXPECT_EQ(form->StatusText(0),
                   QString::fromLatin1(c.written) + QStringLiteral("    - Recorded On: March 4, 2015  9:05 am"));
         QFile::remove(written);
     }
 
     // A plain Save writes to the file name and leaves the status text alone.
-    form->TestModified = 1;
+    form->OpenTest().SetModified(true);
     form->SetStatusText(0, QStringLiteral("kept"));
     form->FileSaveExecute();
-    EXPECT_TRUE(QFileInfo::exists(form->TestFileName));
+    EXPECT_TRUE(QFileInfo::exists(form->OpenTest().FileName()));
     EXPECT_EQ(form->StatusText(0), QStringLiteral("kept"));
-    EXPECT_EQ(form->TestModified, 0);
+    EXPECT_EQ(form->OpenTest().Modified(), 0);
 
     // Save As of a test with a file name proposes that name.
     prompter.saveFileNames.clear();
     prompter.proposedSaveFileNames.clear();
     form->FileSaveAsExecute();
-    EXPECT_EQ(QFileInfo(prompter.proposedSaveFileNames.value(0)).fileName(), QFileInfo(form->TestFileName).fileName());
+    EXPECT_EQ(QFileInfo(prompter.proposedSaveFileNames.value(0)).fileName(), QFileInfo(form->OpenTest().FileName()).fileName());
 }
 
 TEST_F(RecordsCommandsTest, OpenReadsATestFileAndAsksFirstWhileATestRuns)
@@ -489,34 +491,34 @@ TEST_F(RecordsCommandsTest, OpenReadsATestFileAndAsksFirstWhileATestRuns)
     const QString path = WriteTestFile(QStringLiteral("t.rz3"), 5);
     prompter.openFileNames = {{path}};
     form->FileOpen->trigger();
-    EXPECT_EQ(form->TestLoaded, 1);
-    EXPECT_EQ(form->TestModified, 0);
-    EXPECT_EQ(form->TestFileName, path);
-    EXPECT_EQ(form->CurrentTest.TestRecord.Test_ID, 5);
+    EXPECT_EQ(form->OpenTest().Loaded(), 1);
+    EXPECT_EQ(form->OpenTest().Modified(), 0);
+    EXPECT_EQ(form->OpenTest().FileName(), path);
+    EXPECT_EQ(form->OpenTest().Test().TestRecord.Test_ID, 5);
     EXPECT_TRUE(form->CO2Mode);
     EXPECT_EQ(form->StatusText(0), QStringLiteral("t.rz3"));
     EXPECT_TRUE(prompter.asked.isEmpty());
 
     // While a test runs, once a file is chosen: Cancel ends Open; OK ends the test, Cancel in
     // the save question keeps the open test.
-    form->TestRunning = 1;
-    form->TestModified = 1;
+    form->LiveRun().SetRunning(true);
+    form->OpenTest().SetModified(true);
     prompter.answers = {PromptCancel};
     prompter.openFileNames = {{path}};
     form->FileOpenExecute();
     EXPECT_EQ(prompter.asked.last().text, QStringLiteral("This will terminate the current test.  Do you wish end this test, now?"));
-    EXPECT_EQ(form->TestRunning, 1);
+    EXPECT_EQ(form->LiveRun().Running(), 1);
     prompter.answers = {PromptOk, PromptCancel};
     prompter.openFileNames = {{path}};
     form->FileOpenExecute();
     EXPECT_EQ(prompter.asked.last().text, QStringLiteral("Do you want to save the changes to this file?"));
-    EXPECT_EQ(form->TestModified, 1);
+    EXPECT_EQ(form->OpenTest().Modified(), 1);
     prompter.answers = {PromptOk, PromptNo};
     prompter.openFileNames = {{path}};
     form->FileOpenExecute();
-    EXPECT_EQ(form->TestRunning, 0);
-    EXPECT_EQ(form->TestModified, 0);
-    EXPECT_EQ(form->TestLoaded, 1);
+    EXPECT_EQ(form->LiveRun().Running(), 0);
+    EXPECT_EQ(form->OpenTest().Modified(), 0);
+    EXPECT_EQ(form->OpenTest().Loaded(), 1);
     EXPECT_TRUE(prompter.openFileNames.isEmpty());
 }
 
@@ -550,10 +552,10 @@ TEST_F(RecordsCommandsTest, OpenKeepsTheTestOnScreenUntilAWholeFileIsChosen)
             EXPECT_EQ(prompter.asked[0].kind, PromptKind::Error);
             EXPECT_EQ(prompter.asked[0].text, c.said);
         }
-        EXPECT_EQ(form->TestLoaded, 1);
-        EXPECT_EQ(form->TestModified, 1);
-        EXPECT_EQ(form->CurrentTest.TestRecord.Test_ID, 12);
-        EXPECT_EQ(form->CurrentTest.TestRecord.Samples, 40);
+        EXPECT_EQ(form->OpenTest().Loaded(), 1);
+        EXPECT_EQ(form->OpenTest().Modified(), 1);
+        EXPECT_EQ(form->OpenTest().Test().TestRecord.Test_ID, 12);
+        EXPECT_EQ(form->OpenTest().Test().TestRecord.Samples, 40);
     }
 }
 
@@ -585,7 +587,7 @@ TEST_F(RecordsCommandsTest, OverwritingKeepsTheStoredTestsPeople)
 {
     const int trainer = StoreTrainer();
     const QString path = WriteTestFile(QStringLiteral("t.rz3"), 12);
-    ASSERT_EQ(form->ImportTestFile(path, mrOk), mrOk);
+    ASSERT_EQ(form->Records().ImportTestFile(path, mrOk), mrOk);
     const int customer = Count("select USERKEY from USER_INFO where LNAME = 'Lee';");
     ASSERT_GT(customer, 0);
     ASSERT_EQ(Count("select P_KEY from TEST_RESULTS;"), customer);
@@ -601,7 +603,7 @@ TEST_F(RecordsCommandsTest, OverwritingKeepsTheStoredTestsPeople)
         } else {
             Retrieved(12);
         }
-        ASSERT_EQ(form->CurrentTest.P_KEY, -1);
+        ASSERT_EQ(form->OpenTest().Test().P_KEY, -1);
         prompter.asked.clear();
         prompter.answers = {PromptYes};
         form->actnSaveDataBase->trigger();
@@ -610,8 +612,8 @@ TEST_F(RecordsCommandsTest, OverwritingKeepsTheStoredTestsPeople)
         EXPECT_EQ(Count("select count(*) from TEST_RESULTS;"), 1);
         EXPECT_EQ(Count("select P_KEY from TEST_RESULTS;"), customer);
         EXPECT_EQ(Count("select T_KEY from TEST_RESULTS;"), trainer);
-        EXPECT_EQ(form->CurrentTest.P_KEY, customer);
-        EXPECT_EQ(form->CurrentTest.T_KEY, trainer);
+        EXPECT_EQ(form->OpenTest().Test().P_KEY, customer);
+        EXPECT_EQ(form->OpenTest().Test().T_KEY, trainer);
         EXPECT_EQ(Count(fromFile ? "select count(*) from TEST_RESULTS where TESTTIME = '2016-05-06 17:45:00';"
                                  : "select count(*) from TEST_RESULTS where TESTTIME = '2015-03-04 09:05:00';"),
                   1);
@@ -622,7 +624,7 @@ TEST_F(RecordsCommandsTest, OverwritingKeepsTheStoredTestsPeople)
     nameless->Patient = {};
     nameless->Trainer = {QStringLiteral("Nobody"), QString(), 0};
     ASSERT_TRUE(nameless->SaveToFile(path));
-    EXPECT_EQ(form->ImportTestFile(path, mrYesToAll), mrYesToAll);
+    EXPECT_EQ(form->Records().ImportTestFile(path, mrYesToAll), mrYesToAll);
     EXPECT_EQ(Count("select count(*) from TEST_RESULTS;"), 1);
     EXPECT_EQ(Count("select P_KEY from TEST_RESULTS;"), customer);
     EXPECT_EQ(Count("select T_KEY from TEST_RESULTS;"), trainer);
@@ -633,26 +635,26 @@ TEST_F(RecordsCommandsTest, OverwritingKeepsTheStoredTestsPeople)
     prompter.answers = {PromptYes};
     form->actnSaveDataBase->trigger();
     EXPECT_EQ(Count("select P_KEY from TEST_RESULTS;"), customer);
-    EXPECT_EQ(form->CurrentTest.P_KEY, -1);
+    EXPECT_EQ(form->OpenTest().Test().P_KEY, -1);
 }
 
 TEST_F(RecordsCommandsTest, DateChangeMarksTheTestModified)
 {
-    form->CurrentTest = *MakeTest(3);
-    form->TestLoaded = 1;
-    form->TestModified = 0;
+    form->OpenTest().Test() = *MakeTest(3);
+    form->OpenTest().SetLoaded(true);
+    form->OpenTest().SetModified(false);
     form->RefreshMenusExecute();
     AnswerDateDialogWith6May2016At1745();
     form->actnEditTimeDate->trigger();
-    EXPECT_DOUBLE_EQ(form->CurrentTest.DateTime, EncodeDateTime(2016, 5, 6, 17, 45, 0));
-    EXPECT_EQ(form->TestModified, 1);
+    EXPECT_DOUBLE_EQ(form->OpenTest().Test().DateTime, EncodeDateTime(2016, 5, 6, 17, 45, 0));
+    EXPECT_EQ(form->OpenTest().Modified(), 1);
     EXPECT_TRUE(form->actnSaveDataBase->isEnabled());
 
     prompter.runDialog = nullptr;   // Cancel
-    form->TestModified = 0;
+    form->OpenTest().SetModified(false);
     form->actnEditTimeDateExecute();
-    EXPECT_DOUBLE_EQ(form->CurrentTest.DateTime, EncodeDateTime(2016, 5, 6, 17, 45, 0));
-    EXPECT_EQ(form->TestModified, 0);
+    EXPECT_DOUBLE_EQ(form->OpenTest().Test().DateTime, EncodeDateTime(2016, 5, 6, 17, 45, 0));
+    EXPECT_EQ(form->OpenTest().Modified(), 0);
 }
 
 // A stored RMR test opens with its calorie budget: from the customer's newest exercise
@@ -664,22 +666,22 @@ TEST_F(RecordsCommandsTest, OpeningAStoredRmrTestComputesItsBudget)
     rmr.DateTime = EncodeDateTime(2024, 2, 1, 9, 0, 0);
     ASSERT_TRUE(rmr.SaveToDataBase());
     form->SetStatusText(0, QStringLiteral("old"));
-    form->OpenStoredTest(rmr.TESTKEY);
-    EXPECT_EQ(form->TestLoaded, 1);
-    EXPECT_EQ(form->TestModified, 0);
-    EXPECT_TRUE(form->TestFileName.isEmpty());
+    form->Records().OpenStoredTest(rmr.TESTKEY);
+    EXPECT_EQ(form->OpenTest().Loaded(), 1);
+    EXPECT_EQ(form->OpenTest().Modified(), 0);
+    EXPECT_TRUE(form->OpenTest().FileName().isEmpty());
     EXPECT_EQ(form->StatusText(0), QString());
-    EXPECT_EQ(form->CurrentTest.TESTKEY, rmr.TESTKEY);
-    EXPECT_EQ(form->CurrentTest.TestRecord.Exercise_Cals, 215);   // 1720 × 6 × 210 / 1440 / 7
+    EXPECT_EQ(form->OpenTest().Test().TESTKEY, rmr.TESTKEY);
+    EXPECT_EQ(form->OpenTest().Test().TestRecord.Exercise_Cals, 215);   // 1720 × 6 × 210 / 1440 / 7
 
     TPatientInformation exercise = ResultsFixture::Exercise(true);
     exercise.P_KEY = 5;
     exercise.TestRecord.Test_ID = 13;
     exercise.DateTime = EncodeDateTime(2024, 1, 1, 9, 0, 0);
     ASSERT_TRUE(exercise.SaveToDataBase());
-    form->OpenStoredTest(rmr.TESTKEY);
-    EXPECT_GT(form->CurrentTest.TestRecord.Exercise_Cals, 0);
-    EXPECT_NE(form->CurrentTest.TestRecord.Exercise_Cals, 215);
+    form->Records().OpenStoredTest(rmr.TESTKEY);
+    EXPECT_GT(form->OpenTest().Test().TestRecord.Exercise_Cals, 0);
+    EXPECT_NE(form->OpenTest().Test().TestRecord.Exercise_Cals, 215);
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "MainFormFixture.h"
+#include "app/LiveRun.h"
+#include "app/ResultsView.h"
 #include "DialogAnswers.h"
 #include "ResultsFixture.h"
 #include "app/ThresholdDialogs.h"
+#include "app/WorkoutCommands.h"
 #include "app/TrendExport.h"
 #include "common/TempProgramFolder.h"
 #include "platform/core/EventLoopWait.h"
@@ -51,13 +54,13 @@ protected:
     }
     QString Text(const char *name) const
     {
-        QLabel *l = form->ResultLabel(QString::fromLatin1(name));
+        QLabel *l = form->Results().ResultLabel(QString::fromLatin1(name));
         EXPECT_NE(l, nullptr) << name;
         return l ? l->text() : QString();
     }
     void ShowOnly(int plot)
     {
-        form->SelectedPlot = plot;
+        form->Results().SelectedPlot = plot;
         form->actnResizePlots->trigger();
         WaitProcessingEvents(20);
     }
@@ -72,7 +75,7 @@ protected:
     // Widget x of sample i on the Ve/VO2 chart's time axis.
     int AtSample(int i) const
     {
-        return form->chartAT->XValueToScreen(SampleIndexToTime(i), form->seriesVeVO2_1->Series());
+        return form->Results().chartAT->XValueToScreen(SampleIndexToTime(i), form->Results().seriesVeVO2_1->Series());
     }
     static QPair<double, double> Range(const QValueAxis *axis) { return {axis->min(), axis->max()}; }
 };
@@ -99,8 +102,8 @@ TEST_F(ResultsDisplayTest, PanelOfAnExerciseTestWithCO2)
     };
     for (const auto &row : rows)
         EXPECT_EQ(Text(row.label), QString::fromLatin1(row.text)) << row.label;
-    EXPECT_EQ(form->CurrentTest.TestRecord.FitnessLevel, CalcFitnessLevel(1, 40, 424));
-    EXPECT_EQ(form->lbldebug->text(), QStringLiteral("UpdateThumbNails()"));
+    EXPECT_EQ(form->OpenTest().Test().TestRecord.FitnessLevel, CalcFitnessLevel(1, 40, 424));
+    EXPECT_EQ(form->Results().lbldebug->text(), QStringLiteral("UpdateThumbNails()"));
 }
 
 // Sixty-character names keep to the narrow panel, ending in "…" with the whole name as the tip.
@@ -113,7 +116,7 @@ TEST_F(ResultsDisplayTest, LongNamesKeepToThePanel)
     form->PageControl2->setCurrentWidget(form->tsPatientInfo);
     WaitProcessingEvents(20);
     for (const char *name : {"lblPatientName", "lblTrainerName"}) {
-        auto *label = qobject_cast<TElidedLabel *>(form->ResultLabel(QString::fromLatin1(name)));
+        auto *label = qobject_cast<TElidedLabel *>(form->Results().ResultLabel(QString::fromLatin1(name)));
         ASSERT_NE(label, nullptr) << name;
         EXPECT_EQ(label->text().size(), 60) << name;
         const QRect onSheet(label->mapTo(form->tsPatientInfo, QPoint(0, 0)), label->size());
@@ -138,7 +141,7 @@ TEST_F(ResultsDisplayTest, PanelWithoutATestShowsEmptyForms)
 
     // Threshold rows alone, with no test: exactly the six AeT and AT values are blanked.
     Show(*form, Exercise(true), true);
-    form->TestLoaded = 0;
+    form->OpenTest().SetLoaded(false);
     form->actnUpdateATVTLabels->trigger();
     for (const char *name : {"lblHRAnaerobic", "lblVO2Anaerobic", "lblCaloriesAnaerobic", "lblHRVT", "lblVO2VT",
                              "lblCaloriesVT"})
@@ -149,7 +152,7 @@ TEST_F(ResultsDisplayTest, PanelWithoutATestShowsEmptyForms)
 TEST_F(ResultsDisplayTest, RmrPanelsAndTheGoalThatIsNeverReached)
 {
     Show(*form, Rmr(true), true);
-    EXPECT_EQ(form->DisplayMode, 3);
+    EXPECT_EQ(form->Results().DisplayMode, 3);
     for (const QString &s : {QString(), QStringLiteral("2")}) {
         auto t = [&](const char *name) { return Text((QByteArray(name) + s.toLatin1()).constData()); };
         EXPECT_EQ(t("lblRMR"), QStringLiteral("1720"));
@@ -159,10 +162,10 @@ TEST_F(ResultsDisplayTest, RmrPanelsAndTheGoalThatIsNeverReached)
         EXPECT_EQ(t("lblAboveBelow"), QStringLiteral("Below Normal"));
         EXPECT_EQ(t("lblGWeightLbs"), QStringLiteral("165"));
         EXPECT_EQ(t("lblGWeightKg"), QStringLiteral("75.0"));
-        EXPECT_EQ(t("lblTimeToGoal"), FormatC("%d", DaysToWeeks(form->CurrentTest.TestRecord.Time_To_Goal)));
+        EXPECT_EQ(t("lblTimeToGoal"), FormatC("%d", DaysToWeeks(form->OpenTest().Test().TestRecord.Time_To_Goal)));
         EXPECT_EQ(t("lblFFM"), QStringLiteral("64.0"));
     }
-    EXPECT_GT(form->CurrentTest.TestRecord.Time_To_Goal, 0);
+    EXPECT_GT(form->OpenTest().Test().TestRecord.Time_To_Goal, 0);
     EXPECT_EQ(Text("lblWeightLbs3"), QStringLiteral("176"));
     EXPECT_EQ(Text("lblWeightKg2"), QStringLiteral("80.0"));
     EXPECT_EQ(Text("lblVO2"), QStringLiteral("248"));
@@ -177,7 +180,7 @@ TEST_F(ResultsDisplayTest, RmrPanelsAndTheGoalThatIsNeverReached)
     Show(*form, equal, false);
     EXPECT_EQ(Text("lblPercentPred"), QStringLiteral("0.0"));
     EXPECT_EQ(Text("lblAboveBelow"), QStringLiteral("Above Normal"));
-    EXPECT_EQ(RMRDeviationText(form->CurrentTest), QStringLiteral("NORMAL (+0%)"));
+    EXPECT_EQ(RMRDeviationText(form->OpenTest().Test()), QStringLiteral("NORMAL (+0%)"));
     TPatientInformation noPrediction = Rmr(false);
     noPrediction.TestRecord.Pred_RMR = 0;
     Show(*form, noPrediction, false);
@@ -189,7 +192,7 @@ TEST_F(ResultsDisplayTest, RmrPanelsAndTheGoalThatIsNeverReached)
     TPatientInformation gain = Rmr(false);
     gain.TestRecord.Goal_Weight_Kg = 900;
     Show(*form, gain, false);
-    EXPECT_EQ(form->CurrentTest.TestRecord.Time_To_Goal, 32767);
+    EXPECT_EQ(form->OpenTest().Test().TestRecord.Time_To_Goal, 32767);
     EXPECT_EQ(Text("lblTimeToGoal"), QStringLiteral("*****"));
     TPatientInformation noGoal = Rmr(false);
     noGoal.TestRecord.Goal_Weight_Kg = 0;
@@ -202,7 +205,7 @@ TEST_F(ResultsDisplayTest, RmrPanelsAndTheGoalThatIsNeverReached)
 TEST_F(ResultsDisplayTest, ResultsTableLinesByteForByte)
 {
     Show(*form, Exercise(true), true);
-    const QStringList lines = form->reTable->toPlainText().split(QLatin1Char('\n'));
+    const QStringList lines = form->Results().reTable->toPlainText().split(QLatin1Char('\n'));
     ASSERT_GE(lines.size(), 4 + 40);
     EXPECT_EQ(lines[0], QStringLiteral(" Time       HR        VO2        VO2       VCO2       VCO2     Ve/VO2    Ve/VCO2         Ve       FeO2      FeCO2        RER       Mode"));
     EXPECT_EQ(lines[1], QStringLiteral("  sec      bpm     ml/min  ml/kg/min     ml/min  ml/kg/min                              LPM          %          %"));
@@ -213,14 +216,14 @@ TEST_F(ResultsDisplayTest, ResultsTableLinesByteForByte)
     EXPECT_TRUE(lines[4 + 32].endsWith(QStringLiteral("   Recovery")));
     EXPECT_TRUE(lines[4 + 31].endsWith(QStringLiteral("    Testing")));
     // Names and units in bold, the rows not.
-    QTextCursor c(form->reTable->document());
+    QTextCursor c(form->Results().reTable->document());
     c.setPosition(3);
     EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold);
     c.setPosition(int(lines[0].size() + lines[1].size() + lines[2].size() + 8));
     EXPECT_NE(c.charFormat().fontWeight(), QFont::Bold);
 
     Show(*form, Rmr(false), false);
-    const QStringList rmr = form->reTable->toPlainText().split(QLatin1Char('\n'));
+    const QStringList rmr = form->Results().reTable->toPlainText().split(QLatin1Char('\n'));
     EXPECT_EQ(rmr[0], QStringLiteral(" Time       HR        VO2        VO2     Ve/VO2       FeO2       Mode"));
     EXPECT_EQ(rmr[2], QString(69, QLatin1Char('_')));
     EXPECT_EQ(rmr[4], QStringLiteral("  0:15      62        240        3.0      26.00      17.10    Testing"));
@@ -233,57 +236,57 @@ TEST_F(ResultsDisplayTest, ResultsTableLinesByteForByte)
     EXPECT_EQ(ResultsTableRow(Rmr(true), 3, 0),
               QStringLiteral("  0:15      62        240        3.0        196        2.5      26.00      31.00      17.10       3.50       0.82    Testing"));
     Show(*form, Exercise(true, 0, 0), true);
-    EXPECT_EQ(form->reTable->toPlainText().split(QLatin1Char('\n')).size(), 5);
+    EXPECT_EQ(form->Results().reTable->toPlainText().split(QLatin1Char('\n')).size(), 5);
 }
 
 TEST_F(ResultsDisplayTest, ExerciseChartsHoldTheirSamplesAndRanges)
 {
     Show(*form, Exercise(true), true);
     TMainForm &f = *form;
-    const TPatientInformation &t = f.CurrentTest;
+    const TPatientInformation &t = f.OpenTest().Test();
     // Recovery samples only on the trend chart; RER from two minutes on.
-    EXPECT_EQ(f.seriesVO2_1->Count(), 40);
-    EXPECT_EQ(f.seriesHR_1->Count(), 40);
-    for (TChartSeries *s : {f.seriesVeVO2_1, f.seriesHR_3, f.seriesVO2HR_2, f.seriesVEvsVO2_1, f.seriesVO2vsVCO2,
-                            f.seriesVeVsTime, f.seriesSpeed, f.seriesHRvsVCO2})
+    EXPECT_EQ(f.Results().seriesVO2_1->Count(), 40);
+    EXPECT_EQ(f.Results().seriesHR_1->Count(), 40);
+    for (TChartSeries *s : {f.Results().seriesVeVO2_1, f.Results().seriesHR_3, f.Results().seriesVO2HR_2, f.Results().seriesVEvsVO2_1, f.Results().seriesVO2vsVCO2,
+                            f.Results().seriesVeVsTime, f.Results().seriesSpeed, f.Results().seriesHRvsVCO2})
         EXPECT_EQ(s->Count(), 32) << s->Title().toStdString();
-    EXPECT_EQ(f.seriesRQ_2->Count(), 24);
-    EXPECT_DOUBLE_EQ(f.seriesRQ_2->Points().first().x(), SampleIndexToTime(8));
-    EXPECT_EQ(f.seriesVO2_Workload->Count(), 0);   // no watts in this test
-    EXPECT_FLOAT_EQ(f.seriesVO2_1->Points()[5].y(), t.GetSampleValue(5, sqVO2PerKg, true));
-    EXPECT_FLOAT_EQ(f.seriesVEvsVCO2_1->Points()[5].x(), t.GetSampleValue(5, sqVCO2PerKg, false));
-    EXPECT_FLOAT_EQ(f.seriesVEvsVCO2_1->Points()[5].y(), t.GetSampleValue(5, sqVE, false));
-    EXPECT_FALSE(f.seriesWatts1->Active());
-    EXPECT_EQ(f.seriesSpeed1->Count(), 32);
+    EXPECT_EQ(f.Results().seriesRQ_2->Count(), 24);
+    EXPECT_DOUBLE_EQ(f.Results().seriesRQ_2->Points().first().x(), SampleIndexToTime(8));
+    EXPECT_EQ(f.Results().seriesVO2_Workload->Count(), 0);   // no watts in this test
+    EXPECT_FLOAT_EQ(f.Results().seriesVO2_1->Points()[5].y(), t.GetSampleValue(5, sqVO2PerKg, true));
+    EXPECT_FLOAT_EQ(f.Results().seriesVEvsVCO2_1->Points()[5].x(), t.GetSampleValue(5, sqVCO2PerKg, false));
+    EXPECT_FLOAT_EQ(f.Results().seriesVEvsVCO2_1->Points()[5].y(), t.GetSampleValue(5, sqVE, false));
+    EXPECT_FALSE(f.Results().seriesWatts1->Active());
+    EXPECT_EQ(f.Results().seriesSpeed1->Count(), 32);
 
     // Time axes: the trend chart over the whole test, the others to the end of exercise.
-    EXPECT_EQ(Range(f.chartTrend->BottomAxis()), qMakePair(0.0, SampleIndexToTime(39)));
-    for (TChart *c : {f.chartAT, f.chartRQ_2, f.chartVO2HR_2, f.chartVeVsTime, f.chtEffort})
+    EXPECT_EQ(Range(f.Results().chartTrend->BottomAxis()), qMakePair(0.0, SampleIndexToTime(39)));
+    for (TChart *c : {f.Results().chartAT, f.Results().chartRQ_2, f.Results().chartVO2HR_2, f.Results().chartVeVsTime, f.Results().chtEffort})
         EXPECT_EQ(Range(c->BottomAxis()), qMakePair(0.0, SampleIndexToTime(31))) << c->objectName().toStdString();
-    EXPECT_DOUBLE_EQ(f.seriesRecovery->X0, SampleIndexToTime(31));
+    EXPECT_DOUBLE_EQ(f.Results().seriesRecovery->X0, SampleIndexToTime(31));
 
     // Value axes by the automatic rule.
     const float vo2Top = std::max(t.SampleMaximum(sqVO2PerKg, false, true), t.SampleMaximum(sqVCO2PerKg, false, true));
     const float vo2Bottom = std::min(t.SampleMinimum(sqVO2PerKg, false, true), t.SampleMinimum(sqVCO2PerKg, false, true));
-    EXPECT_FLOAT_EQ(f.chartTrend->LeftAxis()->max(), vo2Top);
-    EXPECT_FLOAT_EQ(f.chartTrend->LeftAxis()->min(), vo2Bottom);
-    EXPECT_EQ(Range(f.chartTrend->RightAxis()), qMakePair(70.0, 163.0));
-    EXPECT_EQ(Range(f.chartAT->RightAxis()), qMakePair(70.0, 163.0));
-    EXPECT_EQ(Range(f.chartRQ_2->LeftAxis()), qMakePair(0.5, 1.5));
-    EXPECT_FLOAT_EQ(f.chtHRvsVO2->LeftAxis()->max(), t.SampleMaximum(sqHR, true, false) + 5);
-    EXPECT_FLOAT_EQ(f.chtHRvsVO2->LeftAxis()->min(), t.SampleMinimum(sqHR, true, false) - 5);
-    EXPECT_EQ(f.chtEffort->LeftAxis()->titleText(), QStringLiteral("mph"));
-    EXPECT_EQ(Range(f.chtEffort->LeftAxis()), qMakePair(0.0, 25.0));   // "MPH Time" is fixed at first run
+    EXPECT_FLOAT_EQ(f.Results().chartTrend->LeftAxis()->max(), vo2Top);
+    EXPECT_FLOAT_EQ(f.Results().chartTrend->LeftAxis()->min(), vo2Bottom);
+    EXPECT_EQ(Range(f.Results().chartTrend->RightAxis()), qMakePair(70.0, 163.0));
+    EXPECT_EQ(Range(f.Results().chartAT->RightAxis()), qMakePair(70.0, 163.0));
+    EXPECT_EQ(Range(f.Results().chartRQ_2->LeftAxis()), qMakePair(0.5, 1.5));
+    EXPECT_FLOAT_EQ(f.Results().chtHRvsVO2->LeftAxis()->max(), t.SampleMaximum(sqHR, true, false) + 5);
+    EXPECT_FLOAT_EQ(f.Results().chtHRvsVO2->LeftAxis()->min(), t.SampleMinimum(sqHR, true, false) - 5);
+    EXPECT_EQ(f.Results().chtEffort->LeftAxis()->titleText(), QStringLiteral("mph"));
+    EXPECT_EQ(Range(f.Results().chtEffort->LeftAxis()), qMakePair(0.0, 25.0));   // "MPH Time" is fixed at first run
 
     // A fixed entry gives its own range; a running test widens an automatic one to it.
     f.AxisScales[asVO2Trend] = {false, 60.0f, 10.0f};
     f.actnDrawPlotsVO2->trigger();
-    EXPECT_EQ(Range(f.chartTrend->LeftAxis()), qMakePair(10.0, 60.0));
+    EXPECT_EQ(Range(f.Results().chartTrend->LeftAxis()), qMakePair(10.0, 60.0));
     f.AxisScales[asVO2Trend] = {true, 100.0f, 0.0f};
-    f.TestRunning = 1;
+    f.LiveRun().SetRunning(true);
     f.actnDrawPlotsVO2->trigger();
-    EXPECT_EQ(Range(f.chartTrend->LeftAxis()), qMakePair(0.0, 100.0));
-    EXPECT_EQ(Range(f.chartAT->BottomAxis()), qMakePair(0.0, SampleIndexToTime(40)));
+    EXPECT_EQ(Range(f.Results().chartTrend->LeftAxis()), qMakePair(0.0, 100.0));
+    EXPECT_EQ(Range(f.Results().chartAT->BottomAxis()), qMakePair(0.0, SampleIndexToTime(40)));
 }
 
 TEST_F(ResultsDisplayTest, WorkloadAxesFollowTheTestUnits)
@@ -294,22 +297,22 @@ TEST_F(ResultsDisplayTest, WorkloadAxesFollowTheTestUnits)
     for (auto &s : kph.TestRecord.Timed_15_Second_Data)
         s.WorkLoad.Grade = 0.0f;
     Show(*form, kph, false);
-    EXPECT_TRUE(form->seriesSpeed->Active());
-    EXPECT_FALSE(form->seriesGrade->Active());
-    EXPECT_EQ(form->seriesSpeed->VertAxis(), form->chtEffort->LeftAxis());
-    EXPECT_EQ(form->chtEffort->LeftAxis()->titleText(), QStringLiteral("kph"));
-    EXPECT_FLOAT_EQ(form->chtEffort->LeftAxis()->max(), MilesToKm(25.0f));
-    EXPECT_TRUE(form->Plotters[7].Shown);
-    EXPECT_FALSE(form->Plotters[8].Shown);
+    EXPECT_TRUE(form->Results().seriesSpeed->Active());
+    EXPECT_FALSE(form->Results().seriesGrade->Active());
+    EXPECT_EQ(form->Results().seriesSpeed->VertAxis(), form->Results().chtEffort->LeftAxis());
+    EXPECT_EQ(form->Results().chtEffort->LeftAxis()->titleText(), QStringLiteral("kph"));
+    EXPECT_FLOAT_EQ(form->Results().chtEffort->LeftAxis()->max(), MilesToKm(25.0f));
+    EXPECT_TRUE(form->Results().Plotters[7].Shown);
+    EXPECT_FALSE(form->Results().Plotters[8].Shown);
 
     // Grade only: the grade area takes the left axis with its range and title.
     TPatientInformation grade = Exercise(false);
     for (auto &s : grade.TestRecord.Timed_15_Second_Data)
         s.WorkLoad.Speed = 0.0f;
     Show(*form, grade, false);
-    EXPECT_EQ(form->seriesGrade->VertAxis(), form->chtEffort->LeftAxis());
-    EXPECT_EQ(form->chtEffort->LeftAxis()->titleText(), QStringLiteral("%"));
-    EXPECT_EQ(Range(form->chtEffort->LeftAxis()), qMakePair(0.0, 30.0));
+    EXPECT_EQ(form->Results().seriesGrade->VertAxis(), form->Results().chtEffort->LeftAxis());
+    EXPECT_EQ(form->Results().chtEffort->LeftAxis()->titleText(), QStringLiteral("%"));
+    EXPECT_EQ(Range(form->Results().chtEffort->LeftAxis()), qMakePair(0.0, 30.0));
 }
 
 TEST_F(ResultsDisplayTest, TenChartsAreAllInView)
@@ -319,45 +322,45 @@ TEST_F(ResultsDisplayTest, TenChartsAreAllInView)
         watts.TestRecord.Timed_15_Second_Data[i].WorkLoad.Watts = 50.0f + 10.0f * i;
     Show(*form, watts, true);
     int shown = 0;
-    for (const TVO2Plotter &p : form->Plotters)
+    for (const TVO2Plotter &p : form->Results().Plotters)
         shown += p.Shown;
     ASSERT_EQ(shown, 10);
-    EXPECT_EQ(form->seriesVO2_Workload->Count(), 32);
-    EXPECT_FLOAT_EQ(form->chtVO2Effort->BottomAxis()->max(), 360.0f + 5.0f);
-    EXPECT_EQ(form->chtVO2Effort->BottomAxis()->titleText(), QStringLiteral("watts"));
+    EXPECT_EQ(form->Results().seriesVO2_Workload->Count(), 32);
+    EXPECT_FLOAT_EQ(form->Results().chtVO2Effort->BottomAxis()->max(), 360.0f + 5.0f);
+    EXPECT_EQ(form->Results().chtVO2Effort->BottomAxis()->titleText(), QStringLiteral("watts"));
     const QRect area = form->pnlPlots->rect();
-    for (const TVO2Plotter &p : form->Plotters) {
+    for (const TVO2Plotter &p : form->Results().Plotters) {
         EXPECT_TRUE(p.Chart->isVisible()) << p.Chart->objectName().toStdString();
         EXPECT_TRUE(area.contains(p.Chart->geometry())) << p.Chart->objectName().toStdString();
     }
     // Every shown chart has its thumbnail picture.
-    for (const TVO2Plotter &p : form->Plotters)
-        EXPECT_FALSE(form->Thumbnails[p.ThumbIndex].Image->pixmap().isNull());
-    EXPECT_FALSE(form->Thumbnails[0].Image->pixmap().isNull());
+    for (const TVO2Plotter &p : form->Results().Plotters)
+        EXPECT_FALSE(form->Results().Thumbnails[p.ThumbIndex].Image->pixmap().isNull());
+    EXPECT_FALSE(form->Results().Thumbnails[0].Image->pixmap().isNull());
 }
 
 TEST_F(ResultsDisplayTest, RmrChartsUseTheRunningMeans)
 {
     Show(*form, Rmr(true), true);
     TMainForm &f = *form;
-    const TPatientInformation &t = f.CurrentTest;
-    EXPECT_EQ(f.seriesVO2_1->Count(), 40);
-    EXPECT_EQ(f.seriesHR_1->Count(), 0);
-    EXPECT_EQ(f.seriesRQ_1->Count(), 32);
-    EXPECT_FLOAT_EQ(f.seriesVO2_1->Points()[10].y(), t.GetSampleValue(10, sqVO2Avg4, false));
-    EXPECT_FLOAT_EQ(f.chartTrend->LeftAxis()->max(), 5.0f * t.SampleMaximum(sqVO2, false, true));
-    EXPECT_EQ(f.chartTrend->LeftAxis()->min(), 0.0);
-    EXPECT_EQ(Range(f.chartTrend->RightAxis()), qMakePair(0.5, 1.5));
-    EXPECT_EQ(f.chartTrend->RightAxis()->titleText(), QStringLiteral("RER"));
-    EXPECT_TRUE(f.seriesRQ_1->Active());
-    EXPECT_FALSE(f.seriesHR_1->Active());
+    const TPatientInformation &t = f.OpenTest().Test();
+    EXPECT_EQ(f.Results().seriesVO2_1->Count(), 40);
+    EXPECT_EQ(f.Results().seriesHR_1->Count(), 0);
+    EXPECT_EQ(f.Results().seriesRQ_1->Count(), 32);
+    EXPECT_FLOAT_EQ(f.Results().seriesVO2_1->Points()[10].y(), t.GetSampleValue(10, sqVO2Avg4, false));
+    EXPECT_FLOAT_EQ(f.Results().chartTrend->LeftAxis()->max(), 5.0f * t.SampleMaximum(sqVO2, false, true));
+    EXPECT_EQ(f.Results().chartTrend->LeftAxis()->min(), 0.0);
+    EXPECT_EQ(Range(f.Results().chartTrend->RightAxis()), qMakePair(0.5, 1.5));
+    EXPECT_EQ(f.Results().chartTrend->RightAxis()->titleText(), QStringLiteral("RER"));
+    EXPECT_TRUE(f.Results().seriesRQ_1->Active());
+    EXPECT_FALSE(f.Results().seriesHR_1->Active());
 
     f.PlotOptions.RMRPlotRawVO2 = true;
     f.actnDrawPlotsRMR->trigger();
-    EXPECT_FLOAT_EQ(f.seriesVO2_1->Points()[10].y(), t.GetSampleValue(10, sqVO2, false));
+    EXPECT_FLOAT_EQ(f.Results().seriesVO2_1->Points()[10].y(), t.GetSampleValue(10, sqVO2, false));
     // The exercise routine leaves an RMR test alone.
     f.actnDrawPlotsVO2->trigger();
-    EXPECT_EQ(f.seriesVeVO2_1->Count(), 0);
+    EXPECT_EQ(f.Results().seriesVeVO2_1->Count(), 0);
 }
 
 TEST_F(ResultsDisplayTest, DraggingTheATMarkerStoresItsSampleAndMovesZonesAndVSlope)
@@ -365,71 +368,71 @@ TEST_F(ResultsDisplayTest, DraggingTheATMarkerStoresItsSampleAndMovesZonesAndVSl
     Show(*form, Exercise(true), true);
     ShowOnly(1);
     TMainForm &f = *form;
-    TPulsavoTestRecord &r = f.CurrentTest.TestRecord;
+    TPulsavoTestRecord &r = f.OpenTest().Test().TestRecord;
     const int at = r.AT_Index;
     ASSERT_GT(at, 10);
     const int vt = r.VT_Index;
     ASSERT_LT(vt, at - 4);
-    EXPECT_DOUBLE_EQ(f.seriesAT->X0, SampleIndexToTime(at));
-    EXPECT_DOUBLE_EQ(f.seriesAutoAT_1->X0, SampleIndexToTime(at));
-    EXPECT_DOUBLE_EQ(f.seriesVT->X0, SampleIndexToTime(vt));
+    EXPECT_DOUBLE_EQ(f.Results().seriesAT->X0, SampleIndexToTime(at));
+    EXPECT_DOUBLE_EQ(f.Results().seriesAutoAT_1->X0, SampleIndexToTime(at));
+    EXPECT_DOUBLE_EQ(f.Results().seriesVT->X0, SampleIndexToTime(vt));
 
-    Mouse(f.chartAT, QEvent::MouseButtonPress, AtSample(at));
-    ASSERT_TRUE(f.DraggingAT);
-    Mouse(f.chartAT, QEvent::MouseMove, AtSample(at + 4));
-    EXPECT_EQ(TimeToSampleIndex(f.seriesAT->X0), at + 4);
-    EXPECT_EQ(TimeToSampleIndex(f.seriesRQ_AT_2->X0), at + 4);
+    Mouse(f.Results().chartAT, QEvent::MouseButtonPress, AtSample(at));
+    ASSERT_TRUE(f.Results().DraggingAT);
+    Mouse(f.Results().chartAT, QEvent::MouseMove, AtSample(at + 4));
+    EXPECT_EQ(TimeToSampleIndex(f.Results().seriesAT->X0), at + 4);
+    EXPECT_EQ(TimeToSampleIndex(f.Results().seriesRQ_AT_2->X0), at + 4);
     // The AT stops short of the VT marker while moving.
-    Mouse(f.chartAT, QEvent::MouseMove, AtSample(vt - 1));
-    EXPECT_EQ(TimeToSampleIndex(f.seriesAT->X0), at + 4);
-    Mouse(f.chartAT, QEvent::MouseButtonRelease, AtSample(at + 4));
-    EXPECT_FALSE(f.DraggingAT);
+    Mouse(f.Results().chartAT, QEvent::MouseMove, AtSample(vt - 1));
+    EXPECT_EQ(TimeToSampleIndex(f.Results().seriesAT->X0), at + 4);
+    Mouse(f.Results().chartAT, QEvent::MouseButtonRelease, AtSample(at + 4));
+    EXPECT_FALSE(f.Results().DraggingAT);
     EXPECT_EQ(r.Usr_AT_Index, at + 4);
-    EXPECT_EQ(f.TestModified, 1);
+    EXPECT_EQ(f.OpenTest().Modified(), 1);
     EXPECT_EQ(r.AT_Index, at);
 
     // The AT values and the zones read the new sample, and the V-slope splits there.
-    TPatientInformation expected = f.CurrentTest;
-    expected.CalcHeartRateZones(f.WorkoutZoneMethod, 50, 60, 70, 80, 90, f.UsePredictedMaxHR);
+    TPatientInformation expected = f.OpenTest().Test();
+    expected.CalcHeartRateZones(f.Workouts().WorkoutZoneMethod, 50, 60, 70, 80, 90, f.Workouts().UsePredictedMaxHR);
     for (int z = 0; z < kZoneCount; ++z)
         EXPECT_EQ(r.HR_Zone[z].Low, expected.TestRecord.HR_Zone[z].Low) << z;
     EXPECT_EQ(Text("lblVO2Anaerobic"), expected.ThresholdValueText(tvAtVO2, QStringLiteral("*****")));
     EXPECT_EQ(Text("lblHRAnaerobic"), FormatC("%d", r.Filtered_15_Second_Data[at + 4].HR));
-    const QList<QPointF> s1 = f.seriesS1->Points(), s2 = f.seriesS2->Points();
+    const QList<QPointF> s1 = f.Results().seriesS1->Points(), s2 = f.Results().seriesS2->Points();
     f.actnDrawPlotsVO2->trigger();
-    EXPECT_EQ(f.seriesS1->Points(), s1);
-    EXPECT_EQ(f.seriesS2->Points(), s2);
-    EXPECT_EQ(TimeToSampleIndex(f.seriesAT->X0), at + 4);
+    EXPECT_EQ(f.Results().seriesS1->Points(), s1);
+    EXPECT_EQ(f.Results().seriesS2->Points(), s2);
+    EXPECT_EQ(TimeToSampleIndex(f.Results().seriesAT->X0), at + 4);
 
     // Letting go on the detected sample stores "not set" again.
-    Mouse(f.chartAT, QEvent::MouseButtonPress, AtSample(at + 4));
-    Mouse(f.chartAT, QEvent::MouseButtonRelease, AtSample(at));
+    Mouse(f.Results().chartAT, QEvent::MouseButtonPress, AtSample(at + 4));
+    Mouse(f.Results().chartAT, QEvent::MouseButtonRelease, AtSample(at));
     EXPECT_EQ(r.Usr_AT_Index, 0);
 
     // A right-button press starts no drag; its release only refreshes.
-    f.TestModified = 0;
-    Mouse(f.chartAT, QEvent::MouseButtonPress, AtSample(at), Qt::RightButton);
-    EXPECT_FALSE(f.DraggingAT);
-    Mouse(f.chartAT, QEvent::MouseButtonRelease, AtSample(at + 2), Qt::RightButton);
+    f.OpenTest().SetModified(false);
+    Mouse(f.Results().chartAT, QEvent::MouseButtonPress, AtSample(at), Qt::RightButton);
+    EXPECT_FALSE(f.Results().DraggingAT);
+    Mouse(f.Results().chartAT, QEvent::MouseButtonRelease, AtSample(at + 2), Qt::RightButton);
     EXPECT_EQ(r.Usr_AT_Index, 0);
-    EXPECT_EQ(f.TestModified, 0);
+    EXPECT_EQ(f.OpenTest().Modified(), 0);
 
     // The VT marker, dragged on the RER chart, cannot pass the AT.
     ShowOnly(2);
-    const auto rqX = [&f](int i) { return f.chartRQ_2->XValueToScreen(SampleIndexToTime(i), f.seriesRQ_2->Series()); };
-    Mouse(f.chartRQ_2, QEvent::MouseButtonPress, rqX(vt));
-    ASSERT_TRUE(f.DraggingVT);
-    Mouse(f.chartRQ_2, QEvent::MouseMove, rqX(at + 2));
-    EXPECT_EQ(TimeToSampleIndex(f.seriesVT->X0), vt);
-    Mouse(f.chartRQ_2, QEvent::MouseMove, rqX(vt + 2));
-    Mouse(f.chartRQ_2, QEvent::MouseButtonRelease, rqX(vt + 2));
+    const auto rqX = [&f](int i) { return f.Results().chartRQ_2->XValueToScreen(SampleIndexToTime(i), f.Results().seriesRQ_2->Series()); };
+    Mouse(f.Results().chartRQ_2, QEvent::MouseButtonPress, rqX(vt));
+    ASSERT_TRUE(f.Results().DraggingVT);
+    Mouse(f.Results().chartRQ_2, QEvent::MouseMove, rqX(at + 2));
+    EXPECT_EQ(TimeToSampleIndex(f.Results().seriesVT->X0), vt);
+    Mouse(f.Results().chartRQ_2, QEvent::MouseMove, rqX(vt + 2));
+    Mouse(f.Results().chartRQ_2, QEvent::MouseButtonRelease, rqX(vt + 2));
     EXPECT_EQ(r.Usr_VT_Index, vt + 2);
     EXPECT_EQ(Text("lblHRVT"), FormatC("%d", r.Filtered_15_Second_Data[vt + 2].HR));
 
     // Reset puts both back on the detected samples.
     f.actnResetATVT->trigger();
     EXPECT_EQ(r.Usr_VT_Index, 0);
-    EXPECT_DOUBLE_EQ(f.seriesVT->X0, SampleIndexToTime(vt));
+    EXPECT_DOUBLE_EQ(f.Results().seriesVT->X0, SampleIndexToTime(vt));
 }
 
 TEST_F(ResultsDisplayTest, MarkerReleasedBeyondTheSamplesStaysOnTheLast)
@@ -438,15 +441,15 @@ TEST_F(ResultsDisplayTest, MarkerReleasedBeyondTheSamplesStaysOnTheLast)
     Show(*form, Exercise(true, 30, 0), true);
     ShowOnly(1);
     TMainForm &f = *form;
-    const int at = f.CurrentTest.TestRecord.AT_Index;
-    Mouse(f.chartAT, QEvent::MouseButtonPress, AtSample(at));
-    ASSERT_TRUE(f.DraggingAT);
-    const int edge = f.chartAT->viewport()->width() - 1;
-    ASSERT_GT(TimeToSampleIndex(f.seriesVeVO2_1->XScreenToValue(edge)), 29);
-    Mouse(f.chartAT, QEvent::MouseButtonRelease, edge);
-    EXPECT_EQ(f.CurrentTest.TestRecord.Usr_AT_Index, 29);
-    EXPECT_DOUBLE_EQ(f.seriesAT->X0, SampleIndexToTime(29));
-    EXPECT_EQ(Text("lblHRAnaerobic"), FormatC("%d", f.CurrentTest.TestRecord.Filtered_15_Second_Data[29].HR));
+    const int at = f.OpenTest().Test().TestRecord.AT_Index;
+    Mouse(f.Results().chartAT, QEvent::MouseButtonPress, AtSample(at));
+    ASSERT_TRUE(f.Results().DraggingAT);
+    const int edge = f.Results().chartAT->viewport()->width() - 1;
+    ASSERT_GT(TimeToSampleIndex(f.Results().seriesVeVO2_1->XScreenToValue(edge)), 29);
+    Mouse(f.Results().chartAT, QEvent::MouseButtonRelease, edge);
+    EXPECT_EQ(f.OpenTest().Test().TestRecord.Usr_AT_Index, 29);
+    EXPECT_DOUBLE_EQ(f.Results().seriesAT->X0, SampleIndexToTime(29));
+    EXPECT_EQ(Text("lblHRAnaerobic"), FormatC("%d", f.OpenTest().Test().TestRecord.Filtered_15_Second_Data[29].HR));
 }
 
 TEST_F(ResultsDisplayTest, DraggingOnTheVSlopeChartMovesTheATBySample)
@@ -454,17 +457,17 @@ TEST_F(ResultsDisplayTest, DraggingOnTheVSlopeChartMovesTheATBySample)
     Show(*form, Exercise(true), true);
     ShowOnly(9);
     TMainForm &f = *form;
-    const TPatientInformation &t = f.CurrentTest;
+    const TPatientInformation &t = f.OpenTest().Test();
     const int at = t.TestRecord.AT_Index;
-    const auto vo2X = [&](double v) { return f.chtVCO2vsVO2->XValueToScreen(v, f.seriesVO2vsVCO2->Series()); };
-    Mouse(f.chtVCO2vsVO2, QEvent::MouseButtonPress, vo2X(t.TestRecord.AT_VO2 * 0.1));
-    ASSERT_TRUE(f.DraggingAT);
+    const auto vo2X = [&](double v) { return f.Results().chtVCO2vsVO2->XValueToScreen(v, f.Results().seriesVO2vsVCO2->Series()); };
+    Mouse(f.Results().chtVCO2vsVO2, QEvent::MouseButtonPress, vo2X(t.TestRecord.AT_VO2 * 0.1));
+    ASSERT_TRUE(f.Results().DraggingAT);
     const int target = at + 3;
-    Mouse(f.chtVCO2vsVO2, QEvent::MouseMove, vo2X(t.GetSampleValue(target, sqVO2PerKg, false)));
-    EXPECT_DOUBLE_EQ(f.seriesAT->X0, SampleIndexToTime(target));
-    Mouse(f.chtVCO2vsVO2, QEvent::MouseButtonRelease, vo2X(t.GetSampleValue(target, sqVO2PerKg, false)));
+    Mouse(f.Results().chtVCO2vsVO2, QEvent::MouseMove, vo2X(t.GetSampleValue(target, sqVO2PerKg, false)));
+    EXPECT_DOUBLE_EQ(f.Results().seriesAT->X0, SampleIndexToTime(target));
+    Mouse(f.Results().chtVCO2vsVO2, QEvent::MouseButtonRelease, vo2X(t.GetSampleValue(target, sqVO2PerKg, false)));
     EXPECT_EQ(t.TestRecord.Usr_AT_Index, target);
-    EXPECT_FALSE(f.DraggingAT);
+    EXPECT_FALSE(f.Results().DraggingAT);
 }
 
 TEST_F(ResultsDisplayTest, LiveTestKeepsItsThresholds)
@@ -472,20 +475,20 @@ TEST_F(ResultsDisplayTest, LiveTestKeepsItsThresholds)
     TPatientInformation live = Exercise(true);
     live.TestRecord.AT_Index = 5;
     live.TestRecord.AT_HeartRate = 85;
-    form->CurrentTest = live;
-    form->TestRunning = 1;
-    form->TestLoaded = 0;
+    form->OpenTest().Test() = live;
+    form->LiveRun().SetRunning(true);
+    form->OpenTest().SetLoaded(false);
     form->CO2Mode = true;
     form->SetDisplayMode(4);
     form->actnUpdateFilters->trigger();
-    EXPECT_EQ(form->CurrentTest.TestRecord.AT_Index, 5);
-    EXPECT_EQ(form->CurrentTest.TestRecord.AT_HeartRate, 85);
-    EXPECT_EQ(form->seriesVO2_1->Count(), 40);
+    EXPECT_EQ(form->OpenTest().Test().TestRecord.AT_Index, 5);
+    EXPECT_EQ(form->OpenTest().Test().TestRecord.AT_HeartRate, 85);
+    EXPECT_EQ(form->Results().seriesVO2_1->Count(), 40);
     // Nothing happens without a test.
-    form->TestRunning = 0;
-    form->seriesVO2_1->Clear();
+    form->LiveRun().SetRunning(false);
+    form->Results().seriesVO2_1->Clear();
     form->actnUpdateFilters->trigger();
-    EXPECT_EQ(form->seriesVO2_1->Count(), 0);
+    EXPECT_EQ(form->Results().seriesVO2_1->Count(), 0);
 }
 
 // The recovery line stands where recovery starts and nowhere while the test is still in
@@ -502,14 +505,14 @@ TEST_F(ResultsDisplayTest, RecoveryLineStandsOnlyWhereRecoveryStarts)
         SCOPED_TRACE(testing::Message() << row.samples << " samples, " << row.recovery << " in recovery");
         f.SetDisplayMode(1);
         Show(f, Exercise(true, row.samples, row.recovery), true);
-        f.TestRunning = row.running ? 1 : 0;
+        f.LiveRun().SetRunning(row.running);
         f.actnUpdateFilters->trigger();
-        EXPECT_EQ(f.seriesRecovery->Active(), row.line);
-        EXPECT_EQ(f.seriesRecovery->Series()->isVisible(), row.line);
+        EXPECT_EQ(f.Results().seriesRecovery->Active(), row.line);
+        EXPECT_EQ(f.Results().seriesRecovery->Series()->isVisible(), row.line);
         if (row.line)
-            EXPECT_DOUBLE_EQ(f.seriesRecovery->X0, SampleIndexToTime(row.samples - row.recovery - 1));
+            EXPECT_DOUBLE_EQ(f.Results().seriesRecovery->X0, SampleIndexToTime(row.samples - row.recovery - 1));
         QStringList legend;
-        for (QLegendMarker *m : f.chartTrend->Chart()->legend()->markers())
+        for (QLegendMarker *m : f.Results().chartTrend->Chart()->legend()->markers())
             if (m->isVisible())
                 legend << m->label();
         EXPECT_EQ(legend, QStringList({"VO2", "VCO2", "Heart Rate"}));
@@ -519,7 +522,7 @@ TEST_F(ResultsDisplayTest, RecoveryLineStandsOnlyWhereRecoveryStarts)
 TEST_F(ResultsDisplayTest, DetectionLevelAndModeRecomputeTheThreshold)
 {
     Show(*form, Exercise(true), true);
-    TPatientInformation expected = form->CurrentTest;
+    TPatientInformation expected = form->OpenTest().Test();
     FilterSamples(expected.TestRecord, true, true, true);
     FindAnaerobicThreshold(expected.TestRecord, 0, 40, tmVeVO2, 100);
     {
@@ -532,7 +535,7 @@ TEST_F(ResultsDisplayTest, DetectionLevelAndModeRecomputeTheThreshold)
         EXPECT_EQ(answers.Shown(), 1);
     }
     EXPECT_FLOAT_EQ(form->ATThresholdLevel, 1.0f);
-    EXPECT_EQ(form->CurrentTest.TestRecord.AT_Index, expected.TestRecord.AT_Index);
+    EXPECT_EQ(form->OpenTest().Test().TestRecord.AT_Index, expected.TestRecord.AT_Index);
     {
         DialogAnswers answers(prompter);
         answers.On<TdlgATLevel>([](TdlgATLevel *d) {
@@ -549,7 +552,7 @@ TEST_F(ResultsDisplayTest, DetectionLevelAndModeRecomputeTheThreshold)
     EXPECT_FALSE(form->actnATDetectionModeThreshold->isChecked());
     EXPECT_FALSE(form->actnSetThreshold->isEnabled());
     FindAnaerobicThreshold(expected.TestRecord, 0, 40, tmRER, 100);
-    EXPECT_EQ(form->CurrentTest.TestRecord.AT_Index, expected.TestRecord.AT_Index);
+    EXPECT_EQ(form->OpenTest().Test().TestRecord.AT_Index, expected.TestRecord.AT_Index);
     form->actnATDetectionModeThreshold->trigger();
     EXPECT_TRUE(form->actnATDetectionModeThreshold->isChecked());
     EXPECT_FALSE(form->actnATDetectionModeRQ->isChecked());
@@ -559,10 +562,10 @@ TEST_F(ResultsDisplayTest, DetectionLevelAndModeRecomputeTheThreshold)
 TEST_F(ResultsDisplayTest, VO2MaxExtrapolation)
 {
     Show(*form, Exercise(true), true);
-    form->CurrentTest.TestRecord.AT_HeartRate = 150;
-    form->CurrentTest.TestRecord.AT_VO2 = 350;
-    form->CurrentTest.TestRecord.MAX_HeartRate = 170;
-    form->CurrentTest.TestRecord.MAX_VO2 = 400;
+    form->OpenTest().Test().TestRecord.AT_HeartRate = 150;
+    form->OpenTest().Test().TestRecord.AT_VO2 = 350;
+    form->OpenTest().Test().TestRecord.MAX_HeartRate = 170;
+    form->OpenTest().Test().TestRecord.MAX_VO2 = 400;
     form->actnVO2MaxExtrap->trigger();
     TdlgExtrap *d = &form->Dialog<TdlgExtrap>();
     EXPECT_TRUE(d->isVisible());
@@ -631,7 +634,7 @@ TEST_F(ResultsDisplayTest, TrendExportReportsAFailedWriteAndReplacesOnlyWhenComp
     form->actnExportTrendExecute();
     QFile replaced(existing);
     ASSERT_TRUE(replaced.open(QIODevice::ReadOnly));
-    EXPECT_EQ(replaced.readAll(), TrendExportText(form->CurrentTest, 2));
+    EXPECT_EQ(replaced.readAll(), TrendExportText(form->OpenTest().Test(), 2));
     EXPECT_TRUE(prompter.asked.isEmpty());
 
     // A folder that is a file: nothing can be written, and the user is told.
@@ -662,7 +665,7 @@ TEST_F(ResultsDisplayTest, CopyTakesTheTableOrTheChosenChart)
 
     ShowOnly(-2);
     form->actnCopy->trigger();
-    EXPECT_EQ(QApplication::clipboard()->text(), form->reTable->toPlainText());
+    EXPECT_EQ(QApplication::clipboard()->text(), form->Results().reTable->toPlainText());
 }
 
 TEST_F(ResultsDisplayTest, TestReadFromAFileShowsAsTheRecordItCameFrom)
@@ -674,10 +677,10 @@ TEST_F(ResultsDisplayTest, TestReadFromAFileShowsAsTheRecordItCameFrom)
     const bool co2 = loaded.LoadFromFile(path);
     EXPECT_TRUE(co2);
     Show(*form, loaded, co2);
-    const QString fromFile = form->reTable->toPlainText();
+    const QString fromFile = form->Results().reTable->toPlainText();
     const QString panel = Text("lblVO2Peak") + Text("lblHRAnaerobic") + Text("lbl2MinRecHR");
     Show(*form, original, true);
-    EXPECT_EQ(form->reTable->toPlainText(), fromFile);
+    EXPECT_EQ(form->Results().reTable->toPlainText(), fromFile);
     EXPECT_EQ(Text("lblVO2Peak") + Text("lblHRAnaerobic") + Text("lbl2MinRecHR"), panel);
 }
 
@@ -695,39 +698,39 @@ TEST_F(ResultsDisplayTest, DisplayModeChoosesSeriesAndAxisTitles)
     };
     for (const Row &r : rows) {
         f.SetDisplayMode(r.mode);
-        EXPECT_EQ(f.seriesVCO2_1->Active(), r.vco2) << r.mode;
-        EXPECT_EQ(f.seriesRQ_1->Active(), r.rq) << r.mode;
-        EXPECT_EQ(f.seriesHR_1->Active(), r.hr) << r.mode;
+        EXPECT_EQ(f.Results().seriesVCO2_1->Active(), r.vco2) << r.mode;
+        EXPECT_EQ(f.Results().seriesRQ_1->Active(), r.rq) << r.mode;
+        EXPECT_EQ(f.Results().seriesHR_1->Active(), r.hr) << r.mode;
         if (!r.hr)
-            EXPECT_FALSE(f.seriesRecovery->Active()) << r.mode;
-        EXPECT_EQ(TChart::AxisShown(f.chartTrend->RightAxis()), r.rightShown) << r.mode;
-        EXPECT_EQ(f.chartTrend->RightAxis()->titleText(), QString::fromLatin1(r.right)) << r.mode;
-        EXPECT_EQ(f.chartTrend->LeftAxis()->titleText(), QString::fromLatin1(r.left)) << r.mode;
+            EXPECT_FALSE(f.Results().seriesRecovery->Active()) << r.mode;
+        EXPECT_EQ(TChart::AxisShown(f.Results().chartTrend->RightAxis()), r.rightShown) << r.mode;
+        EXPECT_EQ(f.Results().chartTrend->RightAxis()->titleText(), QString::fromLatin1(r.right)) << r.mode;
+        EXPECT_EQ(f.Results().chartTrend->LeftAxis()->titleText(), QString::fromLatin1(r.left)) << r.mode;
     }
     // Mode 4 with the plot options: no VCO2 per beat, no heart rate on the Ve/VO2 chart.
-    EXPECT_FALSE(f.seriesVCO2HR_2->Active());
-    EXPECT_TRUE(f.seriesHR_2->Active());
-    EXPECT_FALSE(f.seriesHR_3->Active());
-    EXPECT_FALSE(TChart::AxisShown(f.chartAT->RightAxis()));
-    EXPECT_TRUE(f.seriesVEvsVCO2_1->Active());
-    EXPECT_TRUE(f.seriesHRvsVCO2->Active());
+    EXPECT_FALSE(f.Results().seriesVCO2HR_2->Active());
+    EXPECT_TRUE(f.Results().seriesHR_2->Active());
+    EXPECT_FALSE(f.Results().seriesHR_3->Active());
+    EXPECT_FALSE(TChart::AxisShown(f.Results().chartAT->RightAxis()));
+    EXPECT_TRUE(f.Results().seriesVEvsVCO2_1->Active());
+    EXPECT_TRUE(f.Results().seriesHRvsVCO2->Active());
     f.SetDisplayMode(2);
-    EXPECT_FALSE(f.seriesVEvsVCO2_1->Active());
-    EXPECT_FALSE(f.seriesVeVCO2_1->Active());
+    EXPECT_FALSE(f.Results().seriesVEvsVCO2_1->Active());
+    EXPECT_FALSE(f.Results().seriesVeVCO2_1->Active());
 
     // The signal colours reach the markers and the workload series when they are applied.
     f.SignalColors.ATColor = clFuchsia;
     f.SignalColors.SpeedColor = clYellow;
     f.actnUpdateColors->trigger();
-    EXPECT_EQ(f.seriesAutoAT_4->Series()->pen().color(), QColor(Qt::magenta));
-    EXPECT_EQ(f.seriesSpeed->Color(), clYellow);
-    EXPECT_EQ(f.seriesSpeed1->Color(), clYellow);
+    EXPECT_EQ(f.Results().seriesAutoAT_4->Series()->pen().color(), QColor(Qt::magenta));
+    EXPECT_EQ(f.Results().seriesSpeed->Color(), clYellow);
+    EXPECT_EQ(f.Results().seriesSpeed1->Color(), clYellow);
 }
 
 TEST_F(ResultsDisplayTest, SubstrateTableOfTheHiddenSheet)
 {
-    form->Button1->click();
-    const QStringList lines = form->Memo1->toPlainText().split(QLatin1Char('\n'));
+    form->Results().Button1->click();
+    const QStringList lines = form->Results().Memo1->toPlainText().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 32);
     EXPECT_EQ(lines[0], QStringLiteral("RQ        pCarb   pFat      gCarb    gFat"));
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("  0.70"))) << lines[1].toStdString();

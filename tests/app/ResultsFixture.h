@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/LiveRun.h"
 #include "app/Main.h"
 #include "platform/core/DateTime.h"
 #include "records/PatientInformation.h"
@@ -105,10 +106,10 @@ inline TPatientInformation Rmr(bool co2, int samples = 40)
 // then the pipeline and the menus.
 inline void Show(TMainForm &form, const TPatientInformation &test, bool co2)
 {
-    form.CurrentTest = test;
-    form.TestLoaded = 1;
-    form.TestModified = 0;
-    form.TestRunning = 0;
+    form.OpenTest().Test() = test;
+    form.OpenTest().SetLoaded(true);
+    form.OpenTest().SetModified(false);
+    form.LiveRun().SetRunning(false);
     form.CO2Mode = co2;
     const bool rmr = test.TestRecord.Test_Type == ttRMR;
     form.SetDisplayMode(rmr ? (co2 ? 3 : 1) : (co2 ? 4 : 2));

@@ -1,4 +1,5 @@
 #include "MainFormFixture.h"
+#include "app/ResultsView.h"
 #include "ResultsFixture.h"
 #include "platform/core/EventLoopWait.h"
 
@@ -33,12 +34,12 @@ TEST_F(ResultsScreens, SavesMainWindowPictures)
         {"rmr", ResultsFixture::Rmr(false), false, -1},
     };
     for (const Shot &s : shots) {
-        form.SelectedPlot = s.selected;
+        form.Results().SelectedPlot = s.selected;
         ResultsFixture::Show(form, s.test, s.co2);
-        form.SelectedPlot = s.selected;
+        form.Results().SelectedPlot = s.selected;
         form.actnResizePlots->trigger();
         if (s.test.TestRecord.Test_Type == ttRMR)
-            form.PageControl2->setCurrentWidget(form.DisplayMode == 3 ? form.tsCO2MetabolicResults : form.tsMetabolicResults);
+            form.PageControl2->setCurrentWidget(form.Results().DisplayMode == 3 ? form.tsCO2MetabolicResults : form.tsMetabolicResults);
         else
             form.PageControl2->setCurrentWidget(form.tsVO2Results);
         WaitProcessingEvents(100);

@@ -222,9 +222,9 @@ TEST_F(CompareTestsTest, RecoveryPercentReadsTheSameEverywhere)
 
     ResultsFixture::Show(*form, tests[0], true);
     EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("lbl1MinRecHR"))->text(), expected);
-    TPatientInformation copy = form->CurrentTest;
+    TPatientInformation copy = form->OpenTest().Test();
     TTabularRpt &report = form->ReportForm<TTabularRpt>();
-    report.FillTabularReport(copy, QString(), QString(), false);
+    report.FillTabularReport(copy, QString(), QString(), form->ReportInputs(), false);
     EXPECT_EQ(report.lbl1MinRecHR->Text(), expected);
 }
 

@@ -88,7 +88,7 @@ TEST_F(CustomerDialogTest, NewCustomerInBothUnitSystems)
         ASSERT_TRUE(Dialog().Execute(c.metric));
         answers.clear();
         EXPECT_TRUE(checkedDefaults);
-        EXPECT_EQ(form->UseMetricUnits, c.metric);
+        EXPECT_EQ(Dialog().MetricUnits, c.metric);
         ASSERT_TRUE(Dialog().StoreCustomer());
         const TPatientData p = Stored(Dialog().Customer.USERKEY);
         EXPECT_EQ(p.FNAME, QStringLiteral("Ann"));

@@ -52,7 +52,7 @@ TEST_F(DialogScreens, SavesRecordsDialogPictures)
     });
     form->Dialog<TNewCustDlg>().Customer.LoadFromDataBase(3);
     form->Dialog<TNewCustDlg>().Execute(true);
-    form->Dialog<TdlgManageUsers>().Execute();
+    form->Dialog<TdlgManageUsers>().Execute(form->UseMetricUnits);
 
     TdlgImportWait &w = form->Dialog<TdlgImportWait>();
     w.ShowProgress(QStringLiteral("Importing Files, Please Wait..."), 30, 11);

@@ -171,6 +171,34 @@ TEST_F(ManageUsersTest, ListUsersCommandReturnsTheChosenPerson)
     EXPECT_TRUE(prompter.dialogs.contains(QStringLiteral("Manage Records")));
 }
 
+// The unit chosen in a customer dialog under Manage Records stays the window's: the next
+// customer dialog opens in it, and so does the window after Manage Records closes.
+TEST_F(ManageUsersTest, CustomerDialogsUnitChoiceBecomesTheWindows)
+{
+    form->UseMetricUnits = false;
+    int shown = 0;
+    bool secondOpensMetric = false;
+    Answer<TNewCustDlg>([&](TNewCustDlg *d) {
+        if (++shown == 2) {
+            secondOpensMetric = d->cbMetric->isChecked();
+            return int(QDialog::Rejected);
+        }
+        d->ePatFirstName->setText(QStringLiteral("Ann"));
+        d->cbMetric->click();
+        return int(QDialog::Accepted);
+    });
+    Answer<TdlgManageUsers>([](TdlgManageUsers *m) {
+        m->actnNewCustomer->trigger();
+        m->actnNewCustomer->trigger();
+        m->actnClose->trigger();
+        return m->result();
+    });
+    form->actnUserListDatabase->trigger();
+    EXPECT_EQ(shown, 2);
+    EXPECT_TRUE(secondOpensMetric);
+    EXPECT_TRUE(form->UseMetricUnits);
+}
+
 // A new person starts with the category and activity level of the person shown last.
 TEST_F(ManageUsersTest, NewUserStartsWithTheLastCategoryAndActivity)
 {

@@ -222,8 +222,8 @@ TEST_F(OpenDataBaseTest, OpenCommandOpensTheChosenTest)
         return d->result();
     });
     form->actnOpenDataBase->trigger();
-    EXPECT_EQ(form->CurrentTest.TESTKEY, keys[1]);
-    EXPECT_TRUE(form->TestLoaded);
+    EXPECT_EQ(form->OpenTest().Test().TESTKEY, keys[1]);
+    EXPECT_TRUE(form->OpenTest().Loaded());
 
     ASSERT_TRUE(form->CloseCurrentTest(false));
     {
@@ -242,7 +242,7 @@ TEST_F(OpenDataBaseTest, OpenCommandOpensTheChosenTest)
         return d->result();
     });
     form->actnOpenDataBase->trigger();
-    EXPECT_EQ(form->CurrentTest.TESTKEY, keys[3]);
+    EXPECT_EQ(form->OpenTest().Test().TESTKEY, keys[3]);
 
     // Closing without a choice opens nothing; a group is no test.
     ASSERT_TRUE(form->CloseCurrentTest(false));
@@ -253,7 +253,7 @@ TEST_F(OpenDataBaseTest, OpenCommandOpensTheChosenTest)
         return d->result();
     });
     form->actnOpenDataBase->trigger();
-    EXPECT_FALSE(form->TestLoaded);
+    EXPECT_FALSE(form->OpenTest().Loaded());
 }
 
 // Export writes the selected test to a file; importing it back stores a copy beside it.

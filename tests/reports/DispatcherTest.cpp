@@ -1,4 +1,6 @@
 #include "ReportWindow.h"
+#include "app/ResultsView.h"
+#include "app/WorkoutCommands.h"
 #include "app/HelpFile.h"
 #include "common/FileBytes.h"
 #include "common/QtPrinters.h"
@@ -107,16 +109,16 @@ TEST_F(Dispatcher, CancelPrintsNothingAndFormsAreReused)
 TEST_F(Dispatcher, ReportSeesMarkerValuesOnACopy)
 {
     Show(ExerciseFixture(true), true);
-    TPulsavoTestRecord &r = form->CurrentTest.TestRecord;
+    TPulsavoTestRecord &r = form->OpenTest().Test().TestRecord;
     r.Usr_AT_Index = 60;
     const int16_t storedAT = r.AT_HeartRate;
-    const int markerHR = form->CurrentTest.GetThresholdValue(10);
+    const int markerHR = form->OpenTest().Test().GetThresholdValue(10);
     ASSERT_NE(markerHR, storedAT);
     prompter.runDialog = nullptr;
     form->actnPrint5RW1163->trigger();
     Trpt5RW1163 &report = form->ReportForm<Trpt5RW1163>();
     EXPECT_EQ(report.lblATHR->Text(), QString::number(markerHR));
-    EXPECT_EQ(form->CurrentTest.TestRecord.AT_HeartRate, storedAT);
+    EXPECT_EQ(form->OpenTest().Test().TestRecord.AT_HeartRate, storedAT);
 }
 
 // A damaged logo stops the report with a message; the window keeps its charts and table.
@@ -128,16 +130,16 @@ TEST_F(Dispatcher, FailedReportLeavesTheWindowAsItWas)
     bad.write("not a picture");
     bad.close();
     form->LogoFile = bad.fileName();
-    const qsizetype series = form->chartTrend->Chart()->series().size();
-    const double size = QTextCursor(form->reTable->document()).charFormat().fontPointSize();
+    const qsizetype series = form->Results().chartTrend->Chart()->series().size();
+    const double size = QTextCursor(form->Results().reTable->document()).charFormat().fontPointSize();
     QTemporaryDir dir;
     PrintToFile(dir.filePath(QStringLiteral("x.pdf")));
     form->FilePrintResults->trigger();
     ASSERT_EQ(prompter.asked.size(), 1);
     EXPECT_TRUE(prompter.asked[0].text.contains(QStringLiteral("Logo.jpg")));
     EXPECT_EQ(printDialogs, 0);
-    EXPECT_EQ(form->chartTrend->Chart()->series().size(), series);
-    EXPECT_EQ(QTextCursor(form->reTable->document()).charFormat().fontPointSize(), size);
+    EXPECT_EQ(form->Results().chartTrend->Chart()->series().size(), series);
+    EXPECT_EQ(QTextCursor(form->Results().reTable->document()).charFormat().fontPointSize(), size);
 }
 
 // The tabular report: the grid, recovery, METS and its ten chart copies, two to a page.
@@ -145,10 +147,10 @@ TEST_F(Dispatcher, TabularReportCarriesGridAndTenCharts)
 {
     QTemporaryDir dir;
     Show(ExerciseFixture(true), true);
-    form->TestFileName = QStringLiteral("/data/tests/whitfield.rz3");
+    form->OpenTest().SetFileName(QStringLiteral("/data/tests/whitfield.rz3"));
     TPatientInformation test = ExerciseFixture(true);
     TTabularRpt &report = form->ReportForm<TTabularRpt>();
-    report.Fill(test, QString(), QString());
+    report.Fill(test, QString(), QString(), form->ReportInputs());
     EXPECT_EQ(report.Grid[0][3]->Text(), QStringLiteral("35.2"));
     EXPECT_EQ(report.Grid[3][3]->Text(), QStringLiteral("10.1"));
     EXPECT_EQ(report.Grid[1][2]->Text(), QStringLiteral("160"));
@@ -177,7 +179,7 @@ TEST_F(Dispatcher, TabularReportCarriesGridAndTenCharts)
     EXPECT_TRUE(Inked(pages[3], QRect(top + 48, top + 465, 624, 408)));
 
     // A test without thresholds: the AeT and AT columns fall back, METS with them.
-    report.Fill(NoThresholdFixture(), QString(), QString());
+    report.Fill(NoThresholdFixture(), QString(), QString(), form->ReportInputs());
     for (int row = 0; row < 4; ++row)
         EXPECT_EQ(report.Grid[row][2]->Text(), QStringLiteral("*****"));
     EXPECT_EQ(report.lblWeight->Text(), QStringLiteral("0"));
@@ -346,7 +348,7 @@ TEST_F(Dispatcher, RMRTestWithoutCustomerStillPrints)
     Show(test, false);
     PrintToFile(path);
     form->actnPrint5RW1152->trigger();
-    EXPECT_EQ(form->CurrentTest.TestRecord.Activity_Fact, 1);
+    EXPECT_EQ(form->OpenTest().Test().TestRecord.Activity_Fact, 1);
     EXPECT_EQ(PdfPageCount(path), 1);
     Trpt5RW1152 &report = form->ReportForm<Trpt5RW1152>();
     EXPECT_EQ(report.lblRMR->Text(), QStringLiteral("1650 Cals"));
@@ -369,7 +371,7 @@ TEST_F(Dispatcher, PrintToFileNamesTheReportAndTheTest)
     for (QAction *a : {form->FilePrintResults, form->actnPrint5RW1163, form->FilePrintFitness, form->actnPrint5RW1140,
                        form->actnPrint5RW1187, form->actnPrint5RW1188})
         a->trigger();
-    form->WorkoutPlan.Title = QStringLiteral("Base");
+    form->Workouts().WorkoutPlan.Title = QStringLiteral("Base");
     form->PrintReport(5, false);
     form->PrintReport(10, false);
     Show(RMRFixture(false), false);
@@ -391,17 +393,17 @@ TEST_F(Dispatcher, TabularTablesStartOnPageOneAndPagesNameTheTest)
 {
     for (const bool rmr : {false, true}) {
         Show(rmr ? RMRFixture(true) : ExerciseFixture(true), true);
-        const TPatientInformation test = form->CurrentTest;
+        const TPatientInformation test = form->OpenTest().Test();
         TReport *report = nullptr;
         if (rmr) {
-            form->ReportForm<TrptRMRTabular>().Fill(test, QString(), QString(), true);
+            form->ReportForm<TrptRMRTabular>().Fill(test, QString(), QString(), true, form->ReportInputs());
             report = &form->ReportForm<TrptRMRTabular>().Report;
         } else {
-            form->ReportForm<TTabularRpt>().Fill(test, QString(), QString());
+            form->ReportForm<TTabularRpt>().Fill(test, QString(), QString(), form->ReportInputs());
             report = &form->ReportForm<TTabularRpt>().Report;
         }
         const QList<QImage> pages = report->RenderImages(0.25);
-        const QString firstLine = form->reTable->document()->begin().text();
+        const QString firstLine = form->Results().reTable->document()->begin().text();
         ASSERT_FALSE(firstLine.trimmed().isEmpty());
         const QStringList first = PageTexts(*report, 1);
         EXPECT_TRUE(first.contains(QStringLiteral("Test Data"))) << rmr;

@@ -1,4 +1,5 @@
 #include "ReportWindow.h"
+#include "app/ResultsView.h"
 #include "common/QtPrinters.h"
 #include "reports/Report5RW1152.h"
 #include "reports/ReportRMRTabular.h"
@@ -41,7 +42,7 @@ TEST(RMRForms, BudgetFormTexts)
 {
     Trpt5RW1152 form;
     TPatientInformation test = RMRFixture(false);
-    form.Fill(test);
+    form.Fill(test, TReportInputs());
     const std::pair<TReportLabel *, const char *> expected[] = {
         {form.lblAge, "45"},
         {form.lblWeight, "70.5 kg (155 lbs)"},
@@ -74,7 +75,7 @@ TEST(RMRForms, BudgetFormTexts)
     test.TestRecord.Exercise_Cals = 0;
     test.TestRecord.Time_To_Goal = 32767;
     test.DateTime = 0;
-    form.Fill(test);
+    form.Fill(test, TReportInputs());
     EXPECT_EQ(form.lblGoalWeight->Text(), QStringLiteral("*****"));
     EXPECT_EQ(form.lblExerciseCals->Text(), QStringLiteral("+ ***** Cals"));
     EXPECT_EQ(form.lblTimeToGoal->Text(), QStringLiteral("32767 weeks"));
@@ -92,10 +93,10 @@ TEST_F(RMRWindow, TabularReportByModeAndFlag)
                  {true, true, true, true}};
     for (const Case &c : cases) {
         Show(RMRFixture(c.co2), c.co2);
-        const int series = form->chartTrend->Chart()->series().size();
-        const QTextCharFormat before = QTextCursor(form->reTable->document()).charFormat();
+        const int series = form->Results().chartTrend->Chart()->series().size();
+        const QTextCharFormat before = QTextCursor(form->Results().reTable->document()).charFormat();
         TrptRMRTabular &report = form->ReportForm<TrptRMRTabular>();
-        report.Fill(form->CurrentTest, form->SignatureFile, form->LogoFile, c.grams);
+        report.Fill(form->OpenTest().Test(), form->SignatureFile, form->LogoFile, c.grams, form->ReportInputs());
         EXPECT_EQ(report.lblVCO2Val->Enabled, c.vco2);
         EXPECT_EQ(report.lblRQLabel->Enabled, c.vco2);
         EXPECT_EQ(report.lblFatGamPerLiterO2Val->Enabled, c.substrate);
@@ -106,9 +107,9 @@ TEST_F(RMRWindow, TabularReportByModeAndFlag)
             EXPECT_EQ(report.lblVCO2Val->Text(), QStringLiteral("202 ml/min"));
         }
         EXPECT_EQ(report.QRChart1->Chart().Chart()->series().size(), series);
-        EXPECT_EQ(form->chartTrend->Chart()->series().size(), series);
-        EXPECT_EQ(QTextCursor(form->reTable->document()).charFormat().fontPointSize(), before.fontPointSize());
-        EXPECT_EQ(report.QRRichText1->Document()->toPlainText(), form->reTable->toPlainText());
+        EXPECT_EQ(form->Results().chartTrend->Chart()->series().size(), series);
+        EXPECT_EQ(QTextCursor(form->Results().reTable->document()).charFormat().fontPointSize(), before.fontPointSize());
+        EXPECT_EQ(report.QRRichText1->Document()->toPlainText(), form->Results().reTable->toPlainText());
         const QList<QImage> pages = report.Report.RenderImages();
         EXPECT_GE(pages.size(), 2);
         if (c.co2 && c.grams)
@@ -118,10 +119,10 @@ TEST_F(RMRWindow, TabularReportByModeAndFlag)
     }
     // The unit labels follow their numbers; RQ 70 and 100 give the substrate ends.
     TrptRMRTabular &report = form->ReportForm<TrptRMRTabular>();
-    TPatientInformation t = form->CurrentTest;
+    TPatientInformation t = form->OpenTest().Test();
     t.TestRecord.RQ = 70;
     t.DateTime = 0;
-    report.Fill(t, QString(), QString(), true);
+    report.Fill(t, QString(), QString(), true, form->ReportInputs());
     EXPECT_EQ(report.lblKCalFromCHOVal->Text(), QStringLiteral("0.0 %"));
     EXPECT_EQ(report.lblKCalFromFatVal->Text(), QStringLiteral("100.0 %"));
     EXPECT_EQ(report.lblDateTime->Text(), QString());
@@ -131,6 +132,6 @@ TEST_F(RMRWindow, TabularReportByModeAndFlag)
     EXPECT_EQ(report.lblHeightCmUnits->Left, report.lblHeightCm->Right() + 5);
     EXPECT_EQ(report.lblGWeight->Text(), QStringLiteral("143"));
     t.TestRecord.RQ = 100;
-    report.Fill(t, QString(), QString(), true);
+    report.Fill(t, QString(), QString(), true, form->ReportInputs());
     EXPECT_EQ(report.lblKCalFromCHOVal->Text(), QStringLiteral("100.0 %"));
 }

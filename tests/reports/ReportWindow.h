@@ -20,9 +20,9 @@ protected:
     void Show(const TPatientInformation &test, bool co2)
     {
         form->SetCO2Mode(co2, false);
-        form->CurrentTest = test;
+        form->OpenTest().Test() = test;
         // The window computes and draws a test only once it counts as loaded.
-        form->TestLoaded = 1;
+        form->OpenTest().SetLoaded(true);
         form->ShowLoadedTest(false);
     }
     // Answers every print dialog by choosing the PDF file target, as a user would.

@@ -1,6 +1,7 @@
 // Every printed form with long names, a full heart-rate table and a long test: each text keeps
 // to its place on the page.
 #include "ReportWindow.h"
+#include "app/WorkoutCommands.h"
 #include "dialogs/ComparisonReport.h"
 #include "records/GeneralFunctions.h"
 #include "dialogs/DialogCompareResults.h"
@@ -120,10 +121,10 @@ TEST_F(TextFit, EveryFormKeepsEveryTextInItsPlace)
 
     // The two workout plan reports of the exercise test, a plan with long workout titles.
     Show(LongNamedTest(false), true);
-    form->WorkoutPlan.Title = QStringLiteral("Twelve Weeks of Base Building Before the Autumn Half Marathon");
-    form->WorkoutPlan.Days = 14;
-    form->WorkoutPlan.AddWorkout(PlanWorkout(QStringLiteral("Long Intervals With Hill Repeats and a Tempo Finish"), 1));
-    form->WorkoutPlan.AddWorkout(PlanWorkout(QStringLiteral("Easy Recovery Run"), 3));
+    form->Workouts().WorkoutPlan.Title = QStringLiteral("Twelve Weeks of Base Building Before the Autumn Half Marathon");
+    form->Workouts().WorkoutPlan.Days = 14;
+    form->Workouts().WorkoutPlan.AddWorkout(PlanWorkout(QStringLiteral("Long Intervals With Hill Repeats and a Tempo Finish"), 1));
+    form->Workouts().WorkoutPlan.AddWorkout(PlanWorkout(QStringLiteral("Easy Recovery Run"), 3));
     for (const auto &[index, name] : {std::pair{5, "plan-detailed"}, std::pair{10, "plan-weekly"}}) {
         const QString path = PdfPath(QString::fromLatin1(name));
         PrintToFile(path);

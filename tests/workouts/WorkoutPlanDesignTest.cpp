@@ -9,6 +9,7 @@
 #include "common/PageChecks.h"
 #include "app/ResultsFixture.h"
 #include "app/SelectComm.h"
+#include "app/WorkoutCommands.h"
 #include "common/WaitUntil.h"
 #include "platform/core/EventLoopWait.h"
 #include "platform/ui/Chart.h"
@@ -246,8 +247,8 @@ TEST_F(WorkoutPlanFixture, AFullPlanTakesNoMoreWorkoutsAndTheDescriptionIsEdited
 
 TEST_F(WorkoutPlanFixture, NewPlanSavesWhereTheUserChoseAndListsIt)
 {
-    form->WorkoutPlan.Description = {QStringLiteral("kept from before")};
-    form->WorkoutPlan.Title = QStringLiteral("Old");
+    form->Workouts().WorkoutPlan.Description = {QStringLiteral("kept from before")};
+    form->Workouts().WorkoutPlan.Title = QStringLiteral("Old");
     prompter.saveFileNames = {folder.filePath(QStringLiteral("spring.txt"))};
     Design(TWorkoutPlan(), [](TdlgWorkoutPlanSetupDialog2 &) {}, false);   // warms the dialog up
     Then<TdlgWorkoutPlanSetupDialog2>([](TdlgWorkoutPlanSetupDialog2 &d) {
@@ -263,12 +264,12 @@ TEST_F(WorkoutPlanFixture, NewPlanSavesWhereTheUserChoseAndListsIt)
     ASSERT_TRUE(saved.LoadPlanFile(path));
     EXPECT_EQ(saved.Title, QStringLiteral("Spring"));
     EXPECT_EQ(saved.Description.first(), QStringLiteral("kept from before"));
-    EXPECT_EQ(form->LastWorkoutFiles.Files.value(0), path);
-    EXPECT_EQ(form->LastWorkoutFiles.Descriptions.value(0), QStringLiteral("Spring"));
+    EXPECT_EQ(form->Workouts().LastWorkoutFiles.Files.value(0), path);
+    EXPECT_EQ(form->Workouts().LastWorkoutFiles.Descriptions.value(0), QStringLiteral("Spring"));
 
     // Cancel in the save box: nothing happens at all.
     form->actnNewPlan->trigger();
-    EXPECT_EQ(form->WorkoutPlan.Title, QStringLiteral("Spring"));
+    EXPECT_EQ(form->Workouts().WorkoutPlan.Title, QStringLiteral("Spring"));
 
     // A plan that cannot be written is reported and not listed.
     prompter.saveFileNames = {folder.filePath(QStringLiteral("missing/plan.rzw"))};
@@ -276,7 +277,7 @@ TEST_F(WorkoutPlanFixture, NewPlanSavesWhereTheUserChoseAndListsIt)
     form->actnNewPlan->trigger();
     ASSERT_EQ(prompter.asked.size(), 1);
     EXPECT_EQ(prompter.asked[0].kind, PromptKind::Error);
-    EXPECT_EQ(form->LastWorkoutFiles.Count(), 1);
+    EXPECT_EQ(form->Workouts().LastWorkoutFiles.Count(), 1);
 }
 
 TEST_F(WorkoutPlanFixture, EditAndNewCopyWorkOnTheOpenedPlan)
@@ -297,7 +298,7 @@ TEST_F(WorkoutPlanFixture, EditAndNewCopyWorkOnTheOpenedPlan)
     TWorkoutPlan check;
     ASSERT_TRUE(check.LoadPlanFile(path));
     EXPECT_EQ(check.Title, QStringLiteral("Base edited"));
-    EXPECT_EQ(form->LastWorkoutFiles.Descriptions.value(0), QStringLiteral("Base edited"));
+    EXPECT_EQ(form->Workouts().LastWorkoutFiles.Descriptions.value(0), QStringLiteral("Base edited"));
 
     // New Copy proposes " Copy (n)" before the file's extension (not in the folder that holds
     // the same text), the first n not taken.
@@ -311,7 +312,7 @@ TEST_F(WorkoutPlanFixture, EditAndNewCopyWorkOnTheOpenedPlan)
         EXPECT_TRUE(QFileInfo::exists(proposal));
     }
     EXPECT_TRUE(script.empty());
-    EXPECT_EQ(form->LastWorkoutFiles.Count(), 3);
+    EXPECT_EQ(form->Workouts().LastWorkoutFiles.Count(), 3);
 
     // Cancel in the design leaves the loaded plan and writes nothing.
     OpenFile(path);
@@ -320,7 +321,7 @@ TEST_F(WorkoutPlanFixture, EditAndNewCopyWorkOnTheOpenedPlan)
         return int(QDialog::Rejected);
     });
     form->actnEditPlan->trigger();
-    EXPECT_EQ(form->WorkoutPlan.Title, QStringLiteral("Base edited"));
+    EXPECT_EQ(form->Workouts().WorkoutPlan.Title, QStringLiteral("Base edited"));
 }
 
 // A plan file far beyond any real size is neither read nor written over: opening it says
@@ -331,13 +332,13 @@ TEST_F(WorkoutPlanFixture, FarTooLargePlanIsRefused)
     base.Title = QStringLiteral("Base");
     const QString path = folder.filePath(QStringLiteral("huge.rzw"));
     WriteTooLargeFile(path, ReadFileBytes(SavePlan(base, QStringLiteral("base.rzw"))));
-    form->WorkoutPlan.Title = QStringLiteral("In hand");
+    form->Workouts().WorkoutPlan.Title = QStringLiteral("In hand");
     OpenFile(path);
     form->actnEditPlan->trigger();
     EXPECT_TRUE(script.empty());
     ASSERT_EQ(prompter.asked.size(), 1);
     EXPECT_EQ(prompter.asked[0].text, path + QStringLiteral(" cannot be opened.  The file is too large."));
-    EXPECT_EQ(form->WorkoutPlan.Title, QStringLiteral("In hand"));
+    EXPECT_EQ(form->Workouts().WorkoutPlan.Title, QStringLiteral("In hand"));
     EXPECT_EQ(QFileInfo(path).size(), kMaxReadFileBytes + 1);
 }
 
@@ -358,25 +359,25 @@ TEST_F(WorkoutPlanFixture, SelectPlanAndRecentPlansNeedAShownTest)
     OpenFile(pb);
     PrintDialog(QStringLiteral("Plan B"));
     form->actnSelectPlan->trigger();
-    EXPECT_EQ(form->WorkoutPlan.Title, QStringLiteral("Plan B"));
-    EXPECT_EQ(form->LastWorkoutFiles.Files, (QStringList{pb, pa}));
+    EXPECT_EQ(form->Workouts().WorkoutPlan.Title, QStringLiteral("Plan B"));
+    EXPECT_EQ(form->Workouts().LastWorkoutFiles.Files, (QStringList{pb, pa}));
     EXPECT_EQ(form->actnLastWorkout[1]->text(), QStringLiteral("2  Plan A"));
 
     PrintDialog(QStringLiteral("Plan A"));
     form->actnLastWorkout[1]->trigger();
-    EXPECT_EQ(form->WorkoutPlan.Title, QStringLiteral("Plan A"));
-    EXPECT_EQ(form->LastWorkoutFiles.Files, (QStringList{pa, pb}));
+    EXPECT_EQ(form->Workouts().WorkoutPlan.Title, QStringLiteral("Plan A"));
+    EXPECT_EQ(form->Workouts().LastWorkoutFiles.Files, (QStringList{pa, pb}));
 
     // A plan saved under a new title shows that title in the menu next time.
     a.Title = QStringLiteral("Plan A2");
     a.SavePlanFile(pa);
     PrintDialog(QStringLiteral("Plan A2"));
     form->actnLastWorkout[0]->trigger();
-    EXPECT_EQ(form->LastWorkoutFiles.Descriptions.value(0), QStringLiteral("Plan A2"));
+    EXPECT_EQ(form->Workouts().LastWorkoutFiles.Descriptions.value(0), QStringLiteral("Plan A2"));
 
     QFile::remove(pb);
     form->actnLastWorkout[1]->trigger();
-    EXPECT_EQ(form->WorkoutPlan.Title, QStringLiteral("Plan A2"));
+    EXPECT_EQ(form->Workouts().WorkoutPlan.Title, QStringLiteral("Plan A2"));
     EXPECT_TRUE(script.empty());
 }
 
@@ -439,7 +440,7 @@ TEST_F(WorkoutPlanFixture, PlansPrintInTheChosenStyle)
     plan.AddWorkout(Workout(QStringLiteral("Tempo"), 1500, 2));
     const QString path = SavePlan(plan, QStringLiteral("week.rzw"));
     ResultsFixture::Show(*form, ResultsFixture::Exercise(false), false);
-    form->WorkoutZoneColors[wzLow] = 0x123456;
+    form->Workouts().WorkoutZoneColors[wzLow] = 0x123456;
     struct Case {
         QAction *style;
         const char *pdf;
@@ -456,17 +457,17 @@ TEST_F(WorkoutPlanFixture, PlansPrintInTheChosenStyle)
     }
     EXPECT_EQ(form->ReportForm<TrptWorkoutPlan>().ZoneColors[wzLow], 0x123456);
     EXPECT_EQ(form->ReportForm<TrptWorkoutPlanCalendar>().ZoneColors[wzLow], 0x123456);
-    EXPECT_EQ(form->ReportForm<TrptWorkoutPlanCalendar>().ZoneColors[wzRest], form->WorkoutZoneColors[wzRest]);
+    EXPECT_EQ(form->ReportForm<TrptWorkoutPlanCalendar>().ZoneColors[wzRest], form->Workouts().WorkoutZoneColors[wzRest]);
 }
 
 TEST_F(WorkoutPlanFixture, ReportStyleChecksOneOfTheTwo)
 {
     form->actnSetWorkoutReportCalendar->trigger();
-    EXPECT_EQ(form->WorkoutReportKind, 10);
+    EXPECT_EQ(form->Workouts().WorkoutReportKind, 10);
     EXPECT_TRUE(form->actnSetWorkoutReportCalendar->isChecked());
     EXPECT_FALSE(form->actnSetWorkoutReportLong->isChecked());
     form->actnSetWorkoutReportLong->trigger();
-    EXPECT_EQ(form->WorkoutReportKind, 5);
+    EXPECT_EQ(form->Workouts().WorkoutReportKind, 5);
     EXPECT_TRUE(form->actnSetWorkoutReportLong->isChecked());
     EXPECT_FALSE(form->actnSetWorkoutReportCalendar->isChecked());
 }

@@ -1,7 +1,9 @@
 #include "workouts/WorkOutZoneDialog.h"
+#include "app/ResultsView.h"
 
 #include "app/MainFormFixture.h"
 #include "app/ResultsFixture.h"
+#include "app/WorkoutCommands.h"
 #include "platform/core/NumberFormat.h"
 
 #include <QCheckBox>
@@ -34,7 +36,7 @@ protected:
     {
         QStringList t;
         for (const char *n : kLabels)
-            t << form->ResultLabel(QString::fromLatin1(n))->text();
+            t << form->Results().ResultLabel(QString::fromLatin1(n))->text();
         return t;
     }
     // Runs the command with the dialog answered by `act`.
@@ -47,8 +49,8 @@ protected:
 
 TEST_F(WorkoutZoneFixture, MethodsKeepTheirOwnLimitsAndDefaultsRestoreThem)
 {
-    form->MethodZonePercents[0][4] = 55;
-    form->MethodZonePercents[4][4] = 95;
+    form->Workouts().MethodZonePercents[0][4] = 55;
+    form->Workouts().MethodZonePercents[4][4] = 95;
     RunZones([](TdlgWorkoutZone &d) {
         EXPECT_EQ(d.eWorkoutZone->currentIndex(), 0);
         EXPECT_EQ(Spins(d), (QList<float>{50, 60, 70, 80, 90}));
@@ -67,17 +69,17 @@ TEST_F(WorkoutZoneFixture, MethodsKeepTheirOwnLimitsAndDefaultsRestoreThem)
         d.cbUseEstMax->setChecked(false);
         return int(QDialog::Accepted);
     });
-    EXPECT_EQ(form->WorkoutZoneMethod, 5);
-    EXPECT_EQ(QList<float>(std::begin(form->WorkoutZonePercents), std::end(form->WorkoutZonePercents)),
+    EXPECT_EQ(form->Workouts().WorkoutZoneMethod, 5);
+    EXPECT_EQ(QList<float>(std::begin(form->Workouts().WorkoutZonePercents), std::end(form->Workouts().WorkoutZonePercents)),
               (QList<float>{120, 85, 91, 96, 100}));
-    EXPECT_FALSE(form->UsePredictedMaxHR);
-    EXPECT_EQ(form->MethodZonePercents[0][5], 120.0f);
-    EXPECT_EQ(form->MethodZonePercents[0][4], 50.0f);   // the defaults of the other methods came back too
+    EXPECT_FALSE(form->Workouts().UsePredictedMaxHR);
+    EXPECT_EQ(form->Workouts().MethodZonePercents[0][5], 120.0f);
+    EXPECT_EQ(form->Workouts().MethodZonePercents[0][4], 50.0f);   // the defaults of the other methods came back too
 }
 
 TEST_F(WorkoutZoneFixture, ATVTDisablesTheLimitsAndOkStillTakesThem)
 {
-    form->WorkoutZoneMethod = 2;
+    form->Workouts().WorkoutZoneMethod = 2;
     RunZones([](TdlgWorkoutZone &d) {
         EXPECT_TRUE(d.gbZonePercents->isEnabled());
         d.eWorkoutZone->setCurrentIndex(0);
@@ -89,8 +91,8 @@ TEST_F(WorkoutZoneFixture, ATVTDisablesTheLimitsAndOkStillTakesThem)
         d.ZoneEdits[1]->setValue(33);
         return int(QDialog::Accepted);
     });
-    EXPECT_EQ(form->WorkoutZoneMethod, 0);
-    EXPECT_EQ(form->WorkoutZonePercents[1], 33.0f);
+    EXPECT_EQ(form->Workouts().WorkoutZoneMethod, 0);
+    EXPECT_EQ(form->Workouts().WorkoutZonePercents[1], 33.0f);
 }
 
 TEST_F(WorkoutZoneFixture, ZoneLabelsFollowTheTestAndTheDialog)
@@ -100,7 +102,7 @@ TEST_F(WorkoutZoneFixture, ZoneLabelsFollowTheTestAndTheDialog)
     EXPECT_EQ(Labels(), QStringList(8, QStringLiteral("*****")));
 
     ResultsFixture::Show(*form, ResultsFixture::Exercise(false), false);
-    const TPulsavoTestRecord &r = form->CurrentTest.TestRecord;
+    const TPulsavoTestRecord &r = form->OpenTest().Test().TestRecord;
     QStringList expected;
     for (const TZoneBounds *b : {r.HR_Zone, r.Cal_Zone})
         for (int z = 0; z < 4; ++z)
@@ -114,7 +116,7 @@ TEST_F(WorkoutZoneFixture, ZoneLabelsFollowTheTestAndTheDialog)
         d.eWorkoutZone->setCurrentIndex(4);
         return int(QDialog::Rejected);
     });
-    EXPECT_EQ(form->WorkoutZoneMethod, 0);
+    EXPECT_EQ(form->Workouts().WorkoutZoneMethod, 0);
     EXPECT_EQ(Labels(), before);
 
     // OK on "% HR Max" 10..50 % recomputes: the labels show the new zones.
@@ -125,8 +127,8 @@ TEST_F(WorkoutZoneFixture, ZoneLabelsFollowTheTestAndTheDialog)
             d.ZoneEdits[i]->setValue(v[i]);
         return int(QDialog::Accepted);
     });
-    TPatientInformation check = form->CurrentTest;
-    check.CalcHeartRateZones(4, 10, 20, 30, 40, 50, form->UsePredictedMaxHR);
+    TPatientInformation check = form->OpenTest().Test();
+    check.CalcHeartRateZones(4, 10, 20, 30, 40, 50, form->Workouts().UsePredictedMaxHR);
     const TZoneBounds low = check.TestRecord.HR_Zone[0];
     EXPECT_EQ(Labels()[0], FormatC("%d-%d", int(low.Low), int(low.High)));
     EXPECT_NE(Labels(), before);
@@ -134,9 +136,9 @@ TEST_F(WorkoutZoneFixture, ZoneLabelsFollowTheTestAndTheDialog)
 
 TEST_F(WorkoutZoneFixture, ShapesShowTheLastFourZoneColours)
 {
-    form->WorkoutZoneColors[3] = 0x0000FF;   // red as 0x00BBGGRR
+    form->Workouts().WorkoutZoneColors[3] = 0x0000FF;   // red as 0x00BBGGRR
     form->actnUpdateColors->trigger();
-    EXPECT_EQ(form->shpHighZone->palette().color(QPalette::Window), QColor(255, 0, 0));
-    EXPECT_EQ(form->shpLowZone->palette().color(QPalette::Window), QColor(0xB0, 0xB0, 0xFF));
-    EXPECT_EQ(form->shpPeakZone->palette().color(QPalette::Window), QColor(0xFF, 0x80, 0x80));
+    EXPECT_EQ(form->Results().shpHighZone->palette().color(QPalette::Window), QColor(255, 0, 0));
+    EXPECT_EQ(form->Results().shpLowZone->palette().color(QPalette::Window), QColor(0xB0, 0xB0, 0xFF));
+    EXPECT_EQ(form->Results().shpPeakZone->palette().color(QPalette::Window), QColor(0xFF, 0x80, 0x80));
 }

@@ -1,8 +1,10 @@
-// The main window's exercise equipment: the equipment port and the four drivers, the test
-// protocols, the "E&quipment" menu's setup actions, manual control and the 250 ms read-out.
+// The live run's exercise equipment: the equipment port and the four drivers, the test
+// protocols with their editor, the equipment set-up, manual control and the 250 ms read-out.
+
+#include "LiveRun.h"
 
 #include "Main.h"
-#include "DeviceLink.h"
+#include "TestProtocolDialog.h"
 
 #include "DialogDeviceManualControl.h"
 #include "EquipmentControls.h"
@@ -31,13 +33,12 @@ QString ReadPortSetting(const QString &key)
 }
 }
 
-void TMainForm::CreateDataModules()
+void TLiveRun::CreateEquipment()
 {
-    DeviceLink = std::make_unique<TDeviceLink>(*this);
     datSerialConnection = new TdatSerialConnection;
     // The equipment's texts have a place of their own, so they never cover the device's.
-    EquipmentWarning = new TEquipmentWarning([this](const QString &text) { LogEvent(text); }, this);
-    statusBar()->addPermanentWidget(EquipmentWarning);
+    EquipmentWarning = new TEquipmentWarning([this](const QString &text) { m_form.LogEvent(text); }, &m_form);
+    m_form.statusBar()->addPermanentWidget(EquipmentWarning);
     auto status = [this](const QString &text) { EquipmentStatus(text); };
     LodeErgometer = new TLodeErgometer;
     LodeErgometer->SetComPort(datSerialConnection);
@@ -67,9 +68,8 @@ void TMainForm::CreateDataModules()
         p = new TTestProtocol;
 }
 
-void TMainForm::CloseDataModules()
+void TLiveRun::CloseEquipment()
 {
-    DeviceLink.reset();
     RunningEquipment = nullptr;
     CurrentProtocol = nullptr;
     delete LodeErgometer;
@@ -90,27 +90,27 @@ void TMainForm::CloseDataModules()
     ProtocolCount = 0;
 }
 
-bool TMainForm::RunningEquipmentReportsWatts() const
+bool TLiveRun::RunningEquipmentReportsWatts() const
 {
     return RunningEquipment && RunningEquipment->ReportsWatts();
 }
 
-bool TMainForm::RunningEquipmentReportsSpeed() const
+bool TLiveRun::RunningEquipmentReportsSpeed() const
 {
     return RunningEquipment && RunningEquipment->ReportsSpeed();
 }
 
-bool TMainForm::RunningEquipmentReportsGrade() const
+bool TLiveRun::RunningEquipmentReportsGrade() const
 {
     return RunningEquipment && RunningEquipment->ReportsGrade();
 }
 
-void TMainForm::EquipmentStatus(const QString &text)
+void TLiveRun::EquipmentStatus(const QString &text)
 {
     EquipmentWarning->Report(text);
 }
 
-void TMainForm::StopRunningEquipment()
+void TLiveRun::StopRunningEquipment()
 {
     TExerciseDevice *equipment = RunningEquipment;
     if (!equipment)
@@ -120,7 +120,7 @@ void TMainForm::StopRunningEquipment()
     EquipmentWarning->Clear();
 }
 
-void TMainForm::ReadEquipmentSettings()
+void TLiveRun::ReadEquipmentSettings()
 {
     LodeErgometer->PortName = ReadPortSetting(QStringLiteral("Lode Ergometer Comm"));
     LodeErgometer->DeviceAddress = DBase->ReadSettingInteger(sEquipment, QStringLiteral("Lode Ergometer ID"), 0);
@@ -130,7 +130,7 @@ void TMainForm::ReadEquipmentSettings()
     TrackmasterTreadmill->PortName = ReadPortSetting(QStringLiteral("Trackmaster Comm"));
 }
 
-void TMainForm::LoadProtocolFiles()
+void TLiveRun::LoadProtocolFiles()
 {
     QStringList tooLarge;
     ProtocolCount = LoadProtocolFolder(ProtocolsFolder, ProtocolTable, kMaxProtocols, &tooLarge);
@@ -138,23 +138,23 @@ void TMainForm::LoadProtocolFiles()
     for (const QString &path : std::as_const(tooLarge))
         messages << FileTooLargeMessage(path);
     if (!messages.isEmpty())
-        ShowError(this, messages.join(QLatin1Char('\n')));
+        ShowError(&m_form, messages.join(QLatin1Char('\n')));
 }
 
-bool TMainForm::EquipmentSetupAllowed()
+bool TLiveRun::EquipmentSetupAllowed()
 {
-    if (!TestRunning && !RunningEquipment)
+    if (!m_running && !RunningEquipment)
         return true;
-    ShowError(this, QStringLiteral("The equipment cannot be set up while a test is running."));
+    ShowError(&m_form, QStringLiteral("The equipment cannot be set up while a test is running."));
     return false;
 }
 
-void TMainForm::SetupErgometer(TExerciseDevice *driver, const QString &caption, int mode, const QString &key)
+void TLiveRun::SetupErgometer(TExerciseDevice *driver, const QString &caption, int mode, const QString &key)
 {
     if (!EquipmentSetupAllowed())
         return;
     const QString kept = driver->PortName;
-    TdlgLodeErgometer &dlg = Dialog<TdlgLodeErgometer>();
+    TdlgLodeErgometer &dlg = m_form.Dialog<TdlgLodeErgometer>();
     dlg.LodeErgometer = LodeErgometer;
     dlg.PortNumber = kept;
     dlg.setWindowTitle(caption);
@@ -167,28 +167,28 @@ void TMainForm::SetupErgometer(TExerciseDevice *driver, const QString &caption, 
     }
 }
 
-void TMainForm::actnSetupLodeExecute()
+void TLiveRun::SetupLode()
 {
     SetupErgometer(LodeErgometer, QStringLiteral("Lode Ergomter Setup"), 0, QStringLiteral("Lode Ergometer Comm"));
 }
 
-void TMainForm::actnSetupErgoSanaExecute()
+void TLiveRun::SetupErgoSana()
 {
     SetupErgometer(ErgoSanaErgometer, QStringLiteral("ErgoSana Ergomter Setup"), 1,
                    QStringLiteral("ErgoSana Ergometer Comm"));
 }
 
-void TMainForm::actnSetupVelotronExecute()
+void TLiveRun::SetupVelotron()
 {
     SetupErgometer(VelotronErgometer, QStringLiteral("Velotron Setup"), 1, QStringLiteral("Velotron Comm"));
 }
 
-void TMainForm::actnSetupTrackmasterExecute()
+void TLiveRun::SetupTrackmaster()
 {
     if (!EquipmentSetupAllowed())
         return;
     const QString kept = TrackmasterTreadmill->PortName;
-    const QString port = Dialog<TSelectCommPortDlg>().Execute(kept, true);
+    const QString port = m_form.Dialog<TSelectCommPortDlg>().Execute(kept, true);
     if (!port.isEmpty()) {
         TrackmasterTreadmill->PortName = port;
         DBase->WriteSettingString(sEquipment, QStringLiteral("Trackmaster Comm"), port);
@@ -197,19 +197,49 @@ void TMainForm::actnSetupTrackmasterExecute()
     }
 }
 
-// Hidden at start-up; no such equipment is driven.
-void TMainForm::actnSetupHPCosmosExecute() {}
-void TMainForm::actnSetupMonarkMEC3V11Execute() {}
-
-void TMainForm::actnOverrideProtocolExecute()
+void TLiveRun::ShowManualControl()
 {
     if (RunningEquipment)
-        Dialog<TdlgDeviceManualControl>().ShowFor(RunningEquipment, CurrentProtocol);
+        m_form.Dialog<TdlgDeviceManualControl>().ShowFor(RunningEquipment, CurrentProtocol);
 }
 
-void TMainForm::tmrUpdateEquipementReadingsTimer()
+void TLiveRun::ShowEquipmentReadings()
 {
     if (RunningEquipment)
         RunningEquipment->ShowReadings(lblEquipemntSettingsL1P1, lblEquipemntSettingsL2P1, lblEquipemntSettingsL3P1,
                                        lblEquipemntSettingsL4P1, CurrentProtocol);
+}
+
+// ---- Test protocols ----
+
+bool TLiveRun::ProtocolEditingAllowed()
+{
+    if (!m_running && !InCommandNew)
+        return true;
+    ShowError(&m_form, QStringLiteral("Test protocols cannot be edited while a test is running."));
+    return false;
+}
+
+void TLiveRun::NewProtocol()
+{
+    if (!ProtocolEditingAllowed())
+        return;
+    TdlgTestProtocol &editor = m_form.Dialog<TdlgTestProtocol>();
+    editor.ProtocolsFolder = ProtocolsFolder;
+    editor.LoadProtocolForEdit(QString());
+    LoadProtocolFiles();
+}
+
+void TLiveRun::EditProtocol()
+{
+    if (!ProtocolEditingAllowed())
+        return;
+    TdlgTestProtocol &editor = m_form.Dialog<TdlgTestProtocol>();
+    editor.ProtocolsFolder = ProtocolsFolder;
+    const QStringList files
+        = AskOpenFileNames(&m_form, QStringLiteral("Open"), QString::fromLatin1(kProtocolFilter), ProtocolsFolder, false);
+    if (files.isEmpty())
+        return;
+    editor.LoadProtocolForEdit(files.first());
+    LoadProtocolFiles();
 }

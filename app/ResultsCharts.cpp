@@ -1,9 +1,12 @@
-// The ten charts of a test: their series, the two plot routines with the axis-scale
+// The results view's ten charts: their series, the two plot routines with the axis-scale
 // rule, the display mode's series and titles, the thumbnails and the Copy command.
 
-#include "Main.h"
+#include "ResultsView.h"
 
-#include "app/ResultsDisplay.h"
+#include "LiveRun.h"
+#include "Main.h"
+#include "OpenTest.h"
+
 #include "device/Testprotocolunit.h"
 #include "platform/ui/Chart.h"
 #include "platform/ui/ChartSeries.h"
@@ -20,7 +23,6 @@
 #include <QLineSeries>
 #include <QPainter>
 #include <QScatterSeries>
-#include <QTabWidget>
 #include <QTextEdit>
 #include <QValueAxis>
 
@@ -59,97 +61,6 @@ void HideFromLegend(TChartSeries *s)
         m->setVisible(false);
 }
 
-} // namespace
-
-void CreateChartSeries(TMainForm &f)
-{
-    const TSignalColors &c = f.SignalColors;
-    using K = TSeriesKind;
-    auto series = [](TChart *chart, K kind, const char *title, QValueAxis *axis, TColor color) {
-        return new TChartSeries(chart, kind, QString::fromLatin1(title), axis, color);
-    };
-
-    SetupChart(f.chartTrend, true, "Time min:sec", "VO2 ml/kg/min", "Heart Rate beats/min");
-    TChart *t = f.chartTrend;
-    // Hidden axes of the three workload bars, so their values never squeeze the others.
-    for (int i = 0; i < 3; ++i)
-        t->AddCustomAxis(Qt::AlignRight, false);
-    f.seriesVO2_1 = series(t, K::Line, "VO2", t->LeftAxis(), c.VO2Color);
-    f.seriesVCO2_1 = series(t, K::Line, "VCO2", t->LeftAxis(), c.VCO2Color);
-    f.seriesHR_1 = series(t, K::Line, "Heart Rate", t->RightAxis(), c.HRColor);
-    f.seriesWatts1 = series(t, K::Bars, "Watts", t->CustomAxis(0), c.WattsColor);
-    f.seriesSpeed1 = series(t, K::Bars, "Speed", t->CustomAxis(1), c.SpeedColor);
-    f.seriesGrade1 = series(t, K::Bars, "Grade", t->CustomAxis(2), c.GradeColor);
-    f.seriesRQ_1 = series(t, K::Line, "RER", t->RightAxis(), c.RQColor);
-    f.seriesRecovery = new TChartShape(t, QStringLiteral("Recovery Start"), clBlack, 2, false, false);
-
-    SetupChart(f.chartAT, true, "Time min:sec", "Ve/VO2", "Heart Rate beats/min");
-    TChart *a = f.chartAT;
-    f.seriesVeVO2_1 = series(a, K::Line, "Ve / VO2", a->LeftAxis(), c.VeVO2Color);
-    f.seriesVeVCO2_1 = series(a, K::Line, "Ve / VCO2", a->LeftAxis(), c.VeVCO2Color);
-    f.seriesHR_3 = series(a, K::Line, "Heart Rate", a->RightAxis(), c.HRColor);
-
-    SetupChart(f.chartRQ_2, true, "Time min:sec", "", nullptr);
-    f.seriesRQ_2 = series(f.chartRQ_2, K::Line, "RER", f.chartRQ_2->LeftAxis(), c.RQColor);
-
-    SetupChart(f.chartVO2HR_2, true, "Time min:sec", "VO2/HR ml/beat", "HR beats/min");
-    TChart *h = f.chartVO2HR_2;
-    f.seriesVO2HR_2 = series(h, K::Line, "VO2/HR", h->LeftAxis(), c.PulseColor);
-    f.seriesVCO2HR_2 = series(h, K::Line, "VCO2/HR", h->LeftAxis(), c.Pulse2Color);
-    f.seriesHR_2 = series(h, K::Line, "Heart Rate", h->RightAxis(), c.HRColor);
-
-    SetupChart(f.chtVe, false, "VO2 ml/kg/min", "Ve L/min", nullptr);
-    f.seriesVEvsVO2_1 = series(f.chtVe, K::Points, "VO2", f.chtVe->LeftAxis(), c.VO2Color);
-    f.seriesVEvsVCO2_1 = series(f.chtVe, K::Points, "VCO2", f.chtVe->LeftAxis(), c.VCO2Color);
-
-    SetupChart(f.chtHRvsVO2, false, "VO2 ml/kg/min", "HR beats/min", nullptr);
-    f.seriesHRvsVO2 = series(f.chtHRvsVO2, K::Points, "VO2", f.chtHRvsVO2->LeftAxis(), c.VO2Color);
-    f.seriesHRvsVCO2 = series(f.chtHRvsVO2, K::Points, "VCO2", f.chtHRvsVO2->LeftAxis(), c.VCO2Color);
-
-    SetupChart(f.chartVeVsTime, true, "Time min:sec", "Ve L/min", nullptr);
-    f.seriesVeVsTime = series(f.chartVeVsTime, K::Diamonds, "Ve", f.chartVeVsTime->LeftAxis(), c.VEColor);
-
-    SetupChart(f.chtEffort, true, "Time min:sec", "Workload", "");
-    TChart *e = f.chtEffort;
-    QValueAxis *third = e->AddCustomAxis(Qt::AlignRight, true);
-    SetupAxisLook(third);
-    f.seriesWatts = series(e, K::StairsArea, "Resistance", e->LeftAxis(), c.WattsColor);
-    f.seriesSpeed = series(e, K::StairsArea, "Speed", e->RightAxis(), c.SpeedColor);
-    f.seriesGrade = series(e, K::StairsArea, "Grade", third, c.GradeColor);
-
-    SetupChart(f.chtVO2Effort, false, "Workload (Watts)", "VO2 ml/kg/min", nullptr);
-    f.seriesVO2_Workload = series(f.chtVO2Effort, K::Points, "VO2", f.chtVO2Effort->LeftAxis(), c.VO2Color);
-    f.seriesVCO2_Workload = series(f.chtVO2Effort, K::Points, "VCO2", f.chtVO2Effort->LeftAxis(), c.VCO2Color);
-
-    SetupChart(f.chtVCO2vsVO2, false, "VO2 ml/kg/min", "VCO2 ml/kg/min", nullptr);
-    TChart *v = f.chtVCO2vsVO2;
-    f.seriesVO2vsVCO2 = series(v, K::Points, "VCO2 vs VO2", v->LeftAxis(), c.VO2Color);
-    f.seriesS1 = series(v, K::Line, "S1", v->LeftAxis(), clBlack);
-    f.seriesS2 = series(v, K::Line, "S2", v->LeftAxis(), clNavy);
-    for (TChartSeries *s : {f.seriesS1, f.seriesS2}) {
-        HideFromLegend(s);
-        auto *line = static_cast<QLineSeries *>(s->Series());
-        QPen pen = line->pen();
-        pen.setWidth(2);
-        line->setPen(pen);
-    }
-
-    // The "Trend Table" slot keeps a fixed picture of a table.
-    if (QLabel *image = f.Thumbnails[kThumbnailCount - 1].Image) {
-        QImage table(image->size(), QImage::Format_ARGB32_Premultiplied);
-        table.fill(Qt::white);
-        QPainter p(&table);
-        p.fillRect(QRect(4, 4, table.width() - 8, 7), QColor(0x40, 0x40, 0x40));
-        p.setPen(QColor(0xA0, 0xA0, 0xA0));
-        for (int y = 15; y < table.height() - 3; y += 5)
-            for (int x = 4; x + 14 < table.width(); x += 17)
-                p.drawLine(x, y, x + 12, y);
-        p.end();
-        image->setPixmap(QPixmap::fromImage(table));
-    }
-    SetupThumbnailChart(f.chtThumb1);
-}
-
 void SetupThumbnailChart(TChart *chart)
 {
     // A thumbnail shows the curves alone: no title, legend or axes.
@@ -162,11 +73,102 @@ void SetupThumbnailChart(TChart *chart)
     chart->resize(176, 116);
 }
 
-void TMainForm::ApplySeriesColors()
+} // namespace
+
+void TResultsView::CreateChartSeries()
+{
+    const TSignalColors &c = m_form.SignalColors;
+    using K = TSeriesKind;
+    auto series = [](TChart *chart, K kind, const char *title, QValueAxis *axis, TColor color) {
+        return new TChartSeries(chart, kind, QString::fromLatin1(title), axis, color);
+    };
+
+    SetupChart(chartTrend, true, "Time min:sec", "VO2 ml/kg/min", "Heart Rate beats/min");
+    TChart *t = chartTrend;
+    // Hidden axes of the three workload bars, so their values never squeeze the others.
+    for (int i = 0; i < 3; ++i)
+        t->AddCustomAxis(Qt::AlignRight, false);
+    seriesVO2_1 = series(t, K::Line, "VO2", t->LeftAxis(), c.VO2Color);
+    seriesVCO2_1 = series(t, K::Line, "VCO2", t->LeftAxis(), c.VCO2Color);
+    seriesHR_1 = series(t, K::Line, "Heart Rate", t->RightAxis(), c.HRColor);
+    seriesWatts1 = series(t, K::Bars, "Watts", t->CustomAxis(0), c.WattsColor);
+    seriesSpeed1 = series(t, K::Bars, "Speed", t->CustomAxis(1), c.SpeedColor);
+    seriesGrade1 = series(t, K::Bars, "Grade", t->CustomAxis(2), c.GradeColor);
+    seriesRQ_1 = series(t, K::Line, "RER", t->RightAxis(), c.RQColor);
+    seriesRecovery = new TChartShape(t, QStringLiteral("Recovery Start"), clBlack, 2, false, false);
+
+    SetupChart(chartAT, true, "Time min:sec", "Ve/VO2", "Heart Rate beats/min");
+    TChart *a = chartAT;
+    seriesVeVO2_1 = series(a, K::Line, "Ve / VO2", a->LeftAxis(), c.VeVO2Color);
+    seriesVeVCO2_1 = series(a, K::Line, "Ve / VCO2", a->LeftAxis(), c.VeVCO2Color);
+    seriesHR_3 = series(a, K::Line, "Heart Rate", a->RightAxis(), c.HRColor);
+
+    SetupChart(chartRQ_2, true, "Time min:sec", "", nullptr);
+    seriesRQ_2 = series(chartRQ_2, K::Line, "RER", chartRQ_2->LeftAxis(), c.RQColor);
+
+    SetupChart(chartVO2HR_2, true, "Time min:sec", "VO2/HR ml/beat", "HR beats/min");
+    TChart *h = chartVO2HR_2;
+    seriesVO2HR_2 = series(h, K::Line, "VO2/HR", h->LeftAxis(), c.PulseColor);
+    seriesVCO2HR_2 = series(h, K::Line, "VCO2/HR", h->LeftAxis(), c.Pulse2Color);
+    seriesHR_2 = series(h, K::Line, "Heart Rate", h->RightAxis(), c.HRColor);
+
+    SetupChart(chtVe, false, "VO2 ml/kg/min", "Ve L/min", nullptr);
+    seriesVEvsVO2_1 = series(chtVe, K::Points, "VO2", chtVe->LeftAxis(), c.VO2Color);
+    seriesVEvsVCO2_1 = series(chtVe, K::Points, "VCO2", chtVe->LeftAxis(), c.VCO2Color);
+
+    SetupChart(chtHRvsVO2, false, "VO2 ml/kg/min", "HR beats/min", nullptr);
+    seriesHRvsVO2 = series(chtHRvsVO2, K::Points, "VO2", chtHRvsVO2->LeftAxis(), c.VO2Color);
+    seriesHRvsVCO2 = series(chtHRvsVO2, K::Points, "VCO2", chtHRvsVO2->LeftAxis(), c.VCO2Color);
+
+    SetupChart(chartVeVsTime, true, "Time min:sec", "Ve L/min", nullptr);
+    seriesVeVsTime = series(chartVeVsTime, K::Diamonds, "Ve", chartVeVsTime->LeftAxis(), c.VEColor);
+
+    SetupChart(chtEffort, true, "Time min:sec", "Workload", "");
+    TChart *e = chtEffort;
+    QValueAxis *third = e->AddCustomAxis(Qt::AlignRight, true);
+    SetupAxisLook(third);
+    seriesWatts = series(e, K::StairsArea, "Resistance", e->LeftAxis(), c.WattsColor);
+    seriesSpeed = series(e, K::StairsArea, "Speed", e->RightAxis(), c.SpeedColor);
+    seriesGrade = series(e, K::StairsArea, "Grade", third, c.GradeColor);
+
+    SetupChart(chtVO2Effort, false, "Workload (Watts)", "VO2 ml/kg/min", nullptr);
+    seriesVO2_Workload = series(chtVO2Effort, K::Points, "VO2", chtVO2Effort->LeftAxis(), c.VO2Color);
+    seriesVCO2_Workload = series(chtVO2Effort, K::Points, "VCO2", chtVO2Effort->LeftAxis(), c.VCO2Color);
+
+    SetupChart(chtVCO2vsVO2, false, "VO2 ml/kg/min", "VCO2 ml/kg/min", nullptr);
+    TChart *v = chtVCO2vsVO2;
+    seriesVO2vsVCO2 = series(v, K::Points, "VCO2 vs VO2", v->LeftAxis(), c.VO2Color);
+    seriesS1 = series(v, K::Line, "S1", v->LeftAxis(), clBlack);
+    seriesS2 = series(v, K::Line, "S2", v->LeftAxis(), clNavy);
+    for (TChartSeries *s : {seriesS1, seriesS2}) {
+        HideFromLegend(s);
+        auto *line = static_cast<QLineSeries *>(s->Series());
+        QPen pen = line->pen();
+        pen.setWidth(2);
+        line->setPen(pen);
+    }
+
+    // The "Trend Table" slot keeps a fixed picture of a table.
+    if (QLabel *image = Thumbnails[kThumbnailCount - 1].Image) {
+        QImage table(image->size(), QImage::Format_ARGB32_Premultiplied);
+        table.fill(Qt::white);
+        QPainter p(&table);
+        p.fillRect(QRect(4, 4, table.width() - 8, 7), QColor(0x40, 0x40, 0x40));
+        p.setPen(QColor(0xA0, 0xA0, 0xA0));
+        for (int y = 15; y < table.height() - 3; y += 5)
+            for (int x = 4; x + 14 < table.width(); x += 17)
+                p.drawLine(x, y, x + 12, y);
+        p.end();
+        image->setPixmap(QPixmap::fromImage(table));
+    }
+    SetupThumbnailChart(chtThumb1);
+}
+
+void TResultsView::ApplySeriesColors()
 {
     if (!seriesVO2_1)
         return;
-    const TSignalColors &c = SignalColors;
+    const TSignalColors &c = m_form.SignalColors;
     const struct { TColor color; std::initializer_list<TChartSeries *> series; } groups[] = {
         {c.VO2Color, {seriesVO2_1, seriesVEvsVO2_1, seriesVO2vsVCO2, seriesVO2_Workload, seriesHRvsVO2}},
         {c.HRColor, {seriesHR_1, seriesHR_2, seriesHR_3}},
@@ -192,7 +194,7 @@ void TMainForm::ApplySeriesColors()
             s->SetColor(c.ATColor);
 }
 
-void TMainForm::ApplyDisplayModeSeries(int mode)
+void TResultsView::ApplyDisplayModeSeries(int mode)
 {
     const bool rmr = mode == 1 || mode == 3;
     const bool exercise = mode == 2 || mode == 4;
@@ -213,14 +215,15 @@ void TMainForm::ApplyDisplayModeSeries(int mode)
             s->SetActive(false);
         return;
     }
-    seriesVCO2HR_2->SetActive(mode == 4 && PlotOptions.HRPlotShowVCO2);
-    seriesHR_2->SetActive(PlotOptions.HRPlotShowHR);
-    seriesVeVCO2_1->SetActive(mode == 4 && PlotOptions.ATPlotShowVeVCO2);
-    seriesHR_3->SetActive(PlotOptions.ATPlotShowHeartRate);
-    TChart::SetAxisShown(chartAT->RightAxis(), PlotOptions.ATPlotShowHeartRate);
+    const TPlotOptions &options = m_form.PlotOptions;
+    seriesVCO2HR_2->SetActive(mode == 4 && options.HRPlotShowVCO2);
+    seriesHR_2->SetActive(options.HRPlotShowHR);
+    seriesVeVCO2_1->SetActive(mode == 4 && options.ATPlotShowVeVCO2);
+    seriesHR_3->SetActive(options.ATPlotShowHeartRate);
+    TChart::SetAxisShown(chartAT->RightAxis(), options.ATPlotShowHeartRate);
     seriesVEvsVCO2_1->SetActive(mode == 4);
     if (Plotters[8].Shown)
-        seriesVCO2_Workload->SetActive(mode == 4 && PlotOptions.WorkloadPlotShowVCO2);
+        seriesVCO2_Workload->SetActive(mode == 4 && options.WorkloadPlotShowVCO2);
     seriesHRvsVCO2->SetActive(mode == 4);
 }
 
@@ -275,12 +278,13 @@ void CommitAll(TVO2Plotter (&plotters)[kPlotterCount])
 
 } // namespace
 
-void TMainForm::actnDrawPlotsVO2Execute()
+void TResultsView::DrawPlotsVO2()
 {
-    const TPatientInformation &test = CurrentTest;
+    TMainForm &f = m_form;
+    const TPatientInformation &test = m_open.Test();
     if (test.TestRecord.Test_Type == ttRMR)
         return;
-    const TSignalColors &c = SignalColors;
+    const TSignalColors &c = f.SignalColors;
     for (TChartSeries *s : {seriesVO2_1, seriesVCO2_1, seriesHR_1, seriesWatts1, seriesSpeed1, seriesGrade1, seriesRQ_1,
                             seriesVeVO2_1, seriesVeVCO2_1, seriesHR_3, seriesRQ_2, seriesVO2HR_2, seriesVCO2HR_2,
                             seriesHR_2, seriesVEvsVO2_1, seriesVEvsVCO2_1, seriesVO2vsVCO2, seriesVeVsTime,
@@ -363,7 +367,7 @@ void TMainForm::actnDrawPlotsVO2Execute()
         seriesRecovery->Y1 = test.SampleMinimum(sqVO2PerKg, false, true);
         seriesRecovery->Update();
     }
-    if (!TestLoaded || TestRunning) {
+    if (!m_open.Loaded() || f.LiveRun().Running()) {
         tLast = std::max(tLast, SampleIndexToTime(40));
         tEnd = std::max(tEnd, SampleIndexToTime(40));
     }
@@ -371,13 +375,14 @@ void TMainForm::actnDrawPlotsVO2Execute()
     for (TChart *chart : {chartVO2HR_2, chartRQ_2, chartAT, chartVeVsTime, chtEffort})
         TChart::SetAxisRange(chart->BottomAxis(), t0, tEnd);
 
-    const ScaleRule rule{test, TestRunning != 0};
-    const TAxisScale *as = AxisScales;
-    rule.Apply(chartTrend->LeftAxis(), as[asVO2Trend], sqVO2PerKg, sqVCO2PerKg, CO2Mode, false, true, 0);
-    rule.Apply(chtVe->BottomAxis(), as[asVeVO2_VO2], sqVO2PerKg, sqVCO2PerKg, CO2Mode, false, false, 0);
+    const ScaleRule rule{test, f.LiveRun().Running()};
+    const TAxisScale *as = f.AxisScales;
+    const bool co2 = f.CO2Mode;
+    rule.Apply(chartTrend->LeftAxis(), as[asVO2Trend], sqVO2PerKg, sqVCO2PerKg, co2, false, true, 0);
+    rule.Apply(chtVe->BottomAxis(), as[asVeVO2_VO2], sqVO2PerKg, sqVCO2PerKg, co2, false, false, 0);
     rule.Apply(chtVe->LeftAxis(), as[asVeVO2_Ve], sqVE, 0, false, false, false, 0);
     rule.Apply(chartVeVsTime->LeftAxis(), as[asVeTime], sqVE, 0, false, false, true, 0);
-    rule.Apply(chartAT->LeftAxis(), as[asVeTrend], sqVeVO2, sqVeVCO2, CO2Mode, true, false, 0);
+    rule.Apply(chartAT->LeftAxis(), as[asVeTrend], sqVeVO2, sqVeVCO2, co2, true, false, 0);
     rule.Apply(chartTrend->RightAxis(), as[asHRTrend], sqHR, 0, false, false, true, 0);
     TChart::SetAxisRange(chartAT->RightAxis(), chartTrend->RightAxis()->min(), chartTrend->RightAxis()->max());
     rule.Apply(chartVO2HR_2->RightAxis(), as[asHR], sqHR, 0, false, false, true, 0);
@@ -393,11 +398,11 @@ void TMainForm::actnDrawPlotsVO2Execute()
         const QString unit = ProtocolUnitText(0, test.WATTS_UNIT);
         if (chtVO2Effort->BottomAxis()->titleText() != unit)
             chtVO2Effort->BottomAxis()->setTitleText(unit);
-        rule.Apply(chtVO2Effort->LeftAxis(), as[asWorkloadVO2], sqVO2PerKg, sqVCO2PerKg, CO2Mode, false, true, 1);
+        rule.Apply(chtVO2Effort->LeftAxis(), as[asWorkloadVO2], sqVO2PerKg, sqVCO2PerKg, co2, false, true, 1);
     }
     if (Plotters[5].Shown) {
         rule.Apply(chtHRvsVO2->LeftAxis(), as[asHRvVO2_HR], sqHR, 0, false, true, false, 5);
-        rule.Apply(chtHRvsVO2->BottomAxis(), as[asHRvVO2_VO2], sqVO2PerKg, sqVCO2PerKg, CO2Mode, true, false, 1);
+        rule.Apply(chtHRvsVO2->BottomAxis(), as[asHRvVO2_VO2], sqVO2PerKg, sqVCO2PerKg, co2, true, false, 1);
     }
 
     // Workload: each quantity's scale entry follows the test's units.
@@ -411,9 +416,9 @@ void TMainForm::actnDrawPlotsVO2Execute()
     // Which workloads show is settled first and switched once: every switch makes the
     // chart lay itself out again.
     // Besides what the test holds, what the running equipment reports.
-    const bool showWatts = test.HasWattsData() || RunningEquipmentReportsWatts();
-    const bool showSpeed = test.HasSpeedData() || RunningEquipmentReportsSpeed();
-    const bool showGrade = test.HasGradeData() || RunningEquipmentReportsGrade();
+    const bool showWatts = test.HasWattsData() || f.LiveRun().RunningEquipmentReportsWatts();
+    const bool showSpeed = test.HasSpeedData() || f.LiveRun().RunningEquipmentReportsSpeed();
+    const bool showGrade = test.HasGradeData() || f.LiveRun().RunningEquipmentReportsGrade();
     int k = 0;
     if (showWatts) {
         seriesWatts->SetVertAxis(chtEffort->LeftAxis());
@@ -465,20 +470,22 @@ void TMainForm::actnDrawPlotsVO2Execute()
     PlaceVTMarkers();
 }
 
-void TMainForm::actnDrawPlotsRMRExecute()
+void TResultsView::DrawPlotsRMR()
 {
-    const TPatientInformation &test = CurrentTest;
+    TMainForm &f = m_form;
+    const TPatientInformation &test = m_open.Test();
     if (test.TestRecord.Test_Type != ttRMR)
         return;
     for (TChartSeries *s : {seriesVO2_1, seriesVCO2_1, seriesHR_1, seriesRQ_1, seriesRQ_2})
         s->Clear();
-    seriesVO2_1->SetColor(SignalColors.VO2Color);
-    seriesVCO2_1->SetColor(SignalColors.VCO2Color);
-    seriesRQ_1->SetColor(SignalColors.RQColor);
-    seriesRQ_2->SetColor(SignalColors.RQColor);
-    const int vo2 = PlotOptions.RMRPlotRawVO2 ? sqVO2 : sqVO2Avg4;
-    const int vco2 = PlotOptions.RMRPlotRawVO2 ? sqVCO2 : sqVCO2Avg4;
-    const int rer = PlotOptions.RMRPlotRawVO2 ? sqRER : sqRERAvg4;
+    seriesVO2_1->SetColor(f.SignalColors.VO2Color);
+    seriesVCO2_1->SetColor(f.SignalColors.VCO2Color);
+    seriesRQ_1->SetColor(f.SignalColors.RQColor);
+    seriesRQ_2->SetColor(f.SignalColors.RQColor);
+    const bool raw = f.PlotOptions.RMRPlotRawVO2;
+    const int vo2 = raw ? sqVO2 : sqVO2Avg4;
+    const int vco2 = raw ? sqVCO2 : sqVCO2Avg4;
+    const int rer = raw ? sqRER : sqRERAvg4;
     const int samples = ValidSampleCount(test.TestRecord);
     for (int i = 0; i < samples; ++i) {
         const double t = SampleIndexToTime(i);
@@ -490,26 +497,26 @@ void TMainForm::actnDrawPlotsRMRExecute()
         }
     }
     double tLast = SampleIndexToTime(samples - 1);
-    if (!TestLoaded || TestRunning)
+    if (!m_open.Loaded() || f.LiveRun().Running())
         tLast = std::max(tLast, SampleIndexToTime(40));
     TChart::SetAxisRange(chartTrend->BottomAxis(), SampleIndexToTime(0), tLast);
 
-    const TAxisScale &trend = AxisScales[asRMRTrend];
+    const TAxisScale &trend = f.AxisScales[asRMRTrend];
     float top = trend.Max, bottom = trend.Min;
     if (trend.Auto) {
         // Five times the largest value, so the resting curve sits low on the chart.
         top = 5.0f * test.SampleMaximum(sqVO2, false, true);
         const float co2Top = 5.0f * test.SampleMaximum(sqVCO2, false, true);
-        if (CO2Mode && co2Top > top)
+        if (f.CO2Mode && co2Top > top)
             top = co2Top;
         bottom = 0.0f;
-        if (TestRunning) {
+        if (f.LiveRun().Running()) {
             top = std::max(top, trend.Max);
             bottom = std::min(bottom, trend.Min);
         }
     }
     TChart::SetAxisRange(chartTrend->LeftAxis(), bottom, top);
-    const TAxisScale &rq = AxisScales[asRQTrend];
+    const TAxisScale &rq = f.AxisScales[asRQTrend];
     const double rqMin = rq.Auto ? 0.5 : rq.Min, rqMax = rq.Auto ? 1.5 : rq.Max;
     TChart::SetAxisRange(chartTrend->RightAxis(), rqMin, rqMax);
     TChart::SetAxisRange(chartRQ_2->LeftAxis(), rqMin, rqMax);
@@ -519,7 +526,7 @@ void TMainForm::actnDrawPlotsRMRExecute()
     PlaceVTMarkers();
 }
 
-void TMainForm::chartTrendResize()
+void TResultsView::chartTrendResize()
 {
     seriesRecovery->Y0 = chartTrend->LeftAxis()->max();
     seriesRecovery->Y1 = chartTrend->LeftAxis()->min();
@@ -582,7 +589,7 @@ QImage ThumbnailPicture(TChart *source, const QSize &size)
 
 } // namespace
 
-void TMainForm::actnUpdateThumbnailsExecute()
+void TResultsView::UpdateThumbnails()
 {
     const QSize size = Thumbnails[1].Image ? Thumbnails[1].Image->size() : QSize(88, 58);
     QImage all(size, QImage::Format_ARGB32_Premultiplied);
@@ -609,9 +616,9 @@ void TMainForm::actnUpdateThumbnailsExecute()
         Thumbnails[0].Image->setPixmap(QPixmap::fromImage(all));
 }
 
-void TMainForm::actnCopyExecute()
+void TResultsView::Copy(bool table)
 {
-    if (PageControl1->currentWidget() != tsPlots) {
+    if (table) {
         if (!reTable->textCursor().hasSelection())
             reTable->selectAll();
         reTable->copy();
@@ -622,7 +629,7 @@ void TMainForm::actnCopyExecute()
         Plotters[SelectedPlot].Chart->CopyToClipboard();
 }
 
-void TMainForm::actnZoomOutExecute()
+void TResultsView::ZoomOut()
 {
     for (TVO2Plotter &p : Plotters)
         if (p.Chart)
