@@ -19,7 +19,6 @@
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QLabel>
-#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPainter>
 #include <QScatterSeries>
@@ -53,12 +52,6 @@ void SetupChart(TChart *chart, bool timeAxis, const char *bottom, const char *le
     f.setPointSize(7);
     chart->Chart()->legend()->setFont(f);
     chart->Chart()->legend()->setAlignment(Qt::AlignBottom);
-}
-
-void HideFromLegend(TChartSeries *s)
-{
-    for (QLegendMarker *m : s->Chart()->Chart()->legend()->markers(s->Series()))
-        m->setVisible(false);
 }
 
 void SetupThumbnailChart(TChart *chart)
@@ -141,7 +134,7 @@ void TResultsView::CreateChartSeries()
     seriesS1 = series(v, K::Line, "S1", v->LeftAxis(), clBlack);
     seriesS2 = series(v, K::Line, "S2", v->LeftAxis(), clNavy);
     for (TChartSeries *s : {seriesS1, seriesS2}) {
-        HideFromLegend(s);
+        s->KeepOutOfLegend();
         auto *line = static_cast<QLineSeries *>(s->Series());
         QPen pen = line->pen();
         pen.setWidth(2);

@@ -3,13 +3,12 @@
 #include "DialogCompareResults.h"
 #include "platform/ui/Chart.h"
 #include "platform/ui/ChartCopy.h"
+#include "platform/ui/ChartSeries.h"
 #include "records/GeneralFunctions.h"
 #include "reports/ReportCommon.h"
 
 #include <QAbstractSeries>
 #include <QChart>
-#include <QLegend>
-#include <QLegendMarker>
 #include <QValueAxis>
 
 TrptCompare::TrptCompare()
@@ -114,8 +113,7 @@ void TrptCompare::CopyChart(const TChart &chart, TReportChart &printable)
             series->setVisible(false);
         // A series the user switched off in the legend is not drawn, and not listed either.
         if (!series->isVisible())
-            for (QLegendMarker *entry : copy.Chart()->legend()->markers(series))
-                entry->setVisible(false);
+            ListInLegend(series, false);
     }
     printable.Width = int(6.5 * kReportDpi);
     printable.Height = int(4.25 * kReportDpi);

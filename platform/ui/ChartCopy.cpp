@@ -127,10 +127,9 @@ void CopyChart(const TChart &source, TChart &target)
         copy->setVisible(s->isVisible() && standard);
         const QList<QLegendMarker *> fromMarkers = from->legend()->markers(s);
         const QList<QLegendMarker *> toMarkers = to->legend()->markers(copy);
-        // A series of ours says itself whether it is listed: the entries of a chart that was
-        // never shown do not count as visible yet.
-        const TChartSeries *owner = SeriesOwner(s);
+        // The series says itself whether it is listed: the entries of a chart that was never
+        // shown do not count as visible yet.
         for (int i = 0; i < fromMarkers.size() && i < toMarkers.size(); ++i)
-            toMarkers[i]->setVisible(owner ? owner->Listed() : fromMarkers[i]->isVisible());
+            toMarkers[i]->setVisible(ListedInLegend(s, fromMarkers[i]));
     }
 }

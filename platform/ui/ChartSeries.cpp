@@ -14,13 +14,8 @@
 
 namespace {
 
-void HideFromLegend(QChart *chart, QAbstractSeries *series)
-{
-    for (QLegendMarker *m : chart->legend()->markers(series))
-        m->setVisible(false);
-}
-
 const char kOwnerProperty[] = "pulsavoChartSeries";
+const char kListedProperty[] = "pulsavoListed";
 
 // Series items of the chart sit at this height, above grid and axes, below the legend.
 constexpr qreal kSeriesZ = 4.0;
@@ -239,10 +234,9 @@ TChartSeries::TChartSeries(TChart *chart, TSeriesKind kind, const QString &title
     m_series->attachAxis(chart->BottomAxis());
     if (vertAxis)
         m_series->attachAxis(vertAxis);
-    if (kind == TSeriesKind::Bars) {
+    if (kind == TSeriesKind::Bars)
         m_series->setVisible(false);
-        HideFromLegend(c, m_series);
-    }
+    ShowLegendEntry();
     m_series->setProperty(kOwnerProperty, QVariant::fromValue(static_cast<QObject *>(this)));
     SetColor(color);
     if (kind != TSeriesKind::Bars) {
@@ -310,15 +304,20 @@ void TChartSeries::SetListedWhenOff(bool listed)
     ShowLegendEntry();
 }
 
+void TChartSeries::KeepOutOfLegend()
+{
+    m_inLegend = false;
+    ShowLegendEntry();
+}
+
 bool TChartSeries::Listed() const
 {
-    return (m_active || m_listed) && m_kind != TSeriesKind::Bars;
+    return (m_active || m_listed) && m_inLegend && m_kind != TSeriesKind::Bars;
 }
 
 void TChartSeries::ShowLegendEntry()
 {
-    for (QLegendMarker *m : m_chart->Chart()->legend()->markers(m_series))
-        m->setVisible(Listed());
+    ListInLegend(m_series, Listed());
 }
 
 void TChartSeries::SetVertAxis(QValueAxis *axis)
@@ -420,6 +419,20 @@ TChartSeries *SeriesOwner(const QAbstractSeries *series)
     return series ? qobject_cast<TChartSeries *>(series->property(kOwnerProperty).value<QObject *>()) : nullptr;
 }
 
+void ListInLegend(QAbstractSeries *series, bool listed)
+{
+    series->setProperty(kListedProperty, listed);
+    if (QChart *chart = series->chart())
+        for (QLegendMarker *m : chart->legend()->markers(series))
+            m->setVisible(listed);
+}
+
+bool ListedInLegend(const QAbstractSeries *series, const QLegendMarker *entry)
+{
+    const QVariant listed = series->property(kListedProperty);
+    return listed.isValid() ? listed.toBool() : entry->isVisible();
+}
+
 QList<QPointF> SeriesPoints(const QAbstractSeries *series)
 {
     if (!series)
@@ -444,8 +457,7 @@ TChartShape::TChartShape(TChart *chart, const QString &title, TColor color, int 
     if (dotted)
         pen.setStyle(Qt::DotLine);
     m_series->setPen(pen);
-    if (!inLegend)
-        HideFromLegend(chart->Chart(), m_series);
+    ListInLegend(m_series, inLegend);
 }
 
 void TChartShape::Update()
@@ -458,8 +470,7 @@ void TChartShape::SetActive(bool active)
     m_active = active;
     m_series->setVisible(active);
     // Showing the line shows its legend entry again; a shape kept out of the legend stays out.
-    for (QLegendMarker *m : m_chart->Chart()->legend()->markers(m_series))
-        m->setVisible(active && m_inLegend);
+    ListInLegend(m_series, active && m_inLegend);
 }
 
 void TChartShape::SetColor(TColor color)

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class QAbstractSeries;
+class QLegendMarker;
 class QAreaSeries;
 class TSeriesItem;
 class QLineSeries;
@@ -49,6 +50,8 @@ public:
     // Whether the legend lists the series also while it is switched off, as an unchecked
     // entry of a legend with check boxes; otherwise a switched-off series leaves the legend.
     void SetListedWhenOff(bool listed);
+    // Keeps the series out of the legend for good (guide lines that explain nothing).
+    void KeepOutOfLegend();
     // Whether the legend lists the series now.
     bool Listed() const;
     void SetVertAxis(QValueAxis *axis);
@@ -81,6 +84,7 @@ private:
     bool m_active = true;
     bool m_activeSet = false;
     bool m_listed = false;
+    bool m_inLegend = true;
     bool m_colorSet = false;
     bool m_dirty = false;
     QList<QPointF> m_points;
@@ -91,6 +95,12 @@ private:
 
 // The series of ours behind a chart's series, if it is one.
 TChartSeries *SeriesOwner(const QAbstractSeries *series);
+
+// Lists a series of a chart in the chart's legend or leaves it out. The choice stays with the
+// series, so a copy of the chart lists what the chart lists even before the chart was shown.
+void ListInLegend(QAbstractSeries *series, bool listed);
+// Whether the legend lists the series: as set through ListInLegend, else as entry shows it.
+bool ListedInLegend(const QAbstractSeries *series, const QLegendMarker *entry);
 
 // The axis of one direction a chart series is drawn against, if any.
 QValueAxis *AttachedAxis(QAbstractSeries *series, Qt::Orientation orientation);

@@ -1,21 +1,16 @@
 #include "ChartStairs.h"
 
 #include "platform/ui/Chart.h"
+#include "platform/ui/ChartSeries.h"
 
 #include <QAreaSeries>
 #include <QCategoryAxis>
-#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPainter>
 #include <QScatterSeries>
 #include <QValueAxis>
 
 namespace {
-void HideFromLegend(QChart *chart, QAbstractSeries *series)
-{
-    for (QLegendMarker *m : chart->legend()->markers(series))
-        m->setVisible(false);
-}
 
 template <class S>
 void RemoveAll(QChart *chart, QList<S *> &series)
@@ -93,7 +88,7 @@ void TChartStairs::Commit()
         area->attachAxis(m_chart->BottomAxis());
         if (m_vertAxis)
             area->attachAxis(m_vertAxis);
-        HideFromLegend(c, area);
+        ListInLegend(area, false);
         connect(area, &QAreaSeries::clicked, this, &TChartStairs::Clicked);
         connect(area, &QAreaSeries::doubleClicked, this, &TChartStairs::DoubleClicked);
         m_areas.append(area);
@@ -147,7 +142,7 @@ void TChartMarks::Commit()
         s->attachAxis(m_chart->BottomAxis());
         if (m_vertAxis)
             s->attachAxis(m_vertAxis);
-        HideFromLegend(c, s);
+        ListInLegend(s, false);
         m_series.append(s);
     }
 }

@@ -6,13 +6,16 @@
 #include "app/ThresholdDialogs.h"
 #include "app/WorkoutCommands.h"
 #include "app/TrendExport.h"
+#include "common/QtPrinters.h"
 #include "common/TempProgramFolder.h"
 #include "platform/core/EventLoopWait.h"
 #include "platform/core/NumberFormat.h"
 #include "platform/ui/Chart.h"
+#include "platform/ui/ChartCopy.h"
 #include "platform/ui/ChartSeries.h"
 #include "platform/ui/ElidedLabel.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/Report.h"
 #include "records/GeneralFunctions.h"
 #include "records/ResultsText.h"
 #include "records/SampleQuantities.h"
@@ -516,6 +519,32 @@ TEST_F(ResultsDisplayTest, RecoveryLineStandsOnlyWhereRecoveryStarts)
             if (m->isVisible())
                 legend << m->label();
         EXPECT_EQ(legend, QStringList({"VO2", "VCO2", "Heart Rate"}));
+    }
+}
+
+// A printed chart lists what its chart on screen lists: the V-slope guide lines and the
+// recovery line stay out of the legend on paper too, also when the chart was never shown.
+TEST_F(ResultsDisplayTest, PrintedChartsListWhatTheWindowLists)
+{
+    Show(*form, Exercise(true, 40, 8), true);
+    const struct {
+        TChart *chart;
+        QStringList listed;
+    } rows[] = {{form->Results().chtVCO2vsVO2, {"VCO2 vs VO2"}},
+                {form->Results().chartTrend, {"VO2", "VCO2", "Heart Rate"}}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.chart->Title().toStdString());
+        TReportChart printable(0, 0, 500, 320);
+        CopyChart(*row.chart, printable.Chart());
+        QImage page(600, 400, QImage::Format_RGB32);
+        QPainter painter(&page);
+        printable.Paint(painter);
+        painter.end();
+        QStringList listed;
+        for (QAbstractSeries *series : printable.Chart().Chart()->series())
+            if (!printable.Chart().LegendEntryRect(series).isEmpty())
+                listed << series->name();
+        EXPECT_EQ(listed, row.listed);
     }
 }
 
