@@ -690,22 +690,9 @@ void TMainForm::closeEvent(QCloseEvent *event)
 bool TMainForm::FormCloseQuery()
 {
     // The questions come before anything else is stopped, so No and Cancel leave the program
-    // exactly as it was, the running test and its equipment included. A run ended here keeps
-    // its samples for the save question.
-    if (!m_liveRun->ConfirmEndRunningTest(true))
+    // exactly as it was, the running test and its equipment included.
+    if (!ConfirmCloseOpenTest())
         return false;
-    if (m_openTest.Loaded() && m_openTest.Modified()) {
-        const int answer = AskYesNoCancel(this, QStringLiteral("Do you want to save the changes to this file?"));
-        if (answer == PromptCancel)
-            return false;
-        if (answer == PromptYes) {
-            // Run directly: a disabled action would not store, and the window would close.
-            actnSaveDataBaseExecute();
-            // A save that failed has told the user why; closing now would lose the test.
-            if (m_openTest.Modified())
-                return false;
-        }
-    }
     m_liveRun->StopLiveTest();
     tmrConnectionStatus->stop();
     if (m_openTest.Loaded())
@@ -731,25 +718,31 @@ void TMainForm::FormClose()
         p.Unbind();
 }
 
+bool TMainForm::ConfirmCloseOpenTest()
+{
+    // A run ended here keeps its samples for the save question.
+    if (!m_liveRun->ConfirmEndRunningTest(true))
+        return false;
+    if (!m_openTest.Loaded() || !m_openTest.Modified())
+        return true;
+    const int answer = AskYesNoCancel(this, QStringLiteral("Do you want to save the changes to this file?"));
+    if (answer == PromptCancel)
+        return false;
+    if (answer == PromptYes) {
+        // Run directly: a disabled action would not store, and the test would be closed.
+        actnSaveDataBaseExecute();
+        // A save that failed has told the user why; closing now would lose the test.
+        if (m_openTest.Modified())
+            return false;
+    }
+    return true;
+}
+
 bool TMainForm::CloseCurrentTest(bool ask)
 {
-    if (ask && !m_liveRun->ConfirmEndRunningTest(true)) {
+    if (ask && !ConfirmCloseOpenTest()) {
         RefreshMenus->trigger();
         return false;
-    }
-    if (ask && m_openTest.Loaded() && m_openTest.Modified()) {
-        const int answer = AskYesNoCancel(this, QStringLiteral("Do you want to save the changes to this file?"));
-        if (answer == PromptCancel) {
-            RefreshMenus->trigger();
-            return false;
-        }
-        if (answer == PromptYes) {
-            actnSaveDataBaseExecute();
-            if (m_openTest.Modified()) {
-                RefreshMenus->trigger();
-                return false;
-            }
-        }
     }
     ClearOpenTest();
     RefreshMenus->trigger();

@@ -174,6 +174,9 @@ protected:
 private:
     // The close query: false keeps the window open.
     bool FormCloseQuery();
+    // Ends a running test and asks about unsaved changes, saving them on Yes; false when the
+    // user kept the test or the save failed.
+    bool ConfirmCloseOpenTest();
     void About1Click();
     void CheckForUpdates(bool silent);
     // The first checked print command of a group, run; false when none is checked.
