@@ -152,9 +152,7 @@ void TMainForm::ReadSettings()
 
 QString TMainForm::ChosenDevicePort() const
 {
-    // Ports are named by their system name; empty (or the old "0") is none.
-    const QString port = DBase->ReadSettingString(sCommunications, QStringLiteral("Port"), QString()).trimmed();
-    return port == QLatin1String("0") ? QString() : port;
+    return DBase->ReadPortSetting(sCommunications, QStringLiteral("Port"));
 }
 
 void TMainForm::ReadDevicePortSetting()

@@ -25,11 +25,9 @@
 namespace {
 const QString sEquipment = QStringLiteral("Equipment");
 
-// Ports are stored by system name or path; "0" is what an unset port reads as.
 QString ReadPortSetting(const QString &key)
 {
-    const QString port = DBase->ReadSettingString(sEquipment, key, QString()).trimmed();
-    return port == QLatin1String("0") ? QString() : port;
+    return DBase->ReadPortSetting(sEquipment, key);
 }
 }
 

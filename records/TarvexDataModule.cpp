@@ -462,6 +462,12 @@ QString TDBase::ReadSettingString(const QString &section, const QString &key, co
     return value;
 }
 
+QString TDBase::ReadPortSetting(const QString &section, const QString &key)
+{
+    const QString port = ReadSettingString(section, key, QString()).trimmed();
+    return port == QLatin1String("0") ? QString() : port;
+}
+
 double TDBase::ReadSettingFloat(const QString &section, const QString &key, double def)
 {
     Query(QStringLiteral("SELECT * FROM INI_SETTINGS WHERE FID = ?;"), {SettingId(section, key)});

@@ -97,6 +97,8 @@ public:
     double ReadSettingFloat(const QString &section, const QString &key, double def);
     int ReadSettingInteger(const QString &section, const QString &key, int def);
     bool ReadSettingBool(const QString &section, const QString &key, bool def);
+    // A serial port, stored by its system name or path; empty (or the old "0") is none.
+    QString ReadPortSetting(const QString &section, const QString &key);
     bool WriteSettingString(const QString &section, const QString &key, const QString &value);
     bool WriteSettingFloat(const QString &section, const QString &key, double value);
     bool WriteSettingInteger(const QString &section, const QString &key, int value);
