@@ -177,8 +177,6 @@ private:
     void StopRunningEquipment();
     // The manual-control window lets go of the equipment and closes.
     void ReleaseManualControl();
-    // A driver's status text (refused or unanswered commands) for the user.
-    void EquipmentStatus(const QString &text);
     // Equipment setup takes the port from running equipment: refused (with a message) then.
     bool EquipmentSetupAllowed();
     // The ergometer setup dialog for one driver; writes the key on OK.

@@ -37,7 +37,8 @@ void TLiveRun::CreateEquipment()
     // The equipment's texts have a place of their own, so they never cover the device's.
     EquipmentWarning = new TEquipmentWarning([this](const QString &text) { m_form.LogEvent(text); }, &m_form);
     m_form.statusBar()->addPermanentWidget(EquipmentWarning);
-    auto status = [this](const QString &text) { EquipmentStatus(text); };
+    // A driver's status texts (refused or unanswered commands) go to that place.
+    auto status = [this](const QString &text) { EquipmentWarning->Report(text); };
     LodeErgometer = new TLodeErgometer;
     LodeErgometer->SetComPort(datSerialConnection);
     ErgoSanaErgometer = new TErgoSanaErgometer;
@@ -101,11 +102,6 @@ bool TLiveRun::RunningEquipmentReportsSpeed() const
 bool TLiveRun::RunningEquipmentReportsGrade() const
 {
     return RunningEquipment && RunningEquipment->ReportsGrade();
-}
-
-void TLiveRun::EquipmentStatus(const QString &text)
-{
-    EquipmentWarning->Report(text);
 }
 
 void TLiveRun::StopRunningEquipment()

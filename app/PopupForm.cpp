@@ -101,12 +101,12 @@ void TDlgPopupForm::ShowPopup(QWidget *panel, const QString &message, const QStr
     Open();
 }
 
-bool TDlgPopupForm::StartAnimation()
+void TDlgPopupForm::StartAnimation()
 {
     const QString avi = ProgramFilePath(QStringLiteral("Animate.avi"));
     if (!QFileInfo::exists(avi)) {
         StopAnimation();
-        return false;
+        return;
     }
     if (!AnimationPlayer) {
         Animator = new QVideoWidget(this);
@@ -121,7 +121,6 @@ bool TDlgPopupForm::StartAnimation()
     AnimationPlayer->setSource(QUrl::fromLocalFile(avi));
     Animator->show();
     AnimationPlayer->play();
-    return true;
 }
 
 void TDlgPopupForm::StopAnimation()

@@ -65,8 +65,8 @@ protected:
 private:
     void Open();
     void Close();
-    // Plays "Animate.avi" when it lies beside the program; false when it does not.
-    bool StartAnimation();
+    // Plays "Animate.avi" when it lies beside the program.
+    void StartAnimation();
     void StopAnimation();
     // One step of a grow or shrink: false when the notice went or another grow or shrink
     // took over meanwhile.

@@ -22,13 +22,12 @@ void TConnectionCheck::Tick(bool closing)
     m_inTick = true;
     // A download is talking to the device; its requests answer for the connection meanwhile.
     if (!closing && !m_host.TestRunning() && !m_link.DownloadBusy()) {
-        if (PingSent) {
+        // An unanswered ping or a closed port: the device is gone until it answers again.
+        if (PingSent || !m_link.IsPortOpen()) {
             m_host.SetStatusText(1, QStringLiteral("Disconnected"));
             DisconnectedShown = true;
         }
         if (!m_link.IsPortOpen()) {
-            m_host.SetStatusText(1, QStringLiteral("Disconnected"));
-            DisconnectedShown = true;
             const QString port = ChosenPort ? ChosenPort() : QString();
             if (!port.isEmpty())
                 m_link.OpenPort(port, 19200);
