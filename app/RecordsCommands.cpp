@@ -4,7 +4,6 @@
 #include "Main.h"
 #include "OpenTest.h"
 #include "TestImport.h"
-#include "WorkoutCommands.h"
 
 #include "dialogs/DialogTimeDate.h"
 #include "dialogs/ImportFileWaitDialog.h"
@@ -177,21 +176,7 @@ void TRecordsCommands::OpenStoredTest(int testKey)
     if (test.TestRecord.Test_Type == ttRMR) {
         // The calorie budget takes its exercise calories from the customer's newest
         // exercise test, prepared as the window prepares a test it shows.
-        const int exerciseKey = test.LatestTestKey(ttRMR, false);
-        if (exerciseKey < 0) {
-            test.CalcRMRBudget(nullptr);
-        } else {
-            const TAnalysisSettings analysis = m_form.AnalysisSettings();
-            auto exercise = std::make_unique<TPatientInformation>();
-            exercise->LoadFromDataBase(exerciseKey);
-            TPulsavoTestRecord &r = exercise->TestRecord;
-            FilterSamples(r, true, true, true);
-            FindAnaerobicThreshold(r, 0, r.Samples, analysis.RQMethod ? 2 : 1, int(analysis.ATThresholdLevel * 100.0f));
-            if (analysis.CO2Mode)
-                CalcKeyPointValues(r, 0, r.Samples);
-            m_form.Workouts().CalcZones(*exercise);
-            test.CalcRMRBudget(exercise.get());
-        }
+        CalcRMRBudgetFromNewestExercise(test, m_form.AnalysisSettings());
     }
     m_form.SetCO2Mode(test.HasCO2Data(), false);
     m_form.ShowPlots();

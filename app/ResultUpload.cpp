@@ -19,23 +19,7 @@ void PrepareTestForUpload(TPatientInformation &test, const TAnalysisSettings &an
     test.TestRecord.Activity_Fact = static_cast<uint16_t>(customer.P_ACTIVITY_FACTOR);
     if (test.TestRecord.Test_Type != ttRMR)
         return;
-    const int key = test.LatestTestKey(ttRMR, false);
-    if (key < 0) {
-        test.CalcRMRBudget(nullptr);
-        return;
-    }
-    TPatientInformation exercise;
-    exercise.LoadFromDataBase(key);
-    TPulsavoTestRecord &r = exercise.TestRecord;
-    FilterSamples(r, true, true, true);
-    // Unlike the display, the RER method here does not wait for CO2 mode.
-    FindAnaerobicThreshold(r, 0, r.Samples, analysis.RQMethod ? tmRER : tmVeVO2,
-                           static_cast<int>(analysis.ATThresholdLevel * 100));
-    if (analysis.CO2Mode)
-        CalcKeyPointValues(r, 0, r.Samples);
-    const float *p = analysis.ZonePercents;
-    exercise.CalcHeartRateZones(analysis.ZoneMethod, p[0], p[1], p[2], p[3], p[4], analysis.UsePredictedMaxHR);
-    test.CalcRMRBudget(&exercise);
+    CalcRMRBudgetFromNewestExercise(test, analysis);
 }
 
 TUploadHooks DatabaseUploadHooks(TPatientInformation &test, const TAnalysisSettings &analysis)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -542,4 +543,25 @@ float LineIntersectionX(TLeastSquares a, TLeastSquares b)
     if (sa == sb)
         return 0.0f;
     return (a.Intercept() - b.Intercept()) / (sb - sa);
+}
+
+void CalcRMRBudgetFromNewestExercise(TPatientInformation &rmr, const TAnalysisSettings &analysis)
+{
+    const int key = rmr.LatestTestKey(ttRMR, false);
+    if (key < 0) {
+        rmr.CalcRMRBudget(nullptr);
+        return;
+    }
+    // A whole test record is large: not on the stack.
+    auto exercise = std::make_unique<TPatientInformation>();
+    exercise->LoadFromDataBase(key);
+    TPulsavoTestRecord &r = exercise->TestRecord;
+    FilterSamples(r, true, true, true);
+    FindAnaerobicThreshold(r, 0, r.Samples, analysis.RQMethod ? tmRER : tmVeVO2,
+                           static_cast<int>(analysis.ATThresholdLevel * 100.0f));
+    if (analysis.CO2Mode)
+        CalcKeyPointValues(r, 0, r.Samples);
+    const float *p = analysis.ZonePercents;
+    exercise->CalcHeartRateZones(analysis.ZoneMethod, p[0], p[1], p[2], p[3], p[4], analysis.UsePredictedMaxHR);
+    rmr.CalcRMRBudget(exercise.get());
 }

@@ -42,6 +42,11 @@ struct TAnalysisSettings {
     bool UsePredictedMaxHR = false;
 };
 
+// The calorie budget of an RMR test, with the exercise calories of the customer's newest stored
+// exercise test analysed by these settings (the RER method whatever the CO2 mode), or without
+// exercise calories when the customer has none.
+void CalcRMRBudgetFromNewestExercise(TPatientInformation &rmr, const TAnalysisSettings &analysis);
+
 // Inner steps, over the filtered array unless an array is named.
 int LastExerciseSampleIndex(const TPulsavoTestRecord &r, int last);
 int FindEndOfExercise(TPulsavoTestRecord &r, int last, bool mark);
