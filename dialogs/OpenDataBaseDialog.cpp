@@ -725,9 +725,8 @@ void TdlgOpenDataBase::actnDeleteExecute()
     } else if (k == GroupNode) {
         question = QStringLiteral("Delete all tests for '") + node->text(0) + QStringLiteral("'?");
     } else {
-        auto test = std::make_unique<TPatientInformation>();
-        test->LoadFromDataBase(k);
-        question = test->TRASHED ? QStringLiteral("Permanently delete this test?") : QStringLiteral("Delete this test?");
+        // The trash view lists only tests in the trash, the other views only tests outside it.
+        question = ShowDeleted ? QStringLiteral("Permanently delete this test?") : QStringLiteral("Delete this test?");
     }
     if (Prompter().Ask(this, PromptKind::Warning, QString(), question, PromptOk | PromptCancel) != PromptOk)
         return;
