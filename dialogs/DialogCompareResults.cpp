@@ -166,7 +166,6 @@ bool TdlgCompareTests::Execute(int count, const TPatientInformation *tests)
     count = std::clamp(count, 0, int(kMaxTests));
     const TRecordsHost *host = Host();
     m_settings = host ? std::optional(host->CompareSettings()) : std::nullopt;
-    m_metric = m_settings && m_settings->MetricUnits;
     ResetSeries();
     PlaceInDateOrder(count, tests);
     TestCount = count;
@@ -201,7 +200,7 @@ QString TdlgCompareTests::RowTitle(int row) const
     if (row > 13)
         return QString();
     if (row == 3)
-        return QStringLiteral("Weight") + (m_metric ? QStringLiteral(" (kg)") : QStringLiteral(" (lbs)"));
+        return QStringLiteral("Weight") + (Metric() ? QStringLiteral(" (kg)") : QStringLiteral(" (lbs)"));
     return QString::fromLatin1(kRowTitles[row]);
 }
 
@@ -225,7 +224,7 @@ QString TdlgCompareTests::CellText(int column, int row) const
     case 1: return CompareDateText(test.DateTime);
     case 2: return test.Patient.First + QLatin1Char(' ') + test.Patient.Last;
     case 3:
-        return m_metric ? FormatFloat(QStringLiteral("0.0"), test.WeightKg()) + QStringLiteral(" kg")
+        return Metric() ? FormatFloat(QStringLiteral("0.0"), test.WeightKg()) + QStringLiteral(" kg")
                         : FormatFloat(QStringLiteral("0"), test.WeightLb()) + QStringLiteral(" lbs");
     default:
         if (row >= 4 && row <= 12)

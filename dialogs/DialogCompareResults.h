@@ -76,5 +76,5 @@ private:
     std::unique_ptr<TPatientInformation[]> m_tests;
     // The host's settings as the comparison was shown; none without a host.
     std::optional<TCompareSettings> m_settings;
-    bool m_metric = false;
+    bool Metric() const { return m_settings && m_settings->MetricUnits; }
 };
