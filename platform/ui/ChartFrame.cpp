@@ -262,14 +262,17 @@ bool TChartFrame::LayOut()
 
     // The legend runs along the bottom, across the chart's width, below the bottom axes.
     qreal legendRoom = 0.0;
-    m_legendRect = QRectF();
     // The legend shows its entries once it has laid them out.
     if (QGraphicsLayout *entries = m_chart->legend()->layout())
         entries->activate();
     m_legend.clear();
-    if (LegendShown && !LegendEntries().isEmpty()) {
-        const qreal firstRow = m_chart->legend()->effectiveSizeHint(Qt::PreferredSize, QSizeF(contents.width(), -1)).height();
-        legendRoom = firstRow + LayOutLegend(contents, firstRow);
+    if (LegendShown) {
+        const QList<QLegendMarker *> entries = LegendEntries();
+        if (!entries.isEmpty()) {
+            const qreal firstRow =
+                m_chart->legend()->effectiveSizeHint(Qt::PreferredSize, QSizeF(contents.width(), -1)).height();
+            legendRoom = firstRow + LayOutLegend(entries, contents, firstRow);
+        }
     }
     const QMargins margins(OuterMargins.left() + int(std::ceil(room[0])),
                            OuterMargins.top() + int(std::ceil(std::max(titleRoom + room[1], overhang))),
@@ -314,9 +317,8 @@ qreal LegendCheckBox(const QFont &font)
 }
 } // namespace
 
-qreal TChartFrame::LayOutLegend(const QRectF &contents, qreal firstRow)
+qreal TChartFrame::LayOutLegend(const QList<QLegendMarker *> &entries, const QRectF &contents, qreal firstRow)
 {
-    const QList<QLegendMarker *> entries = LegendEntries();
     const QFont font = m_chart->legend()->font();
     const qreal h = TextHeight(font);
     const qreal box = LegendBox(font);
@@ -338,13 +340,13 @@ qreal TChartFrame::LayOutLegend(const QRectF &contents, qreal firstRow)
     }
     const qreal rowStep = h + kLegendRowGap;
     const qreal more = rowStep * (rows.size() - 1);
-    m_legendRect = QRectF(contents.left(), contents.bottom() - firstRow - more, width, firstRow + more);
+    const QRectF area(contents.left(), contents.bottom() - firstRow - more, width, firstRow + more);
     for (int r = 0; r < rows.size(); ++r) {
         qreal total = kLegendSpacing * (rows[r].size() - 1);
         for (const Entry &e : rows[r])
             total += e.rect.width();
-        qreal x = m_legendRect.center().x() - total / 2.0;
-        const qreal y = m_legendRect.top() + firstRow / 2.0 + r * rowStep - h / 2.0;
+        qreal x = area.center().x() - total / 2.0;
+        const qreal y = area.top() + firstRow / 2.0 + r * rowStep - h / 2.0;
         for (Entry &e : rows[r]) {
             e.rect.moveTo(x, y);
             x += e.rect.width() + kLegendSpacing;

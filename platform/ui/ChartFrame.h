@@ -74,13 +74,12 @@ private:
     QList<QLegendMarker *> LegendEntries() const;
     // Lays the entries out in rows across the width, as many rows as their texts need;
     // gives the room the rows take below the first.
-    qreal LayOutLegend(const QRectF &contents, qreal firstRow);
+    qreal LayOutLegend(const QList<QLegendMarker *> &entries, const QRectF &contents, qreal firstRow);
     void PaintLegend(QPainter *painter) const;
     void PaintAxis(QPainter *painter, const Placed &placed, const QRectF &plot) const;
 
     QChart *m_chart;
     QRectF m_titleRect;
-    QRectF m_legendRect;
     QList<Entry> m_legend;
     QList<Placed> m_axes;
 };
