@@ -610,8 +610,8 @@ void TMainForm::SetDisplayMode(int mode)
     m_results->SetDisplayMode(mode);
     actnResizePlots->trigger();
 
-    const bool rmr = mode == 1 || mode == 3;
-    const bool exercise = mode == 2 || mode == 4;
+    const bool rmr = IsRMRDisplayMode(mode);
+    const bool exercise = IsExerciseDisplayMode(mode);
     for (QAction *a : {FilePrintResults, FilePrintFitness, actnPrint5RW1163, actnPrint5RW1140, actnPrint5RW1187,
                        actnPrint5RW1188, actnPrint5RW1152, actnPrintRMRTestResults, actnPrintRMRFatResults})
         a->setVisible(false);

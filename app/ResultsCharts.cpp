@@ -189,8 +189,8 @@ void TResultsView::ApplySeriesColors()
 
 void TResultsView::ApplyDisplayModeSeries(int mode)
 {
-    const bool rmr = mode == 1 || mode == 3;
-    const bool exercise = mode == 2 || mode == 4;
+    const bool rmr = IsRMRDisplayMode(mode);
+    const bool exercise = IsExerciseDisplayMode(mode);
     if (!rmr && !exercise)
         return;
     const bool co2 = mode == 3 || mode == 4;

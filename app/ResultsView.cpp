@@ -610,8 +610,8 @@ void TResultsView::SetDisplayMode(int mode)
     DisplayMode = mode;
     for (TVO2Plotter &p : Plotters)
         p.Shown = false;
-    const bool rmr = mode == 1 || mode == 3;
-    const bool exercise = mode == 2 || mode == 4;
+    const bool rmr = IsRMRDisplayMode(mode);
+    const bool exercise = IsExerciseDisplayMode(mode);
     // Which charts a test of each kind shows; the series and axis titles come with the plots.
     if (rmr || exercise)
         Plotters[0].Shown = true;

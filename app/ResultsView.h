@@ -23,6 +23,10 @@ class TOpenTest;
 constexpr int kPlotterCount = 10;
 constexpr int kThumbnailCount = 12;
 
+// The display modes of a stored test: 1 RMR, 2 exercise, 3 and 4 the same with CO2.
+inline bool IsRMRDisplayMode(int mode) { return mode == 1 || mode == 3; }
+inline bool IsExerciseDisplayMode(int mode) { return mode == 2 || mode == 4; }
+
 // One picture of the thumbnail strip and the plot it chooses.
 struct ThumbnailSlot {
     QLabel *Label = nullptr;
