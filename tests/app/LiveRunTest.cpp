@@ -14,6 +14,7 @@
 #include "app/RecoveryDialog.h"
 #include "common/DeviceEmulator.h"
 #include "common/EquipmentEmulators.h"
+#include "common/QtPrinters.h"
 #include "common/SavePicture.h"
 #include "common/TestRecords.h"
 #include "common/TempProgramFolder.h"
@@ -45,11 +46,6 @@
 #include <cmath>
 #include <functional>
 #include <memory>
-
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
