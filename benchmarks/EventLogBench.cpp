@@ -7,6 +7,7 @@
 // - BM_SyncedEventInsert: the row inserted and synced on the window thread itself.
 // The counters give the median and the worst line in elapsed and processor time.
 
+#include "BenchTiming.h"
 #include "app/Main.h"
 #include "common/SlowDiskVfs.h"
 #include "platform/core/DateTime.h"
@@ -15,12 +16,9 @@
 #include "platform/ui/Prompts.h"
 #include "records/TarvexDataModule.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <condition_variable>
-#include <ctime>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -28,13 +26,6 @@
 namespace {
 
 constexpr int kLines = 100;
-
-double ThreadCpuUs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
-}
 
 // A main window on a fresh program folder whose database sits on the slow disk.
 class TLogWindow
@@ -70,24 +61,11 @@ private:
 template <class Log>
 void TimeLines(benchmark::State &state, Log log)
 {
-    std::vector<double> wall, cpu;
+    TPieceTimes times(TPieceTimes::Microseconds);
     int i = 0;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        const double cpu0 = ThreadCpuUs();
-        log(i++);
-        cpu.push_back(ThreadCpuUs() - cpu0);
-        wall.push_back(double(timer.nsecsElapsed()) / 1e3);
-    }
-    std::sort(wall.begin(), wall.end());
-    std::sort(cpu.begin(), cpu.end());
-    if (wall.empty())
-        return;
-    state.counters["median_us"] = wall[wall.size() / 2];
-    state.counters["worst_us"] = wall.back();
-    state.counters["median_cpu_us"] = cpu[cpu.size() / 2];
-    state.counters["worst_cpu_us"] = cpu.back();
+    for (auto _ : state)
+        times.Time([&] { log(i++); });
+    times.Report(state);
 }
 
 QString StatusLine(int i)

@@ -3,6 +3,7 @@
 // same files parsed, and their rows put into a copy of the same database by plain prepared
 // inserts in one transaction, without any duplicate check.
 
+#include "BenchTiming.h"
 #include "StoredTests.h"
 #include "TempDataBase.h"
 #include "app/Main.h"

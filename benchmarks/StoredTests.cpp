@@ -5,7 +5,6 @@
 #include "platform/core/NumberFormat.h"
 #include "records/PatientInformation.h"
 
-#include <chrono>
 #include <map>
 #include <memory>
 #include <sqlite3.h>
@@ -155,11 +154,4 @@ QString StoredTestsFile(int tests)
     const QString path = file.Path;
     made.emplace(tests, std::move(file));
     return path;
-}
-
-double MillisecondsOf(const std::function<bool()> &work, bool &ok)
-{
-    const auto start = std::chrono::steady_clock::now();
-    ok = work() && ok;
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -12,9 +11,6 @@ struct sqlite3_stmt;
 // (serial numbers 100 to 106, so they never share an identity with a benchmark's own tests).
 // Made once per size with bare inserts; open copies of it with TempDataBase.
 QString StoredTestsFile(int tests);
-
-// Milliseconds a piece of work took; ok is cleared when the work reports a failure.
-double MillisecondsOf(const std::function<bool()> &work, bool &ok);
 
 // A prepared insert of whole rows into one table of the schema on a bare connection; values
 // are bound by column number from 1 to Columns(), and Step runs it and readies it for the
