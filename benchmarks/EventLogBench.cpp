@@ -8,18 +8,14 @@
 // The counters give the median and the worst line in elapsed and processor time.
 
 #include "BenchTiming.h"
-#include "app/Main.h"
+#include "BenchWindow.h"
 #include "common/SlowDiskVfs.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/NumberFormat.h"
-#include "platform/core/ProgramFolder.h"
-#include "platform/ui/Prompts.h"
 #include "records/TarvexDataModule.h"
 
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <condition_variable>
-#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -32,29 +28,14 @@ class TLogWindow
 {
 public:
     explicit TLogWindow(int syncDelayMs)
-        : m_previous(ProgramFolder())
     {
-        SetProgramFolder(m_dir.path());
-        SetPrompter(&m_prompter);
-        form = std::make_unique<TMainForm>();
         // The first start's settings are written on a fast disk; the lines meet the slow one.
         disk.SetSyncDelay(std::chrono::milliseconds(syncDelayMs));
     }
-    ~TLogWindow()
-    {
-        form->FormClose();
-        form.reset();
-        SetPrompter(nullptr);
-        SetProgramFolder(m_previous);
-    }
 
     TSlowDiskVfs disk;
-    std::unique_ptr<TMainForm> form;
-
-private:
-    QTemporaryDir m_dir;
-    QString m_previous;
-    TScriptedPrompter m_prompter;
+    // After the disk, so that the window's database opens on it and is closed before it goes.
+    TBenchWindow main;
 };
 
 // Times each call of log(i) and reports the median and the worst line.
@@ -76,7 +57,7 @@ QString StatusLine(int i)
 void BM_LogEvent(benchmark::State &state)
 {
     TLogWindow window(int(state.range(0)));
-    TMainForm &form = *window.form;
+    TMainForm &form = *window.main.form;
     TimeLines(state, [&](int i) { form.LogEvent(StatusLine(i)); });
     // Every line reached the file (outside the time taken).
     DBase->FlushEventLog();

@@ -1,17 +1,14 @@
 #include "BenchTiming.h"
+#include "BenchWindow.h"
 #include "app/LiveRun.h"
 #include "app/Main.h"
 #include "app/ResultsView.h"
 #include "common/TestRecords.h"
 #include "platform/core/EventLoopWait.h"
-#include "platform/core/ProgramFolder.h"
-#include "platform/ui/Prompts.h"
 #include "records/PatientInformation.h"
 
 #include <QAction>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <memory>
 
 namespace {
 
@@ -38,14 +35,11 @@ TPatientInformation HundredSampleTest()
 
 // The main window shown on a fresh program folder with the 100-sample test loaded (or
 // running) in CO2 mode and the results display on screen.
-class TShownTestWindow
+class TShownTestWindow : public TBenchWindow
 {
 public:
     explicit TShownTestWindow(bool running)
     {
-        SetProgramFolder(m_dir.path());
-        SetPrompter(&m_prompter);
-        form = std::make_unique<TMainForm>();
         form->resize(1277, 711);
         form->show();
         ProcessPendingEvents();
@@ -57,19 +51,7 @@ public:
         form->CO2Mode = true;
         form->SetDisplayMode(4);
     }
-    ~TShownTestWindow()
-    {
-        form->LiveRun().SetRunning(false);
-        form->FormClose();
-        form.reset();
-        SetPrompter(nullptr);
-    }
-
-    std::unique_ptr<TMainForm> form;
-
-private:
-    QTemporaryDir m_dir;
-    TScriptedPrompter m_prompter;
+    ~TShownTestWindow() { form->LiveRun().SetRunning(false); }
 };
 
 // The recompute pipeline of a loaded exercise test in the shown main window: smoothing,
