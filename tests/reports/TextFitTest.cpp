@@ -37,8 +37,7 @@ TPatientInformation LongNamedTest(bool rmr)
     const int type = t.TestRecord.Test_Type;
     FillRampTest(t, 100, true, !rmr);
     t.TestRecord.Test_Type = int16_t(type);
-    t.Patient = {QStringLiteral("Alexandrina-Josephine"), QStringLiteral("Vandermeulen-Oppenheimer-Castellanos"), 'Q'};
-    t.Trainer = {QStringLiteral("Bartholomew-Maximilian"), QStringLiteral("Fitzgerald-Oyelaran-Wojciechowskiej"), 'K'};
+    SetLongNames(t);
     for (int i = 0; i < kMetabolicLevels; ++i)
         t.TestRecord.Metabolic_Level_Table[i].Calories = int16_t(120 + 45 * i);
     t.T_UPLOADED = 1;
