@@ -3,6 +3,7 @@
 // real database in a temporary program folder. The device's frames are sent one at a time by
 // the test, which waits for the window to have acted on each.
 
+#include "DeviceFormFixture.h"
 #include "app/DeviceLink.h"
 #include "app/DialogDeviceManualControl.h"
 #include "app/EquipmentControls.h"
@@ -51,33 +52,22 @@ namespace {
 
 constexpr int kWait = 20000;
 
-class LiveRunTest : public ::testing::Test
+class LiveRunTest : public DeviceFormFixture
 {
 protected:
     void SetUp() override
     {
-        SetPrompter(&prompter);
         emulator.SetVersion(3, 3, 0, "HC");
-        emulator.SetSerialNumber("4711");
-        form = std::make_unique<TMainForm>();
+        DeviceFormFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         // Replies are measured by the line, not the clock: a loaded machine makes none late.
         UseQuietLineReplyClock(form->LiveRun().EquipmentList);
-        linkClock = std::make_unique<TQuietLineLinkClock>(Link());
-        Link().SetClock(linkClock.get());
-        ASSERT_EQ(Link().OpenPort(emulator.SlavePath(), 19200), 1);
         // The connection check is not what these tests are about; its requests would mix in.
         form->tmrConnectionStatus->stop();
         form->resize(1277, 711);
         form->show();
     }
-    void TearDown() override
-    {
-        form->FormClose();
-        form.reset();
-        SetPrompter(nullptr);
-    }
-    TSerialCommunications &Link() { return form->DeviceLink->Link(); }
-    std::unique_ptr<TQuietLineLinkClock> linkClock;
 
     // New Test, its dialog answered with the test type (a protocol when one is given) and the
     // equipment; true when the test runs.
@@ -141,29 +131,10 @@ protected:
         }
         return out;
     }
-    // The event log as stored, once everything logged so far has reached the file.
-    static QStringList EventRows()
-    {
-        DBase->FlushEventLog();
-        QStringList rows;
-        if (!DBase->Query(QStringLiteral("select EVENT from EVENT_LOG order by EVENTKEY;")))
-            return rows;
-        for (; !DBase->Eof(); DBase->Next())
-            rows << DBase->FieldAsString(QStringLiteral("EVENT"));
-        DBase->CloseQuery();
-        return rows;
-    }
     static void ClearEventRows()
     {
         DBase->FlushEventLog();
         DBase->Exec(QStringLiteral("delete from EVENT_LOG;"), false);
-    }
-    static int StoredCopies(uint16_t testId)
-    {
-        TPatientInformation probe;
-        probe.TestRecord.Serial_Num = 4711;
-        probe.TestRecord.Test_ID = testId;
-        return probe.FindInDataBase(false);
     }
     QStringList Labels() const
     {
@@ -189,10 +160,6 @@ protected:
         return p;
     }
 
-    TempProgramFolder folder;
-    TScriptedPrompter prompter;
-    TDeviceEmulator emulator;
-    std::unique_ptr<TMainForm> form;
     int stateFrames = 0;
 };
 
