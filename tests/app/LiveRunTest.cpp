@@ -741,13 +741,11 @@ TEST_F(LiveRunTest, SavesLiveRunPictures)
     form->grab().save(QDir(dir).filePath(QStringLiteral("live-run-popup.png")));
     form->LiveRun().DlgPopupForm->JvXPToolButton1Click();
     form->PageControl2->setCurrentWidget(form->tsLiveData);
-    WaitProcessingEvents(100);
-    form->grab().save(QDir(dir).filePath(QStringLiteral("live-run.png")));
+    SavePicture(*form, dir, "live-run", 100);
     // The ergometer falls silent: the warning in the equipment's place of the status bar.
     lode.SetFault(TEquipmentEmulator::Silence);
     ASSERT_TRUE(WaitUntil([&] { return form->LiveRun().EquipmentWarning->ShowsSilence(); }, kWait));
-    WaitProcessingEvents(100);
-    form->grab().save(QDir(dir).filePath(QStringLiteral("live-run-silent-equipment.png")));
+    SavePicture(*form, dir, "live-run-silent-equipment", 100);
 }
 
 namespace {
