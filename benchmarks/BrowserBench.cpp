@@ -1,5 +1,6 @@
 // Opening the test browser on 1,000 and 10,000 stored tests, grouped by customer and by day,
 // against its floor in the same run: reading the same rows with one bare SQLite query.
+#include "BenchTiming.h"
 #include "StoredTests.h"
 #include "TempDataBase.h"
 #include "app/Main.h"

@@ -2,6 +2,7 @@
 // 50,000 tests (against the floor of bare inserts) and loaded, a thousand tests saved, the oldest and the newest test found
 // among ten thousand, ten thousand names listed.
 
+#include "BenchTiming.h"
 #include "platform/core/NumberFormat.h"
 #include "platform/core/ProgramFolder.h"
 #include "records/PatientInformation.h"

@@ -7,21 +7,15 @@
 // - BM_SyncedEventInsert: the row inserted and synced on the window thread itself.
 // The counters give the median and the worst line in elapsed and processor time.
 
-#include "app/Main.h"
+#include "BenchTiming.h"
+#include "BenchWindow.h"
 #include "common/SlowDiskVfs.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/NumberFormat.h"
-#include "platform/core/ProgramFolder.h"
-#include "platform/ui/Prompts.h"
 #include "records/TarvexDataModule.h"
 
-#include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <condition_variable>
-#include <ctime>
-#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -29,65 +23,30 @@ namespace {
 
 constexpr int kLines = 100;
 
-double ThreadCpuUs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
-}
-
 // A main window on a fresh program folder whose database sits on the slow disk.
 class TLogWindow
 {
 public:
     explicit TLogWindow(int syncDelayMs)
-        : m_previous(ProgramFolder())
     {
-        SetProgramFolder(m_dir.path());
-        SetPrompter(&m_prompter);
-        form = std::make_unique<TMainForm>();
         // The first start's settings are written on a fast disk; the lines meet the slow one.
         disk.SetSyncDelay(std::chrono::milliseconds(syncDelayMs));
     }
-    ~TLogWindow()
-    {
-        form->FormClose();
-        form.reset();
-        SetPrompter(nullptr);
-        SetProgramFolder(m_previous);
-    }
 
     TSlowDiskVfs disk;
-    std::unique_ptr<TMainForm> form;
-
-private:
-    QTemporaryDir m_dir;
-    QString m_previous;
-    TScriptedPrompter m_prompter;
+    // After the disk, so that the window's database opens on it and is closed before it goes.
+    TBenchWindow main;
 };
 
 // Times each call of log(i) and reports the median and the worst line.
 template <class Log>
 void TimeLines(benchmark::State &state, Log log)
 {
-    std::vector<double> wall, cpu;
+    TPieceTimes times(TPieceTimes::Microseconds);
     int i = 0;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        const double cpu0 = ThreadCpuUs();
-        log(i++);
-        cpu.push_back(ThreadCpuUs() - cpu0);
-        wall.push_back(double(timer.nsecsElapsed()) / 1e3);
-    }
-    std::sort(wall.begin(), wall.end());
-    std::sort(cpu.begin(), cpu.end());
-    if (wall.empty())
-        return;
-    state.counters["median_us"] = wall[wall.size() / 2];
-    state.counters["worst_us"] = wall.back();
-    state.counters["median_cpu_us"] = cpu[cpu.size() / 2];
-    state.counters["worst_cpu_us"] = cpu.back();
+    for (auto _ : state)
+        times.Time([&] { log(i++); });
+    times.Report(state);
 }
 
 QString StatusLine(int i)
@@ -98,7 +57,7 @@ QString StatusLine(int i)
 void BM_LogEvent(benchmark::State &state)
 {
     TLogWindow window(int(state.range(0)));
-    TMainForm &form = *window.form;
+    TMainForm &form = *window.main.form;
     TimeLines(state, [&](int i) { form.LogEvent(StatusLine(i)); });
     // Every line reached the file (outside the time taken).
     DBase->FlushEventLog();

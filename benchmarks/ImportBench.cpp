@@ -3,6 +3,7 @@
 // same files parsed, and their rows put into a copy of the same database by plain prepared
 // inserts in one transaction, without any duplicate check.
 
+#include "BenchTiming.h"
 #include "StoredTests.h"
 #include "TempDataBase.h"
 #include "app/Main.h"
@@ -82,12 +83,10 @@ bool ParseAndBareInsert(const QString &database, double &ms)
     sqlite3_open(DataBaseFilePath().toUtf8().constData(), &conn);
     bool ok = true;
     {
-        const int userColumns = Columns("USER_INFO"), testColumns = Columns("TEST_RESULTS");
-        const int sampleColumns = Columns("TIMED_15_SEC_DATA_TABLE"), levelColumns = Columns("METABOLIC_LEVEL_TABLE");
-        TBareInsert user(conn, QStringLiteral("USER_INFO"), userColumns);
-        TBareInsert test(conn, QStringLiteral("TEST_RESULTS"), testColumns);
-        TBareInsert sample(conn, QStringLiteral("TIMED_15_SEC_DATA_TABLE"), sampleColumns);
-        TBareInsert level(conn, QStringLiteral("METABOLIC_LEVEL_TABLE"), levelColumns);
+        TBareInsert user(conn, "USER_INFO");
+        TBareInsert test(conn, "TEST_RESULTS");
+        TBareInsert sample(conn, "TIMED_15_SEC_DATA_TABLE");
+        TBareInsert level(conn, "METABOLIC_LEVEL_TABLE");
         auto t = std::make_unique<TPatientInformation>();
         ms = MillisecondsOf([&] {
             bool done = sqlite3_exec(conn, "BEGIN;", nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -96,13 +95,13 @@ bool ParseAndBareInsert(const QString &database, double &ms)
                 t->LoadFromFile(f);
                 const TPulsavoTestRecord &r = t->TestRecord;
                 user.Null(1).Text(2, t->Patient.First).Text(3, t->Patient.Last);
-                for (int c = 4; c <= userColumns; ++c)
+                for (int c = 4; c <= user.Columns(); ++c)
                     user.Int(c, r.Weight_Kg + c);
                 done = user.Step() && done;
 
                 test.Null(1).Text(2, t->TestIdKey()).Text(3, t->WinVer).Text(4, t->RZVer);
                 test.Text(5, FormatDateTimeISO(t->DateTime));
-                for (int c = 6; c <= testColumns; ++c)
+                for (int c = 6; c <= test.Columns(); ++c)
                     test.Int(c, r.Test_ID + c);
                 done = test.Step() && done;
                 const sqlite3_int64 key = sqlite3_last_insert_rowid(conn);
@@ -114,7 +113,7 @@ bool ParseAndBareInsert(const QString &database, double &ms)
                     for (int c = 0; c < 12; ++c)
                         sample.Int(4 + c, v[c]);
                     sample.Real(16, s.WorkLoad.Watts).Real(17, s.WorkLoad.Speed).Real(18, s.WorkLoad.Grade);
-                    for (int c = 19; c <= sampleColumns; ++c)
+                    for (int c = 19; c <= sample.Columns(); ++c)
                         sample.Int(c, 0);
                     done = sample.Step() && done;
                 }
@@ -122,7 +121,7 @@ bool ParseAndBareInsert(const QString &database, double &ms)
                     const TMetabolicLevel &m = r.Metabolic_Level_Table[i];
                     level.Text(1, FormatC("%lld-%d", key, i)).Int(2, key).Int(3, i);
                     level.Int(4, m.Heart_Rate).Int(5, m.Calories).Int(6, m.pCarbs);
-                    for (int c = 7; c <= levelColumns; ++c)
+                    for (int c = 7; c <= level.Columns(); ++c)
                         level.Int(c, 0);
                     done = level.Step() && done;
                 }

@@ -1,12 +1,11 @@
 // Each result form and both workout plan reports into a PDF file through the report layer,
 // against the same pages drawn straight with a QPainter into the same kind of PDF file.
 #include "BareReport.h"
+#include "BenchWindow.h"
 #include "app/Main.h"
 #include "common/TestRecords.h"
 #include "platform/core/EventLoopWait.h"
 #include "platform/core/NumberFormat.h"
-#include "platform/core/ProgramFolder.h"
-#include "platform/ui/Prompts.h"
 #include "reports/FitnessProfileReport.h"
 #include "reports/Report5RW1140.h"
 #include "reports/Report5RW1152.h"
@@ -20,7 +19,6 @@
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <memory>
 
 namespace {
 
@@ -31,14 +29,11 @@ TPatientInformation BenchTest(bool rmr)
 }
 
 // A shown main window in CO2 mode with a test, for the forms that copy its table and charts.
-class TReportWindow
+class TReportWindow : public TBenchWindow
 {
 public:
     explicit TReportWindow(bool rmr)
     {
-        SetProgramFolder(m_dir.path());
-        SetPrompter(&m_prompter);
-        form = std::make_unique<TMainForm>();
         form->show();
         ProcessPendingEvents();
         form->SetCO2Mode(true, false);
@@ -46,17 +41,6 @@ public:
         form->OpenTest().SetLoaded(true);
         form->ShowLoadedTest(false);
     }
-    ~TReportWindow()
-    {
-        form->FormClose();
-        form.reset();
-        SetPrompter(nullptr);
-    }
-    std::unique_ptr<TMainForm> form;
-    QTemporaryDir m_dir;
-
-private:
-    TScriptedPrompter m_prompter;
 };
 
 template <class Form>

@@ -1,20 +1,14 @@
+#include "BenchTiming.h"
+#include "BenchWindow.h"
 #include "app/LiveRun.h"
 #include "app/Main.h"
 #include "app/ResultsView.h"
 #include "common/TestRecords.h"
 #include "platform/core/EventLoopWait.h"
-#include "platform/core/ProgramFolder.h"
-#include "platform/ui/Prompts.h"
 #include "records/PatientInformation.h"
 
 #include <QAction>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <algorithm>
-#include <ctime>
-#include <vector>
 #include <benchmark/benchmark.h>
-#include <memory>
 
 namespace {
 
@@ -41,14 +35,11 @@ TPatientInformation HundredSampleTest()
 
 // The main window shown on a fresh program folder with the 100-sample test loaded (or
 // running) in CO2 mode and the results display on screen.
-class TShownTestWindow
+class TShownTestWindow : public TBenchWindow
 {
 public:
     explicit TShownTestWindow(bool running)
     {
-        SetProgramFolder(m_dir.path());
-        SetPrompter(&m_prompter);
-        form = std::make_unique<TMainForm>();
         form->resize(1277, 711);
         form->show();
         ProcessPendingEvents();
@@ -60,19 +51,7 @@ public:
         form->CO2Mode = true;
         form->SetDisplayMode(4);
     }
-    ~TShownTestWindow()
-    {
-        form->LiveRun().SetRunning(false);
-        form->FormClose();
-        form.reset();
-        SetPrompter(nullptr);
-    }
-
-    std::unique_ptr<TMainForm> form;
-
-private:
-    QTemporaryDir m_dir;
-    TScriptedPrompter m_prompter;
+    ~TShownTestWindow() { form->LiveRun().SetRunning(false); }
 };
 
 // The recompute pipeline of a loaded exercise test in the shown main window: smoothing,
@@ -116,15 +95,6 @@ void BM_LiveSamplePipeline100Samples(benchmark::State &state)
 }
 BENCHMARK(BM_LiveSamplePipeline100Samples)->Unit(benchmark::kMillisecond);
 
-// The processor time of the calling thread, in milliseconds: on a busy machine it tells the
-// work apart from the wait for a processor.
-double ThreadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
 // A live exercise test as the window meets it, one sample after another: 100 samples with
 // watts and speed, so all ten charts are shown, started from an empty record, each sample
 // frame followed by a status frame's line in the event log. Each sample's time covers the
@@ -146,33 +116,23 @@ void BM_LiveUpdateEachSample1To100(benchmark::State &state)
         shown += p.Shown ? 1 : 0;
     if (shown != kPlotterCount)
         state.SkipWithError("not all ten charts are shown");
-    std::vector<double> times, cpu;
+    TPieceTimes times(TPieceTimes::Milliseconds);
     for (auto _ : state) {
         // New Test recomputes the empty record once before the first sample arrives.
         r.Samples = 0;
         form.actnUpdateFilters->trigger();
         ProcessPendingEvents();
         for (int index = 0; index < kMaxSamples; ++index) {
-            QElapsedTimer timer;
-            timer.start();
-            const double cpu0 = ThreadCpuMs();
-            form.LiveRun().OnLiveSample(r.Timed_15_Second_Data[index], index);
-            form.LogEvent(QStringLiteral("Status Update: 2"));
-            if (state.range(0))
-                form.repaint();
-            ProcessPendingEvents();
-            cpu.push_back(ThreadCpuMs() - cpu0);
-            times.push_back(double(timer.nsecsElapsed()) / 1e6);
+            times.Time([&] {
+                form.LiveRun().OnLiveSample(r.Timed_15_Second_Data[index], index);
+                form.LogEvent(QStringLiteral("Status Update: 2"));
+                if (state.range(0))
+                    form.repaint();
+                ProcessPendingEvents();
+            });
         }
     }
-    std::sort(times.begin(), times.end());
-    std::sort(cpu.begin(), cpu.end());
-    if (!times.empty()) {
-        state.counters["median_ms"] = times[times.size() / 2];
-        state.counters["worst_ms"] = times.back();
-        state.counters["median_cpu_ms"] = cpu[cpu.size() / 2];
-        state.counters["worst_cpu_ms"] = cpu.back();
-    }
+    times.Report(state);
 }
 // 0: the window paints what changed, as the event loop does; 1: the whole window is
 // repainted after each sample as well.

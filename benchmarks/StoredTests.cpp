@@ -5,7 +5,6 @@
 #include "platform/core/NumberFormat.h"
 #include "records/PatientInformation.h"
 
-#include <chrono>
 #include <map>
 #include <memory>
 #include <sqlite3.h>
@@ -19,15 +18,11 @@ constexpr int kCategories = 8;
 
 } // namespace
 
-int Columns(const char *table)
+TBareInsert::TBareInsert(sqlite3 *db, const char *table)
+    : m_columns(int(TDBase::TableColumns(QString::fromLatin1(table)).size()))
 {
-    return int(TDBase::TableColumns(QString::fromLatin1(table)).size());
-}
-
-TBareInsert::TBareInsert(sqlite3 *db, const QString &table, int columns)
-{
-    QString sql = QStringLiteral("insert into %1 values(?").arg(table);
-    for (int c = 1; c < columns; ++c)
+    QString sql = QStringLiteral("insert into %1 values(?").arg(QString::fromLatin1(table));
+    for (int c = 1; c < m_columns; ++c)
         sql += QStringLiteral(",?");
     sql += QStringLiteral(");");
     sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &m_stmt, nullptr);
@@ -75,11 +70,11 @@ namespace {
 bool Fill(sqlite3 *db, int tests)
 {
     const int customers = (tests + kTestsPerCustomer - 1) / kTestsPerCustomer;
-    TBareInsert category(db, QStringLiteral("CATEGORY_VALUES"), 2);
-    TBareInsert user(db, QStringLiteral("USER_INFO"), Columns("USER_INFO"));
-    TBareInsert test(db, QStringLiteral("TEST_RESULTS"), Columns("TEST_RESULTS"));
-    TBareInsert sample(db, QStringLiteral("TIMED_15_SEC_DATA_TABLE"), Columns("TIMED_15_SEC_DATA_TABLE"));
-    TBareInsert level(db, QStringLiteral("METABOLIC_LEVEL_TABLE"), Columns("METABOLIC_LEVEL_TABLE"));
+    TBareInsert category(db, "CATEGORY_VALUES");
+    TBareInsert user(db, "USER_INFO");
+    TBareInsert test(db, "TEST_RESULTS");
+    TBareInsert sample(db, "TIMED_15_SEC_DATA_TABLE");
+    TBareInsert level(db, "METABOLIC_LEVEL_TABLE");
     bool ok = true;
     for (int c = 1; c <= kCategories; ++c)
         ok = category.Int(1, c).Text(2, FormatC("Group %d", c)).Step() && ok;
@@ -93,16 +88,13 @@ bool Fill(sqlite3 *db, int tests)
         ok = user.Step() && ok;
     }
     const TDateTime first = EncodeDate(2010, 1, 1);
-    const int testColumns = Columns("TEST_RESULTS");
-    const int sampleColumns = Columns("TIMED_15_SEC_DATA_TABLE");
-    const int levelColumns = Columns("METABOLIC_LEVEL_TABLE");
     for (int k = 1; k <= tests; ++k) {
         const int serial = 100 + k % 7;
         const int trashed = k % 50 == 0 ? 1 : 0;
         test.Int(1, k).Text(2, FormatC("%d-%06d", serial, k)).Text(3, QStringLiteral("3.05.36")).Text(4, QStringLiteral("3.03.00"));
         test.Text(5, FormatDateTimeISO(first + k * 0.11 + 0.3)).Text(6, FormatC("%d", serial)).Int(7, k).Int(8, 1 + k % 5);
         test.Int(9, customers + 1 + k % kTrainers).Int(10, 1 + (k - 1) / kTestsPerCustomer);
-        for (int c = 11; c <= testColumns; ++c)
+        for (int c = 11; c <= test.Columns(); ++c)
             test.Int(c, (k * 31 + c * 7) % 400);
         test.Int(91, kStoredSamples).Int(92, trashed).Int(93, 1 + k % kCategories).Int(94, 0);
         test.Text(95, QString()).Text(96, QString());
@@ -112,13 +104,13 @@ bool Fill(sqlite3 *db, int tests)
             for (int c = 4; c <= 15; ++c)
                 sample.Int(c, 500 + i * 10 + c);
             sample.Real(16, 25.0 + i).Real(17, 6.5).Real(18, 1.5);
-            for (int c = 19; c <= sampleColumns; ++c)
+            for (int c = 19; c <= sample.Columns(); ++c)
                 sample.Int(c, trashed);
             ok = sample.Step() && ok;
         }
         for (int i = 0; i < kMetabolicLevels; ++i) {
             level.Text(1, FormatC("%d-%d", k, i)).Int(2, k).Int(3, i).Int(4, 90 + 5 * i).Int(5, 300 + 20 * i).Int(6, 20 + 3 * i);
-            for (int c = 7; c <= levelColumns; ++c)
+            for (int c = 7; c <= level.Columns(); ++c)
                 level.Int(c, trashed);
             ok = level.Step() && ok;
         }
@@ -162,11 +154,4 @@ QString StoredTestsFile(int tests)
     const QString path = file.Path;
     made.emplace(tests, std::move(file));
     return path;
-}
-
-double MillisecondsOf(const std::function<bool()> &work, bool &ok)
-{
-    const auto start = std::chrono::steady_clock::now();
-    ok = work() && ok;
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -13,15 +12,13 @@ struct sqlite3_stmt;
 // Made once per size with bare inserts; open copies of it with TempDataBase.
 QString StoredTestsFile(int tests);
 
-// Milliseconds a piece of work took; ok is cleared when the work reports a failure.
-double MillisecondsOf(const std::function<bool()> &work, bool &ok);
-
-// A prepared insert of whole rows into one table on a bare connection; values are bound by
-// column number from 1, and Step runs it and readies it for the next row.
+// A prepared insert of whole rows into one table of the schema on a bare connection; values
+// are bound by column number from 1 to Columns(), and Step runs it and readies it for the
+// next row.
 class TBareInsert
 {
 public:
-    TBareInsert(sqlite3 *db, const QString &table, int columns);
+    TBareInsert(sqlite3 *db, const char *table);
     ~TBareInsert();
     TBareInsert(const TBareInsert &) = delete;
     TBareInsert &operator=(const TBareInsert &) = delete;
@@ -30,10 +27,9 @@ public:
     TBareInsert &Text(int column, const QString &value);
     TBareInsert &Real(int column, double value);
     bool Step();
+    int Columns() const { return m_columns; }
 
 private:
+    int m_columns;
     sqlite3_stmt *m_stmt = nullptr;
 };
-
-// The number of columns of a table of the schema.
-int Columns(const char *table);

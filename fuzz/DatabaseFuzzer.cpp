@@ -13,7 +13,6 @@
 #include "records/TarvexDataModule.h"
 #include "records/TestAnalysis.h"
 
-#include <QFile>
 #include <cstdlib>
 #include <cstring>
 #include <sqlite3.h>
@@ -158,16 +157,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzApp();
     const QString path = FuzzScratchFolder() + QStringLiteral("/fuzz.db");
-    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
-        QFile::remove(path + QString::fromLatin1(suffix));
+    RemoveFuzzDataBase(path);
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     if (bytes.startsWith("--sql")) {
         if (!WriteScriptDatabase(path, bytes))
             return 0;
     } else {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-            std::abort();
+        WriteFuzzFile(path, bytes);
     }
     if (DBase->Open(path)) {
         ReadSettings();

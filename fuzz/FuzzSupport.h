@@ -1,9 +1,12 @@
 #pragma once
 
-// What the fuzz targets share: the application object and a scratch folder per process.
+// What the fuzz targets share: the application object, a scratch folder per process and
+// the files a run writes there.
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QString>
 #include <cstdlib>
 #include <unistd.h>
@@ -31,4 +34,20 @@ inline QString FuzzScratchFolder()
     static const bool cleanedAtExit = std::atexit([] { QDir(FuzzScratchFolder()).removeRecursively(); }) == 0;
     (void)cleanedAtExit;
     return folder;
+}
+
+// Writes bytes to a scratch file, replacing what it held; a run that cannot stops at once,
+// since it would otherwise exercise whatever the file held before.
+inline void WriteFuzzFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        std::abort();
+}
+
+// Removes a scratch database file with its journal and write-ahead files.
+inline void RemoveFuzzDataBase(const QString &path)
+{
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(path + QString::fromLatin1(suffix));
 }

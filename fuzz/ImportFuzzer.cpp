@@ -125,15 +125,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString db = FuzzScratchFolder() + QStringLiteral("/import.db");
     const QString path = FuzzScratchFolder() + QStringLiteral("/input.rz3");
     DBase->Close();
-    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
-        QFile::remove(db + QString::fromLatin1(suffix));
+    RemoveFuzzDataBase(db);
     if (!QFile::copy(templateDb, db) || !DBase->Open(db))
         std::abort();
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(reinterpret_cast<const char *>(data), qint64(size)) != qint64(size))
-            std::abort();
-    }
+    WriteFuzzFile(path, QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)));
     auto read = std::make_unique<TPatientInformation>();
     read->Clear();
     read->LoadFromFile(path);

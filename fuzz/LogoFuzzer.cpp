@@ -7,7 +7,6 @@
 #include "ReportFuzzSupport.h"
 #include "platform/ui/Report.h"
 
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 
@@ -18,12 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzGuiApp();
     const QString path = FuzzScratchFolder() + QStringLiteral("/Logo.jpg");
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || f.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size)) != static_cast<qint64>(size))
-            std::abort();
-    }
+    WriteFuzzFile(path, QByteArray::fromRawData(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)));
     QString error;
     const QImage picture = ReadPicture(path, &error);
     if (picture.isNull()) {

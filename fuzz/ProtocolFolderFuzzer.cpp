@@ -12,7 +12,6 @@
 #include "device/Testprotocolunit.h"
 
 #include <QByteArrayList>
-#include <QFile>
 #include <QSet>
 #include <cstdlib>
 
@@ -115,9 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         if (QFileInfo(path).isDir())
             continue;
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(e.bytes) != e.bytes.size())
-            std::abort();
+        WriteFuzzFile(path, e.bytes);
         files.insert(e.name);
     }
     int taken = 0;

@@ -55,11 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString first = FuzzScratchFolder() + QStringLiteral("/first.rz3");
     const QString second = FuzzScratchFolder() + QStringLiteral("/second.rz3");
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    {
-        QFile f(input);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-            std::abort();
-    }
+    WriteFuzzFile(input, bytes);
 
     exerciseReader(input, bytes);
 

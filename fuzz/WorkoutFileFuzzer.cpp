@@ -4,33 +4,18 @@
 // any workout can be made, and that a workout or plan read from any file survives a save
 // and a load unchanged.
 
+#include "FuzzSupport.h"
 #include "records/PatientInformation.h"
 #include "workouts/Workoutplans.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QStringList>
-#include <QFile>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace {
-QString scratchFolder()
-{
-    static const QString folder = [] {
-        const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-        const QString f = base + QStringLiteral("/pulsavo-fuzz-workout-") + QString::number(getpid());
-        QDir().mkpath(f);
-        return f;
-    }();
-    static const bool cleanedAtExit = std::atexit([] { QDir(scratchFolder()).removeRecursively(); }) == 0;
-    (void)cleanedAtExit;
-    return folder;
-}
-
 const TPatientInformation &zoneTest()
 {
     static const TPatientInformation test = [] {
@@ -81,7 +66,7 @@ bool sameWorkout(const TSingleWorkoutPlan &a, const TSingleWorkoutPlan &b)
 template <class T, class Same>
 void roundTrip(const T &read, Same same, const char *what)
 {
-    const QString a = scratchFolder() + QStringLiteral("/a");
+    const QString a = FuzzScratchFolder() + QStringLiteral("/a");
     T back;
     if (!read.Save(a) || !back.Load(a) || !same(read, back)) {
         std::fprintf(stderr, "%s: save and load differ\n", what);
@@ -102,13 +87,9 @@ struct TPlan : TWorkoutPlan {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString input = scratchFolder() + QStringLiteral("/input");
+    const QString input = FuzzScratchFolder() + QStringLiteral("/input");
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    {
-        QFile f(input);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-            std::abort();
-    }
+    WriteFuzzFile(input, bytes);
 
     TWorkout w;
     w.LoadWorkoutFile(input);

@@ -3,6 +3,7 @@
 // real database in a temporary program folder. The device's frames are sent one at a time by
 // the test, which waits for the window to have acted on each.
 
+#include "DeviceFormFixture.h"
 #include "app/DeviceLink.h"
 #include "app/DialogDeviceManualControl.h"
 #include "app/EquipmentControls.h"
@@ -14,6 +15,7 @@
 #include "app/RecoveryDialog.h"
 #include "common/DeviceEmulator.h"
 #include "common/EquipmentEmulators.h"
+#include "common/QtPrinters.h"
 #include "common/SavePicture.h"
 #include "common/TestRecords.h"
 #include "common/TempProgramFolder.h"
@@ -46,42 +48,26 @@
 #include <functional>
 #include <memory>
 
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 constexpr int kWait = 20000;
 
-class LiveRunTest : public ::testing::Test
+class LiveRunTest : public DeviceFormFixture
 {
 protected:
     void SetUp() override
     {
-        SetPrompter(&prompter);
         emulator.SetVersion(3, 3, 0, "HC");
-        emulator.SetSerialNumber("4711");
-        form = std::make_unique<TMainForm>();
+        DeviceFormFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         // Replies are measured by the line, not the clock: a loaded machine makes none late.
         UseQuietLineReplyClock(form->LiveRun().EquipmentList);
-        linkClock = std::make_unique<TQuietLineLinkClock>(Link());
-        Link().SetClock(linkClock.get());
-        ASSERT_EQ(Link().OpenPort(emulator.SlavePath(), 19200), 1);
         // The connection check is not what these tests are about; its requests would mix in.
         form->tmrConnectionStatus->stop();
         form->resize(1277, 711);
         form->show();
     }
-    void TearDown() override
-    {
-        form->FormClose();
-        form.reset();
-        SetPrompter(nullptr);
-    }
-    TSerialCommunications &Link() { return form->DeviceLink->Link(); }
-    std::unique_ptr<TQuietLineLinkClock> linkClock;
 
     // New Test, its dialog answered with the test type (a protocol when one is given) and the
     // equipment; true when the test runs.
@@ -145,29 +131,10 @@ protected:
         }
         return out;
     }
-    // The event log as stored, once everything logged so far has reached the file.
-    static QStringList EventRows()
-    {
-        DBase->FlushEventLog();
-        QStringList rows;
-        if (!DBase->Query(QStringLiteral("select EVENT from EVENT_LOG order by EVENTKEY;")))
-            return rows;
-        for (; !DBase->Eof(); DBase->Next())
-            rows << DBase->FieldAsString(QStringLiteral("EVENT"));
-        DBase->CloseQuery();
-        return rows;
-    }
     static void ClearEventRows()
     {
         DBase->FlushEventLog();
         DBase->Exec(QStringLiteral("delete from EVENT_LOG;"), false);
-    }
-    static int StoredCopies(uint16_t testId)
-    {
-        TPatientInformation probe;
-        probe.TestRecord.Serial_Num = 4711;
-        probe.TestRecord.Test_ID = testId;
-        return probe.FindInDataBase(false);
     }
     QStringList Labels() const
     {
@@ -193,10 +160,6 @@ protected:
         return p;
     }
 
-    TempProgramFolder folder;
-    TScriptedPrompter prompter;
-    TDeviceEmulator emulator;
-    std::unique_ptr<TMainForm> form;
     int stateFrames = 0;
 };
 
@@ -778,13 +741,11 @@ TEST_F(LiveRunTest, SavesLiveRunPictures)
     form->grab().save(QDir(dir).filePath(QStringLiteral("live-run-popup.png")));
     form->LiveRun().DlgPopupForm->JvXPToolButton1Click();
     form->PageControl2->setCurrentWidget(form->tsLiveData);
-    WaitProcessingEvents(100);
-    form->grab().save(QDir(dir).filePath(QStringLiteral("live-run.png")));
+    SavePicture(*form, dir, "live-run", 100);
     // The ergometer falls silent: the warning in the equipment's place of the status bar.
     lode.SetFault(TEquipmentEmulator::Silence);
     ASSERT_TRUE(WaitUntil([&] { return form->LiveRun().EquipmentWarning->ShowsSilence(); }, kWait));
-    WaitProcessingEvents(100);
-    form->grab().save(QDir(dir).filePath(QStringLiteral("live-run-silent-equipment.png")));
+    SavePicture(*form, dir, "live-run-silent-equipment", 100);
 }
 
 namespace {

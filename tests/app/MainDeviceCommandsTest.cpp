@@ -1,3 +1,4 @@
+#include "DeviceFormFixture.h"
 #include "app/DialogSelectRecord.h"
 #include "app/Main.h"
 #include "app/DeviceLink.h"
@@ -19,47 +20,15 @@
 
 namespace {
 
-// The main window with its real device link on the emulator's pseudo-terminal and its real
-// database in a temporary program folder.
-class MainDeviceCommandsTest : public ::testing::Test
+// The device holds tests 20 and 21.
+class MainDeviceCommandsTest : public DeviceFormFixture
 {
 protected:
     void SetUp() override
     {
-        SetPrompter(&prompter);
-        emulator.SetSerialNumber("4711");
         emulator.StoreTests({StoredTestRecord(20, 3, true), StoredTestRecord(21, 4, true)}, 2500, 90000, 65, 64);
-        form = std::make_unique<TMainForm>();
-        ASSERT_NE(form->DeviceLink, nullptr);
-        linkClock = std::make_unique<TQuietLineLinkClock>(Link());
-        Link().SetClock(linkClock.get());
-        ASSERT_EQ(Link().OpenPort(emulator.SlavePath(), 19200), 1);
+        DeviceFormFixture::SetUp();
     }
-    void TearDown() override
-    {
-        form->FormClose();
-        form.reset();
-        SetPrompter(nullptr);
-    }
-    TSerialCommunications &Link() { return form->DeviceLink->Link(); }
-    std::unique_ptr<TQuietLineLinkClock> linkClock;
-    static int StoredCopies(uint16_t testId)
-    {
-        TPatientInformation probe;
-        probe.TestRecord.Serial_Num = 4711;
-        probe.TestRecord.Test_ID = testId;
-        return probe.FindInDataBase(false);
-    }
-    static int EventRows(const QString &text)
-    {
-        DBase->FlushEventLog();
-        return DBase->Exec(QStringLiteral("select COUNT(*) from EVENT_LOG where EVENT = ?;"), true, {text});
-    }
-
-    TempProgramFolder folder;
-    TScriptedPrompter prompter;
-    TDeviceEmulator emulator;
-    std::unique_ptr<TMainForm> form;
 };
 
 } // namespace
@@ -118,7 +87,7 @@ TEST_F(MainDeviceCommandsTest, SilentDeviceGivesTheMessageAndTheLogLine)
     ASSERT_EQ(prompter.asked.size(), 1);
     EXPECT_EQ(prompter.asked.first().text,
               "The Pulsavo is not responding, please check the connections, reset the Pulsavo, then try again.");
-    EXPECT_EQ(EventRows("No Response Recieved [V]"), 1);
+    EXPECT_EQ(EventRows().count("No Response Recieved [V]"), 1);
     EXPECT_EQ(StoredCopies(21), 0);
 }
 

@@ -67,6 +67,31 @@ protected:
         return path;
     }
 
+    // A test file that names no customer and a trainer nobody is.
+    bool WriteNamelessTestFile(const QString &path, uint16_t id)
+    {
+        auto nameless = MakeTest(id);
+        nameless->Patient = {};
+        nameless->Trainer = {QStringLiteral("Nobody"), QString(), 0};
+        return nameless->SaveToFile(path);
+    }
+
+    // "cut.rz3": the start of a whole test file, its samples cut short.
+    QString WriteCutFile(const QString &whole)
+    {
+        const QString cut = folder.filePath(QStringLiteral("cut.rz3"));
+        WriteFileBytes(cut, ReadFileBytes(whole).left(1000));
+        return cut;
+    }
+
+    // "huge.rz3": a whole test file made larger than any file the program reads.
+    QString WriteHugeFile(const QString &whole)
+    {
+        const QString huge = folder.filePath(QStringLiteral("huge.rz3"));
+        WriteTooLargeFile(huge, ReadFileBytes(whole));
+        return huge;
+    }
+
     // Trainer Tom J Fox, whom the test files name; a test keeps its trainer only by key.
     int StoreTrainer(int activity = 1, bool trashed = false)
     {
@@ -359,10 +384,7 @@ TEST_F(RecordsCommandsTest, ImportMatchesCustomersAndTrainersByName)
     EXPECT_EQ(form->Records().ImportTestFile(WriteTestFile(QStringLiteral("1.rz3"), 1), mrOk), mrOk);
     EXPECT_EQ(form->Records().ImportTestFile(WriteTestFile(QStringLiteral("2.rz3"), 2), mrOk), mrOk);   // same customer
     EXPECT_EQ(form->Records().ImportTestFile(WriteTestFile(QStringLiteral("3.rz3"), 3, QStringLiteral("Twin")), mrOk), mrOk);
-    auto nameless = MakeTest(4);
-    nameless->Patient = {};
-    nameless->Trainer = {QStringLiteral("Nobody"), QString(), 0};
-    ASSERT_TRUE(nameless->SaveToFile(folder.filePath(QStringLiteral("4.rz3"))));
+    ASSERT_TRUE(WriteNamelessTestFile(folder.filePath(QStringLiteral("4.rz3")), 4));
     EXPECT_EQ(form->Records().ImportTestFile(folder.filePath(QStringLiteral("4.rz3")), mrOk), mrOk);
 
     EXPECT_EQ(Count("select count(*) from USER_INFO where LNAME = 'Lee';"), 1);
@@ -527,10 +549,8 @@ TEST_F(RecordsCommandsTest, OpenReadsATestFileAndAsksFirstWhileATestRuns)
 TEST_F(RecordsCommandsTest, OpenKeepsTheTestOnScreenUntilAWholeFileIsChosen)
 {
     const QString whole = WriteTestFile(QStringLiteral("whole.rz3"), 5);
-    const QString cut = folder.filePath(QStringLiteral("cut.rz3"));
-    WriteFileBytes(cut, ReadFileBytes(whole).left(1000));
-    const QString huge = folder.filePath(QStringLiteral("huge.rz3"));
-    WriteTooLargeFile(huge, ReadFileBytes(whole));
+    const QString cut = WriteCutFile(whole);
+    const QString huge = WriteHugeFile(whole);
     Retrieved(12);
     const struct {
         QStringList chosen;
@@ -564,10 +584,9 @@ TEST_F(RecordsCommandsTest, OpenKeepsTheTestOnScreenUntilAWholeFileIsChosen)
 TEST_F(RecordsCommandsTest, ImportRefusesFilesCutShortOrFarTooLarge)
 {
     const QString whole = WriteTestFile(QStringLiteral("whole.rz3"), 1);
-    const QString cut = folder.filePath(QStringLiteral("cut.rz3"));
-    WriteFileBytes(cut, ReadFileBytes(WriteTestFile(QStringLiteral("full2.rz3"), 2)).left(1000));
-    const QString huge = folder.filePath(QStringLiteral("huge.rz3"));
-    WriteTooLargeFile(huge, ReadFileBytes(WriteTestFile(QStringLiteral("full3.rz3"), 3)));
+    // Of other identities than the whole file's, so that storing either would show.
+    const QString cut = WriteCutFile(WriteTestFile(QStringLiteral("full2.rz3"), 2));
+    const QString huge = WriteHugeFile(WriteTestFile(QStringLiteral("full3.rz3"), 3));
     prompter.openFileNames = {{cut, whole, huge}};
     form->actnImportToDataBaseExecute();
     ASSERT_EQ(prompter.asked.size(), 2);
@@ -620,10 +639,7 @@ TEST_F(RecordsCommandsTest, OverwritingKeepsTheStoredTestsPeople)
     }
 
     // Nor does an imported file that names no customer and a trainer nobody is.
-    auto nameless = MakeTest(12);
-    nameless->Patient = {};
-    nameless->Trainer = {QStringLiteral("Nobody"), QString(), 0};
-    ASSERT_TRUE(nameless->SaveToFile(path));
+    ASSERT_TRUE(WriteNamelessTestFile(path, 12));
     EXPECT_EQ(form->Records().ImportTestFile(path, mrYesToAll), mrYesToAll);
     EXPECT_EQ(Count("select count(*) from TEST_RESULTS;"), 1);
     EXPECT_EQ(Count("select P_KEY from TEST_RESULTS;"), customer);

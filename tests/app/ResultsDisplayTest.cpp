@@ -8,6 +8,7 @@
 #include "app/TrendExport.h"
 #include "common/QtPrinters.h"
 #include "common/TempProgramFolder.h"
+#include "common/TestRecords.h"
 #include "platform/core/EventLoopWait.h"
 #include "platform/core/NumberFormat.h"
 #include "platform/ui/Chart.h"
@@ -113,8 +114,7 @@ TEST_F(ResultsDisplayTest, PanelOfAnExerciseTestWithCO2)
 TEST_F(ResultsDisplayTest, LongNamesKeepToThePanel)
 {
     TPatientInformation test = Exercise(true);
-    test.Patient = {QStringLiteral("Alexandrina-Josephine"), QStringLiteral("Vandermeulen-Oppenheimer-Castellanos"), 'Q'};
-    test.Trainer = {QStringLiteral("Bartholomew-Maximilian"), QStringLiteral("Fitzgerald-Oyelaran-Wojciechowskiej"), 'K'};
+    SetLongNames(test);
     Show(*form, test, true);
     form->PageControl2->setCurrentWidget(form->tsPatientInfo);
     WaitProcessingEvents(20);

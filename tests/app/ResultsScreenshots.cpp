@@ -1,6 +1,7 @@
 #include "MainFormFixture.h"
 #include "app/ResultsView.h"
 #include "ResultsFixture.h"
+#include "common/TestRecords.h"
 #include "platform/core/EventLoopWait.h"
 
 #include <QDir>
@@ -50,8 +51,7 @@ TEST_F(ResultsScreens, SavesMainWindowPictures)
     form.grab(QRect(0, 0, 400, 500)).save(QDir(dir).filePath(QStringLiteral("patient.png")));
     // Sixty-character names on the narrow panel.
     TPatientInformation named = ResultsFixture::Exercise(true);
-    named.Patient = {QStringLiteral("Alexandrina-Josephine"), QStringLiteral("Vandermeulen-Oppenheimer-Castellanos"), 'Q'};
-    named.Trainer = {QStringLiteral("Bartholomew-Maximilian"), QStringLiteral("Fitzgerald-Oyelaran-Wojciechowskiej"), 'K'};
+    SetLongNames(named);
     ResultsFixture::Show(form, named, true);
     form.PageControl2->setCurrentWidget(form.tsPatientInfo);
     WaitProcessingEvents(50);

@@ -284,12 +284,6 @@ QByteArray TDeviceEmulator::SampleFrame(uint16_t index, int16_t vo2, int16_t hr,
     return DeviceFrame('J', p);
 }
 
-bool TDeviceEmulator::IsLineQuiet() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return NothingWaitsOnTheLine();
-}
-
 void TDeviceEmulator::SendRaw(const QByteArray &bytes)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -115,8 +115,6 @@ public:
     // Waits (without an event loop) until the host has sent count frames with that letter.
     bool WaitForReceived(char letter, int count, int timeoutMs) const;
 
-    bool IsLineQuiet() const override;
-
 private:
     void Run();
     void HandleInput(const uint8_t *bytes, int count);
@@ -125,7 +123,6 @@ private:
     void SendPaced(const QByteArray &bytes);
     QByteArray MemoryReply(uint32_t address, int count);
 
-    mutable std::mutex m_mutex;
     mutable std::condition_variable m_received;
     std::vector<uint8_t> m_memory;
     QByteArray m_versionPayload;

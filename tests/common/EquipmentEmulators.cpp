@@ -41,12 +41,6 @@ void TEquipmentEmulator::Shutdown()
     StopLine();
 }
 
-bool TEquipmentEmulator::IsLineQuiet() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return NothingWaitsOnTheLine();
-}
-
 void TEquipmentEmulator::ReleaseLate()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -49,7 +49,6 @@ public:
     void SetFault(Fault fault, int count = -1, const QByteArray &onlyFor = QByteArray());
     // Sends the replies the Late fault held back.
     void ReleaseLate();
-    bool IsLineQuiet() const override;
 
     // Bytes sent unasked (noise on the line).
     void SendUnasked(const QByteArray &bytes);
@@ -74,8 +73,6 @@ protected:
     Fault Answer(const QByteArray &command, QByteArray reply, const QByteArray &refused = QByteArray(),
                  const QByteArray &notANumber = QByteArray());
     Fault TakeFault(const QByteArray &command);
-
-    mutable std::mutex m_mutex;
 
 private:
     void Run();

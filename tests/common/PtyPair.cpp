@@ -93,8 +93,9 @@ TPtyEmulatorLine *TPtyEmulatorLine::OnPort(const QString &slavePath)
     return nullptr;
 }
 
-bool TPtyEmulatorLine::NothingWaitsOnTheLine() const
+bool TPtyEmulatorLine::IsLineQuiet() const
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     return !Readable(m_master) && !Readable(m_slaveKeep);
 }
 

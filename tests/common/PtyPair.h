@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 // Opens the master side of a pseudo-terminal for an emulator: non-blocking, its slave held
@@ -32,7 +33,7 @@ public:
     // Nothing the program sent waits unhandled by the emulator, and nothing the emulator sent
     // waits unread by the program. What an emulator holds back on purpose (a late reply, a
     // scripted frame not yet due) does not count.
-    virtual bool IsLineQuiet() const = 0;
+    bool IsLineQuiet() const;
     // The living emulator whose line the program opens at slavePath, or none.
     static TPtyEmulatorLine *OnPort(const QString &slavePath);
 
@@ -48,16 +49,15 @@ protected:
     void StopLine();
     // Closes the master, which hangs the line up for every slave end still open.
     void HangUp();
-    // IsLineQuiet's test, to be made with the emulator's lock held: an emulator reads and
-    // answers under it, so bytes no longer readable at its end have been answered.
-    bool NothingWaitsOnTheLine() const;
-
     int m_master = -1;
     int m_slaveKeep = -1;
     int m_wake[2] = {-1, -1};
     QString m_slavePath;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
+    // The emulator's lock. An emulator reads and answers under it, so bytes IsLineQuiet (which
+    // takes it) no longer finds readable at its end have been answered.
+    mutable std::mutex m_mutex;
 };
 
 // Runs the event loop until done() holds, or until ms have passed and the emulator on the port

@@ -137,3 +137,9 @@ TPatientInformation RMRFixture(bool co2)
     return p;
 }
 
+
+void SetLongNames(TPatientInformation &p)
+{
+    p.Patient = {QStringLiteral("Alexandrina-Josephine"), QStringLiteral("Vandermeulen-Oppenheimer-Castellanos"), 'Q'};
+    p.Trainer = {QStringLiteral("Bartholomew-Maximilian"), QStringLiteral("Fitzgerald-Oyelaran-Wojciechowskiej"), 'K'};
+}

@@ -23,3 +23,6 @@ TPatientInformation ExerciseFixture(bool co2);
 TPatientInformation NoThresholdFixture();
 // An RMR test with its budget: RMR 1650 over a predicted 1500 (10.0 %), goal weight 65.0 kg.
 TPatientInformation RMRFixture(bool co2);
+// A customer and a trainer of sixty characters each as printed ("First M Last"), for the
+// texts that must keep to their place.
+void SetLongNames(TPatientInformation &p);

@@ -67,6 +67,14 @@ protected:
         return t->TESTKEY;
     }
 
+    // Puts the stored test of this key in the trash.
+    bool Trash(int key)
+    {
+        auto t = std::make_unique<TPatientInformation>();
+        t->LoadFromDataBase(key);
+        return t->SetTrashed(true);
+    }
+
     TdlgOpenDataBase &Browser() { return form->Dialog<TdlgOpenDataBase>(); }
 
     // The tree as indented lines; test nodes end in "#" and their key, groups in "#-5".

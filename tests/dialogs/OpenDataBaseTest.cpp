@@ -226,11 +226,7 @@ TEST_F(OpenDataBaseTest, OpenCommandOpensTheChosenTest)
     EXPECT_TRUE(form->OpenTest().Loaded());
 
     ASSERT_TRUE(form->CloseCurrentTest(false));
-    {
-        auto t = std::make_unique<TPatientInformation>();
-        t->LoadFromDataBase(keys[3]);
-        t->SetTrashed(true);
-    }
+    Trash(keys[3]);
     answers.clear();
     Answer<TdlgOpenDataBase>([&](TdlgOpenDataBase *d) {
         d->setResult(QDialog::Rejected);
@@ -353,11 +349,8 @@ TEST_F(OpenDataBaseTest, KeepsOpenGroupsAndPlaceAfterDeleteAndRestore)
 {
     for (int i = 0; i < 50; ++i)
         keys << Store({9, 100 + i, 2, 2025, 1 + i / 28, 1 + i % 28, 10, 0, 1, 2, 1, true});
-    for (int i = 0; i < 20; ++i) {
-        auto t = std::make_unique<TPatientInformation>();
-        t->LoadFromDataBase(keys[5 + i]);
-        ASSERT_TRUE(t->SetTrashed(true));
-    }
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(Trash(keys[5 + i]));
     Browser().eSortBy->setCurrentIndex(1);
     Browser().ShowDeleted = false;
     Browser().actnUpdateSortExecute();
@@ -403,9 +396,7 @@ TEST_F(OpenDataBaseTest, KeepsOpenGroupsAndPlaceAfterDeleteAndRestore)
 // A purge the database refuses (a full disk) is reported, and the deleted tests stay.
 TEST_F(OpenDataBaseTest, FailedEmptyDeletedItemsIsReported)
 {
-    auto t = std::make_unique<TPatientInformation>();
-    t->LoadFromDataBase(keys[0]);
-    ASSERT_TRUE(t->SetTrashed(true));
+    ASSERT_TRUE(Trash(keys[0]));
     ASSERT_GE(DBase->Exec(QStringLiteral("CREATE TRIGGER FULL_DISK BEFORE DELETE ON TEST_RESULTS "
                                          "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;")),
               0);
@@ -451,9 +442,7 @@ TEST_F(OpenDataBaseTest, SavesBrowserPictures)
         for (const auto &s : shots) {
             d->eSortBy->setCurrentIndex(s.sort);
             if (s.trash) {
-                auto t = std::make_unique<TPatientInformation>();
-                t->LoadFromDataBase(keys[0]);
-                t->SetTrashed(true);
+                Trash(keys[0]);
                 d->actnShowTrash->trigger();
             }
             d->tvDBase->expandAll();

@@ -1,6 +1,7 @@
 // Every printed form with long names, a full heart-rate table and a long test: each text keeps
 // to its place on the page.
 #include "ReportWindow.h"
+#include "common/KeepPdf.h"
 #include "app/WorkoutCommands.h"
 #include "dialogs/ComparisonReport.h"
 #include "records/GeneralFunctions.h"
@@ -36,8 +37,7 @@ TPatientInformation LongNamedTest(bool rmr)
     const int type = t.TestRecord.Test_Type;
     FillRampTest(t, 100, true, !rmr);
     t.TestRecord.Test_Type = int16_t(type);
-    t.Patient = {QStringLiteral("Alexandrina-Josephine"), QStringLiteral("Vandermeulen-Oppenheimer-Castellanos"), 'Q'};
-    t.Trainer = {QStringLiteral("Bartholomew-Maximilian"), QStringLiteral("Fitzgerald-Oyelaran-Wojciechowskiej"), 'K'};
+    SetLongNames(t);
     for (int i = 0; i < kMetabolicLevels; ++i)
         t.TestRecord.Metabolic_Level_Table[i].Calories = int16_t(120 + 45 * i);
     t.T_UPLOADED = 1;
@@ -64,9 +64,7 @@ protected:
     // Prints into the folder PULSAVO_REPORT_PDF_DIR names, for looking at, or a temporary one.
     QString PdfPath(const QString &name)
     {
-        const QString keep = qEnvironmentVariable("PULSAVO_REPORT_PDF_DIR");
-        if (!keep.isEmpty())
-            QDir().mkpath(keep);
+        const QString keep = KeptPdfFolder();
         return QDir(keep.isEmpty() ? pdfs.path() : keep).filePath(QStringLiteral("long-names-") + name + QStringLiteral(".pdf"));
     }
     // No text meets another, and the customer's name printed (whole or cut).
