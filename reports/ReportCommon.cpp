@@ -46,12 +46,7 @@ void LoadLogo(TReportImage &image, const QString &path)
     image.Visible = true;
     image.Enabled = true;
     image.SetPicture(picture);
-    FitImageToBox(image, 100, 100);
-}
-
-void FitImageToBox(TReportImage &image, int boxWidth, int boxHeight)
-{
-    image.FitToBox(boxWidth, boxHeight);
+    image.FitToBox(100, 100);
 }
 
 void DrawRotatedHeaderText(TReportImage &image, const QFont &font, const QString &first, const QString &second,

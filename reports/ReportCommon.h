@@ -27,8 +27,6 @@ public:
 void LoadOfficeInformation(TReportRichText &rich, const QString &path);
 // The logo hidden and, when the file exists, shown and fitted to 100 x 100.
 void LoadLogo(TReportImage &image, const QString &path);
-// Scales the picture's box until one side meets the box, keeping the aspect ratio.
-void FitImageToBox(TReportImage &image, int boxWidth, int boxHeight);
 // Paints the image white with the three texts turned to read downwards along its right edge,
 // 5, 25 and 45 pixels in from it.
 void DrawRotatedHeaderText(TReportImage &image, const QFont &font, const QString &first, const QString &second,
