@@ -87,11 +87,6 @@ void DrawRotatedHeaderText(TReportImage &image, const QFont &font, const QString
     image.SetPicture(picture);
 }
 
-void PrintReportStep(TReport &report, bool preview, QWidget *parent)
-{
-    report.Print(preview, parent);
-}
-
 QFont ReportFont(const QString &family, int points, bool bold, bool italic, bool underline)
 {
     QFont f(family, points);

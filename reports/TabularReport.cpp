@@ -165,5 +165,5 @@ void TTabularRpt::FillTabularReport(TPatientInformation &test, const QString &of
                                     const TReportInputs &inputs, bool preview)
 {
     Fill(test, office, logo, inputs);
-    PrintReportStep(Report, preview, inputs.Parent);
+    Report.Print(preview, inputs.Parent);
 }
