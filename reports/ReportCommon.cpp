@@ -153,12 +153,8 @@ QString ReportFileName(const QString &report, const TPatientInformation &test)
     const QString person = FormatPersonName(test.Patient, 0);
     if (!person.isEmpty())
         name += QLatin1Char(' ') + person;
-    if (test.DateTime > 0) {
-        int year, month, day, hour, min, sec, msec;
-        DecodeDate(test.DateTime, year, month, day);
-        DecodeTime(test.DateTime, hour, min, sec, msec);
-        name += FormatC(" %04d %02d %02d %02d %02d", year, month, day, hour, min);
-    }
+    if (test.DateTime > 0)
+        name += QLatin1Char(' ') + FormatFileNameStamp(test.DateTime);
     return RemoveInvalidFileNameChars(name).simplified();
 }
 
