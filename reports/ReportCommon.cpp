@@ -66,10 +66,9 @@ void DrawRotatedHeaderText(TReportImage &image, const QFont &font, const QString
     for (int i = 0; i < 3; ++i) {
         // A long name keeps to the strip, one pixel from either end.
         const TFittedText fitted = FitText(texts[i], font, image.Height - 2);
-        const QFontMetricsF own(font, ReportMeasureDevice()), small(fitted.Font, ReportMeasureDevice());
-        const double lineHeight = small.height();
+        const double lineHeight = QFontMetricsF(fitted.Font, ReportMeasureDevice()).height();
         // A shrunk text keeps the line of the others.
-        const double x = image.Width - 5 - 20 * i - (own.ascent() - small.ascent());
+        const double x = image.Width - 5 - 20 * i - fitted.Shift;
         p.save();
         // Turned a quarter clockwise: the tops of the letters face right, the text runs down.
         p.translate(x, 1);
