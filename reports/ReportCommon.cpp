@@ -25,7 +25,7 @@ void LoadOfficeInformation(TReportRichText &rich, const QString &path)
                                .toStdString());
     QTextDocument doc;
     if (!RtfToDocument(bytes, doc))
-        doc.setPlainText(QString::fromUtf8(bytes));
+        doc.setPlainText(DecodeText(bytes));
     rich.SetDocument(&doc);
 }
 
