@@ -86,11 +86,8 @@ QString TRecordsCommands::ProposedTestFileName(const TPatientInformation &test, 
     QString name = FormatPersonName(test.Patient, 0);
     if (!name.isEmpty())
         name += QLatin1Char(' ');
-    int year, month, day, hour, min, sec, msec;
-    DecodeDate(moment, year, month, day);
-    DecodeTime(moment, hour, min, sec, msec);
     name += TestTypeName(test.TestRecord.Test_Type) + FormatC(" %d ", int(test.TestRecord.Test_ID))
-            + FormatC("%04d %02d %02d %02d %02d", year, month, day, hour, min) + QStringLiteral(".rz3");
+            + FormatFileNameStamp(moment) + QStringLiteral(".rz3");
     // The customer's name is the user's text: a slash must not turn into a folder.
     return RemoveInvalidFileNameChars(name);
 }

@@ -216,12 +216,6 @@ QString PatternOrEmpty(const char *pattern, unsigned value, double scale = 1.0)
     return value == 0 ? kEmpty : FormatFloat(QString::fromLatin1(pattern), value * scale);
 }
 
-// "150 (25%)": the recovery heart rate and its share of the drop from peak to rest.
-QString RecoveryText(int recoveryHR, int maxHR, int minHR)
-{
-    return recoveryHR == 0 ? kEmpty : RecoveryHeartRateText(recoveryHR, maxHR, minHR);
-}
-
 } // namespace
 
 TResultsView::TResultsView(TMainForm &form, TOpenTest &openTest)

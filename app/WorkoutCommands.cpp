@@ -191,11 +191,22 @@ void TWorkoutCommands::DesignAndSavePlan(const QString &path)
     LastWorkoutFiles.AddFile(path, WorkoutPlan.Title);
 }
 
+// Loads a plan file into the current plan; a file that cannot be read is reported, and the
+// plan in hand stays.
+bool TWorkoutCommands::LoadPlan(const QString &path)
+{
+    if (WorkoutPlan.LoadPlanFile(path))
+        return true;
+    ShowError(&m_form, path + QStringLiteral(" cannot be opened."));
+    return false;
+}
+
 // Loads a plan file into the current plan, lists it first among the recent plans and
 // prints it in the chosen report style.
 void TWorkoutCommands::LoadAndPrintPlan(const QString &path)
 {
-    WorkoutPlan.LoadPlanFile(path);
+    if (!LoadPlan(path))
+        return;
     LastWorkoutFiles.AddFile(path, WorkoutPlan.Title);
     m_form.PrintReport(WorkoutReportKind, false);
 }
@@ -214,7 +225,8 @@ void TWorkoutCommands::NewCopyPlan()
     const QString source = AskOpenPlan();
     if (source.isEmpty())
         return;
-    WorkoutPlan.LoadPlanFile(source);
+    if (!LoadPlan(source))
+        return;
     const QString path = AskSavePlan(ProposeCopyName(source));
     if (path.isEmpty())
         return;
@@ -226,7 +238,8 @@ void TWorkoutCommands::EditPlan()
     const QString path = AskOpenPlan();
     if (path.isEmpty())
         return;
-    WorkoutPlan.LoadPlanFile(path);
+    if (!LoadPlan(path))
+        return;
     DesignAndSavePlan(path);
 }
 

@@ -60,6 +60,7 @@ private:
     QString AskOpenPlan();
     QString AskSavePlan(const QString &proposed);
     void DesignAndSavePlan(const QString &path);
+    bool LoadPlan(const QString &path);
     void LoadAndPrintPlan(const QString &path);
 
     TMainForm &m_form;

@@ -69,7 +69,7 @@ void TrptCompare::FillCompareReport(TdlgCompareTests &dialog, const QString &off
                                     const TReportInputs &inputs, bool preview)
 {
     Fill(dialog, officeInfoPath, logoPath);
-    PrintReportStep(Report, preview, inputs.Parent);
+    Report.Print(preview, inputs.Parent);
 }
 
 void TrptCompare::ReportBeforePrint()

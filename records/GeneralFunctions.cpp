@@ -426,6 +426,11 @@ QString RecoveryHeartRateText(int recoveryHR, int maxHR, int minHR)
     return FormatC("%d (%d%%)", recoveryHR, RecoveryPercent(recoveryHR, maxHR, minHR));
 }
 
+QString RecoveryText(int recoveryHR, int maxHR, int minHR)
+{
+    return recoveryHR == 0 ? kNoValue : RecoveryHeartRateText(recoveryHR, maxHR, minHR);
+}
+
 float CalcRecoveryPercent(uint16_t recoveryHR, uint16_t maxHR, uint16_t minHR)
 {
     if (recoveryHR == 0 || maxHR == 0 || minHR == 0)

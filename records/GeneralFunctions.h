@@ -77,6 +77,8 @@ float CalcRecoveryPercent(uint16_t recoveryHR, uint16_t maxHR, uint16_t minHR);
 int RecoveryPercent(int recoveryHR, int maxHR, int minHR);
 // "150 (25%)": a recovery heart rate with its recovery percent.
 QString RecoveryHeartRateText(int recoveryHR, int maxHR, int minHR);
+// The same, or "*****" when no recovery heart rate was taken (0).
+QString RecoveryText(int recoveryHR, int maxHR, int minHR);
 // Days to lose the pounds at the daily deficit; 32767 means never.
 uint16_t CalcDaysToGoal(int poundsToLose, int maintenanceKcal, int floorKcal, int exerciseKcal);
 

@@ -4,6 +4,7 @@
 #include "records/PatientInformation.h"
 #include "records/SampleQuantities.h"
 #include "records/TestAnalysis.h"
+#include "platform/core/DateTime.h"
 #include "platform/core/NumberFormat.h"
 
 #include <vector>
@@ -143,12 +144,8 @@ QString TrendExportFileName(const TPatientInformation &test)
     QString name = FormatPersonName(test.Patient, 0);
     if (!name.isEmpty())
         name += QLatin1Char(' ');
-    int year, month, day, hour, min, sec, msec;
-    DecodeDate(test.DateTime, year, month, day);
-    DecodeTime(test.DateTime, hour, min, sec, msec);
     name += TestTypeName(test.TestRecord.Test_Type) + QLatin1Char(' ')
-            + QString::number(test.TestRecord.Test_ID) + QLatin1Char(' ')
-            + FormatC("%04d %02d %02d %02d %02d", year, month, day, hour, min);
+            + QString::number(test.TestRecord.Test_ID) + QLatin1Char(' ') + FormatFileNameStamp(test.DateTime);
     // The customer's name must not lead the proposal into another folder.
     return RemoveInvalidFileNameChars(name);
 }

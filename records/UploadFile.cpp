@@ -16,7 +16,7 @@ QString InitialText(char mi)
 {
     if (mi == 0)
         return QString();
-    return DecodeWindows1252(QByteArray(1, mi));
+    return DecodeWindows1252Byte(mi);
 }
 
 void WriteVO2Results(TIniTextWriter &w, TPatientInformation &p)

@@ -219,5 +219,5 @@ void TFitnessProfileRpt::Fill(const TPatientInformation &test)
 void TFitnessProfileRpt::FillFitnessProfileReport(TPatientInformation &test, const TReportInputs &inputs, bool preview)
 {
     Fill(test);
-    PrintReportStep(Report, preview, inputs.Parent);
+    Report.Print(preview, inputs.Parent);
 }

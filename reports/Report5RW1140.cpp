@@ -72,5 +72,5 @@ void Trpt5RW1140::Fill(const TPatientInformation &test)
 void Trpt5RW1140::FillExerciseReport(TPatientInformation &test, const TReportInputs &inputs, bool preview)
 {
     Fill(test);
-    PrintReportStep(Report, preview, inputs.Parent);
+    Report.Print(preview, inputs.Parent);
 }

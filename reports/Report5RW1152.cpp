@@ -169,7 +169,7 @@ void Trpt5RW1152::Fill(const TPatientInformation &test, const TReportInputs &inp
 void Trpt5RW1152::FillRMRReport(TPatientInformation &test, const TReportInputs &inputs, bool preview)
 {
     Fill(test, inputs);
-    PrintReportStep(Report, preview, inputs.Parent);
+    Report.Print(preview, inputs.Parent);
 }
 
 void Trpt5RW1152::ReportApplyPrinterSettings()

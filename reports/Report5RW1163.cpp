@@ -123,7 +123,7 @@ void TExerciseZoneForm::Fill(const TPatientInformation &test)
 void TExerciseZoneForm::FillExerciseReport(TPatientInformation &test, const TReportInputs &inputs, bool preview)
 {
     Fill(test);
-    PrintReportStep(Report, preview, inputs.Parent);
+    Report.Print(preview, inputs.Parent);
 }
 
 Trpt5RW1163::Trpt5RW1163()

@@ -25,7 +25,7 @@ void LoadOfficeInformation(TReportRichText &rich, const QString &path)
                                .toStdString());
     QTextDocument doc;
     if (!RtfToDocument(bytes, doc))
-        doc.setPlainText(QString::fromUtf8(bytes));
+        doc.setPlainText(DecodeText(bytes));
     rich.SetDocument(&doc);
 }
 
@@ -46,12 +46,7 @@ void LoadLogo(TReportImage &image, const QString &path)
     image.Visible = true;
     image.Enabled = true;
     image.SetPicture(picture);
-    FitImageToBox(image, 100, 100);
-}
-
-void FitImageToBox(TReportImage &image, int boxWidth, int boxHeight)
-{
-    image.FitToBox(boxWidth, boxHeight);
+    image.FitToBox(100, 100);
 }
 
 void DrawRotatedHeaderText(TReportImage &image, const QFont &font, const QString &first, const QString &second,
@@ -71,10 +66,9 @@ void DrawRotatedHeaderText(TReportImage &image, const QFont &font, const QString
     for (int i = 0; i < 3; ++i) {
         // A long name keeps to the strip, one pixel from either end.
         const TFittedText fitted = FitText(texts[i], font, image.Height - 2);
-        const QFontMetricsF own(font, ReportMeasureDevice()), small(fitted.Font, ReportMeasureDevice());
-        const double lineHeight = small.height();
+        const double lineHeight = QFontMetricsF(fitted.Font, ReportMeasureDevice()).height();
         // A shrunk text keeps the line of the others.
-        const double x = image.Width - 5 - 20 * i - (own.ascent() - small.ascent());
+        const double x = image.Width - 5 - 20 * i - fitted.Shift;
         p.save();
         // Turned a quarter clockwise: the tops of the letters face right, the text runs down.
         p.translate(x, 1);
@@ -90,11 +84,6 @@ void DrawRotatedHeaderText(TReportImage &image, const QFont &font, const QString
     image.Stretch = true;
     image.Visible = true;
     image.SetPicture(picture);
-}
-
-void PrintReportStep(TReport &report, bool preview, QWidget *parent)
-{
-    report.Print(preview, parent);
 }
 
 QFont ReportFont(const QString &family, int points, bool bold, bool italic, bool underline)
@@ -163,12 +152,8 @@ QString ReportFileName(const QString &report, const TPatientInformation &test)
     const QString person = FormatPersonName(test.Patient, 0);
     if (!person.isEmpty())
         name += QLatin1Char(' ') + person;
-    if (test.DateTime > 0) {
-        int year, month, day, hour, min, sec, msec;
-        DecodeDate(test.DateTime, year, month, day);
-        DecodeTime(test.DateTime, hour, min, sec, msec);
-        name += FormatC(" %04d %02d %02d %02d %02d", year, month, day, hour, min);
-    }
+    if (test.DateTime > 0)
+        name += QLatin1Char(' ') + FormatFileNameStamp(test.DateTime);
     return RemoveInvalidFileNameChars(name).simplified();
 }
 

@@ -12,8 +12,8 @@ class QWidget;
 class TChart;
 class TPatientInformation;
 
-// What every result form shares: the office information, the logo, the side strip of the
-// pre-printed forms and the print step.
+// What every result form shares: the office information, the logo and the side strip of the
+// pre-printed forms.
 
 // A fill or print that cannot go on (a damaged picture or rich-text file); the dispatcher shows
 // its text.
@@ -27,8 +27,6 @@ public:
 void LoadOfficeInformation(TReportRichText &rich, const QString &path);
 // The logo hidden and, when the file exists, shown and fitted to 100 x 100.
 void LoadLogo(TReportImage &image, const QString &path);
-// Scales the picture's box until one side meets the box, keeping the aspect ratio.
-void FitImageToBox(TReportImage &image, int boxWidth, int boxHeight);
 // Paints the image white with the three texts turned to read downwards along its right edge,
 // 5, 25 and 45 pixels in from it.
 void DrawRotatedHeaderText(TReportImage &image, const QFont &font, const QString &first, const QString &second,
@@ -52,10 +50,6 @@ struct TReportInputs {
 
     const TChart *TrendChart() const { return Charts.value(0); }
 };
-
-// The print step: the preview window, or the printer set-up dialog and printing unless
-// cancelled; both belong to parent.
-void PrintReportStep(TReport &report, bool preview, QWidget *parent);
 
 // Fonts of the forms.
 QFont ReportFont(const QString &family, int points, bool bold = false, bool italic = false, bool underline = false);

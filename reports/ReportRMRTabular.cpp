@@ -178,7 +178,7 @@ void TrptRMRTabular::FillRMRTabularReport(TPatientInformation &test, const QStri
                                           bool gramsOfFat, const TReportInputs &inputs, bool preview)
 {
     Fill(test, office, logo, gramsOfFat, inputs);
-    PrintReportStep(Report, preview, inputs.Parent);
+    Report.Print(preview, inputs.Parent);
 }
 
 void TrptRMRTabular::FillRMRTabularReport(TPatientInformation &test, const QString &office, const QString &logo,

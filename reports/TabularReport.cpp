@@ -130,13 +130,8 @@ void TTabularRpt::Fill(const TPatientInformation &test, const QString &office, c
         Grid[2][c]->SetText(cal[c] == 0 ? missing : FormatFloat(QStringLiteral("0"), cal[c]));
     }
     lblHRPeakRec->SetText(Grid[1][3]->Text());
-    auto recovery = [&](int16_t rec) {
-        if (rec == 0)
-            return missing;
-        return RecoveryHeartRateText(rec, r.MAX_HeartRate, r.MIN_HeartRate);
-    };
-    lbl1MinRecHR->SetText(recovery(r.Rec_1_HR));
-    lbl2MinRecHR->SetText(recovery(r.Rec_2_HR));
+    lbl1MinRecHR->SetText(RecoveryText(r.Rec_1_HR, r.MAX_HeartRate, r.MIN_HeartRate));
+    lbl2MinRecHR->SetText(RecoveryText(r.Rec_2_HR, r.MAX_HeartRate, r.MIN_HeartRate));
     lblFitnessLevel->SetText(FitnessLevelName(r.FitnessLevel));
     // The table and charts are copied; their owner keeps them as they are.
     QRRichText1->SetDocument(inputs.ResultsTable);
@@ -165,5 +160,5 @@ void TTabularRpt::FillTabularReport(TPatientInformation &test, const QString &of
                                     const TReportInputs &inputs, bool preview)
 {
     Fill(test, office, logo, inputs);
-    PrintReportStep(Report, preview, inputs.Parent);
+    Report.Print(preview, inputs.Parent);
 }

@@ -218,7 +218,7 @@ void TrptWorkoutPlan::FillWorkoutPlanReport(const TPatientInformation &test, con
                                             const TReportInputs &inputs, bool preview)
 {
     Fill(test, plan, office, logo);
-    PrintReportStep(Report, preview, inputs.Parent);
+    Report.Print(preview, inputs.Parent);
 }
 
 void TrptWorkoutPlan::bndLoopBeforePrint()

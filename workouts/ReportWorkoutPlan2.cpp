@@ -139,7 +139,7 @@ void TrptWorkoutPlanCalendar::FillWorkoutPlanReport(const TPatientInformation &t
                                                     const TReportInputs &inputs, bool preview)
 {
     Fill(test, plan, office, logo);
-    PrintReportStep(Report, preview, inputs.Parent);
+    Report.Print(preview, inputs.Parent);
     WorkoutList.clear();
 }
 

@@ -96,7 +96,7 @@ public:
 
     // False when the file could not be written completely; an existing file then stays.
     bool SavePlanFile(const QString &path) const;
-    // False (the plan untouched) only for a missing file.
+    // False (the plan untouched) for a file that is missing, cannot be read or is far too large.
     bool LoadPlanFile(const QString &path);
 
     int Count = 0;

@@ -114,6 +114,16 @@ QString FormatDateISO(TDateTime dt)
     return QString::fromLatin1(buf);
 }
 
+QString FormatFileNameStamp(TDateTime dt)
+{
+    int y, m, d, h, n, s, ms;
+    DecodeDate(dt, y, m, d);
+    DecodeTime(dt, h, n, s, ms);
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04d %02d %02d %02d %02d", y, m, d, h, n);
+    return QString::fromLatin1(buf);
+}
+
 std::optional<TDateTime> ParseDateTimeISO(const QString &text)
 {
     static const QRegularExpression re(

@@ -28,6 +28,7 @@ TDateTime Date();
 // Fixed texts used by files and the database, independent of the locale.
 QString FormatDateTimeISO(TDateTime dt);   // "yyyy-mm-dd hh:nn:ss"
 QString FormatDateISO(TDateTime dt);       // "yyyy-mm-dd"
+QString FormatFileNameStamp(TDateTime dt); // "yyyy mm dd hh nn", for names of files
 // Reads "yyyy-mm-dd", "yyyy-mm-dd hh:nn" or "yyyy-mm-dd hh:nn:ss" (also with 'T' or fractional seconds).
 std::optional<TDateTime> ParseDateTimeISO(const QString &text);
 // Reads a stored date-time as older databases hold it: year, month and day, white space, hour,

@@ -30,17 +30,20 @@ bool IsAscii(QByteArrayView bytes)
 }
 } // namespace
 
+QChar DecodeWindows1252Byte(char byte)
+{
+    const unsigned char b = static_cast<unsigned char>(byte);
+    if (b >= 0x80 && b <= 0x9F && kCp1252High[b - 0x80] != 0)
+        return QChar(kCp1252High[b - 0x80]);
+    return QChar(b);
+}
+
 QString DecodeWindows1252(QByteArrayView bytes)
 {
     QString out;
     out.reserve(bytes.size());
-    for (char c : bytes) {
-        const unsigned char b = static_cast<unsigned char>(c);
-        if (b >= 0x80 && b <= 0x9F && kCp1252High[b - 0x80] != 0)
-            out.append(QChar(kCp1252High[b - 0x80]));
-        else
-            out.append(QChar(b));
-    }
+    for (char c : bytes)
+        out.append(DecodeWindows1252Byte(c));
     return out;
 }
 

@@ -12,6 +12,8 @@ void AppendDecodedText(QString &out, QByteArrayView bytes);
 QByteArray EncodeText(const QString &text);
 bool IsValidUtf8(QByteArrayView bytes);
 QString DecodeWindows1252(QByteArrayView bytes);
+// One Windows-1252 byte; the five codes the code page leaves undefined read as themselves.
+QChar DecodeWindows1252Byte(char byte);
 
 // Every file the program reads from outside (tests, protocols, workouts, plans, the office
 // information) is far smaller than this: the largest real one, a plan file with all its

@@ -32,7 +32,8 @@ QPaintDevice *ReportMeasureDevice()
     return &device;
 }
 
-TFittedText FitText(const QString &text, const QFont &font, double width)
+namespace {
+TFittedText FitSize(const QString &text, const QFont &font, double width)
 {
     TFittedText fitted{font, text, QFontMetricsF(font, ReportMeasureDevice()).horizontalAdvance(text)};
     if (fitted.Width <= width)
@@ -49,6 +50,15 @@ TFittedText FitText(const QString &text, const QFont &font, double width)
     const QFontMetricsF fm(fitted.Font, ReportMeasureDevice());
     fitted.Text = fm.elidedText(text, Qt::ElideRight, width);
     fitted.Width = fm.horizontalAdvance(fitted.Text);
+    return fitted;
+}
+} // namespace
+
+TFittedText FitText(const QString &text, const QFont &font, double width)
+{
+    TFittedText fitted = FitSize(text, font, width);
+    fitted.Shift = QFontMetricsF(font, ReportMeasureDevice()).ascent()
+                   - QFontMetricsF(fitted.Font, ReportMeasureDevice()).ascent();
     return fitted;
 }
 
@@ -118,8 +128,8 @@ QRectF TReportLabel::TextBox(const TFittedText &printed) const
     else if (!m_autoSize && (m_alignment & Qt::AlignHCenter))
         x = Left + (Width - printed.Width) / 2.0;
     // A shrunk text stands on the line the label's own font stands on.
-    const QFontMetricsF own(m_font, ReportMeasureDevice()), fitted(printed.Font, ReportMeasureDevice());
-    return QRectF(x, Top + own.ascent() - fitted.ascent(), printed.Width, fitted.height());
+    return QRectF(x, Top + printed.Shift, printed.Width,
+                  QFontMetricsF(printed.Font, ReportMeasureDevice()).height());
 }
 
 void TReportLabel::Paint(QPainter &painter) const

@@ -32,6 +32,9 @@ struct TFittedText {
     QFont Font;
     QString Text;
     double Width = 0;
+    // How far below the given font's top the fitted text's top stands, so that a shrunk text
+    // keeps the line the given font stands on; 0 when it kept its size.
+    double Shift = 0;
 };
 TFittedText FitText(const QString &text, const QFont &font, double width);
 

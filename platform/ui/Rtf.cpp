@@ -1,5 +1,7 @@
 #include "Rtf.h"
 
+#include "platform/core/TextCodec.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QTextBlock>
@@ -253,7 +255,7 @@ public:
                 else if (m_picture.depth > 0 && stack.size() == m_picture.depth)
                     m_picture.hex += c;
                 else
-                    put(Cp1252(c), false);
+                    put(DecodeWindows1252Byte(c), false);
                 continue;
             }
             // A control word, symbol or escaped character.
@@ -268,7 +270,7 @@ public:
                     if (pendingSkip > 0)
                         --pendingSkip;
                     else
-                        put(Cp1252(char(code)), true);
+                        put(DecodeWindows1252Byte(char(code)), true);
                 } else if (n == '*') {
                     st.skip = true;
                 } else if (n == '\\' || n == '{' || n == '}') {
@@ -383,16 +385,6 @@ private:
         QByteArray kind, hex, binary;
         int goalW = 0, goalH = 0, scaleX = 100, scaleY = 100;
     };
-
-    static QChar Cp1252(char byte)
-    {
-        static const char16_t high[32] = {0x20AC, 0x81, 0x201A, 0x192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                          0x2C6, 0x2030, 0x160, 0x2039, 0x152, 0x8D, 0x17D, 0x8F,
-                                          0x90, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                          0x2DC, 0x2122, 0x161, 0x203A, 0x153, 0x9D, 0x17E, 0x178};
-        const uchar b = uchar(byte);
-        return QChar(b >= 0x80 && b < 0xA0 ? high[b - 0x80] : char16_t(b));
-    }
 
     // A paragraph mark ends a paragraph with the alignment in force at the mark; the next one
     // starts only when text follows, so the final mark of a file adds no empty line.

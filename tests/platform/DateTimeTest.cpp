@@ -17,6 +17,7 @@ TEST(DateTimeTest, FixedTextsRoundTrip)
     const TDateTime dt = EncodeDateTime(2024, 3, 7, 9, 5, 59);
     EXPECT_EQ(FormatDateTimeISO(dt).toStdString(), "2024-03-07 09:05:59");
     EXPECT_EQ(FormatDateISO(dt).toStdString(), "2024-03-07");
+    EXPECT_EQ(FormatFileNameStamp(dt).toStdString(), "2024 03 07 09 05");
     const auto back = ParseDateTimeISO(QStringLiteral("2024-03-07 09:05:59"));
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(FormatDateTimeISO(*back), FormatDateTimeISO(dt));

@@ -60,6 +60,10 @@ TEST(Rtf, RicherFileGivesItsText)
     QTextDocument doc;
     ASSERT_TRUE(RtfToDocument(rtf, doc));
     EXPECT_EQ(doc.toPlainText(), QStringLiteral("Café Nord\n€5\nnext"));
+    // Escaped bytes read as Windows-1252, its undefined codes as themselves.
+    QTextDocument codes;
+    ASSERT_TRUE(RtfToDocument("{\\rtf1 \\'80\\'81\\'9d\\'9f}", codes));
+    EXPECT_EQ(codes.toPlainText(), QStringView(u"\u20AC\u0081\u009D\u0178").toString());
     QTextDocument none;
     EXPECT_FALSE(RtfToDocument("plain words", none));
 }

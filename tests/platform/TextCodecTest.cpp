@@ -10,6 +10,8 @@ TEST(TextCodecTest, ReadsUtf8AndFallsBackToWindows1252)
     EXPECT_EQ(DecodeText(QByteArray("M\xC3\xBCller")), QString::fromUtf8("Müller"));
     EXPECT_EQ(DecodeText(QByteArray("M\xFCller")), QString::fromUtf8("Müller"));
     EXPECT_EQ(DecodeText(QByteArray("\x80 5")), QString::fromUtf8("€ 5"));
+    // The five codes Windows-1252 leaves undefined read as themselves.
+    EXPECT_EQ(DecodeText(QByteArray("\x81\x8D\x8F\x90\x9D\x9F")), QStringView(u"\u0081\u008D\u008F\u0090\u009D\u0178").toString());
     // Plain ASCII, a byte order mark and bytes with a NUL inside read through.
     EXPECT_EQ(DecodeText(QByteArray("7-000001 A")), QStringLiteral("7-000001 A"));
     EXPECT_EQ(DecodeText(QByteArray("\xEF\xBB\xBF" "ab")), QStringLiteral("ab"));

@@ -392,6 +392,10 @@ TEST(FitnessFunctionsTest, RecoveryPercent)
     };
     for (const Row &r : rows)
         EXPECT_NEAR(CalcRecoveryPercent(r.rec, r.max, r.min), r.expected, 1e-4) << r.rec << " " << r.max << " " << r.min;
+    // As views show it: truncated, and "*****" when no recovery heart rate was taken.
+    EXPECT_EQ(RecoveryText(170, 180, 60), QStringLiteral("170 (8%)"));
+    EXPECT_EQ(RecoveryText(150, 180, 180), QStringLiteral("150 (3000%)"));
+    EXPECT_EQ(RecoveryText(0, 180, 60), QStringLiteral("*****"));
 }
 
 TEST(FitnessFunctionsTest, DaysToGoal)

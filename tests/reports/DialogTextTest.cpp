@@ -199,26 +199,35 @@ TEST(OfficeInformationEditor, ColourNamesAndMenu)
         EXPECT_FALSE(a->isChecked()) << a->text().toStdString();
 }
 
-// The office information and the logo on the plain-paper report.
+// The office information and the logo on the plain-paper report; the office information as the
+// editor writes it, or as plain text from an older version (Windows-1252).
 TEST_F(OfficeInformation, ReportCarriesOfficeTextAndFittedLogo)
 {
     const QString logo = ProgramFilePath(QStringLiteral("Logo.jpg"));
     WritePicture(logo, 40, 10);
     QTextDocument doc;
     doc.setPlainText(QStringLiteral("Fit Clinic\n12 Harbour Road\nPhone 555-0100"));
-    QFile f(form->SignatureFile);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(DocumentToRtf(doc));
-    f.close();
+    const struct {
+        QByteArray file;
+        QString shown;
+        const char *pdf;   // the PDF kept for looking at; null for none
+    } rows[] = {
+        {DocumentToRtf(doc), QStringLiteral("Fit Clinic\n12 Harbour Road\nPhone 555-0100"), "TabularWithLogo"},
+        {"Caf\xE9 Fit \x96 Clinic\n12 Harbour Road", QString::fromUtf8("Café Fit – Clinic\n12 Harbour Road"), nullptr},
+    };
     Show(ExerciseFixture(false), false);
     prompter.runDialog = nullptr;
-    form->FilePrintResults->trigger();
     TTabularRpt &report = form->ReportForm<TTabularRpt>();
-    EXPECT_EQ(report.rmOfficeInfo->Document()->toPlainText(), QStringLiteral("Fit Clinic\n12 Harbour Road\nPhone 555-0100"));
-    EXPECT_TRUE(report.imgLogo->Visible);
-    EXPECT_EQ(report.imgLogo->Width, 100);
-    EXPECT_EQ(report.imgLogo->Height, 25);
-    KeepPdf(report.Report, QStringLiteral("TabularWithLogo"));
+    for (const auto &r : rows) {
+        WriteFileBytes(form->SignatureFile, r.file);
+        form->FilePrintResults->trigger();
+        EXPECT_EQ(report.rmOfficeInfo->Document()->toPlainText(), r.shown);
+        EXPECT_TRUE(report.imgLogo->Visible);
+        EXPECT_EQ(report.imgLogo->Width, 100);
+        EXPECT_EQ(report.imgLogo->Height, 25);
+        if (r.pdf)
+            KeepPdf(report.Report, QString::fromLatin1(r.pdf));
+    }
     QFile::remove(logo);
     QFile::remove(form->SignatureFile);
     form->FilePrintResults->trigger();

@@ -175,8 +175,8 @@ TEST(ExerciseForms, ZoneFormPagesCarryTheTestsValues)
     KeepPdf(f1188.Report, QStringLiteral("5RW1188"));
 }
 
-// FitImageToBox and the side strip's texts.
-TEST(ReportImages, FitImageToBoxKeepsTheAspect)
+// Fitting a picture to its box and the side strip's texts.
+TEST(ReportImages, FitToBoxKeepsTheAspect)
 {
     const int cases[][4] = {{200, 50, 100, 25}, {50, 20, 100, 40}, {300, 300, 100, 100}, {40, 10, 100, 25}};
     for (const auto &c : cases) {
@@ -184,7 +184,7 @@ TEST(ReportImages, FitImageToBoxKeepsTheAspect)
         QImage picture(c[0], c[1], QImage::Format_RGB32);
         picture.fill(Qt::red);
         image.SetPicture(picture);
-        FitImageToBox(image, 100, 100);
+        image.FitToBox(100, 100);
         EXPECT_EQ(image.Width, c[2]) << c[0] << "x" << c[1];
         EXPECT_EQ(image.Height, c[3]) << c[0] << "x" << c[1];
         EXPECT_TRUE(image.Stretch);

@@ -342,6 +342,46 @@ TEST_F(WorkoutPlanFixture, FarTooLargePlanIsRefused)
     EXPECT_EQ(QFileInfo(path).size(), kMaxReadFileBytes + 1);
 }
 
+// A plan file that is there but cannot be read is reported once, by name, and nothing goes on
+// with the plan in hand: it is not printed, not designed, not saved over the file or as a copy,
+// and the file does not join the recent plans. The process's own memory file is one that even
+// root cannot read from its start, which is never mapped.
+TEST_F(WorkoutPlanFixture, UnreadablePlanStopsEveryCommand)
+{
+    const QString path = QStringLiteral("/proc/self/mem");
+    ASSERT_TRUE(QFileInfo(path).isFile());
+    ResultsFixture::Show(*form, ResultsFixture::Exercise(false), false);
+    TLastFiles &recent = form->Workouts().LastWorkoutFiles;
+    recent.AddFile(SavePlan(TWorkoutPlan(), QStringLiteral("listed.rzw")), QStringLiteral("Listed"));
+    const struct {
+        const char *command;
+        QAction *action;
+        bool recentEntry;   // opened from the recent plans rather than asked for
+    } rows[] = {
+        {"Select Plan", form->actnSelectPlan, false},
+        {"Edit Plan", form->actnEditPlan, false},
+        {"New Copy", form->actnNewCopyPlan, false},
+        {"recent plan", form->actnLastWorkout[0], true},
+    };
+    for (const auto &r : rows) {
+        form->Workouts().WorkoutPlan.Title = QStringLiteral("In hand");
+        prompter.asked.clear();
+        if (r.recentEntry)
+            recent.AddFile(path, QStringLiteral("Unreadable"));
+        else
+            OpenFile(path);
+        const QStringList files = recent.Files, descriptions = recent.Descriptions;
+        r.action->trigger();
+        EXPECT_TRUE(script.empty()) << r.command;
+        ASSERT_EQ(prompter.asked.size(), 1) << r.command;
+        EXPECT_EQ(prompter.asked[0].text, path + QStringLiteral(" cannot be opened.")) << r.command;
+        EXPECT_EQ(form->Workouts().WorkoutPlan.Title, QStringLiteral("In hand")) << r.command;
+        EXPECT_EQ(recent.Files, files) << r.command;
+        EXPECT_EQ(recent.Descriptions, descriptions) << r.command;
+    }
+    EXPECT_TRUE(prompter.proposedSaveFileNames.isEmpty());
+}
+
 TEST_F(WorkoutPlanFixture, SelectPlanAndRecentPlansNeedAShownTest)
 {
     TWorkoutPlan a, b;
