@@ -160,7 +160,14 @@ void TdlgWorkoutBrowser::WorkOutListSelectItem(QTreeWidgetItem *item)
     const QString path = LibraryFolder + item->text(colFilename);
     if (!QFileInfo(path).isFile() || RefuseTooLargeFile(this, path))
         return;
-    CurrentWorkout.LoadWorkoutFile(path);
+    // A file that holds no readable workout is refused like one too large: the workout
+    // shown stays, and is never taken for that file.
+    TSingleWorkoutPlan loaded;
+    if (!loaded.LoadWorkoutFile(path)) {
+        ShowError(this, path + QStringLiteral(" cannot be opened."));
+        return;
+    }
+    CurrentWorkout = loaded;
     chartPlan1->show();
     DrawWorkoutChart(CurrentWorkout, Preview, nullptr, ZoneColors, false);
     SelectedFile = path;

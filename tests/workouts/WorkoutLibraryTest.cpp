@@ -193,6 +193,35 @@ TEST_F(WorkoutLibraryFixture, FarTooLargeWorkoutIsRefused)
     EXPECT_EQ(prompter.asked[0].text, Library("huge.rzx") + QStringLiteral(" cannot be opened.  The file is too large."));
 }
 
+// A file in the library that cannot be read, or holds no workout, is refused the same way:
+// the workout shown stays and stays the one selected. The process's own memory file is one
+// that even root cannot read from its start.
+TEST_F(WorkoutLibraryFixture, UnreadableWorkoutIsRefused)
+{
+    Save(Workout("Base", "Run", 600), "base.rzx");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), Library("unreadable.rzx")));
+    {
+        QFile other(Library("other.rzx"));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("[NOTES]\nText=not a workout\n");
+    }
+    for (const char *name : {"unreadable.rzx", "other.rzx"}) {
+        SCOPED_TRACE(name);
+        prompter.asked.clear();
+        Then<TdlgWorkoutBrowser>([this, name](TdlgWorkoutBrowser &b) {
+            b.SelectWorkoutFile(Library("base.rzx"));
+            b.SelectWorkoutFile(Library(QString::fromLatin1(name)));
+            EXPECT_EQ(b.CurrentWorkout.Title, QStringLiteral("Base"));
+            EXPECT_EQ(b.SelectedFile, Library("base.rzx"));
+            return int(QDialog::Rejected);
+        });
+        form->actnDesignWorkout->trigger();
+        ASSERT_EQ(prompter.asked.size(), 1);
+        EXPECT_EQ(prompter.asked[0].kind, PromptKind::Error);
+        EXPECT_EQ(prompter.asked[0].text, Library(QString::fromLatin1(name)) + QStringLiteral(" cannot be opened."));
+    }
+}
+
 TEST_F(WorkoutLibraryFixture, EditKeepsTheFileNameAndCopyMakesASecondFile)
 {
     Save(Workout("Base", "Run", 600), "base.rzx");
