@@ -173,44 +173,32 @@ TEST_F(WorkoutLibraryFixture, NewWorkoutsGetFreeNamesFromTitleMinutesAndType)
     EXPECT_EQ(b.SelectedFile, Library("Easy 45 Run.rzx"));
 }
 
-// A workout file far beyond any real size is not read: choosing it says so, naming it, and
-// the workout shown stays.
-TEST_F(WorkoutLibraryFixture, FarTooLargeWorkoutIsRefused)
+// A workout file the library cannot use is refused, naming it, and the workout shown stays
+// the one selected: a file far beyond any real size (not read at all), one that cannot be
+// read (the process's own memory file, which even root cannot read from its start), and one
+// that holds no workout.
+TEST_F(WorkoutLibraryFixture, FilesItCannotUseAreRefused)
 {
     Save(Workout("Base", "Run", 600), "base.rzx");
     Browser();
     WriteTooLargeFile(Library("huge.rzx"), ReadFileBytes(Library("base.rzx")));
-    Then<TdlgWorkoutBrowser>([this](TdlgWorkoutBrowser &b) {
-        b.SelectWorkoutFile(Library("base.rzx"));
-        b.SelectWorkoutFile(Library("huge.rzx"));
-        EXPECT_EQ(b.CurrentWorkout.Title, QStringLiteral("Base"));
-        EXPECT_EQ(b.SelectedFile, Library("base.rzx"));
-        return int(QDialog::Rejected);
-    });
-    form->actnDesignWorkout->trigger();
-    ASSERT_EQ(prompter.asked.size(), 1);
-    EXPECT_EQ(prompter.asked[0].kind, PromptKind::Error);
-    EXPECT_EQ(prompter.asked[0].text, Library("huge.rzx") + QStringLiteral(" cannot be opened.  The file is too large."));
-}
-
-// A file in the library that cannot be read, or holds no workout, is refused the same way:
-// the workout shown stays and stays the one selected. The process's own memory file is one
-// that even root cannot read from its start.
-TEST_F(WorkoutLibraryFixture, UnreadableWorkoutIsRefused)
-{
-    Save(Workout("Base", "Run", 600), "base.rzx");
     ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), Library("unreadable.rzx")));
     {
         QFile other(Library("other.rzx"));
         ASSERT_TRUE(other.open(QIODevice::WriteOnly));
         other.write("[NOTES]\nText=not a workout\n");
     }
-    for (const char *name : {"unreadable.rzx", "other.rzx"}) {
-        SCOPED_TRACE(name);
+    const struct {
+        const char *name;
+        const char *why;
+    } rows[] = {{"huge.rzx", "  The file is too large."}, {"unreadable.rzx", ""}, {"other.rzx", ""}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = Library(QString::fromLatin1(row.name));
         prompter.asked.clear();
-        Then<TdlgWorkoutBrowser>([this, name](TdlgWorkoutBrowser &b) {
+        Then<TdlgWorkoutBrowser>([this, path](TdlgWorkoutBrowser &b) {
             b.SelectWorkoutFile(Library("base.rzx"));
-            b.SelectWorkoutFile(Library(QString::fromLatin1(name)));
+            b.SelectWorkoutFile(path);
             EXPECT_EQ(b.CurrentWorkout.Title, QStringLiteral("Base"));
             EXPECT_EQ(b.SelectedFile, Library("base.rzx"));
             return int(QDialog::Rejected);
@@ -218,7 +206,7 @@ TEST_F(WorkoutLibraryFixture, UnreadableWorkoutIsRefused)
         form->actnDesignWorkout->trigger();
         ASSERT_EQ(prompter.asked.size(), 1);
         EXPECT_EQ(prompter.asked[0].kind, PromptKind::Error);
-        EXPECT_EQ(prompter.asked[0].text, Library(QString::fromLatin1(name)) + QStringLiteral(" cannot be opened."));
+        EXPECT_EQ(prompter.asked[0].text, path + QStringLiteral(" cannot be opened.") + QString::fromLatin1(row.why));
     }
 }
 
