@@ -522,8 +522,8 @@ TEST_F(ResultsDisplayTest, RecoveryLineStandsOnlyWhereRecoveryStarts)
     }
 }
 
-// A printed chart lists what its chart on screen lists: the V-slope guide lines and the
-// recovery line stay out of the legend on paper too, also when the chart was never shown.
+// A printed chart lists what its chart on screen lists, also when the chart was never shown:
+// the V-slope guide lines and the recovery line stay out, the threshold markers are listed.
 TEST_F(ResultsDisplayTest, PrintedChartsListWhatTheWindowLists)
 {
     Show(*form, Exercise(true, 40, 8), true);
@@ -531,7 +531,8 @@ TEST_F(ResultsDisplayTest, PrintedChartsListWhatTheWindowLists)
         TChart *chart;
         QStringList listed;
     } rows[] = {{form->Results().chtVCO2vsVO2, {"VCO2 vs VO2"}},
-                {form->Results().chartTrend, {"VO2", "VCO2", "Heart Rate"}}};
+                {form->Results().chartTrend, {"VO2", "VCO2", "Heart Rate"}},
+                {form->Results().chartAT, {"Ve / VO2", "Ve / VCO2", "Heart Rate", "AT", "AeT"}}};
     for (const auto &row : rows) {
         SCOPED_TRACE(row.chart->Title().toStdString());
         TReportChart printable(0, 0, 500, 320);
