@@ -32,9 +32,9 @@ QString ReadTestFile(TPatientInformation &test, const QString &path)
 TImportResult ImportTestFileToDataBase(const QString &path, int carried, const TOverwriteQuestion &ask)
 {
     if (!QFileInfo::exists(path))
-        return {carried, ioMissing};
+        return {carried, ioMissing, {}};
     if (!IsTestFileName(path))
-        return {mrCancel, ioUnknownType};
+        return {mrCancel, ioUnknownType, {}};
 
     auto test = std::make_unique<TPatientInformation>();   // large: keep it off the stack
     if (QString refusal = ReadTestFile(*test, path); !refusal.isEmpty())
@@ -44,11 +44,11 @@ TImportResult ImportTestFileToDataBase(const QString &path, int carried, const T
     if (test->FindInDataBase(false) > 0 && carried != mrYesToAll && carried != mrNoToAll)
         answer = ask(test->TestIdKey());
     if (answer == mrCancel)
-        return {answer, ioCancelled};
+        return {answer, ioCancelled, {}};
 
     TDBTransaction transaction(DBase);
     if (!transaction.Active())
-        return {answer, ioFailed};
+        return {answer, ioFailed, {}};
 
     // The customer: the one stored person of that name, or a new one when nobody or
     // several people have it; a test without a name has no customer.
@@ -57,7 +57,7 @@ TImportResult ImportTestFileToDataBase(const QString &path, int carried, const T
     const int found = customer.FindByName(QString(), QString(), QString());
     customer.USERKEY = found >= -1 ? found : -2;
     if (customer.USERKEY != -1 && !customer.SaveToDataBase(false))
-        return {answer, ioFailed};
+        return {answer, ioFailed, {}};
     test->P_KEY = customer.USERKEY;
 
     // The trainer is only ever looked up: a file never creates or rewrites one.
@@ -73,6 +73,6 @@ TImportResult ImportTestFileToDataBase(const QString &path, int carried, const T
     else
         test->TESTKEY = -1;
     if (!test->SaveToDataBase() || !transaction.Commit())
-        return {answer, ioFailed};
-    return {answer, ioStored};
+        return {answer, ioFailed, {}};
+    return {answer, ioStored, {}};
 }

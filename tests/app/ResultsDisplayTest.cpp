@@ -512,8 +512,9 @@ TEST_F(ResultsDisplayTest, RecoveryLineStandsOnlyWhereRecoveryStarts)
         f.actnUpdateFilters->trigger();
         EXPECT_EQ(f.Results().seriesRecovery->Active(), row.line);
         EXPECT_EQ(f.Results().seriesRecovery->Series()->isVisible(), row.line);
-        if (row.line)
+        if (row.line) {
             EXPECT_DOUBLE_EQ(f.Results().seriesRecovery->X0, SampleIndexToTime(row.samples - row.recovery - 1));
+        }
         QStringList legend;
         for (QLegendMarker *m : f.Results().chartTrend->Chart()->legend()->markers())
             if (m->isVisible())
@@ -731,8 +732,9 @@ TEST_F(ResultsDisplayTest, DisplayModeChoosesSeriesAndAxisTitles)
         EXPECT_EQ(f.Results().seriesVCO2_1->Active(), r.vco2) << r.mode;
         EXPECT_EQ(f.Results().seriesRQ_1->Active(), r.rq) << r.mode;
         EXPECT_EQ(f.Results().seriesHR_1->Active(), r.hr) << r.mode;
-        if (!r.hr)
+        if (!r.hr) {
             EXPECT_FALSE(f.Results().seriesRecovery->Active()) << r.mode;
+        }
         EXPECT_EQ(TChart::AxisShown(f.Results().chartTrend->RightAxis()), r.rightShown) << r.mode;
         EXPECT_EQ(f.Results().chartTrend->RightAxis()->titleText(), QString::fromLatin1(r.right)) << r.mode;
         EXPECT_EQ(f.Results().chartTrend->LeftAxis()->titleText(), QString::fromLatin1(r.left)) << r.mode;

@@ -245,8 +245,9 @@ TEST_F(CompareTestsTest, LegendCheckBoxesHideAndShowATestsSeries)
         const QFontMetricsF metrics(chart->Chart()->legend()->font());
         for (int slot = 0; slot < TdlgCompareTests::kMaxTests; ++slot) {
             const QRect entry = chart->LegendEntryRect(series[slot]->Series());
-            if (!entry.isEmpty())
+            if (!entry.isEmpty()) {
                 EXPECT_GE(entry.width(), metrics.horizontalAdvance(series[slot]->Title())) << series[slot]->Title().toStdString();
+            }
         }
     };
     answers.clear();

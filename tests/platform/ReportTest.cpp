@@ -297,8 +297,9 @@ TEST(ReportLayer, TextBandStartsWhereItStandsAndHeadsLaterPages)
     ASSERT_GE(pages, 2);
     for (int page = 1; page <= pages; ++page) {
         const QStringList texts = PageTexts(report, page);
-        if (page > 1)
+        if (page > 1) {
             EXPECT_EQ(texts.value(0), QStringLiteral("Whitfield")) << page;
+        }
         for (const QString &t : texts)
             if (t.startsWith(QStringLiteral("row ")))
                 printed << t;
