@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 FUZZ_BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
-CC=clang CXX=clang++ cmake -S fuzz -B "$FUZZ_BUILD_DIR" -G Ninja >/dev/null
+CC=clang CXX=clang++ cmake -S fuzz -B "$FUZZ_BUILD_DIR" -G Ninja -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build "$FUZZ_BUILD_DIR" --parallel "$(nproc)"
 
 seeds=$(mktemp -d)

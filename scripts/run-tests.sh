@@ -5,11 +5,12 @@ cd "$(dirname "$0")/.."
 bash scripts/setup-deps.sh
 # Includes follow the direction of the libraries; checked first, since it takes a moment.
 bash scripts/check-includes.sh
+# Any compiler warning fails the run, so the product and the tests stay free of them.
 # CI builds without debug information: the same optimisation, a fifth less compile time.
 if [ "${CI:-}" = true ]; then
-  bash scripts/build.sh -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
+  bash scripts/build.sh -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
 else
-  bash scripts/build.sh
+  bash scripts/build.sh -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 fi
 export QT_QPA_PLATFORM=offscreen
 BUILD_DIR=${BUILD_DIR:-build}
