@@ -4,7 +4,10 @@
 #include "reports/Report5RW1187.h"
 #include "reports/Report5RW1188.h"
 #include "reports/ReportCommon.h"
+#include "reports/FitnessProfileReport.h"
+#include "reports/Report5RW1140.h"
 #include "reports/ZoneTable.h"
+#include "records/TrainingZones.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +71,8 @@ TEST(ZoneTable, RowsByThresholds)
         {129, 151, 9, 5, 7, "Anaerobic Threshold"},   // 151 rounds up to 160, 129 down to 120
         {150, 150, 10, 1, 10, "Anaerobic Threshold"}, // one row: the anaerobic label
         {150, 151, 9, 2, 10, "Anaerobic Threshold"},
-        {160, 120, 13, 0, 11, nullptr},               // VT above AT: no threshold part
+        {160, 120, 9, 5, 7, "Anaerobic Threshold"},   // out of order: the lower one bounds the aerobic part
+        {138, 69, 11, 9, 1, "Anaerobic Threshold"},   // 69 rounds down to 60, 138 up to 140
         {0, 160, 0, 0, 0, nullptr},                   // no VT: no table
         {120, 0, 0, 0, 0, nullptr},                   // no AT: no table
         {30, 300, 0, 21, 0, "Anaerobic Threshold"},   // outside the table: clamped to rows 0..20
@@ -100,6 +104,73 @@ TEST(ZoneTable, RowsByThresholds)
     EXPECT_EQ(f1188.memoThresholdTable->Lines[0],
               QStringLiteral(" 160") + QString(18, ' ') + QStringLiteral("31 %") + QString(20, ' ') + QStringLiteral("  210"));
     EXPECT_EQ(f1188.memoThresholdTable->Lines[0].size(), 51);
+}
+
+// A test whose anaerobic threshold lies below its aerobic one (the AT found in recovery, or a
+// marker set low): every form lists each heart-rate row once, from the highest down, above the
+// zone block, and every zone reads low to high, the zones one above the other.
+TEST(ZoneTable, ThresholdsOutOfOrderKeepTheTableAndZonesInOrder)
+{
+    TPatientInformation test = ExerciseFixture(false);
+    TPulsavoTestRecord &r = test.TestRecord;
+    for (int i = 0; i < kMetabolicLevels; ++i)
+        r.Metabolic_Level_Table[i].Calories = int16_t(100 + 40 * i);
+    r.MIN_HeartRate = 60;
+    r.MIN_Calories = 80;
+    r.AT_HeartRate = 69;
+    r.AT_Calories = 112;
+    r.VT_HeartRate = 138;
+    r.VT_Calories = 720;
+    test.CalcHeartRateZones(zmATVT, 50, 60, 70, 80, 90, false);
+    for (int z = 0; z < kZoneCount; ++z) {
+        EXPECT_LE(r.HR_Zone[z].Low, r.HR_Zone[z].High) << "zone " << z;
+        EXPECT_LE(r.Cal_Zone[z].Low, r.Cal_Zone[z].High) << "zone " << z;
+        if (z > 0) {
+            EXPECT_EQ(r.HR_Zone[z].Low, r.HR_Zone[z - 1].High) << "zone " << z;
+            EXPECT_EQ(r.Cal_Zone[z].Low, r.Cal_Zone[z - 1].High) << "zone " << z;
+        }
+    }
+    auto rowsOnce = [](const QStringList &lines, const char *form) {
+        QList<int> rates;
+        for (const QString &line : lines)
+            rates << line.left(4).trimmed().toInt();
+        EXPECT_EQ(rates.size(), kMetabolicLevels) << form;
+        for (qsizetype i = 1; i < rates.size(); ++i)
+            EXPECT_GT(rates[i - 1], rates[i]) << form << " line " << i;
+    };
+    auto lowToHigh = [](const TReportLabel *label) {
+        const QStringList bounds = label->Text().split('-');
+        ASSERT_EQ(bounds.size(), 2) << label->Text().toStdString();
+        EXPECT_LE(bounds[0].toInt(), bounds[1].toInt()) << label->Text().toStdString();
+    };
+    Trpt5RW1163 f1163;
+    Trpt5RW1187 f1187;
+    Trpt5RW1188 f1188;
+    for (TExerciseZoneForm *form : {static_cast<TExerciseZoneForm *>(&f1163), static_cast<TExerciseZoneForm *>(&f1187),
+                                    static_cast<TExerciseZoneForm *>(&f1188)}) {
+        form->Fill(test);
+        const char *name = qPrintable(form->Report.Title);
+        rowsOnce(form->memoAnaerobicTable->Lines + form->memoThresholdTable->Lines + form->memoAerobicTable->Lines,
+                 name);
+        EXPECT_TRUE(form->memoThresholdTable->Lines.first().contains(QLatin1String("140")));
+        EXPECT_LT(form->memoAerobicTable->Bottom(), 562) << name;
+        for (const TReportLabel *l : {form->lblLowZoneHR, form->lblModZoneHR, form->lblHighZoneHR, form->lblPeakZoneHR,
+                                      form->lblLowZoneCals, form->lblModZoneCals, form->lblHighZoneCals,
+                                      form->lblPeakZoneCals})
+            lowToHigh(l);
+        form->Report.RenderImages();
+        EXPECT_EQ(TextsThatMeet(form->Report), QStringList()) << name;
+    }
+    TFitnessProfileRpt profile;
+    profile.Fill(test);
+    rowsOnce(profile.memoAnaerobicTable->Lines + profile.memoThresholdTable->Lines + profile.memoAerobicTable->Lines,
+             "fitness profile");
+    Trpt5RW1140 f1140;
+    f1140.Fill(test);
+    for (int z = 0; z < kZoneCount; ++z) {
+        EXPECT_LE(f1140.lblZoneLowHR[z]->Text().toInt(), f1140.lblZoneHighHR[z]->Text().toInt()) << z;
+        EXPECT_LE(f1140.lblZoneLowCals[z]->Text().toInt(), f1140.lblZoneHighCals[z]->Text().toInt()) << z;
+    }
 }
 
 // The whole page of the three zone forms from one test; the PDF is kept for looking at.
