@@ -6,7 +6,9 @@
 #include "reports/ReportCommon.h"
 #include "reports/FitnessProfileReport.h"
 #include "reports/Report5RW1140.h"
+#include "reports/Report5RW1152.h"
 #include "reports/ZoneTable.h"
+#include "records/GeneralFunctions.h"
 #include "records/TrainingZones.h"
 
 #include <gtest/gtest.h>
@@ -260,6 +262,68 @@ TEST(ReportImages, FitToBoxKeepsTheAspect)
         EXPECT_EQ(image.Height, c[3]) << c[0] << "x" << c[1];
         EXPECT_TRUE(image.Stretch);
     }
+}
+
+// The one-page forms carry the names only in their side strip: a 60-character customer and a
+// 40-character trainer print whole there, every line inside the strip and clear of the others.
+TEST(ReportImages, LongNamesPrintWholeInTheSideStrip)
+{
+    TPatientInformation exercise = ExerciseFixture(true);
+    TPatientInformation rmr = RMRFixture(true);
+    for (TPatientInformation *t : {&exercise, &rmr}) {
+        SetLongNames(*t);
+        t->Trainer = {QStringLiteral("Bartholomew"), QStringLiteral("Fitzgerald-Wojciechowskiej"), 'K'};
+    }
+    const QString customer = FormatPersonName(exercise.Patient, 0);
+    const QString trainer = FormatPersonName(exercise.Trainer, 0);
+    ASSERT_EQ(customer.size(), 60);
+    ASSERT_EQ(trainer.size(), 40);
+    Trpt5RW1163 f1163;
+    Trpt5RW1187 f1187;
+    Trpt5RW1188 f1188;
+    Trpt5RW1140 f1140;
+    Trpt5RW1152 f1152;
+    f1163.Fill(exercise);
+    f1187.Fill(exercise);
+    f1188.Fill(exercise);
+    f1140.Fill(exercise);
+    f1152.Fill(rmr, TReportInputs());
+    const std::pair<TReport *, TReportImage *> forms[] = {{&f1163.Report, f1163.TextImg}, {&f1187.Report, f1187.TextImg},
+                                                          {&f1188.Report, f1188.TextImg}, {&f1140.Report, f1140.TextImg},
+                                                          {&f1152.Report, f1152.TextImg}};
+    for (const auto &[report, strip] : forms) {
+        report->RenderImages();
+        const std::string name = report->FileName.left(7).toStdString();
+        QList<TDrawnBox> lines;
+        for (const TDrawnBox &b : report->Drawn)
+            if (b.Item == strip)
+                lines << b;
+        QStringList texts;
+        for (const TDrawnBox &b : lines)
+            texts << b.Text;
+        const QString all = texts.join(QLatin1Char(' '));
+        EXPECT_TRUE(all.contains(customer)) << name << ": " << all.toStdString();
+        EXPECT_TRUE(all.contains(trainer)) << name << ": " << all.toStdString();
+        EXPECT_FALSE(all.contains(QChar(0x2026))) << name;
+        const double k = kReportDpi / 25.4;
+        const QRectF box = QRectF(strip->Left, strip->Top, strip->Width, strip->Height)
+                               .translated(report->MarginsMm.left() * k, report->MarginsMm.top() * k)
+                               .adjusted(-0.5, -0.5, 0.5, 0.5);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            EXPECT_TRUE(box.contains(lines[i].Box)) << name << ": " << lines[i].Text.toStdString();
+            for (qsizetype j = i + 1; j < lines.size(); ++j)
+                EXPECT_FALSE(lines[i].Box.intersects(lines[j].Box))
+                    << name << ": " << lines[i].Text.toStdString() << " / " << lines[j].Text.toStdString();
+        }
+    }
+    // Short names keep one line each at the strip's three places.
+    f1163.Fill(ExerciseFixture(true));
+    f1163.Report.RenderImages();
+    QList<double> rights;
+    for (const TDrawnBox &b : f1163.Report.Drawn)
+        if (b.Item == f1163.TextImg)
+            rights << b.Box.right() - f1163.TextImg->Left;
+    EXPECT_EQ(rights, (QList<double>{77 - 5, 77 - 25, 77 - 45}));
 }
 
 TEST(ReportImages, RotatedHeaderTextStandsAlongTheRightEdge)
