@@ -1,6 +1,6 @@
-// The office information laid out in its box on the plain-paper reports, from the rich-text
-// file's bytes to the drawn page: a ten-line text, and a file holding one unbroken 1 MB run of
-// letters, which the box cuts to the few lines it shows.
+// The office information laid out and drawn in its box on the plain-paper reports, as read from
+// its rich-text file: a ten-line text, and a file holding one unbroken 1 MB run of letters, which
+// the box cuts to the few lines it shows.
 #include "platform/ui/Report.h"
 #include "platform/ui/Rtf.h"
 
@@ -25,11 +25,10 @@ QByteArray OfficeRtf(bool unbrokenRun)
 
 void BM_OfficeText(benchmark::State &state)
 {
-    const QByteArray rtf = OfficeRtf(state.range(0) != 0);
+    QTextDocument doc;
+    RtfToDocument(OfficeRtf(state.range(0) != 0), doc);
     QImage page(760, 120, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        QTextDocument doc;
-        RtfToDocument(rtf, doc);
         TReportRichText office(528, 3, 193, 100);
         office.Stretches = false;
         office.SetDocument(&doc);

@@ -7,11 +7,13 @@
 #include <QGraphicsLayout>
 #include <QImageReader>
 #include <QPainter>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextDocumentFragment>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextLayout>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -242,11 +244,50 @@ TReportRichText::TReportRichText(int left, int top, int width, int height)
 
 TReportRichText::~TReportRichText() = default;
 
+namespace {
+
+// More characters than a box on a page can show at any size that can still be read.
+constexpr int kBoxCharacters = 64 * 1024;
+
+// The content's first count characters as a document of their own, with the content's fonts,
+// text options and the pictures they show.
+std::unique_ptr<QTextDocument> FirstPart(const QTextDocument &content, int count)
+{
+    auto part = std::make_unique<QTextDocument>();
+    part->setDefaultFont(content.defaultFont());
+    part->setDefaultTextOption(content.defaultTextOption());
+    part->setDefaultStyleSheet(content.defaultStyleSheet());
+    // Selecting changes nothing in the content.
+    QTextCursor from(const_cast<QTextDocument *>(&content));
+    from.setPosition(count, QTextCursor::KeepAnchor);
+    QTextCursor(part.get()).insertFragment(from.selection());
+    part->rootFrame()->setFrameFormat(content.rootFrame()->frameFormat());
+    QSet<QString> pictures;
+    for (QTextBlock b = part->begin(); b.isValid(); b = b.next())
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (!f.isImageFormat() || pictures.contains(f.toImageFormat().name()))
+                continue;
+            const QString name = f.toImageFormat().name();
+            pictures.insert(name);
+            const QVariant picture = content.resource(QTextDocument::ImageResource, QUrl(name));
+            if (picture.isValid())
+                part->addResource(QTextDocument::ImageResource, QUrl(name), picture);
+        }
+    return part;
+}
+
+} // namespace
+
 void TReportRichText::SetDocument(const QTextDocument *source)
 {
-    // The part shown reads its pictures from the content: gone first.
     m_shown.reset();
-    m_doc.reset(source ? source->clone() : new QTextDocument);
+    if (!source)
+        m_doc = std::make_unique<QTextDocument>();
+    else if (Stretches || source->characterCount() <= kBoxCharacters)
+        m_doc.reset(source->clone());
+    else // a box shows a few lines of a text this long; copying all of it would cost the most
+        m_doc = FirstPart(*source, kBoxCharacters);
     m_doc->setDocumentMargin(0);
 }
 
@@ -269,23 +310,6 @@ void LayOut(QTextDocument &doc, double width)
         layout->setPaintDevice(ReportMeasureDevice());
     doc.setDocumentMargin(0);
     doc.setTextWidth(width);
-}
-
-// The content's first count characters as a document of their own, with the content's fonts,
-// text options and pictures.
-std::unique_ptr<QTextDocument> FirstPart(QTextDocument &content, int count)
-{
-    auto part = std::make_unique<QTextDocument>();
-    part->setDefaultFont(content.defaultFont());
-    part->setDefaultTextOption(content.defaultTextOption());
-    part->setDefaultStyleSheet(content.defaultStyleSheet());
-    part->setResourceProvider(
-        [&content](const QUrl &name) { return content.resource(QTextDocument::ImageResource, name); });
-    QTextCursor from(&content);
-    from.setPosition(count, QTextCursor::KeepAnchor);
-    QTextCursor(part.get()).insertFragment(from.selection());
-    part->rootFrame()->setFrameFormat(content.rootFrame()->frameFormat());
-    return part;
 }
 
 struct TLaidPart {

@@ -147,9 +147,10 @@ public:
     // A copy of the document becomes the content; nullptr empties it.
     void SetDocument(const QTextDocument *source);
     QTextDocument *Document() const { return m_doc.get(); }
-    // false: kept to its box. A text longer than the box shrinks until it fits (not below 6
-    // points nor 60 % of its size); what still does not fit is left out by whole lines. Only
-    // the part the box can show is laid out, however long the text.
+    // false (set before SetDocument): kept to its box. A text longer than the box shrinks until
+    // it fits (not below 6 points nor 60 % of its size); what still does not fit is left out by
+    // whole lines. Only the part the box can show is laid out, however long the text, and of a
+    // very long one only the first 64 K characters are kept.
     bool Stretches = true;
     // Sets every character of the content to this point size.
     void SetPointSize(double points);

@@ -392,6 +392,20 @@ TEST(ReportLayer, OfficeBoxPrintsWholeLinesInsideIt)
         // The lines shown are the text's first ones.
         const QString shown = texts.join(QLatin1String(c.text.contains('\n') ? "\n" : ""));
         EXPECT_TRUE(c.text.startsWith(shown)) << c.name << ": " << shown.toStdString();
+        if (c.lines == 0) {
+            // A picture at the head of a long text prints from the part laid out.
+            QImage picture(40, 20, QImage::Format_RGB32);
+            picture.fill(Qt::blue);
+            doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("logo")), picture);
+            QTextCursor(&doc).insertImage(QStringLiteral("logo"));
+            office.SetDocument(&doc);
+            QImage withPicture(page.size(), QImage::Format_RGB32);
+            withPicture.fill(Qt::white);
+            QPainter p(&withPicture);
+            office.Paint(p);
+            p.end();
+            EXPECT_EQ(withPicture.pixel(int(box.left()) + 5, int(box.top()) + 5), QColor(Qt::blue).rgb()) << c.name;
+        }
         if (c.lines == 3) {
             // A text that fits prints exactly as a growing one does.
             TReportRichText grown(int(box.left()), int(box.top()), int(box.width()), int(box.height()));
