@@ -324,7 +324,7 @@ struct TLaidPart {
 // paragraph costs far more than in proportion to its length, so only a first part is laid out,
 // doubled until a line beyond the room follows the line the part ends in (that one may break
 // otherwise than the content's), or the whole content when it is short.
-TLaidPart LayOutPart(QTextDocument &content, double width, double room, int &count)
+TLaidPart LayOutPart(const QTextDocument &content, double width, double room, int &count)
 {
     const int length = content.characterCount() - 1;   // the last paragraph's end is no character
     for (;;) {
