@@ -180,9 +180,12 @@ private:
             if (img->Visible && !img->Picture().isNull())
                 p.drawImage(box, img->Picture());
         } else if (auto *rich = dynamic_cast<const TReportRichText *>(&item)) {
+            QTextDocument *doc = rich->Document();
+            doc->documentLayout()->setPaintDevice(ReportMeasureDevice());
+            doc->setTextWidth(rich->Width);
             p.save();
             p.translate(box.topLeft());
-            rich->Document()->drawContents(&p, QRectF(0, 0, rich->Width, rich->PrintHeight()));
+            doc->drawContents(&p, QRectF(0, 0, rich->Width, rich->PrintHeight()));
             p.restore();
         } else if (auto *c = dynamic_cast<TReportChart *>(&item); c && c->HasChart()) {
             TChart &chart = c->Chart();

@@ -4,6 +4,8 @@
 #include "PatientInformation.h"
 #include "SampleQuantities.h"
 
+#include <utility>
+
 namespace {
 
 // p percent of the way from base to top; the percent counts in whole units.
@@ -80,8 +82,16 @@ void TPatientInformation::CalcHeartRateZones(int method, float p0, float p1, flo
         hrTop = tv(tvPredMaxHR);
         calTop = tv(tvExtCal);
     }
-    const int minHR = tv(tvMinHR), vtHR = tv(tvVtHR), atHR = tv(tvAtHR);
-    const int minCal = tv(tvMinCal), vtCal = tv(tvVtCal), atCal = tv(tvAtCal);
+    const int minHR = tv(tvMinHR);
+    int vtHR = tv(tvVtHR), atHR = tv(tvAtHR);
+    const int minCal = tv(tvMinCal);
+    int vtCal = tv(tvVtCal), atCal = tv(tvAtCal);
+    // An AT found below the VT (lowest VE/VO2 in recovery, a marker set low): the lower of the
+    // two bounds the Low zone and the higher the High zone, so every zone reads low to high.
+    if (vtHR > 0 && atHR > 0 && vtHR > atHR)
+        std::swap(vtHR, atHR);
+    if (vtCal > 0 && atCal > 0 && vtCal > atCal)
+        std::swap(vtCal, atCal);
 
     r.HR_Zone[0] = {Percent(0, vtHR, minHR), Percent(100, vtHR, minHR)};
     r.HR_Zone[1] = {Percent(100, vtHR, minHR), Percent(0, hrTop, atHR)};

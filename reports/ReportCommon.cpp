@@ -11,7 +11,9 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextDocument>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 void LoadOfficeInformation(TReportRichText &rich, const QString &path)
 {
@@ -49,6 +51,48 @@ void LoadLogo(TReportImage &image, const QString &path)
     image.FitToBox(100, 100);
 }
 
+namespace {
+
+// A text that does not fit its line even shrunk, cut at the blank that best balances the two
+// halves, or in the middle when no blank gives halves that fit.
+std::pair<QString, QString> Halves(const QString &text, const QFont &font, double width)
+{
+    const QFontMetricsF fm(font, ReportMeasureDevice());
+    qsizetype best = -1;
+    double bestWidth = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char(' '))
+            continue;
+        const double w = std::max(fm.horizontalAdvance(text.left(i)), fm.horizontalAdvance(text.mid(i + 1)));
+        if (best < 0 || w < bestWidth) {
+            best = i;
+            bestWidth = w;
+        }
+    }
+    if (best >= 0 && bestWidth <= width)
+        return {text.left(best), text.mid(best + 1)};
+    const qsizetype half = (text.size() + 1) / 2;
+    return {text.left(half), text.mid(half)};
+}
+
+// The largest size, from the font's own down to 6 points, at which both halves fit the line's
+// length and two lines fit the depth.
+QFont TwoLineFont(const QString &first, const QString &second, const QFont &font, double width, double depth)
+{
+    QFont f = font;
+    const double size = font.pointSizeF() > 0 ? font.pointSizeF() : 8.0;
+    for (double points = size; points >= 6.0 - 1e-9; points -= 0.5) {
+        f.setPointSizeF(points);
+        const QFontMetricsF fm(f, ReportMeasureDevice());
+        if (2 * fm.height() <= depth && fm.horizontalAdvance(first) <= width && fm.horizontalAdvance(second) <= width)
+            return f;
+    }
+    f.setPointSizeF(std::min(size, 6.0));
+    return f;
+}
+
+} // namespace
+
 void DrawRotatedHeaderText(TReportImage &image, const QFont &font, const QString &first, const QString &second,
                            const QString &third)
 {
@@ -59,16 +103,12 @@ void DrawRotatedHeaderText(TReportImage &image, const QFont &font, const QString
     QPainter p(&picture);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.scale(kHeaderImageScale, kHeaderImageScale);
-    p.setFont(font);
     p.setPen(Qt::black);
     const QString texts[3] = {first, second, third};
     image.Texts.clear();
-    for (int i = 0; i < 3; ++i) {
-        // A long name keeps to the strip, one pixel from either end.
-        const TFittedText fitted = FitText(texts[i], font, image.Height - 2);
+    // x is where the tops of the letters stand.
+    auto draw = [&](double x, const TFittedText &fitted) {
         const double lineHeight = QFontMetricsF(fitted.Font, ReportMeasureDevice()).height();
-        // A shrunk text keeps the line of the others.
-        const double x = image.Width - 5 - 20 * i - fitted.Shift;
         p.save();
         // Turned a quarter clockwise: the tops of the letters face right, the text runs down.
         p.translate(x, 1);
@@ -79,6 +119,33 @@ void DrawRotatedHeaderText(TReportImage &image, const QFont &font, const QString
         p.restore();
         if (!fitted.Text.isEmpty())
             image.Texts.append({0, QRectF(x - lineHeight, 1, lineHeight, fitted.Width), fitted.Text, nullptr});
+    };
+    const double length = image.Height - 2;
+    for (int i = 0; i < 3; ++i) {
+        const double x = image.Width - 5 - 20 * i;
+        // A long name keeps to the strip, one pixel from either end.
+        const TFittedText fitted = FitText(texts[i], font, length);
+        if (fitted.Text == texts[i]) {
+            // A shrunk text keeps the line of the others.
+            draw(x - fitted.Shift, fitted);
+            continue;
+        }
+        // Still too long: two lines, down to the next text's line or the strip's edge, so the
+        // whole name stays readable on a form that prints it nowhere else.
+        double depth = x - 1;
+        for (int j = i + 1; j < 3; ++j)
+            if (!texts[j].isEmpty()) {
+                depth = 20.0 * (j - i) - 1;
+                break;
+            }
+        QFont smallest = font;
+        smallest.setPointSizeF(6);
+        const auto [top, bottom] = Halves(texts[i], smallest, length);
+        const QFont small = TwoLineFont(top, bottom, font, length, depth);
+        const TFittedText upper = FitText(top, small, length);
+        const TFittedText lower = FitText(bottom, small, length);
+        draw(x, upper);
+        draw(x - QFontMetricsF(small, ReportMeasureDevice()).height(), lower);
     }
     p.end();
     image.Stretch = true;

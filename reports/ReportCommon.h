@@ -28,7 +28,7 @@ void LoadOfficeInformation(TReportRichText &rich, const QString &path);
 // The logo hidden and, when the file exists, shown and fitted to 100 x 100.
 void LoadLogo(TReportImage &image, const QString &path);
 // Paints the image white with the three texts turned to read downwards along its right edge,
-// 5, 25 and 45 pixels in from it.
+// 5, 25 and 45 pixels in from it. A text too long for the strip even shrunk goes on two lines.
 void DrawRotatedHeaderText(TReportImage &image, const QFont &font, const QString &first, const QString &second,
                            const QString &third);
 // Pixels of the side-strip picture per pixel of the page: sharp on paper.

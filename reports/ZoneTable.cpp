@@ -29,8 +29,11 @@ TZoneTableLines BuildZoneTable(const TMetabolicLevel *levels, int vtHR, int atHR
     TZoneTableLines out;
     if (vtHR == 0 || atHR == 0)
         return out;
-    const int vtRow = std::clamp(vtHR / 10 - 5, 0, kMetabolicLevels - 1);
-    const int atRow = std::clamp((atHR + 9) / 10 - 5, 0, kMetabolicLevels - 1);
+    // An AT found below the VT (lowest VE/VO2 in recovery, a marker set low) still bounds the
+    // table from above: the lower threshold is the aerobic bound, so no row prints twice.
+    const int aerobicHR = std::min(vtHR, atHR), anaerobicHR = std::max(vtHR, atHR);
+    const int vtRow = std::clamp(aerobicHR / 10 - 5, 0, kMetabolicLevels - 1);
+    const int atRow = std::clamp((anaerobicHR + 9) / 10 - 5, 0, kMetabolicLevels - 1);
     int first = 0;
     while (first < kMetabolicLevels && levels[first].Calories <= 0)
         ++first;

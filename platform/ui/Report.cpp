@@ -7,10 +7,13 @@
 #include <QGraphicsLayout>
 #include <QImageReader>
 #include <QPainter>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextLayout>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -241,16 +244,56 @@ TReportRichText::TReportRichText(int left, int top, int width, int height)
 
 TReportRichText::~TReportRichText() = default;
 
+namespace {
+
+// More characters than a box on a page can show at any size that can still be read.
+constexpr int kBoxCharacters = 64 * 1024;
+
+// The content's first count characters as a document of their own, with the content's fonts,
+// text options and the pictures they show.
+std::unique_ptr<QTextDocument> FirstPart(const QTextDocument &content, int count)
+{
+    auto part = std::make_unique<QTextDocument>();
+    part->setDefaultFont(content.defaultFont());
+    part->setDefaultTextOption(content.defaultTextOption());
+    part->setDefaultStyleSheet(content.defaultStyleSheet());
+    // Selecting changes nothing in the content.
+    QTextCursor from(const_cast<QTextDocument *>(&content));
+    from.setPosition(count, QTextCursor::KeepAnchor);
+    QTextCursor(part.get()).insertFragment(from.selection());
+    part->rootFrame()->setFrameFormat(content.rootFrame()->frameFormat());
+    QSet<QString> pictures;
+    for (QTextBlock b = part->begin(); b.isValid(); b = b.next())
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (!f.isImageFormat() || pictures.contains(f.toImageFormat().name()))
+                continue;
+            const QString name = f.toImageFormat().name();
+            pictures.insert(name);
+            const QVariant picture = content.resource(QTextDocument::ImageResource, QUrl(name));
+            if (picture.isValid())
+                part->addResource(QTextDocument::ImageResource, QUrl(name), picture);
+        }
+    return part;
+}
+
+} // namespace
+
 void TReportRichText::SetDocument(const QTextDocument *source)
 {
-    m_doc.reset(source ? source->clone() : new QTextDocument);
-    m_doc->documentLayout()->setPaintDevice(ReportMeasureDevice());
+    m_shown.reset();
+    if (!source)
+        m_doc = std::make_unique<QTextDocument>();
+    else if (Stretches || source->characterCount() <= kBoxCharacters)
+        m_doc.reset(source->clone());
+    else // a box shows a few lines of a text this long; copying all of it would cost the most
+        m_doc = FirstPart(*source, kBoxCharacters);
     m_doc->setDocumentMargin(0);
-    m_doc->setTextWidth(Width);
 }
 
 void TReportRichText::SetPointSize(double points)
 {
+    m_shown.reset();
     QTextCursor cursor(m_doc.get());
     cursor.select(QTextCursor::Document);
     QTextCharFormat f;
@@ -258,21 +301,141 @@ void TReportRichText::SetPointSize(double points)
     cursor.mergeCharFormat(f);
 }
 
+namespace {
+
+void LayOut(QTextDocument &doc, double width)
+{
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    if (layout->paintDevice() != ReportMeasureDevice())
+        layout->setPaintDevice(ReportMeasureDevice());
+    doc.setDocumentMargin(0);
+    doc.setTextWidth(width);
+}
+
+struct TLaidPart {
+    std::unique_ptr<QTextDocument> Doc;
+    double Height = 0;       // the bottom of the last line that fits
+    double FirstLine = 0;    // the bottom of the first line
+    int Lines = 0;           // the lines that fit
+    bool Whole = false;      // the whole content fits
+};
+
+// Lays out as much of the content as the room can show at the width. Laying out a long
+// paragraph costs far more than in proportion to its length, so only a first part is laid out,
+// doubled until a line beyond the room follows the line the part ends in (that one may break
+// otherwise than the content's), or the whole content when it is short.
+TLaidPart LayOutPart(const QTextDocument &content, double width, double room, int &count)
+{
+    const int length = content.characterCount() - 1;   // the last paragraph's end is no character
+    for (;;) {
+        TLaidPart part;
+        const bool all = count >= length;
+        part.Doc = all ? std::unique_ptr<QTextDocument>(content.clone()) : FirstPart(content, count);
+        LayOut(*part.Doc, width);
+        bool beyond = false, beyondIsLast = false;
+        for (QTextBlock b = part.Doc->begin(); b.isValid() && !beyond; b = b.next()) {
+            const double top = part.Doc->documentLayout()->blockBoundingRect(b).top();
+            const QTextLayout *layout = b.layout();
+            for (int i = 0; layout && i < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                const double bottom = top + line.y() + line.height();
+                if (part.FirstLine == 0)
+                    part.FirstLine = bottom;
+                if (bottom > room) {
+                    beyond = true;
+                    beyondIsLast = !b.next().isValid() && i == layout->lineCount() - 1;
+                    break;
+                }
+                part.Height = bottom;
+                ++part.Lines;
+            }
+        }
+        if (all || (beyond && !beyondIsLast)) {
+            part.Whole = all && !beyond;
+            return part;
+        }
+        count *= 2;
+    }
+}
+
+// How far a box's text may shrink: not below 6 points, nor below 60 % of its size.
+double SmallestScale(const QTextDocument &doc)
+{
+    double smallest = 0;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            double points = it.fragment().charFormat().fontPointSize();
+            if (points <= 0)
+                points = doc.defaultFont().pointSizeF();
+            if (points > 0 && (smallest == 0 || points < smallest))
+                smallest = points;
+        }
+    return smallest > 0 ? std::clamp(6.0 / smallest, 0.6, 1.0) : 1.0;
+}
+
+} // namespace
+
+const TReportRichText::TShown &TReportRichText::Shown() const
+{
+    if (m_shown && m_shown->ForWidth == Width && m_shown->ForHeight == Height)
+        return *m_shown;
+    int count = 1024;
+    double scale = 1;
+    TLaidPart part = LayOutPart(*m_doc, Width, Height, count);
+    const double smallest = SmallestScale(*part.Doc);
+    while (!part.Whole && scale > smallest + 1e-9) {
+        scale = std::max(smallest, scale - 0.05);
+        part = LayOutPart(*m_doc, Width / scale, Height / scale, count);
+    }
+    // Not one line fits even so (a large picture or heading): smaller, until the first does.
+    for (int k = 0; k < 8 && part.Lines == 0 && part.FirstLine > 0; ++k) {
+        scale *= Height / scale / part.FirstLine * 0.999;
+        part = LayOutPart(*m_doc, Width / scale, Height / scale, count);
+    }
+    m_shown = std::make_unique<TShown>();
+    m_shown->Scale = scale;
+    m_shown->Height = part.Whole ? Height / scale : part.Height;
+    m_shown->Doc = std::move(part.Doc);
+    m_shown->ForWidth = Width;
+    m_shown->ForHeight = Height;
+    return *m_shown;
+}
+
+QTextDocument &TReportRichText::LaidOut() const
+{
+    LayOut(*m_doc, Width);
+    return *m_doc;
+}
+
 int TReportRichText::PrintHeight() const
 {
-    m_doc->setTextWidth(Width);
     if (!Stretches)
         return Height;
-    return qMax(Height, int(std::ceil(m_doc->size().height())));
+    return qMax(Height, int(std::ceil(LaidOut().size().height())));
 }
 
 void TReportRichText::Paint(QPainter &painter) const
 {
-    PaintPart(painter, 0, PrintHeight());
+    if (Stretches) {
+        PaintPart(painter, 0, PrintHeight());
+        return;
+    }
+    const TShown &shown = Shown();
+    painter.save();
+    painter.translate(Left, Top);
+    painter.scale(shown.Scale, shown.Scale);
+    const QRectF clip(0, 0, Width / shown.Scale, shown.Height);
+    painter.setClipRect(clip);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = clip;
+    context.palette.setColor(QPalette::Text, Qt::black);
+    shown.Doc->documentLayout()->draw(&painter, context);
+    painter.restore();
 }
 
 void TReportRichText::PaintPart(QPainter &painter, int offset, int height) const
 {
+    QTextDocument &doc = LaidOut();
     painter.save();
     painter.translate(Left, Top - offset);
     const QRectF clip(0, offset, Width, height);
@@ -280,29 +443,50 @@ void TReportRichText::PaintPart(QPainter &painter, int offset, int height) const
     QAbstractTextDocumentLayout::PaintContext context;
     context.clip = clip;
     context.palette.setColor(QPalette::Text, Qt::black);
-    m_doc->documentLayout()->draw(&painter, context);
+    doc.documentLayout()->draw(&painter, context);
     painter.restore();
 }
 
+namespace {
+
+// The lines of a laid-out document inside the clip, scaled and moved to where they print.
+void AddLines(QList<TDrawnBox> &boxes, const QTextDocument &doc, const QRectF &clip, double scale,
+              const QPointF &to, const TReportItem *item)
+{
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QPointF at = doc.documentLayout()->blockBoundingRect(b).topLeft();
+        const QTextLayout *layout = b.layout();
+        for (int i = 0; layout && i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            if (at.y() + line.y() >= clip.bottom())
+                return;
+            const QString text = b.text().mid(line.textStart(), line.textLength());
+            const QRectF seen = line.naturalTextRect().translated(at) & clip;
+            if (!seen.isEmpty() && !text.trimmed().isEmpty())
+                boxes.append({0,
+                              QRectF(to.x() + seen.left() * scale, to.y() + (seen.top() - clip.top()) * scale,
+                                     seen.width() * scale, seen.height() * scale),
+                              text, item});
+        }
+    }
+}
+
+} // namespace
+
 void TReportRichText::AddDrawnBoxes(QList<TDrawnBox> &boxes) const
 {
-    AddDrawnBoxes(boxes, 0, PrintHeight());
+    if (Stretches) {
+        AddDrawnBoxes(boxes, 0, PrintHeight());
+        return;
+    }
+    const TShown &shown = Shown();
+    AddLines(boxes, *shown.Doc, QRectF(0, 0, Width / shown.Scale, shown.Height), shown.Scale, QPointF(Left, Top),
+             this);
 }
 
 void TReportRichText::AddDrawnBoxes(QList<TDrawnBox> &boxes, int offset, int height) const
 {
-    const QRectF clip(0, offset, Width, height);
-    for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next()) {
-        const QPointF at = m_doc->documentLayout()->blockBoundingRect(b).topLeft();
-        const QTextLayout *layout = b.layout();
-        for (int i = 0; layout && i < layout->lineCount(); ++i) {
-            const QTextLine line = layout->lineAt(i);
-            const QString text = b.text().mid(line.textStart(), line.textLength());
-            const QRectF seen = line.naturalTextRect().translated(at) & clip;
-            if (!seen.isEmpty() && !text.trimmed().isEmpty())
-                boxes.append({0, seen.translated(Left, Top - offset), text, this});
-        }
-    }
+    AddLines(boxes, LaidOut(), QRectF(0, offset, Width, height), 1.0, QPointF(Left, Top), this);
 }
 
 int TReportRichText::BreakHeight(int offset, int room) const

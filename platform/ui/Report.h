@@ -147,7 +147,11 @@ public:
     // A copy of the document becomes the content; nullptr empties it.
     void SetDocument(const QTextDocument *source);
     QTextDocument *Document() const { return m_doc.get(); }
-    bool Stretches = true;   // false: cut to its box
+    // false (set before SetDocument): kept to its box. A text longer than the box shrinks until
+    // it fits (not below 6 points nor 60 % of its size); what still does not fit is left out by
+    // whole lines. Only the part the box can show is laid out, however long the text, and of a
+    // very long one only the first 64 K characters are kept.
+    bool Stretches = true;
     // Sets every character of the content to this point size.
     void SetPointSize(double points);
     int PrintHeight() const override;
@@ -161,7 +165,20 @@ public:
     int BreakHeight(int offset, int room) const;
 
 private:
+    // The content laid out at the printable's width, for a text that stretches.
+    QTextDocument &LaidOut() const;
+    // What a box that does not stretch shows: the content's first part, laid out at the box's
+    // width divided by the scale, of which the lines down to Height print.
+    struct TShown {
+        std::unique_ptr<QTextDocument> Doc;
+        double Scale = 1;
+        double Height = 0;
+        int ForWidth = 0, ForHeight = 0;
+    };
+    const TShown &Shown() const;
+
     std::unique_ptr<QTextDocument> m_doc;
+    mutable std::unique_ptr<TShown> m_shown;
 };
 
 // A picture. Stretch fits it to the box; otherwise it is drawn at its size (AutoSize makes

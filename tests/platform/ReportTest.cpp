@@ -332,3 +332,90 @@ TEST(ReportLayer, PrintToFileProposesTheReportsName)
     }
     SetPrompter(nullptr);
 }
+
+// The office information's box: a text that fits prints as it always did, a longer one shrinks
+// until it fits, and what still does not fit is left out by whole lines, an unbroken run of
+// letters too. Nothing crosses the box's edge.
+TEST(ReportLayer, OfficeBoxPrintsWholeLinesInsideIt)
+{
+    const QRectF box(528, 3, 193, 100);
+    struct Case {
+        const char *name;
+        QString text;
+        int lines;      // the lines the box shows; 0: as many as fit, at least six
+    };
+    QStringList ten, thirty;
+    for (int i = 1; i <= 30; ++i)
+        (i <= 10 ? ten : thirty) << QStringLiteral("Line %1 of the office").arg(i);
+    thirty = ten + thirty;
+    const Case cases[] = {
+        {"three lines", ten.mid(0, 3).join('\n'), 3},
+        {"ten lines", ten.join('\n'), 10},
+        {"thirty lines", thirty.join('\n'), 0},
+        {"unbroken run", QString(20000, QLatin1Char('a')), 0},
+    };
+    for (const Case &c : cases) {
+        QTextDocument doc;
+        doc.setDefaultFont(QFont(QStringLiteral("Arial"), 10));
+        doc.setPlainText(c.text);
+        TReportRichText office(int(box.left()), int(box.top()), int(box.width()), int(box.height()));
+        office.Stretches = false;
+        office.SetDocument(&doc);
+        QImage page(760, 140, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        office.Paint(painter);
+        painter.end();
+        QList<TDrawnBox> drawn;
+        office.AddDrawnBoxes(drawn);
+        ASSERT_FALSE(drawn.isEmpty()) << c.name;
+        // Ink only inside the box.
+        QImage outside = page.copy();
+        QPainter clear(&outside);
+        clear.fillRect(box, Qt::white);
+        clear.end();
+        EXPECT_FALSE(Inked(outside, outside.rect())) << c.name;
+        // Whole lines one under the other, each as high as the first, inside the box.
+        QStringList texts;
+        for (qsizetype i = 0; i < drawn.size(); ++i) {
+            EXPECT_TRUE(box.adjusted(-0.5, -0.5, 0.5, 0.5).contains(drawn[i].Box)) << c.name << " line " << i;
+            EXPECT_NEAR(drawn[i].Box.height(), drawn[0].Box.height(), 0.01) << c.name << " line " << i;
+            if (i > 0) {
+                EXPECT_GE(drawn[i].Box.top(), drawn[i - 1].Box.bottom() - 0.01) << c.name << " line " << i;
+            }
+            texts << drawn[i].Text;
+        }
+        if (c.lines)
+            EXPECT_EQ(drawn.size(), c.lines) << c.name;
+        else
+            EXPECT_GE(drawn.size(), 6) << c.name;
+        // The lines shown are the text's first ones.
+        const QString shown = texts.join(QLatin1String(c.text.contains('\n') ? "\n" : ""));
+        EXPECT_TRUE(c.text.startsWith(shown)) << c.name << ": " << shown.toStdString();
+        if (c.lines == 0) {
+            // A picture at the head of a long text prints from the part laid out.
+            QImage picture(40, 20, QImage::Format_RGB32);
+            picture.fill(Qt::blue);
+            doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("logo")), picture);
+            QTextCursor(&doc).insertImage(QStringLiteral("logo"));
+            office.SetDocument(&doc);
+            QImage withPicture(page.size(), QImage::Format_RGB32);
+            withPicture.fill(Qt::white);
+            QPainter p(&withPicture);
+            office.Paint(p);
+            p.end();
+            EXPECT_EQ(withPicture.pixel(int(box.left()) + 5, int(box.top()) + 5), QColor(Qt::blue).rgb()) << c.name;
+        }
+        if (c.lines == 3) {
+            // A text that fits prints exactly as a growing one does.
+            TReportRichText grown(int(box.left()), int(box.top()), int(box.width()), int(box.height()));
+            grown.SetDocument(&doc);
+            QImage same(page.size(), QImage::Format_RGB32);
+            same.fill(Qt::white);
+            QPainter p(&same);
+            grown.Paint(p);
+            p.end();
+            EXPECT_EQ(page, same) << c.name;
+        }
+    }
+}

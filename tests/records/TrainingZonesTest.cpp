@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -46,6 +47,7 @@ TEST(HeartRateZonesTest, KeyPointZones)
         int age;
         bool useEstimatedMax;
         std::vector<int> hr, cal;
+        bool atBelowVT = false;
     } rows[] = {
         {zmATVT, 40, false, {60, 120, 120, 150, 150, 180, 180, 190}, {100, 400, 400, 600, 600, 825, 825, 900}},
         // predicted maximum 180 below the measured 190: the measured maxima stay
@@ -53,9 +55,15 @@ TEST(HeartRateZonesTest, KeyPointZones)
         // predicted 200 above 190: it and the calories extrapolated to it (975) take over
         {zmATVT, 20, true, {60, 120, 120, 150, 150, 188, 188, 200}, {100, 400, 400, 600, 600, 881, 881, 975}},
         {9, 40, false, {60, 120, 120, 150, 150, 180, 180, 190}, {100, 400, 400, 600, 600, 825, 825, 900}},
+        // the AT found below the VT: the lower threshold bounds Low, the higher High
+        {zmATVT, 40, false, {60, 120, 120, 150, 150, 180, 180, 190}, {100, 400, 400, 600, 600, 825, 825, 900}, true},
     };
     for (const Row &row : rows) {
         auto p = ZoneTest(row.age);
+        if (row.atBelowVT) {
+            std::swap(p->TestRecord.VT_HeartRate, p->TestRecord.AT_HeartRate);
+            std::swap(p->TestRecord.VT_Calories, p->TestRecord.AT_Calories);
+        }
         p->CalcHeartRateZones(row.method, 50, 60, 70, 80, 90, row.useEstimatedMax);
         EXPECT_EQ(HeartRateBounds(p->TestRecord), row.hr) << "age " << row.age;
         EXPECT_EQ(CalorieBounds(p->TestRecord), row.cal) << "age " << row.age;

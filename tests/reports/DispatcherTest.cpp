@@ -142,6 +142,33 @@ TEST_F(Dispatcher, FailedReportLeavesTheWindowAsItWas)
     EXPECT_EQ(QTextCursor(form->Results().reTable->document()).charFormat().fontPointSize(), size);
 }
 
+// A ten-line office text as the editor writes it prints whole inside its box beside the logo,
+// clear of the texts under it.
+TEST_F(Dispatcher, TenLineOfficeTextPrintsWholeInItsBox)
+{
+    QTemporaryDir dir;
+    const QString office = dir.filePath(QStringLiteral("Signature.rtf"));
+    QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ";
+    for (int i = 1; i <= 10; ++i)
+        rtf += "Northside Fitness Clinic, line " + QByteArray::number(i) + "\\par ";
+    QFile file(office);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(rtf + "}");
+    file.close();
+    Show(ExerciseFixture(true), true);
+    TTabularRpt &report = form->ReportForm<TTabularRpt>();
+    report.Fill(ExerciseFixture(true), office, QString(), form->ReportInputs());
+    report.Report.RenderImages();
+    QStringList lines;
+    for (const TDrawnBox &b : report.Report.Drawn)
+        if (b.Item == report.rmOfficeInfo)
+            lines << b.Text;
+    EXPECT_EQ(lines.size(), 10);
+    EXPECT_EQ(lines.value(9), QStringLiteral("Northside Fitness Clinic, line 10"));
+    EXPECT_EQ(TextsThatMeet(report.Report), QStringList());
+    KeepPdf(report.Report, QStringLiteral("TabularReport-office"));
+}
+
 // The tabular report: the grid, recovery, METS and its ten chart copies, two to a page.
 TEST_F(Dispatcher, TabularReportCarriesGridAndTenCharts)
 {

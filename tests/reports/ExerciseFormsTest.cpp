@@ -4,7 +4,12 @@
 #include "reports/Report5RW1187.h"
 #include "reports/Report5RW1188.h"
 #include "reports/ReportCommon.h"
+#include "reports/FitnessProfileReport.h"
+#include "reports/Report5RW1140.h"
+#include "reports/Report5RW1152.h"
 #include "reports/ZoneTable.h"
+#include "records/GeneralFunctions.h"
+#include "records/TrainingZones.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +73,8 @@ TEST(ZoneTable, RowsByThresholds)
         {129, 151, 9, 5, 7, "Anaerobic Threshold"},   // 151 rounds up to 160, 129 down to 120
         {150, 150, 10, 1, 10, "Anaerobic Threshold"}, // one row: the anaerobic label
         {150, 151, 9, 2, 10, "Anaerobic Threshold"},
-        {160, 120, 13, 0, 11, nullptr},               // VT above AT: no threshold part
+        {160, 120, 9, 5, 7, "Anaerobic Threshold"},   // out of order: the lower one bounds the aerobic part
+        {138, 69, 11, 9, 1, "Anaerobic Threshold"},   // 69 rounds down to 60, 138 up to 140
         {0, 160, 0, 0, 0, nullptr},                   // no VT: no table
         {120, 0, 0, 0, 0, nullptr},                   // no AT: no table
         {30, 300, 0, 21, 0, "Anaerobic Threshold"},   // outside the table: clamped to rows 0..20
@@ -100,6 +106,73 @@ TEST(ZoneTable, RowsByThresholds)
     EXPECT_EQ(f1188.memoThresholdTable->Lines[0],
               QStringLiteral(" 160") + QString(18, ' ') + QStringLiteral("31 %") + QString(20, ' ') + QStringLiteral("  210"));
     EXPECT_EQ(f1188.memoThresholdTable->Lines[0].size(), 51);
+}
+
+// A test whose anaerobic threshold lies below its aerobic one (the AT found in recovery, or a
+// marker set low): every form lists each heart-rate row once, from the highest down, above the
+// zone block, and every zone reads low to high, the zones one above the other.
+TEST(ZoneTable, ThresholdsOutOfOrderKeepTheTableAndZonesInOrder)
+{
+    TPatientInformation test = ExerciseFixture(false);
+    TPulsavoTestRecord &r = test.TestRecord;
+    for (int i = 0; i < kMetabolicLevels; ++i)
+        r.Metabolic_Level_Table[i].Calories = int16_t(100 + 40 * i);
+    r.MIN_HeartRate = 60;
+    r.MIN_Calories = 80;
+    r.AT_HeartRate = 69;
+    r.AT_Calories = 112;
+    r.VT_HeartRate = 138;
+    r.VT_Calories = 720;
+    test.CalcHeartRateZones(zmATVT, 50, 60, 70, 80, 90, false);
+    for (int z = 0; z < kZoneCount; ++z) {
+        EXPECT_LE(r.HR_Zone[z].Low, r.HR_Zone[z].High) << "zone " << z;
+        EXPECT_LE(r.Cal_Zone[z].Low, r.Cal_Zone[z].High) << "zone " << z;
+        if (z > 0) {
+            EXPECT_EQ(r.HR_Zone[z].Low, r.HR_Zone[z - 1].High) << "zone " << z;
+            EXPECT_EQ(r.Cal_Zone[z].Low, r.Cal_Zone[z - 1].High) << "zone " << z;
+        }
+    }
+    auto rowsOnce = [](const QStringList &lines, const char *form) {
+        QList<int> rates;
+        for (const QString &line : lines)
+            rates << line.left(4).trimmed().toInt();
+        EXPECT_EQ(rates.size(), kMetabolicLevels) << form;
+        for (qsizetype i = 1; i < rates.size(); ++i)
+            EXPECT_GT(rates[i - 1], rates[i]) << form << " line " << i;
+    };
+    auto lowToHigh = [](const TReportLabel *label) {
+        const QStringList bounds = label->Text().split('-');
+        ASSERT_EQ(bounds.size(), 2) << label->Text().toStdString();
+        EXPECT_LE(bounds[0].toInt(), bounds[1].toInt()) << label->Text().toStdString();
+    };
+    Trpt5RW1163 f1163;
+    Trpt5RW1187 f1187;
+    Trpt5RW1188 f1188;
+    for (TExerciseZoneForm *form : {static_cast<TExerciseZoneForm *>(&f1163), static_cast<TExerciseZoneForm *>(&f1187),
+                                    static_cast<TExerciseZoneForm *>(&f1188)}) {
+        form->Fill(test);
+        const char *name = qPrintable(form->Report.Title);
+        rowsOnce(form->memoAnaerobicTable->Lines + form->memoThresholdTable->Lines + form->memoAerobicTable->Lines,
+                 name);
+        EXPECT_TRUE(form->memoThresholdTable->Lines.first().contains(QLatin1String("140")));
+        EXPECT_LT(form->memoAerobicTable->Bottom(), 562) << name;
+        for (const TReportLabel *l : {form->lblLowZoneHR, form->lblModZoneHR, form->lblHighZoneHR, form->lblPeakZoneHR,
+                                      form->lblLowZoneCals, form->lblModZoneCals, form->lblHighZoneCals,
+                                      form->lblPeakZoneCals})
+            lowToHigh(l);
+        form->Report.RenderImages();
+        EXPECT_EQ(TextsThatMeet(form->Report), QStringList()) << name;
+    }
+    TFitnessProfileRpt profile;
+    profile.Fill(test);
+    rowsOnce(profile.memoAnaerobicTable->Lines + profile.memoThresholdTable->Lines + profile.memoAerobicTable->Lines,
+             "fitness profile");
+    Trpt5RW1140 f1140;
+    f1140.Fill(test);
+    for (int z = 0; z < kZoneCount; ++z) {
+        EXPECT_LE(f1140.lblZoneLowHR[z]->Text().toInt(), f1140.lblZoneHighHR[z]->Text().toInt()) << z;
+        EXPECT_LE(f1140.lblZoneLowCals[z]->Text().toInt(), f1140.lblZoneHighCals[z]->Text().toInt()) << z;
+    }
 }
 
 // The whole page of the three zone forms from one test; the PDF is kept for looking at.
@@ -189,6 +262,68 @@ TEST(ReportImages, FitToBoxKeepsTheAspect)
         EXPECT_EQ(image.Height, c[3]) << c[0] << "x" << c[1];
         EXPECT_TRUE(image.Stretch);
     }
+}
+
+// The one-page forms carry the names only in their side strip: a 60-character customer and a
+// 40-character trainer print whole there, every line inside the strip and clear of the others.
+TEST(ReportImages, LongNamesPrintWholeInTheSideStrip)
+{
+    TPatientInformation exercise = ExerciseFixture(true);
+    TPatientInformation rmr = RMRFixture(true);
+    for (TPatientInformation *t : {&exercise, &rmr}) {
+        SetLongNames(*t);
+        t->Trainer = {QStringLiteral("Bartholomew"), QStringLiteral("Fitzgerald-Wojciechowskiej"), 'K'};
+    }
+    const QString customer = FormatPersonName(exercise.Patient, 0);
+    const QString trainer = FormatPersonName(exercise.Trainer, 0);
+    ASSERT_EQ(customer.size(), 60);
+    ASSERT_EQ(trainer.size(), 40);
+    Trpt5RW1163 f1163;
+    Trpt5RW1187 f1187;
+    Trpt5RW1188 f1188;
+    Trpt5RW1140 f1140;
+    Trpt5RW1152 f1152;
+    f1163.Fill(exercise);
+    f1187.Fill(exercise);
+    f1188.Fill(exercise);
+    f1140.Fill(exercise);
+    f1152.Fill(rmr, TReportInputs());
+    const std::pair<TReport *, TReportImage *> forms[] = {{&f1163.Report, f1163.TextImg}, {&f1187.Report, f1187.TextImg},
+                                                          {&f1188.Report, f1188.TextImg}, {&f1140.Report, f1140.TextImg},
+                                                          {&f1152.Report, f1152.TextImg}};
+    for (const auto &[report, strip] : forms) {
+        report->RenderImages();
+        const std::string name = report->FileName.left(7).toStdString();
+        QList<TDrawnBox> lines;
+        for (const TDrawnBox &b : report->Drawn)
+            if (b.Item == strip)
+                lines << b;
+        QStringList texts;
+        for (const TDrawnBox &b : lines)
+            texts << b.Text;
+        const QString all = texts.join(QLatin1Char(' '));
+        EXPECT_TRUE(all.contains(customer)) << name << ": " << all.toStdString();
+        EXPECT_TRUE(all.contains(trainer)) << name << ": " << all.toStdString();
+        EXPECT_FALSE(all.contains(QChar(0x2026))) << name;
+        const double k = kReportDpi / 25.4;
+        const QRectF box = QRectF(strip->Left, strip->Top, strip->Width, strip->Height)
+                               .translated(report->MarginsMm.left() * k, report->MarginsMm.top() * k)
+                               .adjusted(-0.5, -0.5, 0.5, 0.5);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            EXPECT_TRUE(box.contains(lines[i].Box)) << name << ": " << lines[i].Text.toStdString();
+            for (qsizetype j = i + 1; j < lines.size(); ++j)
+                EXPECT_FALSE(lines[i].Box.intersects(lines[j].Box))
+                    << name << ": " << lines[i].Text.toStdString() << " / " << lines[j].Text.toStdString();
+        }
+    }
+    // Short names keep one line each at the strip's three places.
+    f1163.Fill(ExerciseFixture(true));
+    f1163.Report.RenderImages();
+    QList<double> rights;
+    for (const TDrawnBox &b : f1163.Report.Drawn)
+        if (b.Item == f1163.TextImg)
+            rights << b.Box.right() - f1163.TextImg->Left;
+    EXPECT_EQ(rights, (QList<double>{77 - 5, 77 - 25, 77 - 45}));
 }
 
 TEST(ReportImages, RotatedHeaderTextStandsAlongTheRightEdge)
