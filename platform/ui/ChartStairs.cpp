@@ -4,9 +4,9 @@
 #include "platform/ui/ChartSeries.h"
 
 #include <QAreaSeries>
+#include <QCategoryAxis>
 #include <QFont>
 #include <QGraphicsSimpleTextItem>
-#include <QCategoryAxis>
 #include <QLineSeries>
 #include <QPainter>
 #include <QScatterSeries>
