@@ -167,7 +167,7 @@ void TdlgTestProtocol::LoadProtocolForEdit(const QString &fileName)
         }
     } else {
         FileName = ProtocolFileName(fileName);
-        if (!QFileInfo(FileName).isFile() || !Protocol.LoadProtocolFile(FileName))
+        if (!Protocol.LoadProtocolFile(FileName))
             Protocol.ClearProtocol();
     }
     RefreshProtocolView();

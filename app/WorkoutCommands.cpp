@@ -4,6 +4,7 @@
 
 #include "platform/core/NumberFormat.h"
 #include "platform/core/ProgramFolder.h"
+#include "platform/core/TextCodec.h"
 #include "platform/ui/Prompts.h"
 #include "records/TarvexDataModule.h"
 #include "records/TestAnalysis.h"
@@ -165,8 +166,7 @@ QString TWorkoutCommands::AskOpenPlan()
     dlg.setDirectory(m_planFolder);
     if (Prompter().RunDialog(&dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return QString();
-    const QString path = dlg.selectedFiles().first();
-    return QFileInfo(path).isFile() && !RefuseTooLargeFile(&m_form, path) ? path : QString();
+    return dlg.selectedFiles().first();
 }
 
 // The plan file the user saves to, with the extension ".rzw"; empty when cancelled.
@@ -191,13 +191,14 @@ void TWorkoutCommands::DesignAndSavePlan(const QString &path)
     LastWorkoutFiles.AddFile(path, WorkoutPlan.Title);
 }
 
-// Loads a plan file into the current plan; a file that cannot be read is reported, and the
-// plan in hand stays.
+// Loads a plan file into the current plan; a file that cannot be read or holds no plan is
+// reported, and the plan in hand stays.
 bool TWorkoutCommands::LoadPlan(const QString &path)
 {
-    if (WorkoutPlan.LoadPlanFile(path))
+    TFileRead why = TFileRead::Read;
+    if (WorkoutPlan.LoadPlanFile(path, &why))
         return true;
-    ShowError(&m_form, path + QStringLiteral(" cannot be opened."));
+    ShowError(&m_form, FileRefusedMessage(path, why));
     return false;
 }
 
@@ -260,6 +261,7 @@ void TWorkoutCommands::OpenRecentPlan(int index)
     if (index < 0 || index >= LastWorkoutFiles.Count())
         return;
     const QString path = LastWorkoutFiles.SelectFile(index);
-    if (QFileInfo(path).isFile() && !RefuseTooLargeFile(&m_form, path))
+    // A plan that is gone is passed over quietly; anything else there is opened or refused.
+    if (QFileInfo::exists(path))
         LoadAndPrintPlan(path);
 }

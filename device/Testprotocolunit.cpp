@@ -337,11 +337,11 @@ bool TTestProtocol::SaveProtocolFile(const QString &fileName) const
     return WriteFileReplacing(ProtocolFileName(fileName), ProtocolFileBytes());
 }
 
-bool TTestProtocol::LoadProtocolFile(const QString &fileName)
+bool TTestProtocol::LoadProtocolFile(const QString &fileName, TFileRead *why)
 {
-    if (!QFileInfo(fileName).isFile())
-        return false;
     TQuickIniReader reader(fileName);
+    if (why)
+        *why = reader.ReadResult();
     // A file that cannot be read is as good as missing. Any other loads: what it lacks (its
     // settings section too) takes the defaults.
     if (!reader.IsFileLoaded())
@@ -617,9 +617,10 @@ int LoadProtocolFolder(const QString &folder, TTestProtocol *const *table, int m
         if (!entry.isFile() || name.toUpper() == QLatin1String(".PTCL"))
             continue;
         // A file that fails to load takes no slot, and no older protocol stays behind in one.
-        if (table[count]->LoadProtocolFile(entry.filePath()))
+        TFileRead why = TFileRead::Read;
+        if (table[count]->LoadProtocolFile(entry.filePath(), &why))
             ++count;
-        else if (tooLarge && IsFileTooLarge(entry.filePath()))
+        else if (tooLarge && why == TFileRead::TooLarge)
             *tooLarge << entry.filePath();
     }
     return count;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/DateTime.h"
+#include "platform/core/TextCodec.h"
 #include "records/PatientInformation.h"
 
 #include <QString>
@@ -127,7 +128,8 @@ public:
     bool SaveProtocolFile(const QString &fileName) const;
     // The protocol file's bytes as SaveProtocolFile writes them.
     QByteArray ProtocolFileBytes() const;
-    bool LoadProtocolFile(const QString &fileName);
+    // False when the file could not be read; why tells the reason when given.
+    bool LoadProtocolFile(const QString &fileName, TFileRead *why = nullptr);
 
     // Reading values.
     float ProtocolStepValue(int step, int kind) const;

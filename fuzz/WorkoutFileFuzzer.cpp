@@ -97,8 +97,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     roundTrip(w, sameWorkout, "workout");
 
     TPlan plan;
-    if (!plan.LoadPlanFile(input))   // an existing file always reads
-        std::abort();
+    // A file that reads but holds no plan is refused and leaves the plan as it was.
+    TFileRead why = TFileRead::Missing;
+    if (!plan.LoadPlanFile(input, &why)) {
+        if (why != TFileRead::Read || plan.WorkoutCount() != 0 || !plan.Title.isEmpty() || plan.Days != 7)
+            std::abort();
+        return 0;
+    }
     if (plan.WorkoutCount() < 0 || plan.WorkoutCount() > kMaxPlanWorkouts || plan.Days < 1 ||
         plan.Days > kMaxPlanDays || plan.Description.size() != TWorkoutPlan::kDescriptionLines)
         std::abort();

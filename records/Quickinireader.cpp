@@ -3,7 +3,6 @@
 #include "platform/core/NumberFormat.h"
 #include "platform/core/TextCodec.h"
 
-#include <QFileInfo>
 #include <cfloat>
 #include <cmath>
 
@@ -69,17 +68,17 @@ void TQuickIniReader::Clear()
     SectionCount = 0;
     CurrentSection.clear();
     FileLoaded = false;
+    Result = TFileRead::Missing;
 }
 
 bool TQuickIniReader::LoadIniFile(const QString &path)
 {
     Clear();
-    if (!QFileInfo(path).isFile())
-        return false;
     QString text;
-    // A file that exists but cannot be read counts as missing: every look-up gives its default
-    // and the caller can tell from the result.
-    if (!ReadTextFile(path, text))
+    // A file that cannot be read counts as missing: every look-up gives its default and the
+    // caller can tell from the result.
+    Result = ReadTextFile(path, text);
+    if (Result != TFileRead::Read)
         return false;
     Lines = splitLines(text);
     FileLoaded = true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/TextCodec.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -20,10 +22,12 @@ public:
     TQuickIniReader(const TQuickIniReader &) = delete;
     TQuickIniReader &operator=(const TQuickIniReader &) = delete;
 
-    // Reads the file when it exists; false when it is missing, cannot be read or is too large
-    // to be one of the program's files.
+    // Reads the file when it is a regular file; false when it is missing, is no regular file,
+    // cannot be read or is too large to be one of the program's files.
     bool LoadIniFile(const QString &path);
     bool IsFileLoaded() const { return FileLoaded; }
+    // Why the last load read the file or not.
+    TFileRead ReadResult() const { return Result; }
 
     // Whether the file holds the header line "[section]"; leaves that section selected.
     bool SectionExists(const QString &section);
@@ -51,6 +55,7 @@ private:
     const QString *FindValue(const QString &section, const QString &key);
 
     bool FileLoaded = false;
+    TFileRead Result = TFileRead::Missing;
     QStringList Lines;
     std::array<int32_t, kMaxSectionEntries> SectionStart{};
     int32_t SectionCount = 0;

@@ -10,7 +10,6 @@
 #include "platform/core/NumberFormat.h"
 #include "platform/core/TextCodec.h"
 
-#include <QFileInfo>
 #include <algorithm>
 
 QString ReplaceFileExtension(const QString &path, const QString &extension)
@@ -245,11 +244,10 @@ bool TPatientInformation::LoadFromFile(const QString &path, TTestFileState *stat
             *state = s;
     };
     tell(TTestFileState::Missing);
-    if (!QFileInfo(path).isFile())
-        return false;
     TQuickIniReader ini(path);
     if (!ini.IsFileLoaded()) {
-        tell(IsFileTooLarge(path) ? TTestFileState::TooLarge : TTestFileState::Missing);
+        if (ini.ReadResult() == TFileRead::TooLarge)
+            tell(TTestFileState::TooLarge);
         return false;
     }
 

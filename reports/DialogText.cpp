@@ -185,20 +185,18 @@ void TdlgText::Reset(bool richText)
 
 bool TdlgText::Execute(const QString &richTextFile, const QString &logoPath)
 {
-    // A file far beyond any real size is neither read nor written over.
-    if (RefuseTooLargeFile(this, richTextFile))
-        return false;
-    Reset(true);
-    const bool existed = QFileInfo::exists(richTextFile);
     QByteArray bytes;
-    if (ReadWholeFile(richTextFile, bytes)) {
-        if (!RtfToDocument(bytes, *Editor->document()))
-            Editor->setPlainText(DecodeText(bytes));
-    } else if (existed) {
-        // A file that is there but cannot be read is never written over with an empty text.
-        ShowError(this, richTextFile + QStringLiteral(" cannot be opened."));
+    const TFileRead read = ReadWholeFile(richTextFile, bytes);
+    // A file that is there but is not read (far too large, no regular file, unreadable) is
+    // never shown empty and then written over.
+    if (read != TFileRead::Read && read != TFileRead::Missing) {
+        ShowError(this, FileRefusedMessage(richTextFile, read));
         return false;
     }
+    const bool existed = read == TFileRead::Read;
+    Reset(true);
+    if (existed && !RtfToDocument(bytes, *Editor->document()))
+        Editor->setPlainText(DecodeText(bytes));
     // What the file holds as this editor would write it: OK without a change leaves the file
     // as it is, with whatever it holds that the editor does not show.
     const QByteArray loaded = DocumentToRtf(*Editor->document());
@@ -271,7 +269,8 @@ void TdlgText::ColorMenuShow()
 
 void TdlgText::ChooseLogo(const QString &chosenFile)
 {
-    if (chosenFile.isEmpty() || !QFileInfo::exists(chosenFile))
+    // Only a regular file is a logo: a FIFO or a device would hold up the copy for ever.
+    if (chosenFile.isEmpty() || !QFileInfo(chosenFile).isFile())
         return;
     m_pendingLogo = chosenFile;
     const QString suffix = chosenFile.mid(chosenFile.lastIndexOf(QLatin1Char('.')));
@@ -294,7 +293,9 @@ void TdlgText::CommitLogo()
         QFile::remove(old.absoluteFilePath());
     if (chosen != target) {
         QFile::remove(target);
-        QFile::copy(chosen, target);
+        QByteArray bytes;
+        if (ReadWholeFile(chosen, bytes) == TFileRead::Read)
+            WriteFileReplacing(target, bytes);
     }
     m_pendingLogo.clear();
 }

@@ -7,7 +7,6 @@
 #include "records/GeneralFunctions.h"
 #include "records/PatientInformation.h"
 
-#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextDocument>
@@ -18,12 +17,14 @@
 void LoadOfficeInformation(TReportRichText &rich, const QString &path)
 {
     rich.SetDocument(nullptr);
-    if (path.isEmpty() || !QFileInfo::exists(path))
-        return;
     QByteArray bytes;
-    if (!ReadWholeFile(path, bytes))
-        throw TReportError((IsFileTooLarge(path) ? FileTooLargeMessage(path)
-                                                 : QStringLiteral("Cannot open file \"%1\".").arg(path))
+    const TFileRead read = ReadWholeFile(path, bytes);
+    // A name that is gone or is no regular file (a FIFO, a device) holds no office information.
+    if (read == TFileRead::Missing || read == TFileRead::NotRegularFile)
+        return;
+    if (read != TFileRead::Read)
+        throw TReportError((read == TFileRead::TooLarge ? FileTooLargeMessage(path)
+                                                        : QStringLiteral("Cannot open file \"%1\".").arg(path))
                                .toStdString());
     QTextDocument doc;
     if (!RtfToDocument(bytes, doc))
@@ -39,10 +40,15 @@ void LoadLogo(TReportImage &image, const QString &path)
     image.AutoSize = true;
     image.Stretch = false;
     image.SetPicture(QImage());
-    if (path.isEmpty() || !QFileInfo::exists(path))
+    QByteArray bytes;
+    const TFileRead read = ReadWholeFile(path, bytes);
+    // As for the office information: only a regular file is a logo.
+    if (read == TFileRead::Missing || read == TFileRead::NotRegularFile)
         return;
-    QString error;
-    const QImage picture = ReadPicture(path, &error);
+    if (read == TFileRead::TooLarge)
+        throw TReportError(FileTooLargeMessage(path).toStdString());
+    QString error = QStringLiteral("The file cannot be read.");
+    const QImage picture = read == TFileRead::Read ? DecodePicture(bytes, &error) : QImage();
     if (picture.isNull())
         throw TReportError(QStringLiteral("Cannot load the picture \"%1\": %2").arg(path, error).toStdString());
     image.Visible = true;

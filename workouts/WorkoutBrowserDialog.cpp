@@ -158,13 +158,13 @@ void TdlgWorkoutBrowser::WorkOutListSelectItem(QTreeWidgetItem *item)
 {
     SetEditCopyEnabled(true);
     const QString path = LibraryFolder + item->text(colFilename);
-    if (!QFileInfo(path).isFile() || RefuseTooLargeFile(this, path))
-        return;
-    // A file that holds no readable workout is refused like one too large: the workout
-    // shown stays, and is never taken for that file.
+    // A file that cannot be read or holds no workout is refused: the workout shown stays,
+    // and is never taken for that file. One that is gone meanwhile is passed over.
     TSingleWorkoutPlan loaded;
-    if (!loaded.LoadWorkoutFile(path)) {
-        ShowError(this, path + QStringLiteral(" cannot be opened."));
+    TFileRead why = TFileRead::Read;
+    if (!loaded.LoadWorkoutFile(path, &why)) {
+        if (why != TFileRead::Missing)
+            ShowError(this, FileRefusedMessage(path, why));
         return;
     }
     CurrentWorkout = loaded;

@@ -6,7 +6,6 @@
 #include "records/Quickinireader.h"
 
 #include <QByteArray>
-#include <QFileInfo>
 #include <algorithm>
 
 namespace {
@@ -247,11 +246,11 @@ bool TSingleWorkoutPlan::SaveWorkoutFile(const QString &path) const
     return WriteFileReplacing(path, out);
 }
 
-bool TSingleWorkoutPlan::LoadWorkoutFile(const QString &path)
+bool TSingleWorkoutPlan::LoadWorkoutFile(const QString &path, TFileRead *why)
 {
-    if (!QFileInfo(path).isFile())
-        return false;
     TQuickIniReader reader(path);
+    if (why)
+        *why = reader.ReadResult();
     // A file that cannot be read (or is far too large to read) leaves the workout as it was.
     if (!reader.IsFileLoaded())
         return false;
@@ -356,16 +355,18 @@ bool TWorkoutPlan::SavePlanFile(const QString &path) const
     return WriteFileReplacing(path, out);
 }
 
-bool TWorkoutPlan::LoadPlanFile(const QString &path)
+bool TWorkoutPlan::LoadPlanFile(const QString &path, TFileRead *why)
 {
-    if (!QFileInfo(path).isFile())
-        return false;
     TQuickIniReader reader(path);
-    // A file that cannot be read (or is far too large to read) leaves the plan as it was.
-    if (!reader.IsFileLoaded())
+    if (why)
+        *why = reader.ReadResult();
+    // A file that cannot be read (or is far too large to read) leaves the plan as it was; so
+    // does one without the plan's own section (empty, foreign or in another encoding), which
+    // would otherwise be taken for an empty plan and saved over.
+    const QString info = QStringLiteral("PLAN_INFORMATION");
+    if (!reader.IsFileLoaded() || !reader.SectionExists(info))
         return false;
     Clear();
-    const QString info = QStringLiteral("PLAN_INFORMATION");
     Title = reader.ReadIniString(info, QStringLiteral("Title"), QString());
     // A plan holds at most 84 workouts on at most twelve weeks, whatever a file claims.
     const int count = std::clamp(reader.ReadIniInteger(info, QStringLiteral("Count"), 0), 0, kMaxPlanWorkouts);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/TextCodec.h"
+
 #include <QString>
 #include <QStringList>
 #include <utility>
@@ -63,9 +65,9 @@ public:
     bool ReadWorkoutSection(TQuickIniReader &reader, const QString &section);
     // False when the file could not be written completely; an existing file then stays.
     bool SaveWorkoutFile(const QString &path) const;
-    // False (the workout untouched) for a missing file; false and an empty workout for a
-    // file without a workout section.
-    bool LoadWorkoutFile(const QString &path);
+    // False (the workout untouched) for a file that could not be read, why telling the reason
+    // when given; false and an empty workout for a file without a workout section.
+    bool LoadWorkoutFile(const QString &path, TFileRead *why = nullptr);
 
     int Count = 0;
     TWorkoutStep Steps[kMaxWorkoutSteps];
@@ -96,8 +98,9 @@ public:
 
     // False when the file could not be written completely; an existing file then stays.
     bool SavePlanFile(const QString &path) const;
-    // False (the plan untouched) for a file that is missing, cannot be read or is far too large.
-    bool LoadPlanFile(const QString &path);
+    // False (the plan untouched) for a file that could not be read, why telling the reason
+    // when given, and for one that holds no plan (why then says it was read).
+    bool LoadPlanFile(const QString &path, TFileRead *why = nullptr);
 
     int Count = 0;
     TSingleWorkoutPlan Workouts[kMaxPlanWorkouts];

@@ -5,6 +5,12 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 // 0x80..0x9F of Windows-1252; 0 marks the five undefined codes, which map to themselves.
 const char16_t kCp1252High[32] = {
@@ -83,22 +89,69 @@ QString FileTooLargeMessage(const QString &path)
     return path + QStringLiteral(" cannot be opened.  The file is too large.");
 }
 
-bool ReadWholeFile(const QString &path, QByteArray &bytes)
+QString FileRefusedMessage(const QString &path, TFileRead why)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxReadFileBytes)
-        return false;
-    bytes = f.readAll();
-    return f.error() == QFileDevice::NoError;
+    return why == TFileRead::TooLarge ? FileTooLargeMessage(path) : path + QStringLiteral(" cannot be opened.");
 }
 
-bool ReadTextFile(const QString &path, QString &text)
+TFileRead ReadWholeFile(const QString &path, QByteArray &bytes)
+{
+    if (path.isEmpty())
+        return TFileRead::Missing;
+    // Opened without waiting: a FIFO would otherwise hold the open until a writer comes.
+    // What was opened is judged by its handle, so a file swapped after a look at the name
+    // cannot slip through.
+    int fd;
+    do
+        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? TFileRead::Missing : TFileRead::Unreadable;
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return TFileRead::Unreadable;
+    if (!S_ISREG(st.st_mode))
+        return TFileRead::NotRegularFile;
+    if (st.st_size > kMaxReadFileBytes)
+        return TFileRead::TooLarge;
+    // The size is only a hint (a file may grow while it is read, and some report none):
+    // reading stops one byte past the cap.
+    QByteArray read;
+    read.resize(qsizetype(st.st_size) + 1);
+    qsizetype total = 0;
+    for (;;) {
+        if (total == read.size()) {
+            if (total > kMaxReadFileBytes)
+                return TFileRead::TooLarge;
+            read.resize(std::min<qsizetype>(read.size() * 2 + 4096, kMaxReadFileBytes + 1));
+        }
+        const ssize_t n = ::read(fd, read.data() + total, size_t(read.size() - total));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return TFileRead::Unreadable;
+        if (n == 0)
+            break;
+        total += n;
+    }
+    if (total > kMaxReadFileBytes)
+        return TFileRead::TooLarge;
+    read.truncate(total);
+    bytes = std::move(read);
+    return TFileRead::Read;
+}
+
+TFileRead ReadTextFile(const QString &path, QString &text)
 {
     QByteArray bytes;
-    if (!ReadWholeFile(path, bytes))
-        return false;
-    text = DecodeText(bytes);
-    return true;
+    const TFileRead result = ReadWholeFile(path, bytes);
+    if (result == TFileRead::Read)
+        text = DecodeText(bytes);
+    return result;
 }
 
 bool WriteFileReplacing(const QString &path, const QByteArray &bytes)

@@ -25,10 +25,23 @@ bool IsFileTooLarge(const QString &path);
 // The message that refuses such a file, naming it.
 QString FileTooLargeMessage(const QString &path);
 
-// Reads a whole file; false when it cannot be read or is too large.
-bool ReadWholeFile(const QString &path, QByteArray &bytes);
-// Reads a whole text file; false when it cannot be read or is too large.
-bool ReadTextFile(const QString &path, QString &text);
+// What became of reading a file. Only a regular file is read: a pipe or a device (a FIFO, a link
+// to /dev/zero) would block or never end, and is refused without waiting on it.
+enum class TFileRead {
+    Read,
+    Missing,
+    NotRegularFile,
+    TooLarge,
+    Unreadable,
+};
+// The message that refuses a file for that reason, naming it: the one for a file too large,
+// else "cannot be opened.".
+QString FileRefusedMessage(const QString &path, TFileRead why);
+
+// Reads a whole file, never more than kMaxReadFileBytes; bytes is left as it was unless Read.
+TFileRead ReadWholeFile(const QString &path, QByteArray &bytes);
+// Reads a whole text file, as ReadWholeFile.
+TFileRead ReadTextFile(const QString &path, QString &text);
 // Writes to a temporary file beside the target and replaces the target only after a
 // complete write; false (and the old file untouched) on any failure.
 bool WriteFileReplacing(const QString &path, const QByteArray &bytes);

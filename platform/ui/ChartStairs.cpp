@@ -5,10 +5,13 @@
 
 #include <QAreaSeries>
 #include <QCategoryAxis>
+#include <QFont>
+#include <QGraphicsSimpleTextItem>
 #include <QLineSeries>
 #include <QPainter>
 #include <QScatterSeries>
 #include <QValueAxis>
+#include <algorithm>
 
 namespace {
 
@@ -98,6 +101,8 @@ void TChartStairs::Commit()
 TChartMarks::TChartMarks(TChart *chart, QValueAxis *vertAxis)
     : QObject(chart), m_chart(chart), m_vertAxis(vertAxis)
 {
+    // The texts are placed by hand, so they follow every new size of the plot.
+    connect(chart->Chart(), &QChart::plotAreaChanged, this, &TChartMarks::PlaceTexts);
 }
 
 void TChartMarks::Clear()
@@ -116,34 +121,71 @@ void TChartMarks::Commit()
 {
     QChart *c = m_chart->Chart();
     RemoveAll(c, m_series);
-    // One drawn series per text: a series writes the same label at each of its points.
-    QStringList texts;
-    for (const QString &l : m_labels)
-        if (!texts.contains(l))
-            texts.append(l);
-    for (const QString &text : texts) {
-        auto *s = new QScatterSeries;
-        s->setMarkerSize(4);
-        s->setLightMarker(DownTriangle(8));
-        for (int i = 0; i < m_points.size(); ++i)
-            if (m_labels[i] == text)
-                s->append(m_points[i]);
-        if (!text.isEmpty()) {
-            QString format = text;
-            s->setPointLabelsFormat(format.replace(QLatin1Char('@'), QStringLiteral("@@")));
-            s->setPointLabelsVisible(true);
-            s->setPointLabelsClipping(false);
-            QFont f = s->pointLabelsFont();
-            f.setPointSize(m_fontSize);
-            s->setPointLabelsFont(f);
-            s->setPointLabelsColor(Qt::black);
+    for (const auto &t : m_texts)
+        delete t.first;
+    m_texts.clear();
+    auto *s = new QScatterSeries;
+    s->setMarkerSize(4);
+    s->setLightMarker(DownTriangle(8));
+    s->append(m_points);
+    c->addSeries(s);
+    s->attachAxis(m_chart->BottomAxis());
+    if (m_vertAxis)
+        s->attachAxis(m_vertAxis);
+    ListInLegend(s, false);
+    m_series.append(s);
+    // The series' own point labels would be written where they fall, over each other when two
+    // short steps stand side by side; these texts are placed one by one.
+    QFont font;
+    font.setPointSize(m_fontSize);
+    for (int i = 0; i < m_points.size(); ++i) {
+        if (m_labels[i].isEmpty())
+            continue;
+        auto *text = new QGraphicsSimpleTextItem(m_labels[i], c);
+        text->setFont(font);
+        text->setBrush(Qt::black);
+        text->setZValue(1000);
+        m_texts.append({text, i});
+    }
+    PlaceTexts();
+}
+
+void TChartMarks::PlaceTexts()
+{
+    if (m_series.isEmpty())
+        return;
+    QChart *c = m_chart->Chart();
+    // Over the plot and the room above it, clear of the axes' texts and of a title.
+    const QRectF plot = c->plotArea();
+    const double top = m_chart->TitleVisible() && !m_chart->Title().isEmpty() ? plot.top() : c->rect().top();
+    const QRectF room(QPointF(plot.left(), top), QPointF(c->rect().right(), plot.bottom()));
+    QList<QRectF> taken;
+    for (const auto &[text, point] : m_texts) {
+        const QPointF at = c->mapToPosition(m_points[point], m_series.first());
+        const QSizeF size = text->boundingRect().size();
+        // Centred on the triangle, moved in from the plot's sides: just above it, else just
+        // below it (inside the step), else a line higher than the first place.
+        const double left = std::clamp(at.x() - size.width() / 2.0, room.left(), std::max(room.left(), room.right() - size.width()));
+        const QRectF places[] = {
+            QRectF(QPointF(left, at.y() - 3.0 - size.height()), size),
+            QRectF(QPointF(left, at.y() + 3.0), size),
+            QRectF(QPointF(left, at.y() - 4.0 - 2.0 * size.height()), size),
+        };
+        const QRectF *chosen = nullptr;
+        for (const QRectF &box : places) {
+            // Two texts on one line need a pixel of air between them, or they read as one.
+            const QRectF spaced = box.adjusted(-1.0, 0.0, 1.0, 0.0);
+            if (room.contains(box)
+                && std::none_of(taken.cbegin(), taken.cend(), [&](const QRectF &t) { return t.intersects(spaced); })) {
+                chosen = &box;
+                break;
+            }
         }
-        c->addSeries(s);
-        s->attachAxis(m_chart->BottomAxis());
-        if (m_vertAxis)
-            s->attachAxis(m_vertAxis);
-        ListInLegend(s, false);
-        m_series.append(s);
+        text->setVisible(chosen != nullptr);
+        if (chosen) {
+            text->setPos(chosen->topLeft());
+            taken.append(*chosen);
+        }
     }
 }
 

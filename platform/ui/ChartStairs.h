@@ -11,6 +11,7 @@
 class QAbstractSeries;
 class QAreaSeries;
 class QCategoryAxis;
+class QGraphicsSimpleTextItem;
 class QScatterSeries;
 class QValueAxis;
 class TChart;
@@ -48,7 +49,8 @@ private:
     QList<QAreaSeries *> m_areas;
 };
 
-// Small downward triangles with a text above each, at points of a chart.
+// Small downward triangles with a text above each, at points of a chart. A text that would
+// meet one placed before it, or leave the chart, goes one line higher, or is left out.
 class TChartMarks : public QObject
 {
     Q_OBJECT
@@ -64,12 +66,17 @@ public:
     void Commit();
 
 private:
+    // Places the texts for the chart's present size and ranges.
+    void PlaceTexts();
+
     TChart *m_chart;
     QValueAxis *m_vertAxis;
     QList<QPointF> m_points;
     QStringList m_labels;
     int m_fontSize = 5;
     QList<QScatterSeries *> m_series;
+    // The texts drawn, each with the index of its point.
+    QList<QPair<QGraphicsSimpleTextItem *, int>> m_texts;
 };
 
 // A vertical axis written with texts at chosen heights ("Rest" at 0, "Low" at 1, ...) in

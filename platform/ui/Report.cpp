@@ -1,8 +1,10 @@
 #include "Report.h"
 
 #include "Chart.h"
+#include "platform/core/TextCodec.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QImageReader>
@@ -562,7 +564,25 @@ void TReportImage::FitToBox(int boxWidth, int boxHeight)
 
 QImage ReadPicture(const QString &path, QString *error)
 {
-    QImageReader reader(path);
+    // Never handed to the image reader by name: it would wait on a FIFO or read a device
+    // without end.
+    QByteArray bytes;
+    const TFileRead read = ReadWholeFile(path, bytes);
+    if (read != TFileRead::Read) {
+        if (error)
+            *error = read == TFileRead::TooLarge ? QStringLiteral("The file is too large.")
+                                                 : QStringLiteral("The file cannot be read.");
+        return QImage();
+    }
+    return DecodePicture(bytes, error);
+}
+
+QImage DecodePicture(const QByteArray &bytes, QString *error)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     const QImage picture = reader.read();
     if (picture.isNull() && error)

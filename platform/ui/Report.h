@@ -206,8 +206,10 @@ private:
 };
 
 // Reads a picture file, turned as the file says; a null picture and the reason when the file
-// holds no picture that can be read.
+// holds no picture that can be read. Only a regular file is read (ReadWholeFile).
 QImage ReadPicture(const QString &path, QString *error);
+// The picture a file's bytes hold, as ReadPicture reads it.
+QImage DecodePicture(const QByteArray &bytes, QString *error);
 
 // A chart printed from a copy of its own, as vectors or as a picture.
 class TReportChart : public TReportItem

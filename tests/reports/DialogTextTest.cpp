@@ -1,6 +1,7 @@
 #include "ReportWindow.h"
 #include "common/FileBytes.h"
 #include "common/QtPrinters.h"
+#include "common/Watchdog.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/ui/Rtf.h"
 #include "records/TarvexDataModule.h"
@@ -169,6 +170,69 @@ TEST_F(OfficeInformation, UnreadableFileIsNeitherShownEmptyNorWrittenOver)
     ASSERT_EQ(prompter.asked.size(), 1);
     EXPECT_EQ(prompter.asked[0].text, file + QStringLiteral(" cannot be opened."));
     EXPECT_TRUE(QFileInfo(file).isDir());
+}
+
+// Office information and logo names that are no regular files are never waited on: a report
+// prints with their areas empty, as for missing files, and the editor says it cannot open the
+// file and leaves it as it is.
+TEST_F(OfficeInformation, NoRegularFileIsEverWaitedOn)
+{
+    Show(ExerciseFixture(true), true);
+    QTemporaryDir dir;
+    for (const SpecialFileKind &kind : kSpecialFiles) {
+        SCOPED_TRACE(kind.name);
+        const QString signature = ProgramFilePath(QStringLiteral("Signature.rtf"));
+        const QString logo = ProgramFilePath(QStringLiteral("Logo.jpg"));
+        QFile::remove(signature);
+        QFile::remove(logo);
+        kind.make(signature);
+        kind.make(logo);
+        form->SignatureFile = signature;
+        form->LogoFile = logo;
+        prompter.asked.clear();
+        printDialogs = 0;
+        const QString pdf = dir.filePath(QString::fromLatin1(kind.name).replace(QLatin1Char('/'), QLatin1Char('_')) + QStringLiteral(".pdf"));
+        PrintToFile(pdf);
+        {
+            const Watchdog guard(std::string("printing with a ") + kind.name);
+            form->FilePrintResults->trigger();
+        }
+        EXPECT_TRUE(prompter.asked.isEmpty());
+        EXPECT_EQ(printDialogs, 1);
+        EXPECT_GT(QFileInfo(pdf).size(), 0);
+        TTabularRpt &report = form->ReportForm<TTabularRpt>();
+        EXPECT_TRUE(!report.rmOfficeInfo->Document() || report.rmOfficeInfo->Document()->isEmpty());
+        EXPECT_FALSE(report.imgLogo->Visible);
+
+        prompter.runDialog = [](QDialog *) {
+            ADD_FAILURE() << "the editor opened";
+            return int(QDialog::Accepted);
+        };
+        {
+            const Watchdog guard(std::string("the editor on a ") + kind.name);
+            EXPECT_FALSE(form->Dialog<TdlgText>().Execute(signature, logo));
+        }
+        ASSERT_EQ(prompter.asked.size(), 1);
+        EXPECT_EQ(prompter.asked[0].text, signature + QStringLiteral(" cannot be opened."));
+        EXPECT_FALSE(QFileInfo(signature).isFile());
+        EXPECT_TRUE(QFileInfo(signature).exists());
+
+        // Nor is one picked as the logo: the logo stays as it was.
+        const QString picked = dir.filePath(QStringLiteral("picked.jpg"));
+        QFile::remove(picked);
+        kind.make(picked);
+        QFile::remove(signature);
+        prompter.runDialog = [&](QDialog *d) {
+            qobject_cast<TdlgText *>(d)->ChooseLogo(picked);
+            return int(QDialog::Accepted);
+        };
+        {
+            const Watchdog guard(std::string("a logo picked that is a ") + kind.name);
+            form->actnReportSignature->trigger();
+        }
+        EXPECT_EQ(form->LogoFile, logo);
+        EXPECT_FALSE(QFileInfo::exists(ProgramFilePath(QStringLiteral("logo.jpg"))));
+    }
 }
 
 TEST(OfficeInformationEditor, ColourNamesAndMenu)

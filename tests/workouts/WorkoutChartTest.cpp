@@ -1,11 +1,13 @@
 #include "workouts/WorkoutChart.h"
 #include "workouts/Workoutplans.h"
 
+#include "common/DrawnTexts.h"
 #include "platform/ui/Chart.h"
 #include "platform/ui/ChartStairs.h"
 #include "records/PatientInformation.h"
 
 #include <QCategoryAxis>
+#include <QPainter>
 #include <QValueAxis>
 #include <gtest/gtest.h>
 
@@ -73,4 +75,42 @@ TEST(WorkoutChart, StepsInZoneColoursRepeatsGreyAndHeartRateMarks)
     w.ModifyWorkoutStep(1, 120, wzMod);   // its zone's lower bound is 0: no range
     DrawWorkoutChart(w, c, hr, kColors, false);
     EXPECT_EQ(c.Marks->Labels(), (QStringList{QString(), QString()}));
+}
+
+// On screen as on paper, the heart-rate marks of short steps side by side never meet, at any
+// size of the chart, and keep clear of its title and axes: a mark that does not fit is moved
+// or left out.
+TEST(WorkoutChart, MarksOfShortStepsNeverMeetOnScreen)
+{
+    TChart chart;
+    const TWorkoutChart c = MakeWorkoutChart(&chart, true);
+    const TZoneBounds hr[4] = {{120, 138}, {138, 147}, {147, 178}, {178, 190}};
+    const QStringList marks = {"120-138", "138-147", "147-178", "178-190"};
+    TSingleWorkoutPlan w;
+    w.Title = QStringLiteral("Short Steps");
+    for (auto [seconds, zone] : {std::pair{120, wzHigh}, {120, wzMod}, {60, wzHigh}, {60, wzHigh}, {30, wzPeak},
+                                 {30, wzLow}, {30, wzPeak}, {600, wzLow}})
+        w.AddWorkoutStep(seconds, zone);
+    DrawWorkoutChart(w, c, hr, kColors, false);
+    chart.show();
+    for (const QSize size : {QSize(385, 92), QSize(640, 260), QSize(220, 140)}) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+        chart.resize(size);
+        chart.LayOutNow();
+        DrawnTexts drawn(size);
+        {
+            QPainter painter(&drawn);
+            chart.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), chart.rect());
+        }
+        QList<DrawnTexts::Text> labels = drawn.Only(marks);
+        EXPECT_FALSE(labels.isEmpty());
+        const QStringList meeting = TextsMeeting(labels);
+        EXPECT_TRUE(meeting.isEmpty()) << meeting.join(QLatin1Char('\n')).toStdString();
+        // Nor does a mark meet the title or an axis text.
+        labels += drawn.Only({QStringLiteral("Short Steps"), QStringLiteral("Rest"), QStringLiteral("Low"),
+                              QStringLiteral("Mod"), QStringLiteral("High"), QStringLiteral("Peak")});
+        for (const QString &fault : TextsMeeting(labels))
+            if (marks.contains(fault.section(QLatin1Char('"'), 1, 1)) || marks.contains(fault.section(QLatin1Char('"'), 3, 3)))
+                ADD_FAILURE() << fault.toStdString();
+    }
 }

@@ -11,6 +11,7 @@
 #include "app/SelectComm.h"
 #include "app/WorkoutCommands.h"
 #include "common/WaitUntil.h"
+#include "common/Watchdog.h"
 #include "platform/core/EventLoopWait.h"
 #include "platform/ui/Chart.h"
 
@@ -119,6 +120,43 @@ protected:
         const QString path = folder.filePath(name);
         EXPECT_TRUE(p.SavePlanFile(path));
         return path;
+    }
+    // Every command that opens a plan file refuses the file at path: it is reported once, by
+    // name, and nothing goes on with the plan in hand: it is not printed, not designed, not
+    // saved over the file or as a copy, and the file does not join the recent plans.
+    void ExpectEveryCommandRefuses(const QString &path)
+    {
+        ResultsFixture::Show(*form, ResultsFixture::Exercise(false), false);
+        TLastFiles &recent = form->Workouts().LastWorkoutFiles;
+        recent.AddFile(SavePlan(TWorkoutPlan(), QStringLiteral("listed.rzw")), QStringLiteral("Listed"));
+        const struct {
+            const char *command;
+            QAction *action;
+            bool recentEntry;   // opened from the recent plans rather than asked for
+        } rows[] = {
+            {"Select Plan", form->actnSelectPlan, false},
+            {"Edit Plan", form->actnEditPlan, false},
+            {"New Copy", form->actnNewCopyPlan, false},
+            {"recent plan", form->actnLastWorkout[0], true},
+        };
+        for (const auto &r : rows) {
+            form->Workouts().WorkoutPlan.Title = QStringLiteral("In hand");
+            prompter.asked.clear();
+            if (r.recentEntry)
+                recent.AddFile(path, QStringLiteral("Unreadable"));
+            else
+                OpenFile(path);
+            const QStringList files = recent.Files, descriptions = recent.Descriptions;
+            r.action->trigger();
+            EXPECT_TRUE(script.empty()) << r.command;
+            script.clear();
+            ASSERT_EQ(prompter.asked.size(), 1) << r.command;
+            EXPECT_EQ(prompter.asked[0].text, path + QStringLiteral(" cannot be opened.")) << r.command;
+            EXPECT_EQ(form->Workouts().WorkoutPlan.Title, QStringLiteral("In hand")) << r.command;
+            EXPECT_EQ(recent.Files, files) << r.command;
+            EXPECT_EQ(recent.Descriptions, descriptions) << r.command;
+        }
+        EXPECT_TRUE(prompter.proposedSaveFileNames.isEmpty());
     }
 };
 
@@ -342,44 +380,56 @@ TEST_F(WorkoutPlanFixture, FarTooLargePlanIsRefused)
     EXPECT_EQ(QFileInfo(path).size(), kMaxReadFileBytes + 1);
 }
 
-// A plan file that is there but cannot be read is reported once, by name, and nothing goes on
-// with the plan in hand: it is not printed, not designed, not saved over the file or as a copy,
-// and the file does not join the recent plans. The process's own memory file is one that even
-// root cannot read from its start, which is never mapped.
+// A plan file that is there but cannot be read stops every command that opens it. The
+// process's own memory file is one that even root cannot read from its start, which is never
+// mapped.
 TEST_F(WorkoutPlanFixture, UnreadablePlanStopsEveryCommand)
 {
     const QString path = QStringLiteral("/proc/self/mem");
     ASSERT_TRUE(QFileInfo(path).isFile());
-    ResultsFixture::Show(*form, ResultsFixture::Exercise(false), false);
-    TLastFiles &recent = form->Workouts().LastWorkoutFiles;
-    recent.AddFile(SavePlan(TWorkoutPlan(), QStringLiteral("listed.rzw")), QStringLiteral("Listed"));
+    ExpectEveryCommandRefuses(path);
+}
+
+// A file that holds no plan is refused as one that cannot be read, and its bytes stay as they
+// were; so is a name that is no regular file, without waiting on it.
+TEST_F(WorkoutPlanFixture, FileHoldingNoPlanStopsEveryCommand)
+{
+    TWorkoutPlan real;
+    real.Title = QStringLiteral("Real");
+    real.AddWorkout(Workout(QStringLiteral("Tempo"), 1500, 0));
+    const QString text = QString::fromUtf8(ReadFileBytes(SavePlan(real, QStringLiteral("real.rzw"))));
+    QByteArray utf16("\xFF\xFE");
+    utf16.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    QByteArray noise(4096, 0);
+    quint32 seed = 12345;
+    for (char &c : noise) {
+        seed = seed * 1103515245u + 12345u;
+        c = char(seed >> 24);
+    }
     const struct {
-        const char *command;
-        QAction *action;
-        bool recentEntry;   // opened from the recent plans rather than asked for
+        const char *kind;
+        QByteArray bytes;
     } rows[] = {
-        {"Select Plan", form->actnSelectPlan, false},
-        {"Edit Plan", form->actnEditPlan, false},
-        {"New Copy", form->actnNewCopyPlan, false},
-        {"recent plan", form->actnLastWorkout[0], true},
+        {"empty", QByteArray()},
+        {"random bytes", noise},
+        {"UTF-16", utf16},
+        {"other sections only", QByteArray("[WORKOUT]\r\nTitle=Tempo\r\n")},
     };
     for (const auto &r : rows) {
-        form->Workouts().WorkoutPlan.Title = QStringLiteral("In hand");
-        prompter.asked.clear();
-        if (r.recentEntry)
-            recent.AddFile(path, QStringLiteral("Unreadable"));
-        else
-            OpenFile(path);
-        const QStringList files = recent.Files, descriptions = recent.Descriptions;
-        r.action->trigger();
-        EXPECT_TRUE(script.empty()) << r.command;
-        ASSERT_EQ(prompter.asked.size(), 1) << r.command;
-        EXPECT_EQ(prompter.asked[0].text, path + QStringLiteral(" cannot be opened.")) << r.command;
-        EXPECT_EQ(form->Workouts().WorkoutPlan.Title, QStringLiteral("In hand")) << r.command;
-        EXPECT_EQ(recent.Files, files) << r.command;
-        EXPECT_EQ(recent.Descriptions, descriptions) << r.command;
+        SCOPED_TRACE(r.kind);
+        const QString path = folder.filePath(QString::fromLatin1(r.kind) + QStringLiteral(".rzw"));
+        WriteFileBytes(path, r.bytes);
+        ExpectEveryCommandRefuses(path);
+        EXPECT_EQ(ReadFileBytes(path), r.bytes);
     }
-    EXPECT_TRUE(prompter.proposedSaveFileNames.isEmpty());
+    for (const SpecialFileKind &kind : kSpecialFiles) {
+        SCOPED_TRACE(kind.name);
+        const QString path = folder.filePath(QString::fromLatin1(kind.name).replace(QLatin1Char('/'), QLatin1Char('_')) + QStringLiteral(".rzw"));
+        kind.make(path);
+        const Watchdog guard(std::string("a plan command on a ") + kind.name);
+        ExpectEveryCommandRefuses(path);
+        EXPECT_FALSE(QFileInfo(path).isFile());
+    }
 }
 
 TEST_F(WorkoutPlanFixture, SelectPlanAndRecentPlansNeedAShownTest)

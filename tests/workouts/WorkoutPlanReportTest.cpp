@@ -1,6 +1,7 @@
 #include "workouts/ReportWorkoutPlan.h"
 #include "workouts/ReportWorkoutPlan2.h"
 
+#include "common/DrawnTexts.h"
 #include "common/KeepPdf.h"
 #include "common/TestRecords.h"
 #include "platform/ui/ChartStairs.h"
@@ -63,6 +64,30 @@ int Pages(TReport &report)
 QRgb Rgb(TColor c)
 {
     return TColorToQColor(c).rgb() & 0xFFFFFF;
+}
+
+// The mark labels drawn over each printed chart of the report, chart by chart; those that
+// leave their chart are added to outside.
+QList<QList<DrawnTexts::Text>> MarksInCharts(TReport &report, const QList<const TReportItem *> &charts,
+                                             const QStringList &marks, QStringList *outside)
+{
+    DrawnTextsCanvas canvas(report.PageSizePixels().toSize());
+    report.Render(canvas);
+    QList<QList<DrawnTexts::Text>> found;
+    for (const TDrawnBox &d : report.Drawn) {
+        if (!charts.contains(d.Item))
+            continue;
+        QList<DrawnTexts::Text> over;
+        for (const DrawnTexts::Text &t : canvas.pages.at(d.Page - 1)->Only(marks)) {
+            if (!d.Box.intersects(t.box))
+                continue;
+            over.append(t);
+            if (!d.Box.adjusted(-0.5, -0.5, 0.5, 0.5).contains(t.box))
+                *outside << t.text;
+        }
+        found.append(over);
+    }
+    return found;
 }
 
 } // namespace
@@ -306,5 +331,53 @@ TEST(WorkoutPlanReports, CalendarPagesAndTheZoneHeader)
         // The first page holds its own zone boxes.
         EXPECT_EQ(pages[0].pixel(48 + 34 + 66, 48 + 249 + 60) & 0xFFFFFF, low);
         EXPECT_FALSE(form.PageHeaderFlag && c.workouts);
+    }
+}
+
+// The heart-rate marks of short steps side by side never print over each other, in either
+// report: a label that does not fit beside its neighbour is moved or left out, and stays
+// inside its chart.
+TEST(WorkoutPlanReports, MarksOfShortStepsNeverPrintOverEachOther)
+{
+    TPatientInformation test = Customer();
+    const TZoneBounds zones[4] = {{120, 138}, {138, 147}, {147, 178}, {178, 190}};
+    std::copy(std::begin(zones), std::end(zones), test.TestRecord.HR_Zone);
+    const QStringList marks = {"120-138", "138-147", "147-178", "178-190"};
+    const struct {
+        const char *steps;
+        std::initializer_list<std::pair<int, int>> workout;
+    } rows[] = {
+        {"High then Mod", {{120, wzHigh}, {120, wzMod}}},
+        {"the same zone twice", {{120, wzHigh}, {120, wzHigh}}},
+        {"Mod, High, Mod", {{60, wzMod}, {60, wzHigh}, {60, wzMod}}},
+        {"every zone in short steps", {{30, wzLow}, {30, wzMod}, {30, wzHigh}, {30, wzPeak}, {30, wzLow}, {30, wzPeak}}},
+    };
+    for (const auto &r : rows) {
+        TWorkoutPlan plan;
+        plan.Title = QStringLiteral("Short Steps");
+        plan.AddWorkout(Workout(QStringLiteral("Short"), 0, r.workout));
+        TrptWorkoutPlan weekly;
+        weekly.Fill(test, plan, QString(), QString());
+        TrptWorkoutPlanCalendar calendar;
+        calendar.Fill(test, plan, QString(), QString());
+        const struct {
+            const char *report;
+            TReport &pages;
+            QList<const TReportItem *> charts;
+        } reports[] = {
+            {"weekly", weekly.Report, {weekly.chartDay[0]}},
+            {"calendar", calendar.Report, {calendar.chtLoopWorkout}},
+        };
+        for (const auto &rep : reports) {
+            SCOPED_TRACE(std::string(rep.report) + ", " + r.steps);
+            QStringList outside;
+            const QList<QList<DrawnTexts::Text>> charts = MarksInCharts(rep.pages, rep.charts, marks, &outside);
+            ASSERT_EQ(charts.size(), 1);
+            const QList<DrawnTexts::Text> &labels = charts[0];
+            EXPECT_FALSE(labels.isEmpty());
+            const QStringList meeting = TextsMeeting(labels);
+            EXPECT_TRUE(meeting.isEmpty()) << meeting.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(outside.isEmpty()) << outside.join(QLatin1Char(' ')).toStdString();
+        }
     }
 }
