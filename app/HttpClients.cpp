@@ -4,7 +4,6 @@
 #include "platform/net/HttpClient.h"
 #include "records/TarvexDataModule.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -210,13 +209,8 @@ void THTTPPostFile::PostTestFile(const QString &path, const QString &email, bool
     ResponseCode = -1;
     FileFailed = false;
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        FileFailed = true;
-        return;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    QByteArray bytes;
+    if (ReadWholeFile(path, bytes) != TFileRead::Read) {
         FileFailed = true;
         return;
     }

@@ -3,7 +3,6 @@
 #include "platform/core/NumberFormat.h"
 #include "platform/core/TextCodec.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -43,14 +42,17 @@ void TPCECGLink::PollTransferFile()
     if (modified == m_readModified && size == m_readSize)
         return;
 
-    QFile file(TransferFilePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ++OpenErrorCount;
+    // Read only as a regular file: a FIFO or device under that name would hold the window.
+    QByteArray bytes;
+    const TFileRead read = ReadWholeFile(TransferFilePath, bytes);
+    if (read == TFileRead::Missing)
+        return;
+    if (read == TFileRead::TooLarge) {
+        ++ReadErrorCount;
         return;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        ++ReadErrorCount;
+    if (read != TFileRead::Read) {
+        ++OpenErrorCount;
         return;
     }
     m_readModified = modified;

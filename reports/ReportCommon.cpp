@@ -26,9 +26,12 @@ void LoadOfficeInformation(TReportRichText &rich, const QString &path)
         throw TReportError((read == TFileRead::TooLarge ? FileTooLargeMessage(path)
                                                         : QStringLiteral("Cannot open file \"%1\".").arg(path))
                                .toStdString());
+    // A box that keeps to its size shows no more than its first characters: reading the rest
+    // of a file of up to the size cap would hold the print up for seconds.
+    const qsizetype keep = rich.Stretches ? -1 : TReportRichText::kBoxCharacters;
     QTextDocument doc;
-    if (!RtfToDocument(bytes, doc))
-        doc.setPlainText(DecodeText(bytes));
+    if (!RtfToDocument(bytes, doc, keep))
+        doc.setPlainText(keep < 0 ? DecodeText(bytes) : DecodeText(bytes).left(keep));
     rich.SetDocument(&doc);
 }
 

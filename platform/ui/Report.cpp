@@ -248,9 +248,6 @@ TReportRichText::~TReportRichText() = default;
 
 namespace {
 
-// More characters than a box on a page can show at any size that can still be read.
-constexpr int kBoxCharacters = 64 * 1024;
-
 // The content's first count characters as a document of their own, with the content's fonts,
 // text options and the pictures they show.
 std::unique_ptr<QTextDocument> FirstPart(const QTextDocument &content, int count)

@@ -152,6 +152,8 @@ public:
     // whole lines. Only the part the box can show is laid out, however long the text, and of a
     // very long one only the first 64 K characters are kept.
     bool Stretches = true;
+    // More characters than a box on a page can show at any size that can still be read.
+    static constexpr int kBoxCharacters = 64 * 1024;
     // Sets every character of the content to this point size.
     void SetPointSize(double points);
     int PrintHeight() const override;

@@ -184,8 +184,8 @@ constexpr double kMaxPictureSide = 5000;
 class TRtfReader
 {
 public:
-    TRtfReader(const QByteArray &rtf, QTextDocument &doc)
-        : m_in(rtf), m_doc(doc), m_cursor(&doc)
+    TRtfReader(const QByteArray &rtf, QTextDocument &doc, qsizetype maxCharacters)
+        : m_in(rtf), m_doc(doc), m_cursor(&doc), m_limit(maxCharacters)
     {
     }
 
@@ -199,7 +199,7 @@ public:
         QString fontName;
         int fontNumber = 0;
         int red = 0, green = 0, blue = 0;
-        while (m_pos < m_in.size()) {
+        while (m_pos < m_in.size() && (m_limit < 0 || m_count < m_limit)) {
             const char c = m_in[m_pos++];
             if (c == '{') {
                 if (stack.size() < kMaxDepth)
@@ -395,6 +395,7 @@ private:
             SetAlignment(st.align);
         }
         ++m_pendingBreaks;
+        ++m_count;
     }
 
     // Text goes into the document a run at a time: one insertion per character would make
@@ -404,6 +405,7 @@ private:
         StartText(st);
         m_runState = st;
         m_run += ch;
+        ++m_count;
     }
 
     // Before text of these properties: the run so far ends when they differ, a paragraph that
@@ -492,6 +494,7 @@ private:
         StartText(group);
         Flush();
         m_cursor.insertImage(f);
+        ++m_count;
     }
 
     const QByteArray &m_in;
@@ -505,16 +508,18 @@ private:
     TRtfState m_runState;
     TPicture m_picture;
     int m_pictures = 0;
+    const qsizetype m_limit;   // characters to read at most; -1: all
+    qsizetype m_count = 0;     // characters, paragraph marks and pictures read so far
 };
 
 } // namespace
 
-bool RtfToDocument(const QByteArray &rtf, QTextDocument &document)
+bool RtfToDocument(const QByteArray &rtf, QTextDocument &document, qsizetype maxCharacters)
 {
     if (!rtf.trimmed().startsWith("{\\rtf"))
         return false;
     document.clear();
-    TRtfReader reader(rtf, document);
+    TRtfReader reader(rtf, document, maxCharacters);
     reader.Run();
     return true;
 }

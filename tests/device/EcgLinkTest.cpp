@@ -1,6 +1,9 @@
 #include "device/Pcecglinkmodule.h"
 #include "device/Signalstats.h"
 
+#include "common/FileBytes.h"
+#include "common/Watchdog.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -185,6 +188,25 @@ TEST_F(EcgTransferFile, OnlyAFailedFirstLineOrOpenKeepsTheStatisticsOut)
     EXPECT_EQ(link.Stats.Count, 3.0f);
     EXPECT_EQ(link.Stats.LastValue, 75.0f);
     EXPECT_EQ(events, 3);
+}
+
+// A FIFO or a device under the transfer file's name is never waited on: it counts as a
+// file that cannot be opened, and nothing is read from it.
+TEST_F(EcgTransferFile, NoRegularFileIsAnOpenErrorAndNeverWaitedOn)
+{
+    for (const SpecialFileKind &kind : kSpecialFiles) {
+        SCOPED_TRACE(kind.name);
+        QFile::remove(link.TransferFilePath);
+        kind.make(link.TransferFilePath);
+        const int openErrors = link.OpenErrorCount;
+        {
+            Watchdog guard(std::string("the ECG transfer file as a ") + kind.name);
+            link.PollTransferFile();
+        }
+        EXPECT_EQ(link.OpenErrorCount, openErrors + 1);
+        EXPECT_TRUE(link.Lines.isEmpty());
+        EXPECT_EQ(link.Stats.Count, 0.0f);
+    }
 }
 
 } // namespace

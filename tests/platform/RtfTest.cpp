@@ -68,6 +68,21 @@ TEST(Rtf, RicherFileGivesItsText)
     EXPECT_FALSE(RtfToDocument("plain words", none));
 }
 
+// Read with a limit, a file gives its first characters only, a paragraph mark counting as one.
+TEST(Rtf, LimitKeepsTheFirstCharacters)
+{
+    const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Caf\\'e9 Nord\\par next line\\par}";
+    const struct {
+        qsizetype limit;
+        const char16_t *text;
+    } rows[] = {{-1, u"Café Nord\nnext line"}, {0, u""}, {4, u"Café"}, {10, u"Café Nord"}, {12, u"Café Nord\nne"}};
+    for (const auto &row : rows) {
+        QTextDocument doc;
+        ASSERT_TRUE(RtfToDocument(rtf, doc, row.limit)) << row.limit;
+        EXPECT_EQ(doc.toPlainText(), QStringView(row.text).toString()) << row.limit;
+    }
+}
+
 namespace {
 
 // A small PNG picture as a word processor stores it: hexadecimal digits.
