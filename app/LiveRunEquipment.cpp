@@ -72,6 +72,8 @@ void TLiveRun::CreateEquipment()
 
 void TLiveRun::StopAllEquipment()
 {
+    // Nothing may reach a driver by hand once it is stopped for good.
+    ReleaseManualControl();
     StopRunningEquipment();
     // The Lode check of the setup dialog runs equipment of no test.
     for (TExerciseDevice *d : EquipmentList)
