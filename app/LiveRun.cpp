@@ -162,6 +162,8 @@ void TLiveRun::NewTest()
     // Whatever of an earlier run is left stops before anything of the new one starts.
     StopLiveTest();
     m_running = false;
+    // The threshold the last test's device reported is none of the new test's.
+    m_form.SetStatusText(2, QString());
     m_deviceRMRMode = m_form.DeviceLink && m_form.DeviceLink->Link().IsDeviceRMRMode();
     m_open.Test().Clear();
     TNewTestChoice choice;
@@ -538,15 +540,14 @@ bool TLiveRun::ConfirmEndRunningTest(bool closing)
 {
     if (!m_running)
         return true;
-    const bool end = closing ? AskYesNo(&m_form, QString::fromLatin1(kEndTestToClose))
-                             : Prompter().Ask(&m_form, PromptKind::Confirmation, QString(),
-                                              QString::fromLatin1(kEndRunningTest), PromptOk | PromptCancel)
-                                   == PromptOk;
-    if (!end)
-        return false;
-    // The device may have ended the test while the question was open.
+    const int answer = closing ? AskAboutRun(PromptKind::Confirmation, kEndTestToClose, PromptYes | PromptNo)
+                               : AskAboutRun(PromptKind::Confirmation, kEndRunningTest, PromptOk | PromptCancel);
+    // The device may have ended the test while the question was open (which closed it):
+    // nothing runs to be ended, and the command goes on.
     if (!m_running)
         return true;
+    if (answer != (closing ? PromptYes : PromptOk))
+        return false;
     // The samples received stay as the open test, for the save question that follows.
     if (!EndRunKeepingSamples(QStringLiteral("Test Ended By User, Samples Kept"))) {
         StopLiveTest();

@@ -53,7 +53,11 @@ public:
     // The protocol files of the Protocols folder into the protocol table.
     void LoadProtocolFiles();
     void ReadEquipmentSettings();
-    // Frees the drivers, their port and the protocols (the window's close).
+    // Stops the running equipment and any other driver holding the port: the stop commands go
+    // out now, even from inside a driver's wait.
+    void StopAllEquipment();
+    // Stops the equipment, then frees the drivers, their port and the protocols (the window's
+    // close). A driver whose operation is still on the stack goes once it has unwound.
     void CloseEquipment();
 
     // ---- The run ----

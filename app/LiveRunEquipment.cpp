@@ -20,6 +20,7 @@
 #include "platform/ui/Prompts.h"
 #include "records/TarvexDataModule.h"
 
+#include <QPointer>
 #include <QStatusBar>
 
 namespace {
@@ -33,21 +34,23 @@ QString ReadPortSetting(const QString &key)
 
 void TLiveRun::CreateEquipment()
 {
+    // The drivers belong to the window: one released while its operation still unwinds goes
+    // with the window at the latest.
     datSerialConnection = new TdatSerialConnection;
     // The equipment's texts have a place of their own, so they never cover the device's.
     EquipmentWarning = new TEquipmentWarning([this](const QString &text) { m_form.LogEvent(text); }, &m_form);
     m_form.statusBar()->addPermanentWidget(EquipmentWarning);
     // A driver's status texts (refused or unanswered commands) go to that place.
     auto status = [this](const QString &text) { EquipmentWarning->Report(text); };
-    LodeErgometer = new TLodeErgometer;
+    LodeErgometer = new TLodeErgometer(&m_form);
     LodeErgometer->SetComPort(datSerialConnection);
-    ErgoSanaErgometer = new TErgoSanaErgometer;
+    ErgoSanaErgometer = new TErgoSanaErgometer(&m_form);
     ErgoSanaErgometer->SetComPort(datSerialConnection);
-    VelotronErgometer = new TLodeErgometer;
+    VelotronErgometer = new TLodeErgometer(&m_form);
     VelotronErgometer->DeviceType = QStringLiteral("Cycle");
     VelotronErgometer->DeviceName = QStringLiteral("Velotron");
     VelotronErgometer->SetComPort(datSerialConnection);
-    TrackmasterTreadmill = new TTrackmasterTreadmill;
+    TrackmasterTreadmill = new TTrackmasterTreadmill(&m_form);
     TrackmasterTreadmill->SetComPort(datSerialConnection);
     EquipmentList[0] = LodeErgometer;
     EquipmentList[1] = VelotronErgometer;
@@ -67,14 +70,28 @@ void TLiveRun::CreateEquipment()
         p = new TTestProtocol;
 }
 
+void TLiveRun::StopAllEquipment()
+{
+    // Nothing may reach a driver by hand once it is stopped for good.
+    ReleaseManualControl();
+    StopRunningEquipment();
+    // The Lode check of the setup dialog runs equipment of no test.
+    for (TExerciseDevice *d : EquipmentList)
+        if (d && d->IsPortOpen())
+            d->Stop();
+}
+
 void TLiveRun::CloseEquipment()
 {
+    // The load comes off before the port closes; a close from inside a driver's wait
+    // abandons that wait, and the driver goes once it has unwound.
+    StopAllEquipment();
     RunningEquipment = nullptr;
     CurrentProtocol = nullptr;
-    delete LodeErgometer;
-    delete VelotronErgometer;
-    delete TrackmasterTreadmill;
-    delete ErgoSanaErgometer;
+    TExerciseDevice *const drivers[] = {LodeErgometer, VelotronErgometer, TrackmasterTreadmill, ErgoSanaErgometer};
+    for (TExerciseDevice *d : drivers)
+        if (d)
+            d->Release();
     LodeErgometer = VelotronErgometer = nullptr;
     TrackmasterTreadmill = nullptr;
     ErgoSanaErgometer = nullptr;
@@ -148,11 +165,16 @@ void TLiveRun::SetupErgometer(TExerciseDevice *driver, const QString &caption, i
     if (!EquipmentSetupAllowed())
         return;
     const QString kept = driver->PortName;
+    const QPointer<TExerciseDevice> chosen(driver);
     TdlgLodeErgometer &dlg = m_form.Dialog<TdlgLodeErgometer>();
     dlg.LodeErgometer = LodeErgometer;
     dlg.PortNumber = kept;
     dlg.setWindowTitle(caption);
-    if (dlg.Execute(mode)) {
+    const bool ok = dlg.Execute(mode);
+    // The window closed while the Lode check waited: the drivers and the settings are gone.
+    if (!chosen || chosen->Released())
+        return;
+    if (ok) {
         driver->PortName = dlg.PortNumber;
         DBase->WriteSettingString(sEquipment, key, dlg.PortNumber);
     } else {

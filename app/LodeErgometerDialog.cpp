@@ -77,9 +77,14 @@ bool TdlgLodeErgometer::ChosenPort(QString &port) const
     return true;
 }
 
+bool TdlgLodeErgometer::DriverGone() const
+{
+    return !LodeErgometer || LodeErgometer->Released();
+}
+
 void TdlgLodeErgometer::CheckDevice(const QString &port)
 {
-    if (!LodeErgometer)
+    if (DriverGone())
         return;
     // The driver's texts say why a check failed; the user sees them here.
     QStringList problems;
@@ -90,11 +95,16 @@ void TdlgLodeErgometer::CheckDevice(const QString &port)
         LodeErgometer->SetPollEnabled(false);
         lblVersion->setText(LodeErgometer->ReadVersion());
         lblSerialNumber->setText(LodeErgometer->ReadSerialNumber());
+        if (DriverGone())
+            return;
         if (lblVersion->text().isEmpty() && lblSerialNumber->text().isEmpty())
             problems.append(QStringLiteral("The ergometer on ") + port + QStringLiteral(" does not answer."));
         else
             problems.clear();
     }
+    // The window closed meanwhile: nothing is left to tell.
+    if (DriverGone())
+        return;
     LodeErgometer->OnStatus = keep;
     if (!problems.isEmpty())
         ShowError(this, problems.join(QLatin1Char('\n')));
@@ -116,6 +126,8 @@ bool TdlgLodeErgometer::Execute(int mode)
         lblSerialNumber->clear();
     } else if (mode == 0) {
         CheckDevice(PortNumber);
+        if (DriverGone())
+            return false;
     }
 
     btnInitDevice->setVisible(mode == 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -26,8 +27,8 @@ public:
 
     // The port's system name or path; empty for none.
     QString PortNumber;
-    // The driver the check talks to.
-    TLodeErgometer *LodeErgometer = nullptr;
+    // The driver the check talks to; the window's close may release it during the check.
+    QPointer<TLodeErgometer> LodeErgometer;
     // Where the port list comes from (the system's ports; tests give their own).
     std::function<QStringList()> ListPorts;
 
@@ -46,4 +47,6 @@ private:
     // The chosen port: empty for none; false for a typed text that is no port.
     bool ChosenPort(QString &port) const;
     void CheckDevice(const QString &port);
+    // The driver was released (the window closed) while the check waited.
+    bool DriverGone() const;
 };

@@ -709,6 +709,8 @@ void TMainForm::FormClose()
     IsClosing = true;
     tmrConnectionStatus->stop();
     m_liveRun->tmrUpdateEquipementReadings->stop();
+    // The load comes off the equipment before anything else goes, whatever waits below us.
+    m_liveRun->StopAllEquipment();
     HtmlHelpUnload();
     SetHelpHandler(nullptr);
     WriteSettings();
@@ -754,6 +756,8 @@ void TMainForm::ClearOpenTest()
     if (m_liveRun->Running())
         m_liveRun->StopLiveTest();
     SetStatusText(0, QString());
+    // "Anaerobic Threshold Detected." belongs to the test that closes.
+    SetStatusText(2, QString());
     m_openTest.SetLoaded(false);
     m_openTest.SetModified(false);
     m_liveRun->SetRunning(false);

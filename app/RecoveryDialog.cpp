@@ -2,10 +2,12 @@
 
 #include "platform/ui/Prompts.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <QtMath>
 
 TdlgRecoveryMode::TdlgRecoveryMode(QWidget *parent)
     : QDialog(parent)
@@ -17,13 +19,20 @@ TdlgRecoveryMode::TdlgRecoveryMode(QWidget *parent)
     Memo->setReadOnly(true);
     Memo->setFrameShape(QFrame::NoFrame);
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo->setPlainText(QStringLiteral("Do you want to start Recovery Mode from the Peak \nHeart Rate, or starting Now?"));
+    // One sentence, wrapped at the memo's width.
+    Memo->setPlainText(QStringLiteral("Do you want to start Recovery Mode from the Peak ")
+                       + QStringLiteral("Heart Rate, or starting Now?"));
     QTextCursor all(Memo->document());
     all.select(QTextCursor::Document);
     QTextBlockFormat centred;
     centred.setAlignment(Qt::AlignHCenter);
     all.mergeBlockFormat(centred);
-    Memo->setFixedHeight(48);
+    // As high as its lines, whatever the font makes of them.
+    connect(Memo->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this](const QSizeF &size) {
+                Memo->setFixedHeight(qCeil(size.height()) + 2 * Memo->frameWidth());
+                adjustSize();
+            });
     layout->addWidget(Memo);
     auto *row = new QHBoxLayout;
     NowBtn = new QPushButton(QStringLiteral("Now"), this);
@@ -39,6 +48,7 @@ TdlgRecoveryMode::TdlgRecoveryMode(QWidget *parent)
     // Esc and the window's close button end as Cancel does.
     connect(CancelBtn, &QPushButton::clicked, this, [this]() { done(mrCancel); });
     setFixedWidth(sizeHint().width() + 40);
+    Memo->setFixedWidth(width() - layout->contentsMargins().left() - layout->contentsMargins().right());
 }
 
 int TdlgRecoveryMode::Execute()

@@ -32,7 +32,7 @@ bool TErgoSanaErgometer::SetPower(int watts)
     // The shown power follows the set-point only once the ergometer has taken it.
     if (ok)
         PowerSetPoint = watts;
-    else
+    else if (!OperationAbandoned())
         ReportStatus(DeviceName + FormatC(" did not acknowledge the set-point of %d watts.", watts));
     return ok;
 }

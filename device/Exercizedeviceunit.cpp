@@ -65,6 +65,41 @@ TExerciseDevice::~TExerciseDevice()
         Port->BindReceiver(nullptr, {});
 }
 
+void TExerciseDevice::Release()
+{
+    m_released = true;
+    AbandonOperations();
+    PollTimer->stop();
+    OnStatus = nullptr;
+    OnSilenceChanged = nullptr;
+    if (Port && Port->Receiver() == this)
+        Port->BindReceiver(nullptr, {});
+    Port = nullptr;
+    if (m_depth == 0)
+        delete this;
+}
+
+void TExerciseDevice::LeaveOperation()
+{
+    --m_depth;
+    m_abandonedLevel = std::min(m_abandonedLevel, m_depth);
+    if (m_depth > 0 && Busy())
+        return;
+    if (m_released) {
+        // The last operation is still returning through its callers: deleted from the event loop.
+        if (m_depth == 0)
+            deleteLater();
+        return;
+    }
+    RunDeferred();
+}
+
+void TExerciseDevice::AbandonOperations()
+{
+    m_abandonedLevel = m_depth;
+    m_hasDeferred = false;
+}
+
 void TExerciseDevice::SetComPort(TdatSerialConnection *port)
 {
     Port = port;
@@ -76,12 +111,17 @@ int TExerciseDevice::OpenPort(const QString &portName)
 {
     if (!Port)
         return -10;
-    TSerialTransport &comm = Port->Comm();
-    if (comm.IsOpen()) {
-        comm.FlushBuffers();
-        comm.Close();
+    TOperation op(*this);
+    if (op.Abandoned())
+        return 0;
+    if (Port->Comm().IsOpen()) {
+        Port->Comm().FlushBuffers();
+        Port->Comm().Close();
         WaitProcessingEvents(50);
+        if (op.Abandoned())
+            return 0;
     }
+    TSerialTransport &comm = Port->Comm();
     Port->BindReceiver(this, [this] { PortTriggerAvail(); });
     ReplyText.clear();
     const int result = comm.Open(portName, BaudRate());
@@ -136,11 +176,17 @@ void TExerciseDevice::PollTimerTick()
     TOperation op(*this);
     if (!op.Entered())
         return;
+    const int repliesBefore = m_validReplies;
+    const float first = PollFirstReading();
+    if (op.Abandoned())
+        return;
+    const float second = PollSecondReading();
+    if (op.Abandoned())
+        return;
     ReadingIndex = (ReadingIndex + 1) % 5;
     const int i = ReadingIndex;
-    const int repliesBefore = m_validReplies;
-    SpeedReadings[i] = PollFirstReading();
-    LoadReadings[i] = PollSecondReading();
+    SpeedReadings[i] = first;
+    LoadReadings[i] = second;
     const bool answered = m_validReplies != repliesBefore;
     if (answered && IsSilent()) {
         // Back after a silence: the averages start from what it says now, not from the
@@ -177,25 +223,32 @@ void TExerciseDevice::ReportStatus(const QString &text)
 
 bool TExerciseDevice::Exchange(const QByteArray &command, const QByteArray &framed, bool waitReply)
 {
-    if (!Port)
+    if (!Port || OperationAbandoned())
         return false;
+    TOperation op(*this);
     LastCommand = command;
     ReplyText.clear();
     ReplyOk = false;
     ReplyError = false;
     if (!IsPortOpen())
         return false;
-    TSerialTransport &comm = Port->Comm();
-    comm.Write(framed);
-    // The reply window starts once the command has left the computer.
-    for (int pass = 0; pass < 100 && comm.OutputBufferUsed() > 0; ++pass) {
-        comm.DrainOutput(20);
+    Port->Comm().Write(framed);
+    // The reply window starts once the command has left the computer. Whatever runs in the
+    // waits may stop or release this driver; then its port is no longer to be touched.
+    for (int pass = 0; pass < 100 && Port->Comm().OutputBufferUsed() > 0; ++pass) {
+        Port->Comm().DrainOutput(20);
         ProcessPendingEvents();
+        if (op.Abandoned())
+            return false;
     }
     if (!waitReply)
         return true;
-    ReplyClock->WaitReplyWindow(comm.PortName(), kReplyWaitMs);
+    ReplyClock->WaitReplyWindow(Port->Comm().PortName(), kReplyWaitMs);
+    if (op.Abandoned())
+        return false;
     ProcessPendingEvents();
+    if (op.Abandoned())
+        return false;
     if (ReplyOk)
         ++m_validReplies;
     return ReplyOk;
@@ -203,7 +256,7 @@ bool TExerciseDevice::Exchange(const QByteArray &command, const QByteArray &fram
 
 bool TExerciseDevice::DeferIfBusy(const TWorkLoad &load, bool manual)
 {
-    if (!m_busy)
+    if (!Busy())
         return false;
     // The newest set-point wins; it goes out when the operation in flight has finished.
     m_hasDeferred = true;
@@ -212,23 +265,11 @@ bool TExerciseDevice::DeferIfBusy(const TWorkLoad &load, bool manual)
     return true;
 }
 
-bool TExerciseDevice::DeferStopIfBusy()
-{
-    if (!m_busy)
-        return false;
-    m_stopDeferred = true;
-    return true;
-}
-
 void TExerciseDevice::RunDeferred()
 {
     if (m_hasDeferred) {
         m_hasDeferred = false;
         SetWorkLoad(m_deferredLoad, m_deferredManual);
-    }
-    if (m_stopDeferred && !m_busy) {
-        m_stopDeferred = false;
-        Stop();
     }
 }
 
@@ -292,6 +333,8 @@ bool TErgometer::Start()
     // The port is always taken over, so the driver talks on its own port, line settings
     // and receive handler, whichever driver or port was open before.
     OpenPort(PortName);
+    if (op.Abandoned())
+        return false;
     const bool open = IsPortOpen();
     OnStarted();
     ResetLoads();
@@ -299,8 +342,11 @@ bool TErgometer::Start()
     if (!open)
         return false;
     bool answered = true;
-    for (const QString &command : StartCommands())
+    for (const QString &command : StartCommands()) {
         answered = SendCommand(command, true) && answered;
+        if (op.Abandoned())
+            return false;
+    }
     if (!answered)
         ReportStatus(DeviceName + QStringLiteral(" did not answer the start commands."));
     PollTimer->start();
@@ -309,14 +355,19 @@ bool TErgometer::Start()
 
 void TErgometer::Stop()
 {
-    if (DeferStopIfBusy())
-        return;
+    AbandonOperations();
     TOperation op(*this);
-    for (const QString &command : StopCommands())
-        SendCommand(command, true);
     PollTimer->stop();
+    for (const QString &command : StopCommands()) {
+        SendCommand(command, true);
+        // A newer stop has done it all.
+        if (op.Abandoned())
+            return;
+    }
     ClosePort();
     ResetSilence();
+    // A set-point asked for while the stop waited is for no run any more.
+    AbandonOperations();
 }
 
 bool TErgometer::SendCommand(const QString &command, bool waitReply)

@@ -118,6 +118,11 @@ public:
     virtual void SetupLoadEdit(TEquipmentEdit *speedEdit, TEquipmentEdit *wattsEdit, TEquipmentEdit *gradeEdit) = 0;
 
     void SetComPort(TdatSerialConnection *port);
+    // Lets go of the driver for good: whatever of it still waits is abandoned, it lets go of
+    // the port, and it is deleted at once when none of its operations runs, else once the
+    // last one has unwound (the waits run the event loop, so a close can come from inside one).
+    void Release();
+    bool Released() const { return m_released; }
     // Takes the port over and opens it on PortName: 1 opened; -2 in use or hardware fault;
     // -1 no such port; 0 any other failure; -10 without a port.
     int OpenPort(const QString &portName);
@@ -145,10 +150,15 @@ protected:
     // Sends the framed bytes of command; with waitReply waits the reply window and returns
     // whether a valid reply came.
     bool Exchange(const QByteArray &command, const QByteArray &framed, bool waitReply);
-    // A set-point or stop asked for while an operation of this driver waits goes out right
-    // after that operation.
+    // A set-point asked for while an operation of this driver waits goes out right after
+    // that operation.
     bool DeferIfBusy(const TWorkLoad &load, bool manual);
-    bool DeferStopIfBusy();
+    // A stop never waits for an operation in flight: that one is abandoned, its late reply
+    // discarded, and the stop commands go out at once.
+    void AbandonOperations();
+    // The innermost operation running now was abandoned (a stop or the release came while it
+    // waited): it sends nothing more, reports nothing and changes no reading.
+    bool OperationAbandoned() const { return m_released || (m_depth > 0 && m_depth <= m_abandonedLevel); }
     void ResetLoads();
     // A new start or a stop: whatever silence there was belongs to the run before.
     void ResetSilence() { MissedPolls = 0; }
@@ -166,41 +176,41 @@ protected:
 
     // One driver operation at a time: the waits run the event loop, so a poll, a set-point
     // or a stop can arrive while another operation of the same driver waits for its reply.
+    // Operations nest on the stack; a stop or the release abandons all that are on it.
     class TOperation
     {
     public:
         explicit TOperation(TExerciseDevice &device)
             : m_device(device)
-            , m_entered(!device.m_busy)
+            , m_entered(!device.Busy() && !device.m_released)
+            , m_level(++device.m_depth)
         {
-            if (m_entered)
-                device.m_busy = true;
         }
-        ~TOperation()
-        {
-            if (!m_entered)
-                return;
-            m_device.m_busy = false;
-            m_device.RunDeferred();
-        }
+        ~TOperation() { m_device.LeaveOperation(); }
         TOperation(const TOperation &) = delete;
         TOperation &operator=(const TOperation &) = delete;
+        // No other operation of this driver is in flight (abandoned ones aside).
         bool Entered() const { return m_entered; }
+        bool Abandoned() const { return m_device.m_released || m_level <= m_device.m_abandonedLevel; }
 
     private:
         TExerciseDevice &m_device;
         bool m_entered;
+        int m_level;
     };
 
 private:
+    bool Busy() const { return m_depth > m_abandonedLevel; }
+    void LeaveOperation();
     void RunDeferred();
     void CountPoll(bool answered);
     int m_validReplies = 0;   // exchanges that brought a valid reply
-    bool m_busy = false;
+    int m_depth = 0;            // operations of this driver on the stack
+    int m_abandonedLevel = 0;   // those at this depth and below are abandoned
+    bool m_released = false;
     bool m_hasDeferred = false;
     TWorkLoad m_deferredLoad;
     bool m_deferredManual = false;
-    bool m_stopDeferred = false;
 };
 
 // One C "%d" conversion at pos: blanks, a sign, digits; false when no digit follows.

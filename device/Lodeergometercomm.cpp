@@ -33,7 +33,7 @@ bool TLodeErgometer::SetPower(int watts)
 {
     watts = std::max(0, watts);
     const bool ok = SendCommand(FormatC("SP%d", watts), true);
-    if (!ok)
+    if (!ok && !OperationAbandoned())
         ReportStatus(DeviceName + (ReplyError ? FormatC(" refused the set-point of %d watts.", watts)
                                               : FormatC(" did not acknowledge the set-point of %d watts.", watts)));
     return ok;

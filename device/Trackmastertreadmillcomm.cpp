@@ -48,6 +48,8 @@ bool TTrackmasterTreadmill::Start()
         return false;
     // Always taken over: the treadmill's own line settings and receive handler.
     OpenPort(PortName);
+    if (op.Abandoned())
+        return false;
     ResetLoads();
     ResetSilence();
     if (!IsPortOpen())
@@ -56,24 +58,30 @@ bool TTrackmasterTreadmill::Start()
     if (!TrackmasterSendCommand(QByteArray(1, char(0xAA)), true))
         TrackmasterSendCommand(QByteArray(1, char(0xAC)), true);
     TrackmasterSendCommand(QByteArray(1, char(0xAA)), true);
+    if (op.Abandoned())
+        return false;
     PollTimer->start();
     return true;
 }
 
 void TTrackmasterTreadmill::Stop()
 {
-    if (DeferStopIfBusy())
-        return;
+    AbandonOperations();
     TOperation op(*this);
-    TrackmasterSendCommand(QByteArray(1, char(0xAA)), true);
     PollTimer->stop();
+    TrackmasterSendCommand(QByteArray(1, char(0xAA)), true);
+    // A newer stop has done it all.
+    if (op.Abandoned())
+        return;
     ClosePort();
     ResetSilence();
+    // A set-point asked for while the stop waited is for no run any more.
+    AbandonOperations();
 }
 
 bool TTrackmasterTreadmill::TrackmasterSendCommand(const QByteArray &command, bool waitReply)
 {
-    if (!Port)
+    if (!Port || OperationAbandoned())
         return false;
     if (!IsPortOpen()) {
         LastCommand = command;
@@ -83,7 +91,7 @@ bool TTrackmasterTreadmill::TrackmasterSendCommand(const QByteArray &command, bo
         return false;
     }
     const bool ok = Exchange(command, command, waitReply);
-    if (waitReply && !ok)
+    if (waitReply && !ok && !OperationAbandoned())
         ReportStatus(QStringLiteral("Command Delay NACK (") + Hex(uint8_t(command.isEmpty() ? 0 : command[0]))
                      + QStringLiteral(")"));
     return ok;

@@ -8,6 +8,7 @@
 #include "app/SelectComm.h"
 #include "common/EquipmentEmulators.h"
 #include "common/ManualProtocolClock.h"
+#include "common/WaitUntil.h"
 #include "device/Ergosanaergometercomm.h"
 #include "device/Lodeergometercomm.h"
 #include "device/Testprotocolunit.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -155,6 +157,30 @@ TEST_F(EquipmentTest, SilentErgometerGivesAClearMessage)
     form->actnSetupLode->trigger();
     EXPECT_EQ(Errors(prompter), QStringList({silent, "\"/dev/nothing-here\" is not a serial port."}));
     EXPECT_EQ(form->LiveRun().LodeErgometer->PortName, lode.SlavePath());
+}
+
+// The window closes while the setup's Lode check waits for a reply (held back): the ergometer
+// gets its stop command before the port closes, the dialog says nothing more, and the driver
+// goes once the check has unwound.
+TEST_F(EquipmentTest, WindowClosedDuringTheLodeCheckStopsAndReleasesTheErgometer)
+{
+    TLodeEmulator lode(0);
+    TInterveningClock clock;
+    QPointer<TLodeErgometer> driver = form->LiveRun().LodeErgometer;
+    driver->ReplyClock = &clock;
+    lode.SetFault(TEquipmentEmulator::Late, 1, "VR");
+    clock.when = [&] { return driver->LastCommand == "VR" && lode.WaitForCommand("VR", 1, 20000); };
+    bool closedInTheCheck = false;
+    clock.during = [&] {
+        form->close();
+        closedInTheCheck = form->IsClosing;
+    };
+    AnswerSetup(lode.SlavePath(), true, QDialog::Accepted);
+    form->actnSetupLode->trigger();
+    EXPECT_TRUE(closedInTheCheck);
+    EXPECT_EQ(lode.Commands(), QList<QByteArray>({"TR", "SP0", "VR", "MM"}));
+    EXPECT_TRUE(Errors(prompter).isEmpty()) << Errors(prompter).join('|').toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return driver.isNull(); }, 20000));
 }
 
 TEST_F(EquipmentTest, PortChoicesOfTheOtherEquipment)

@@ -24,7 +24,11 @@
 #include <QToolButton>
 #include <QtEndian>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
+#include <QtMath>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -66,7 +70,7 @@ TEST_F(LiveRunParts, RecoveryQuestionGivesTheDeviceKeyOfEachAnswer)
     TdlgRecoveryMode &dialog = form->Dialog<TdlgRecoveryMode>();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Recovery Mode"));
     EXPECT_EQ(dialog.Memo->toPlainText(),
-              QStringLiteral("Do you want to start Recovery Mode from the Peak \nHeart Rate, or starting Now?"));
+              QStringLiteral("Do you want to start Recovery Mode from the Peak Heart Rate, or starting Now?"));
     EXPECT_TRUE(dialog.Memo->isReadOnly());
     EXPECT_TRUE(dialog.NowBtn->isDefault());
     // Each answer is given the way a user gives it: a click, the Enter key on the default
@@ -101,6 +105,31 @@ TEST_F(LiveRunParts, RecoveryQuestionGivesTheDeviceKeyOfEachAnswer)
         EXPECT_TRUE(shown) << c.how;
     }
     prompter.runDialog = nullptr;
+}
+
+// The question wraps as one sentence ("Peak" never stands on a line of its own) and its box
+// is as high as its lines: every line shows, and no empty band is left below them.
+TEST_F(LiveRunParts, RecoveryQuestionWrapsAsASentenceInABoxOfItsHeight)
+{
+    TdlgRecoveryMode &dialog = form->Dialog<TdlgRecoveryMode>();
+    dialog.show();
+    for (int i = 0; i < 5; ++i)
+        ProcessPendingEvents();
+    QTextDocument *document = dialog.Memo->document();
+    EXPECT_EQ(document->blockCount(), 1);
+    QStringList lines;
+    const QTextBlock block = document->firstBlock();
+    for (int i = 0; i < block.layout()->lineCount(); ++i) {
+        const QTextLine line = block.layout()->lineAt(i);
+        lines << block.text().mid(line.textStart(), line.textLength()).trimmed();
+    }
+    EXPECT_GE(lines.size(), 1);
+    EXPECT_FALSE(lines.contains(QStringLiteral("Peak"))) << lines.join('|').toStdString();
+    const int needed = qCeil(document->size().height());
+    EXPECT_GE(dialog.Memo->viewport()->height(), needed);
+    EXPECT_LE(dialog.Memo->viewport()->height(), needed + 2);
+    EXPECT_TRUE(dialog.rect().contains(dialog.Memo->geometry()));
+    dialog.hide();
 }
 
 // The pop-up over a panel of a shown window, recording every size it takes.

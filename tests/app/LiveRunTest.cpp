@@ -20,6 +20,7 @@
 #include "common/TestRecords.h"
 #include "common/TempProgramFolder.h"
 #include "common/WaitUntil.h"
+#include "device/Ergosanaergometercomm.h"
 #include "device/Lodeergometercomm.h"
 #include "device/SerComm.h"
 #include "device/Testprotocolunit.h"
@@ -41,12 +42,14 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QLCDNumber>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -161,6 +164,21 @@ protected:
     }
 
     int stateFrames = 0;
+};
+
+// Answers a question (the start question unless told otherwise; matched by its beginning)
+// only after whileOpen has run with the question open.
+class TLatePrompter : public TScriptedPrompter
+{
+public:
+    QString lateText = QStringLiteral("Press OK to start the test.");
+    std::function<void()> whileOpen;
+    int Ask(QWidget *parent, PromptKind kind, const QString &caption, const QString &text, int buttons) override
+    {
+        if (text.startsWith(lateText) && whileOpen)
+            std::exchange(whileOpen, nullptr)();
+        return TScriptedPrompter::Ask(parent, kind, caption, text, buttons);
+    }
 };
 
 struct EquipmentRow {
@@ -941,23 +959,6 @@ TEST_F(LiveRunTest, SilentEquipmentStoresNoReadingAndSaysSoUntilItAnswers)
     }
 }
 
-namespace {
-// Answers a question (the start question unless told otherwise) only after whileOpen has run
-// with the question open.
-class TLatePrompter : public TScriptedPrompter
-{
-public:
-    QString lateText = QStringLiteral("Press OK to start the test.");
-    std::function<void()> whileOpen;
-    int Ask(QWidget *parent, PromptKind kind, const QString &caption, const QString &text, int buttons) override
-    {
-        if (text == lateText && whileOpen)
-            whileOpen();
-        return TScriptedPrompter::Ask(parent, kind, caption, text, buttons);
-    }
-};
-}
-
 TEST_F(LiveRunTest, StartAnsweredAfterTheScreenChangedSendsNoKeyButStartsTheProtocol)
 {
     TLatePrompter late;
@@ -1018,4 +1019,156 @@ TEST_F(LiveRunTest, EndQuestionClosesWhenTheDeviceEndsTheTest)
     EXPECT_FALSE(EventRows().contains("Sending End Test Command"));
     EXPECT_EQ(form->StatusText(1), QString());
     EXPECT_TRUE(form->StatusText(0).startsWith("Recorded On: "));
+}
+
+namespace {
+// Each exercise equipment with the command its poll starts with and its stop commands.
+struct HeldPollRow {
+    const char *name;
+    int equipmentIndex;
+    QByteArray poll;
+    QList<QByteArray> stop;
+};
+
+const HeldPollRow kHeldPolls[] = {
+    {"Lode", 0, "RM", {"MM"}},
+    {"Treadmill", 2, QByteArray(1, char(0xC1)), {QByteArray(1, char(0xAA))}},
+    {"ErgoSana", 3, "D", {"F", "W000"}},
+};
+
+// The equipment, and whether the window is closed (else the device is unplugged).
+class HeldPollTest : public LiveRunTest, public ::testing::WithParamInterface<std::tuple<HeldPollRow, bool>>
+{
+};
+}
+
+// The run ends while a poll of the running equipment waits for its reply (held back): the
+// stop commands go out at once, while the box about the lost device is still open, and the
+// abandoned poll sends nothing more. Closing the window there (Yes, Yes) stops the equipment
+// before its port closes, keeps the samples and releases the driver only once its poll has
+// unwound.
+TEST_P(HeldPollTest, RunEndingWhileAPollWaitsStopsTheEquipmentAtOnce)
+{
+    const auto &[row, closeWindow] = GetParam();
+    TLodeEmulator lode(1);
+    TTreadmillEmulator treadmill;
+    TErgoSanaEmulator ergoSana;
+    TEquipmentEmulator *emulators[] = {&lode, nullptr, &treadmill, &ergoSana};
+    TEquipmentEmulator &line = *emulators[row.equipmentIndex];
+    TLiveRun &run = form->LiveRun();
+    run.LodeErgometer->PortName = lode.SlavePath();
+    run.LodeErgometer->DeviceAddress = 1;
+    run.TrackmasterTreadmill->PortName = treadmill.SlavePath();
+    run.ErgoSanaErgometer->PortName = ergoSana.SlavePath();
+    TInterveningClock clock;
+    QPointer<TExerciseDevice> driver = run.EquipmentList[row.equipmentIndex];
+    driver->ReplyClock = &clock;
+    ASSERT_TRUE(Start(ttTreadmill, -1, row.equipmentIndex));
+    Screen(23, 2, 15);
+    Sample(0, 1500);
+
+    line.ClearLog();
+    line.SetFault(TEquipmentEmulator::Late, 1, row.poll);
+    clock.when = [&] { return driver->LastCommand == row.poll && line.WaitForCommand(row.poll, 1, kWait); };
+    TLatePrompter boxes;
+    QList<QByteArray> sentWhileTheBoxWasOpen;
+    boxes.lateText = QStringLiteral("The connection to the Pulsavo was lost");
+    boxes.whileOpen = [&] { sentWhileTheBoxWasOpen = line.Commands(); };
+    SetPrompter(&boxes);
+    bool ended = false;
+    clock.during = [&] {
+        if (closeWindow) {
+            boxes.answers = {PromptYes, PromptYes};
+            form->close();
+        } else {
+            emulator.Unplug();
+            WaitUntil([&] { return !sentWhileTheBoxWasOpen.isEmpty(); }, kWait);
+        }
+        ended = !form->LiveRun().Running();
+    };
+    const bool endedInAPoll = WaitUntil([&] { return ended; }, kWait);
+    SetPrompter(&prompter);
+    ASSERT_TRUE(endedInAPoll);
+    line.ReleaseLate();
+    const QList<QByteArray> stopped = QList<QByteArray>{row.poll} + row.stop;
+    if (!closeWindow) {
+        EXPECT_EQ(sentWhileTheBoxWasOpen, stopped);
+        ProcessPendingEvents();
+        EXPECT_EQ(line.Commands(), stopped);
+        EXPECT_FALSE(driver->IsPortOpen());
+        EXPECT_EQ(form->OpenTest().Test().TestRecord.Samples, 1);
+        return;
+    }
+    EXPECT_FALSE(form->isVisible());
+    ASSERT_EQ(boxes.asked.size(), 2);
+    EXPECT_EQ(boxes.asked[0].text, "A test is running. End it?");
+    EXPECT_EQ(boxes.asked[1].text, "Do you want to save the changes to this file?");
+    EXPECT_EQ(line.Commands(), stopped);
+    // The driver goes once its poll has unwound, never under it.
+    EXPECT_TRUE(WaitUntil([&] { return driver.isNull(); }, kWait));
+    ASSERT_TRUE(DBase->OpenProgramDataBase());
+    EXPECT_EQ(DBase->Exec(QStringLiteral("select COUNT(*) from TIMED_15_SEC_DATA_TABLE;"), true), 1);
+    DBase->Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Equipment, HeldPollTest, ::testing::Combine(::testing::ValuesIn(kHeldPolls), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<HeldPollTest::ParamType> &info) {
+                             return std::string(std::get<0>(info.param).name)
+                                    + (std::get<1>(info.param) ? "WindowClosed" : "DeviceUnplugged");
+                         });
+
+// "Anaerobic Threshold Detected." belongs to the test it was detected in: closing that test
+// clears it, and so does the start of the next one (an RMR test shows nothing there).
+TEST_F(LiveRunTest, ThresholdTextGoesWithItsTest)
+{
+    const struct {
+        const char *how;
+        std::function<void()> after;
+    } rows[] = {
+        {"test closed", [&] { prompter.answers = {PromptYes, PromptNo}; form->FileClose->trigger(); }},
+        {"next test", [&] {
+             prompter.answers = {PromptOk, PromptNo};
+             ASSERT_TRUE(Start(ttRMR, -1, -1));
+         }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.how);
+        ASSERT_TRUE(Start(ttTreadmill, -1, -1));
+        Sample(0, 1500);
+        emulator.SendRaw(TDeviceEmulator::StatusFrame(3));
+        ASSERT_TRUE(WaitUntil([&] { return form->StatusText(2) == "Anaerobic Threshold Detected."; }, kWait));
+        row.after();
+        EXPECT_EQ(form->StatusText(2), QString());
+        if (form->LiveRun().Running()) {
+            prompter.answers = {PromptYes, PromptNo};
+            form->FileClose->trigger();
+        }
+        ASSERT_FALSE(form->OpenTest().Loaded());
+    }
+}
+
+// The device ends the test while "A test is running. End it?" is open: the question closes
+// like the other questions about the run, and the close goes on without asking again.
+TEST_F(LiveRunTest, CloseQuestionClosesWhenTheDeviceEndsTheTest)
+{
+    emulator.StoreTests({StoredTestRecord(62, 2, true)}, 2500, 90000, 65, 0);
+    ASSERT_TRUE(Start(ttTreadmill, -1, -1));
+    Screen(23, 2, 200);
+    Sample(0, 1500);
+    TLatePrompter late;
+    late.lateText = QStringLiteral("A test is running. End it?");
+    late.answers = {PromptNo};   // what the question would have been answered, had it stayed
+    late.whileOpen = [&] {
+        emulator.SendRaw(TDeviceEmulator::StatusFrame(6));
+        WaitUntil([&] { return EventRows().contains("Saving Complete"); }, 60000);
+    };
+    SetPrompter(&late);
+    form->close();
+    SetPrompter(&prompter);
+    ASSERT_EQ(late.asked.size(), 1);
+    EXPECT_EQ(late.asked[0].text, "A test is running. End it?");
+    EXPECT_FALSE(form->isVisible());
+    ASSERT_TRUE(DBase->OpenProgramDataBase());
+    EXPECT_EQ(StoredCopies(62), 1);
+    DBase->Close();
 }

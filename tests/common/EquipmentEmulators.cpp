@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 int64_t MonotonicNs()
@@ -196,6 +197,14 @@ void TEquipmentEmulator::Run()
 void TQuietLineReplyClock::WaitReplyWindow(const QString &port, int ms)
 {
     WaitForReplyOrQuietLine(port, ms, [] { return false; });
+}
+
+void TInterveningClock::WaitReplyWindow(const QString &port, int ms)
+{
+    if (during && (!when || when()))
+        if (auto act = std::exchange(during, nullptr))
+            act();
+    QuietLineReplyClock().WaitReplyWindow(port, ms);
 }
 
 TQuietLineReplyClock &QuietLineReplyClock()

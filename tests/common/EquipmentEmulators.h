@@ -97,6 +97,14 @@ class TQuietLineReplyClock : public TReplyClock
 public:
     void WaitReplyWindow(const QString &port, int ms) override;
 };
+// A quiet-line clock that runs something once inside a reply window, as a user's click, a
+// timer or a device frame would while a driver waits: the next window, or the first one for
+// which when() holds (for example: the emulator has just held a poll's reply back).
+struct TInterveningClock : TReplyClock {
+    std::function<void()> during;
+    std::function<bool()> when;
+    void WaitReplyWindow(const QString &port, int ms) override;
+};
 // The one such clock; drivers in tests use it (UseQuietLineReplyClock).
 TQuietLineReplyClock &QuietLineReplyClock();
 template <class Drivers>

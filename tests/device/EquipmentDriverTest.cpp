@@ -10,8 +10,10 @@
 #include "platform/serial/SerialPort.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -494,18 +496,6 @@ TEST(EquipmentPort, EndlessReplyLineStaysBounded)
     rig.driver.Stop();
 }
 
-// A reply clock that runs something once inside the next reply window, as a user's click or
-// a timer would while the driver waits.
-struct TInterveningClock : TReplyClock {
-    std::function<void()> during;
-    void WaitReplyWindow(const QString &port, int ms) override
-    {
-        if (auto act = std::exchange(during, nullptr))
-            act();
-        QuietLineReplyClock().WaitReplyWindow(port, ms);
-    }
-};
-
 TEST(EquipmentPort, SetPointDuringAPollGoesOutAfterIt)
 {
     TLodeEmulator emulator(1);
@@ -515,15 +505,86 @@ TEST(EquipmentPort, SetPointDuringAPollGoesOutAfterIt)
     TInterveningClock clock;
     rig.driver.ReplyClock = &clock;
     bool result = true;
-    clock.during = [&] {
-        result = rig.driver.SetWorkLoad(TWorkLoad{120, 0, 0, 0, {}}, true);
-        rig.driver.Stop();
-    };
+    clock.during = [&] { result = rig.driver.SetWorkLoad(TWorkLoad{120, 0, 0, 0, {}}, true); };
     rig.driver.PollTimerTick();
     EXPECT_FALSE(result);   // not acknowledged yet when asked
+    rig.driver.Stop();
     EXPECT_EQ(emulator.Commands(), QList<QByteArray>({"TR", "SP0", "RM", "PM", "SP120", "MM"}));
     EXPECT_EQ(emulator.PowerSetPoint(), 120);
     EXPECT_FALSE(rig.driver.IsPortOpen());
+}
+
+// A stop while a poll waits for its held-back reply goes out at once: the poll is abandoned,
+// sends nothing more, changes no reading and reports nothing; a set-point asked for meanwhile
+// is dropped with it. Released in the same wait, the driver lives until the poll has unwound.
+template <class Driver, class Emulator>
+void StopDuringAHeldPoll(const QByteArray &poll, const QList<QByteArray> &stop, bool release)
+{
+    SCOPED_TRACE(poll.toHex().toStdString() + (release ? " released" : ""));
+    Emulator emulator;
+    TdatSerialConnection port;
+    QPointer<Driver> driver = new Driver;
+    TInterveningClock clock;
+    QStringList status;
+    driver->SetComPort(&port);
+    driver->PortName = emulator.SlavePath();
+    driver->ReplyClock = &clock;
+    if constexpr (std::is_same_v<Driver, TLodeErgometer>)
+        driver->DeviceAddress = 1;
+    ASSERT_TRUE(driver->Start());
+    driver->SetPollEnabled(false);
+    driver->PollTimerTick();   // one answered poll: the readings to keep
+    const int index = driver->ReadingIndex;
+    const float load = driver->AverageLoad, speed = driver->AverageSpeed;
+    driver->OnStatus = [&](const QString &text) { status.append(text); };
+    emulator.ClearLog();
+    emulator.SetFault(TEquipmentEmulator::Late, 1, poll);
+    QList<QByteArray> sentByTheStop;
+    bool aliveInTheWait = false;
+    clock.during = [&] {
+        driver->SetWorkLoad(TWorkLoad{150, 4, 2, 0, {}}, true);
+        driver->Stop();
+        sentByTheStop = emulator.Commands();
+        if (release)
+            driver->Release();
+        aliveInTheWait = !driver.isNull();
+    };
+    driver->PollTimerTick();
+    EXPECT_EQ(sentByTheStop, QList<QByteArray>{poll} + stop);
+    EXPECT_TRUE(aliveInTheWait);
+    ASSERT_FALSE(driver.isNull());   // never deleted under its own feet
+    emulator.ReleaseLate();
+    EXPECT_EQ(emulator.Commands(), QList<QByteArray>{poll} + stop);
+    EXPECT_TRUE(status.isEmpty()) << status.join('|').toStdString();
+    EXPECT_FALSE(driver->IsPortOpen());
+    EXPECT_FALSE(driver->PollTimer->isActive());
+    EXPECT_EQ(driver->ReadingIndex, index);
+    EXPECT_EQ(driver->AverageLoad, load);
+    EXPECT_EQ(driver->AverageSpeed, speed);
+    if (release)
+        EXPECT_TRUE(WaitUntil([&] { return driver.isNull(); }, 20000));
+    else
+        delete driver.data();
+}
+
+TEST(EquipmentPort, StopDuringAPollGoesOutAtOnce)
+{
+    for (bool release : {false, true}) {
+        StopDuringAHeldPoll<TLodeErgometer, TLodeEmulator>("RM", {"MM"}, release);
+        StopDuringAHeldPoll<TErgoSanaErgometer, TErgoSanaEmulator>("D", {"F", "W000"}, release);
+        StopDuringAHeldPoll<TTrackmasterTreadmill, TTreadmillEmulator>(Bytes({0xC1}), {Bytes({0xAA})}, release);
+    }
+}
+
+// A driver released while none of its operations runs goes at once; its port stays.
+TEST(EquipmentPort, IdleDriverIsReleasedAtOnce)
+{
+    TdatSerialConnection port;
+    QPointer<TLodeErgometer> driver = new TLodeErgometer;
+    driver->SetComPort(&port);
+    driver->Release();
+    EXPECT_TRUE(driver.isNull());
+    EXPECT_EQ(port.Receiver(), nullptr);
 }
 
 // The product's own window, on real time: a command that gets no answer in it waits the whole
