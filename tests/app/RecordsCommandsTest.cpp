@@ -173,6 +173,39 @@ TEST_F(RecordsCommandsTest, SaveStoresTheOpenTestAndAsksAboutDuplicates)
     }
 }
 
+// Samples kept after a lost device carry no device identity ("0-000000"). Each kept test
+// saved, or imported from a file, is a test of its own with its own samples, without a
+// question; the device's whole test, retrieved later, is stored beside them.
+TEST_F(RecordsCommandsTest, KeptTestsAreNeverTakenForDuplicates)
+{
+    auto keep = [&](int samples) {
+        Retrieved(0);
+        TPatientInformation &t = form->OpenTest().Test();
+        t.TestRecord.Serial_Num = 0;
+        t.TestRecord.Samples = uint16_t(samples);
+        form->actnSaveDataBase->trigger();
+        return form->OpenTest().Test().TESTKEY;
+    };
+    const int first = keep(3);
+    const int second = keep(7);
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(Count("select count(*) from TEST_RESULTS where TESTIDKEY = '0-000000';"), 2);
+    EXPECT_EQ(DBase->Exec(QStringLiteral("select count(*) from TIMED_15_SEC_DATA_TABLE where TESTKEY = ?;"), true, {first}), 3);
+    EXPECT_EQ(DBase->Exec(QStringLiteral("select count(*) from TIMED_15_SEC_DATA_TABLE where TESTKEY = ?;"), true, {second}), 7);
+
+    const QString file = folder.filePath(QStringLiteral("kept.rz3"));
+    ASSERT_TRUE(form->OpenTest().Test().SaveToFile(file));
+    EXPECT_EQ(form->Records().ImportTestFile(file, mrOk), mrOk);
+    EXPECT_EQ(Count("select count(*) from TEST_RESULTS where TESTIDKEY = '0-000000';"), 3);
+
+    Retrieved(5);
+    form->actnSaveDataBase->trigger();
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    EXPECT_EQ(Count("select count(*) from TEST_RESULTS where TESTIDKEY = '321-000005';"), 1);
+    EXPECT_EQ(Count("select count(*) from TEST_RESULTS;"), 4);
+}
+
 // Yes to the close question stores through the save action; Cancel keeps everything.
 TEST_F(RecordsCommandsTest, CloseQuestionStoresForReal)
 {
