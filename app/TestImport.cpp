@@ -26,6 +26,8 @@ QString ReadTestFile(TPatientInformation &test, const QString &path)
         return path + QStringLiteral(" cannot be opened.  It holds no test.");
     if (state == TTestFileState::SamplesCut)
         return path + QStringLiteral(" cannot be opened.  Its samples are missing or cut short.");
+    if (state == TTestFileState::Cut)
+        return path + QStringLiteral(" cannot be opened.  The file is cut short.");
     return QString();
 }
 

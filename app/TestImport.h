@@ -24,8 +24,8 @@ struct TImportResult {
 
 class TPatientInformation;
 // Reads a test file into the record, cleared first. Empty when it holds a whole test, else
-// the message that refuses it, naming the file: too large to read, no test in it, or its
-// samples missing or cut short.
+// the message that refuses it, naming the file: too large to read, no test in it, its
+// samples missing or cut short, or the file cut short after them.
 QString ReadTestFile(TPatientInformation &test, const QString &path);
 
 // Asked when the file's test is already stored (by its identity text); gives the answer.

@@ -137,6 +137,8 @@ enum class TTestFileState {
     Missing,       // no such file, or it cannot be read
     TooLarge,      // far beyond any real test file: not read
     SamplesCut,    // its sample section is missing or ends before its last sample
+    Cut,           // it ends before its last line: every test file ends with the RMR
+                   // section's FeCO2 line and its line end
 };
 
 class TPatientInformation

@@ -84,6 +84,16 @@ protected:
         return cut;
     }
 
+    // A whole test file cut short after its samples, just before the given text.
+    QString WriteFileCutBefore(const QString &whole, const char *name, const char *before)
+    {
+        const QString cut = folder.filePath(QString::fromLatin1(name));
+        const QByteArray bytes = ReadFileBytes(whole);
+        EXPECT_GT(bytes.indexOf(before), bytes.indexOf("[Heart_Rate_Zones_Table]"));
+        WriteFileBytes(cut, bytes.left(bytes.indexOf(before)));
+        return cut;
+    }
+
     // "huge.rz3": a whole test file made larger than any file the program reads.
     QString WriteHugeFile(const QString &whole)
     {
@@ -583,6 +593,7 @@ TEST_F(RecordsCommandsTest, OpenKeepsTheTestOnScreenUntilAWholeFileIsChosen)
 {
     const QString whole = WriteTestFile(QStringLiteral("whole.rz3"), 5);
     const QString cut = WriteCutFile(whole);
+    const QString levels = WriteFileCutBefore(whole, "levels.rz3", "Calories_3=");
     const QString huge = WriteHugeFile(whole);
     Retrieved(12);
     const struct {
@@ -591,6 +602,7 @@ TEST_F(RecordsCommandsTest, OpenKeepsTheTestOnScreenUntilAWholeFileIsChosen)
     } cases[] = {
         {{}, QString()},
         {{cut}, cut + QStringLiteral(" cannot be opened.  Its samples are missing or cut short.")},
+        {{levels}, levels + QStringLiteral(" cannot be opened.  The file is cut short.")},
         {{huge}, huge + QStringLiteral(" cannot be opened.  The file is too large.")},
     };
     for (const auto &c : cases) {
@@ -612,22 +624,41 @@ TEST_F(RecordsCommandsTest, OpenKeepsTheTestOnScreenUntilAWholeFileIsChosen)
     }
 }
 
-// A test file cut short or far too large is refused, naming it, and never stored; the files
-// around it are.
+// A test file cut short anywhere (in its samples, in its level table, an RMR test right after
+// its RMR line) or far too large is refused, naming it, and never stored; the files around it
+// are.
 TEST_F(RecordsCommandsTest, ImportRefusesFilesCutShortOrFarTooLarge)
 {
     const QString whole = WriteTestFile(QStringLiteral("whole.rz3"), 1);
     // Of other identities than the whole file's, so that storing either would show.
     const QString cut = WriteCutFile(WriteTestFile(QStringLiteral("full2.rz3"), 2));
     const QString huge = WriteHugeFile(WriteTestFile(QStringLiteral("full3.rz3"), 3));
-    prompter.openFileNames = {{cut, whole, huge}};
+    const QString levels = WriteFileCutBefore(WriteTestFile(QStringLiteral("full4.rz3"), 4), "levels.rz3", "pCarbs_20=");
+    auto rmrTest = MakeTest(5);
+    rmrTest->TestRecord.Test_Type = ttRMR;
+    rmrTest->TestRecord.RMR = 1650;
+    rmrTest->TestRecord.Pred_RMR = 1600;
+    ASSERT_TRUE(rmrTest->SaveToFile(folder.filePath(QStringLiteral("rmr.rz3"))));
+    const QString rmr = WriteFileCutBefore(folder.filePath(QStringLiteral("rmr.rz3")), "rmrcut.rz3", "Pred_RMR=");
+    prompter.openFileNames = {{cut, levels, whole, rmr, huge}};
     form->actnImportToDataBaseExecute();
-    ASSERT_EQ(prompter.asked.size(), 2);
+    ASSERT_EQ(prompter.asked.size(), 4);
     EXPECT_EQ(prompter.asked[0].text, cut + QStringLiteral(" cannot be opened.  Its samples are missing or cut short."));
-    EXPECT_EQ(prompter.asked[1].text, huge + QStringLiteral(" cannot be opened.  The file is too large."));
+    EXPECT_EQ(prompter.asked[1].text, levels + QStringLiteral(" cannot be opened.  The file is cut short."));
+    EXPECT_EQ(prompter.asked[2].text, rmr + QStringLiteral(" cannot be opened.  The file is cut short."));
+    EXPECT_EQ(prompter.asked[3].text, huge + QStringLiteral(" cannot be opened.  The file is too large."));
     EXPECT_EQ(Count("select count(*) from TEST_RESULTS;"), 1);
     EXPECT_EQ(Count("select TEST_ID from TEST_RESULTS;"), 1);
+    EXPECT_EQ(Count("select count(*) from METABOLIC_LEVEL_TABLE;"), kMetabolicLevels);
     EXPECT_TRUE(form->Dialog<TdlgImportWait>().lblText->text().startsWith(QStringLiteral("1 Files Imported")));
+    form->Dialog<TdlgImportWait>().tmrEndDlgTimer();
+
+    // The whole RMR file comes in.
+    prompter.asked.clear();
+    prompter.openFileNames = {{folder.filePath(QStringLiteral("rmr.rz3"))}};
+    form->actnImportToDataBaseExecute();
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    EXPECT_EQ(Count("select RMR from TEST_RESULTS where TEST_ID = 5;"), 1650);
     form->Dialog<TdlgImportWait>().tmrEndDlgTimer();
 }
 
