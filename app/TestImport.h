@@ -14,6 +14,7 @@ enum TImportOutcome : int {
     ioUnknownType,  // not a ".rz3" file: refused
     ioUnreadable,   // the file holds no whole test: refused, Refusal says why
     ioFailed,       // the database refused it: nothing stored
+    ioDiskFull,     // no room on the disk for it: nothing stored, and no file after it fits
 };
 
 struct TImportResult {

@@ -5,6 +5,7 @@
 #include "app/TestImport.h"
 #include "common/FileBytes.h"
 #include "common/QtPrinters.h"
+#include "common/SlowDiskVfs.h"
 #include "common/TestRecords.h"
 #include "ResultsFixture.h"
 #include "dialogs/DialogTimeDate.h"
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -469,6 +471,70 @@ TEST_F(RecordsCommandsTest, RefusedImportLeavesNothingHalfStored)
     EXPECT_TRUE(form->Dialog<TdlgImportWait>().lblText->text().startsWith(QStringLiteral("2 Files Imported")));
     EXPECT_FALSE(DBase->InTransaction());
     form->Dialog<TdlgImportWait>().tmrEndDlgTimer();
+}
+
+// On a full disk the import stops at the first file that does not fit, with one message
+// that says so: nothing of that file is stored and the files after it are not tried. Either
+// the disk refuses every write, or the database file may not grow (SQLite reports a full disk
+// both ways); then a small file still fits, but the library drops it with the rest of the
+// batch when the next file does not, and the message counts it.
+TEST_F(RecordsCommandsTest, FullDiskStopsTheImportWithOneMessage)
+{
+    ASSERT_EQ(form->Records().ImportTestFile(WriteTestFile(QStringLiteral("a.rz3"), 1), mrOk), mrOk);
+    const QString small = WriteTestFile(QStringLiteral("small.rz3"), 7, QStringLiteral("Full7"));
+    // Tests of 100 samples each: none fits into the room left in the pages the file has.
+    QStringList big;
+    for (int id = 2; id <= 5; ++id) {
+        auto test = MakeTest(uint16_t(id), QStringLiteral("Full%1").arg(id));
+        FillRampTest(*test, kMaxSamples, true);
+        big << folder.filePath(QStringLiteral("%1.rz3").arg(id));
+        ASSERT_TRUE(test->SaveToFile(big.last()));
+    }
+    const QString full = QStringLiteral(" could not be stored in the database: the disk is full.\n\n"
+                                        "The import stops here: make room on the disk, then import this file and "
+                                        "the ones after it again.");
+    const struct {
+        const char *name;
+        bool growthOnly;
+        QStringList chosen;
+        QString said;
+    } cases[] = {
+        {"the file may not grow", true, big, big[0] + full},
+        {"the file may not grow, after a file that fit", true, QStringList{small} + big,
+         big[0] + QStringLiteral(" and the 1 files imported before it") + full},
+        {"the disk refuses every write", false, QStringList{small} + big, small + full},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<TSlowDiskVfs> disk;
+        if (c.growthOnly) {
+            const int pages = Count("PRAGMA page_count;");
+            ASSERT_GE(DBase->Exec(QStringLiteral("PRAGMA max_page_count = %1;").arg(pages)), 0);
+        } else {
+            // The window's connection goes through the full disk from here on.
+            disk.emplace();
+            DBase->Close();
+            ASSERT_TRUE(DBase->OpenProgramDataBase());
+            disk->SetFull(true);
+        }
+        prompter.asked.clear();
+        prompter.openFileNames = {c.chosen};
+        form->actnImportToDataBaseExecute();
+        ASSERT_EQ(prompter.asked.size(), 1);
+        EXPECT_EQ(prompter.asked[0].kind, PromptKind::Error);
+        EXPECT_EQ(prompter.asked[0].text, c.said);
+        EXPECT_FALSE(DBase->InTransaction());
+        EXPECT_TRUE(form->Dialog<TdlgImportWait>().lblText->text().startsWith(QStringLiteral("0 Files Imported")));
+        form->Dialog<TdlgImportWait>().tmrEndDlgTimer();
+        // A fresh connection: no limit, no full disk.
+        DBase->Close();
+        disk.reset();
+        ASSERT_TRUE(DBase->OpenProgramDataBase());
+        EXPECT_EQ(Count("select count(*) from TEST_RESULTS;"), 1);
+        EXPECT_EQ(Count("select count(*) from TIMED_15_SEC_DATA_TABLE;"), 40);
+        EXPECT_EQ(Count("select count(*) from METABOLIC_LEVEL_TABLE;"), kMetabolicLevels);
+        EXPECT_EQ(Count("select count(*) from USER_INFO where LNAME like 'Full%';"), 0);
+    }
 }
 
 // Export, import and export again give the same file, byte for byte.
