@@ -336,6 +336,8 @@ TEST_F(AppSettingsTest, FullDiskIsReportedAtStart)
                                           .arg(DataBasePath()));
     EXPECT_TRUE(form->DataBaseOpen);
     EXPECT_EQ(DBase->Exec(QStringLiteral("SELECT COUNT(*) FROM INI_SETTINGS;"), true), FirstRunRows().size());
+    // After the start, work waits for another program's lock as long as ever.
+    EXPECT_EQ(DBase->BusyTimeout(), 60000);
     Stop();
     EXPECT_EQ(prompter.asked.size(), 1);
 }
