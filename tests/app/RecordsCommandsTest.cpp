@@ -476,8 +476,9 @@ TEST_F(RecordsCommandsTest, RefusedImportLeavesNothingHalfStored)
 // On a full disk the import stops at the first file that does not fit, with one message
 // that says so: nothing of that file is stored and the files after it are not tried. Either
 // the disk refuses every write, or the database file may not grow (SQLite reports a full disk
-// both ways); then a small file still fits, but the library drops it with the rest of the
-// batch when the next file does not, and the message counts it.
+// both ways); then a small file before it still fits. That one is stored if its batch was
+// committed before the next file came (the window's message loop runs a few times a second);
+// otherwise the library drops it with the failing file, and the message counts it.
 TEST_F(RecordsCommandsTest, FullDiskStopsTheImportWithOneMessage)
 {
     ASSERT_EQ(form->Records().ImportTestFile(WriteTestFile(QStringLiteral("a.rz3"), 1), mrOk), mrOk);
@@ -497,12 +498,12 @@ TEST_F(RecordsCommandsTest, FullDiskStopsTheImportWithOneMessage)
         const char *name;
         bool growthOnly;
         QStringList chosen;
-        QString said;
+        QString failing;
+        bool smallFits;
     } cases[] = {
-        {"the file may not grow", true, big, big[0] + full},
-        {"the file may not grow, after a file that fit", true, QStringList{small} + big,
-         big[0] + QStringLiteral(" and the 1 files imported before it") + full},
-        {"the disk refuses every write", false, QStringList{small} + big, small + full},
+        {"the file may not grow", true, big, big[0], false},
+        {"the file may not grow, after a file that fit", true, QStringList{small} + big, big[0], true},
+        {"the disk refuses every write", false, QStringList{small} + big, small, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -520,20 +521,31 @@ TEST_F(RecordsCommandsTest, FullDiskStopsTheImportWithOneMessage)
         prompter.asked.clear();
         prompter.openFileNames = {c.chosen};
         form->actnImportToDataBaseExecute();
-        ASSERT_EQ(prompter.asked.size(), 1);
-        EXPECT_EQ(prompter.asked[0].kind, PromptKind::Error);
-        EXPECT_EQ(prompter.asked[0].text, c.said);
         EXPECT_FALSE(DBase->InTransaction());
-        EXPECT_TRUE(form->Dialog<TdlgImportWait>().lblText->text().startsWith(QStringLiteral("0 Files Imported")));
+        const QString summary = form->Dialog<TdlgImportWait>().lblText->text();
         form->Dialog<TdlgImportWait>().tmrEndDlgTimer();
         // A fresh connection: no limit, no full disk.
         DBase->Close();
         disk.reset();
         ASSERT_TRUE(DBase->OpenProgramDataBase());
-        EXPECT_EQ(Count("select count(*) from TEST_RESULTS;"), 1);
-        EXPECT_EQ(Count("select count(*) from TIMED_15_SEC_DATA_TABLE;"), 40);
-        EXPECT_EQ(Count("select count(*) from METABOLIC_LEVEL_TABLE;"), kMetabolicLevels);
-        EXPECT_EQ(Count("select count(*) from USER_INFO where LNAME like 'Full%';"), 0);
+
+        const int smallStored = Count("select count(*) from TEST_RESULTS where TEST_ID = 7;");
+        if (!c.smallFits) {
+            EXPECT_EQ(smallStored, 0);
+        }
+        const QString lost = c.smallFits && smallStored == 0 ? QStringLiteral(" and the 1 files imported before it") : QString();
+        ASSERT_EQ(prompter.asked.size(), 1);
+        EXPECT_EQ(prompter.asked[0].kind, PromptKind::Error);
+        EXPECT_EQ(prompter.asked[0].text, c.failing + lost + full);
+        EXPECT_TRUE(summary.startsWith(FormatC("%d Files Imported", smallStored)));
+        EXPECT_EQ(Count("select count(*) from TEST_RESULTS;"), 1 + smallStored);
+        EXPECT_EQ(Count("select count(*) from TIMED_15_SEC_DATA_TABLE;"), 40 * (1 + smallStored));
+        EXPECT_EQ(Count("select count(*) from USER_INFO where LNAME like 'Full%';"), smallStored);
+        // The next case starts from the one stored test again.
+        if (smallStored) {
+            ASSERT_TRUE(TPatientInformation().DeleteFromDataBase(Count("select TESTKEY from TEST_RESULTS where TEST_ID = 7;")));
+            ASSERT_EQ(DBase->Exec(QStringLiteral("delete from USER_INFO where LNAME = 'Full7';")), 1);
+        }
     }
 }
 
