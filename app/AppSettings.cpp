@@ -62,11 +62,20 @@ void TMainForm::OpenSettingsDatabase()
     if (!DataBaseOpen) {
         // Said once, here; from now on nothing is read from or written to the file.
         const QString problem = DBase->Problem();
-        ShowError(this, DBase->LastFailure() == TDBFailure::InUse
-                            ? inUse + unopened
-                            : QStringLiteral("The database \"%1\" cannot be opened.%2")
-                                      .arg(DataBaseFileName, problem.isEmpty() ? QString() : QLatin1Char(' ') + problem)
-                                  + unopened);
+        switch (DBase->LastFailure()) {
+        case TDBFailure::InUse:
+            ShowError(this, inUse + unopened);
+            break;
+        case TDBFailure::DiskFull:
+            ShowError(this, QStringLiteral("The database \"%1\" cannot be opened: the disk is full.").arg(DataBaseFileName)
+                                + unopened);
+            break;
+        case TDBFailure::Other:
+            ShowError(this, QStringLiteral("The database \"%1\" cannot be opened.%2")
+                                    .arg(DataBaseFileName, problem.isEmpty() ? QString() : QLatin1Char(' ') + problem)
+                                + unopened);
+            break;
+        }
         return;
     }
     // Said at start rather than at the first test that cannot be stored; the stored tests

@@ -322,12 +322,24 @@ TEST_F(AppSettingsTest, ReadOnlyOrOutdatedDatabaseIsReportedAtStart)
 }
 
 // On a full disk the start names the full disk, not a read-only file; the stored tests stay
-// readable.
+// readable. A first start there cannot make the tables, and says why.
 TEST_F(AppSettingsTest, FullDiskIsReportedAtStart)
 {
-    Seed(FirstRunRows());
     TSlowDiskVfs disk;
     disk.SetFull(true);
+    Start();
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked[0].text, QStringLiteral("The database \"%1\" cannot be opened: the disk is full.\n\n"
+                                                     "The program runs on its built-in settings; tests and settings "
+                                                     "cannot be stored until the file can be opened.")
+                                          .arg(DataBasePath()));
+    EXPECT_FALSE(form->DataBaseOpen);
+    Stop();
+
+    disk.SetFull(false);
+    Seed(FirstRunRows());
+    disk.SetFull(true);
+    prompter.asked.clear();
     Start();
     ASSERT_EQ(prompter.asked.size(), 1);
     EXPECT_EQ(prompter.asked[0].kind, PromptKind::Error);
