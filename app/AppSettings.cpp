@@ -16,6 +16,8 @@ const QString sSettings = QStringLiteral("Settings");
 const QString sReports = QStringLiteral("Reports");
 const QString sCommunications = QStringLiteral("Communications");
 const QString sPlot = QStringLiteral("Plot_Settings");
+// How long a statement at start waits for a lock another program holds (milliseconds).
+constexpr int kStartLockWaitMs = 2000;
 }
 
 bool TMainForm::SetDefaultSettings()
@@ -50,26 +52,58 @@ bool TMainForm::SetDefaultSettings()
 
 void TMainForm::OpenSettingsDatabase()
 {
+    // Each statement that meets another program's lock waits the whole busy timeout: the
+    // start waits a few seconds at most, and the long wait is back for the work after it.
+    TDBLockWait briefly(DBase, kStartLockWaitMs);
+    const QString unopened = QStringLiteral("\n\nThe program runs on its built-in settings; tests and settings "
+                                            "cannot be stored until the file can be opened.");
+    const QString inUse = QStringLiteral("The database \"%1\" is in use by another program.").arg(DataBaseFileName);
     DataBaseOpen = DBase->Open(DataBaseFileName);
     if (!DataBaseOpen) {
         // Said once, here; from now on nothing is read from or written to the file.
         const QString problem = DBase->Problem();
-        ShowError(this, QStringLiteral("The database \"%1\" cannot be opened.%2\n\n"
-                                       "The program runs on its built-in settings; tests and settings "
-                                       "cannot be stored until the file can be opened.")
-                            .arg(DataBaseFileName, problem.isEmpty() ? QString() : QLatin1Char(' ') + problem));
+        switch (DBase->LastFailure()) {
+        case TDBFailure::InUse:
+            ShowError(this, inUse + unopened);
+            break;
+        case TDBFailure::DiskFull:
+            ShowError(this, QStringLiteral("The database \"%1\" cannot be opened: the disk is full.").arg(DataBaseFileName)
+                                + unopened);
+            break;
+        case TDBFailure::Other:
+            ShowError(this, QStringLiteral("The database \"%1\" cannot be opened.%2")
+                                    .arg(DataBaseFileName, problem.isEmpty() ? QString() : QLatin1Char(' ') + problem)
+                                + unopened);
+            break;
+        }
         return;
     }
     // Said at start rather than at the first test that cannot be stored; the stored tests
     // can still be read.
-    if (const QString problem = DBase->Problem(); !problem.isEmpty())
+    if (const QString problem = DBase->Problem(); !problem.isEmpty()) {
         ShowError(this, QStringLiteral("The database \"%1\" cannot be brought up to date: %2.\n\n"
                                        "Its tests can be read, but no test can be stored in it.")
                             .arg(DataBaseFileName, problem));
-    else if (!DBase->CanWrite())
-        ShowError(this, QStringLiteral("The database \"%1\" is read-only.\n\n"
-                                       "Tests and settings cannot be stored until the file can be written.")
-                            .arg(DataBaseFileName));
+    } else if (!DBase->CanWrite()) {
+        switch (DBase->LastFailure()) {
+        case TDBFailure::InUse:
+            // Another program is writing to it: nothing of it can be counted on.
+            DBase->Close();
+            DataBaseOpen = false;
+            ShowError(this, inUse + unopened);
+            return;
+        case TDBFailure::DiskFull:
+            ShowError(this, QStringLiteral("The database \"%1\" cannot be written: the disk is full.\n\n"
+                                           "Tests and settings cannot be stored until there is room on the disk.")
+                                .arg(DataBaseFileName));
+            break;
+        case TDBFailure::Other:
+            ShowError(this, QStringLiteral("The database \"%1\" is read-only.\n\n"
+                                           "Tests and settings cannot be stored until the file can be written.")
+                                .arg(DataBaseFileName));
+            break;
+        }
+    }
     if (DBase->Exec(QStringLiteral("SELECT COUNT(*) FROM INI_SETTINGS;"), true) < 2) {
         SetDefaultSettings();
         WriteSettings();

@@ -188,17 +188,45 @@ void TRecordsCommands::OpenStoredTest(int testKey)
 
 // ---- Import and export ----
 
-void TRecordsCommands::SettleImportBatch()
+int TRecordsCommands::CommitImportBatch(bool &diskFull)
 {
+    diskFull = false;
     if (!m_importBatchOpen)
-        return;
+        return 0;
     m_importBatchOpen = false;
     const int files = m_importBatchFiles;
     m_importBatchFiles = 0;
-    if (!DBase->Commit()) {
-        m_importLostFiles += files;
-        ShowError(&m_form, FormatC("%d imported files could not be stored in the database.", files));
-    }
+    if (DBase->Commit())
+        return 0;
+    diskFull = DBase->LastFailure() == TDBFailure::DiskFull;
+    m_importLostFiles += files;
+    return files;
+}
+
+void TRecordsCommands::SettleImportBatch()
+{
+    bool diskFull = false;
+    const int lost = CommitImportBatch(diskFull);
+    if (lost == 0)
+        return;
+    if (diskFull)
+        StopImportOnFullDisk(QString(), lost);
+    else
+        ShowError(&m_form, FormatC("%d imported files could not be stored in the database.", lost));
+}
+
+void TRecordsCommands::StopImportOnFullDisk(const QString &path, int lostFiles)
+{
+    // Every later file would fail the same way: one message, and the import ends.
+    m_importStopped = true;
+    QString what = path.isEmpty() ? FormatC("%d imported files", lostFiles) : path;
+    if (!path.isEmpty() && lostFiles > 0)
+        what += FormatC(" and the %d files imported before it", lostFiles);
+    const QString again = path.isEmpty() ? QStringLiteral("these files and the ones after them")
+                                         : QStringLiteral("this file and the ones after it");
+    ShowError(&m_form, what + QStringLiteral(" could not be stored in the database: the disk is full.\n\n"
+                                             "The import stops here: make room on the disk, then import ")
+                           + again + QStringLiteral(" again."));
 }
 
 int TRecordsCommands::ImportOneTestFile(const QString &path, int mode, int &outcome)
@@ -206,6 +234,8 @@ int TRecordsCommands::ImportOneTestFile(const QString &path, int mode, int &outc
     const bool several = m_chosenFileCount > 1;
     const TImportResult result = ImportTestFileToDataBase(path, mode, [&](const QString &testIdKey) {
         SettleImportBatch();
+        if (m_importStopped)
+            return int(mrCancel);
         int buttons = PromptYes | PromptNo | PromptCancel;
         if (several)
             buttons |= PromptYesToAll | PromptNoToAll;
@@ -215,6 +245,12 @@ int TRecordsCommands::ImportOneTestFile(const QString &path, int mode, int &outc
     outcome = result.Outcome;
     if (outcome == ioStored && m_importBatchOpen)
         ++m_importBatchFiles;
+    if (outcome == ioDiskFull) {
+        // The files before it go in if the disk still takes their commit.
+        bool diskFull = false;
+        StopImportOnFullDisk(path, CommitImportBatch(diskFull));
+        return result.Answer;
+    }
     if (outcome == ioUnknownType || outcome == ioUnreadable || outcome == ioFailed)
         SettleImportBatch();
     switch (result.Outcome) {
@@ -237,6 +273,7 @@ int TRecordsCommands::ImportOneTestFile(const QString &path, int mode, int &outc
 int TRecordsCommands::ImportTestFile(const QString &path, int mode)
 {
     int outcome = ioMissing;
+    m_importStopped = false;
     return ImportOneTestFile(path, mode, outcome);
 }
 
@@ -264,8 +301,9 @@ void TRecordsCommands::ImportFromFiles()
     int answer = mrOk;
     int stored = 0;
     m_importLostFiles = 0;
+    m_importStopped = false;
     QElapsedTimer pump;
-    for (int i = 0; i < files.size(); ++i) {
+    for (int i = 0; i < files.size() && !m_importStopped; ++i) {
         const QString text = FormatC("Importing File %d of %d ...", i + 1, int(files.size()));
         m_form.SetStatusText(0, text);
         progress.UpdateProgress(text, false);
@@ -273,6 +311,8 @@ void TRecordsCommands::ImportFromFiles()
         // a few times a second, each time after the files so far are committed.
         if (!pump.isValid() || pump.elapsed() >= 200) {
             SettleImportBatch();
+            if (m_importStopped)
+                break;
             QCoreApplication::processEvents();
             pump.start();
         }
@@ -283,7 +323,7 @@ void TRecordsCommands::ImportFromFiles()
         answer = ImportOneTestFile(files.at(i), answer, outcome);
         if (outcome == ioStored)
             ++stored;
-        if (outcome == ioCancelled)
+        if (outcome == ioCancelled || outcome == ioDiskFull)
             break;
         // A refused file speaks for itself; it must not turn into a Cancel for the rest.
         if (outcome == ioUnknownType)

@@ -54,7 +54,14 @@ private:
     // One test file into the database, with its questions and messages; outcome says
     // whether the test was stored, and whether the user cancelled the import.
     int ImportOneTestFile(const QString &path, int mode, int &outcome);
+    // Commits the open batch of imported files; the number of its files that were lost
+    // (all of them when the commit failed), and whether for want of room on the disk.
+    int CommitImportBatch(bool &diskFull);
+    // Commits the open batch and says what was lost.
     void SettleImportBatch();
+    // The one message of a full disk, naming the file that did not fit (if any) and how many
+    // files of the batch before it were lost; the import ends.
+    void StopImportOnFullDisk(const QString &path, int lostFiles);
 
     TMainForm &m_form;
     TOpenTest &m_open;
@@ -66,4 +73,5 @@ private:
     bool m_importBatchOpen = false;
     int m_importBatchFiles = 0;   // files stored in the open batch
     int m_importLostFiles = 0;    // files of batches whose commit failed
+    bool m_importStopped = false; // the disk is full: no further file is tried
 };

@@ -26,6 +26,8 @@ QString ReadTestFile(TPatientInformation &test, const QString &path)
         return path + QStringLiteral(" cannot be opened.  It holds no test.");
     if (state == TTestFileState::SamplesCut)
         return path + QStringLiteral(" cannot be opened.  Its samples are missing or cut short.");
+    if (state == TTestFileState::Cut)
+        return path + QStringLiteral(" cannot be opened.  The file is cut short.");
     return QString();
 }
 
@@ -46,9 +48,13 @@ TImportResult ImportTestFileToDataBase(const QString &path, int carried, const T
     if (answer == mrCancel)
         return {answer, ioCancelled, {}};
 
+    // Read before the transaction's end rolls back, so the cause is the failure's own.
+    const auto failed = [&answer] {
+        return TImportResult{answer, DBase->LastFailure() == TDBFailure::DiskFull ? ioDiskFull : ioFailed, {}};
+    };
     TDBTransaction transaction(DBase);
     if (!transaction.Active())
-        return {answer, ioFailed, {}};
+        return failed();
 
     // The customer: the one stored person of that name, or a new one when nobody or
     // several people have it; a test without a name has no customer.
@@ -57,7 +63,7 @@ TImportResult ImportTestFileToDataBase(const QString &path, int carried, const T
     const int found = customer.FindByName(QString(), QString(), QString());
     customer.USERKEY = found >= -1 ? found : -2;
     if (customer.USERKEY != -1 && !customer.SaveToDataBase(false))
-        return {answer, ioFailed, {}};
+        return failed();
     test->P_KEY = customer.USERKEY;
 
     // The trainer is only ever looked up: a file never creates or rewrites one.
@@ -73,6 +79,6 @@ TImportResult ImportTestFileToDataBase(const QString &path, int carried, const T
     else
         test->TESTKEY = -1;
     if (!test->SaveToDataBase() || !transaction.Commit())
-        return {answer, ioFailed, {}};
+        return failed();
     return {answer, ioStored, {}};
 }

@@ -14,6 +14,7 @@ enum TImportOutcome : int {
     ioUnknownType,  // not a ".rz3" file: refused
     ioUnreadable,   // the file holds no whole test: refused, Refusal says why
     ioFailed,       // the database refused it: nothing stored
+    ioDiskFull,     // no room on the disk for it: nothing stored, and no file after it fits
 };
 
 struct TImportResult {
@@ -24,8 +25,8 @@ struct TImportResult {
 
 class TPatientInformation;
 // Reads a test file into the record, cleared first. Empty when it holds a whole test, else
-// the message that refuses it, naming the file: too large to read, no test in it, or its
-// samples missing or cut short.
+// the message that refuses it, naming the file: too large to read, no test in it, its
+// samples missing or cut short, or the file cut short after them.
 QString ReadTestFile(TPatientInformation &test, const QString &path);
 
 // Asked when the file's test is already stored (by its identity text); gives the answer.

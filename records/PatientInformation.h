@@ -137,6 +137,8 @@ enum class TTestFileState {
     Missing,       // no such file, or it cannot be read
     TooLarge,      // far beyond any real test file: not read
     SamplesCut,    // its sample section is missing or ends before its last sample
+    Cut,           // it ends before its last line: every test file ends with the RMR
+                   // section's FeCO2 line and its line end
 };
 
 class TPatientInformation
@@ -200,8 +202,13 @@ public:
     // Storage in the database.
     // The test's identity across devices and files: serial number and test id, "%d-%06d".
     QString TestIdKey() const;
+    // Whether the test carries the device's serial number or test id. Samples kept from a run
+    // that ended before the download carry neither ("0-000000"): such a test is nobody's
+    // duplicate, so it is never counted, found or overwritten by its identity.
+    bool HasDeviceIdentity() const { return TestRecord.Serial_Num != 0 || TestRecord.Test_ID != 0; }
     // wantKey: the newest stored key of this test's identity, -1 when none; otherwise the
-    // number of stored tests with that identity (-1 when the count fails).
+    // number of stored tests with that identity (-1 when the count fails). A test without
+    // device identity finds none.
     int FindInDataBase(bool wantKey) const;
     // Takes the key of the newest stored test of this identity (-1 when none), so that
     // saving overwrites it. A customer or trainer this test has no key for (-1) takes the

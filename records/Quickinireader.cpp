@@ -62,6 +62,8 @@ TQuickIniReader::TQuickIniReader(const QString &path)
 void TQuickIniReader::Clear()
 {
     Lines.clear();
+    LastLineEnded = false;
+    CurrentStart = 0;
     Keys.clear();
     Values.clear();
     KeyIndex.clear();
@@ -81,6 +83,7 @@ bool TQuickIniReader::LoadIniFile(const QString &path)
     if (Result != TFileRead::Read)
         return false;
     Lines = splitLines(text);
+    LastLineEnded = text.endsWith(QLatin1Char('\r')) || text.endsWith(QLatin1Char('\n'));
     FileLoaded = true;
     IndexSections();
     return FileLoaded;
@@ -128,6 +131,7 @@ void TQuickIniReader::SelectSection(const QString &section)
         if (Lines[SectionStart[k]] != header)
             continue;
         CurrentSection = section;
+        CurrentStart = SectionStart[k];
         const int32_t end = SectionStart[k + 1];
         Keys.reserve(end - SectionStart[k]);
         Values.reserve(end - SectionStart[k]);
@@ -169,6 +173,14 @@ bool TQuickIniReader::HasValue(const QString &section, const QString &key)
 {
     const QString *value = FindValue(section, key);
     return value && !value->isEmpty();
+}
+
+bool TQuickIniReader::HasWholeLine(const QString &section, const QString &key)
+{
+    if (!HasValue(section, key))
+        return false;
+    // Keys hold every line of the section in order, from its header on.
+    return CurrentStart + FindKey(key) < Lines.size() - 1 || LastLineEnded;
 }
 
 int32_t TQuickIniReader::ReadIniInteger(const QString &section, const QString &key, int32_t def)

@@ -34,6 +34,9 @@ public:
 
     // Whether the section holds the key with a value that is not empty.
     bool HasValue(const QString &section, const QString &key);
+    // HasValue, on a line that ends with a line end: the last line of a file cut short has
+    // none, so its value may be cut too.
+    bool HasWholeLine(const QString &section, const QString &key);
 
     int32_t ReadIniInteger(const QString &section, const QString &key, int32_t def);
     float ReadIniFloat(const QString &section, const QString &key, float def);
@@ -57,6 +60,8 @@ private:
     bool FileLoaded = false;
     TFileRead Result = TFileRead::Missing;
     QStringList Lines;
+    bool LastLineEnded = false;   // the file's last line has its line end
+    int32_t CurrentStart = 0;     // line of the current section's header
     std::array<int32_t, kMaxSectionEntries> SectionStart{};
     int32_t SectionCount = 0;
     QStringList Keys;

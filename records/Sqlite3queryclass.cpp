@@ -384,6 +384,27 @@ void TSQLite3Query::Rollback()
     m_lastErrorCode = code;
 }
 
+void TSQLite3Query::RollbackToSavepoint(const QString &name)
+{
+    const QString error = m_lastError;
+    const int code = m_lastErrorCode;
+    // Both fail harmlessly when the library already rolled the whole transaction back.
+    ExecSQL(QStringLiteral("ROLLBACK TO %1;").arg(name), false);
+    ExecSQL(QStringLiteral("RELEASE %1;").arg(name), false);
+    m_lastError = error;
+    m_lastErrorCode = code;
+}
+
+TDBFailure TSQLite3Query::LastFailure() const
+{
+    switch (m_lastErrorCode & 0xff) {
+    case SQLITE_FULL: return TDBFailure::DiskFull;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return TDBFailure::InUse;
+    default: return TDBFailure::Other;
+    }
+}
+
 bool TSQLite3Query::InTransaction() const
 {
     return m_db && !sqlite3_get_autocommit(m_db);

@@ -18,6 +18,13 @@ struct sqlite3_stmt;
 // integers and bools as integers, floats and doubles as reals, a null QVariant as NULL.
 using TSqlParams = QVariantList;
 
+// The cause of a failure, where the user can do something about it.
+enum class TDBFailure {
+    Other,
+    DiskFull,   // no room left for the file or its journal
+    InUse,      // another program held the file locked beyond the busy timeout
+};
+
 // One SQLite connection and at most one open query on it. Statements are prepared once
 // and kept, so a statement that runs again (a sample row, a setting) is only re-bound.
 // Failures are quiet values: a statement that fails gives -1 or false, a query that fails
@@ -42,6 +49,7 @@ public:
     void CloseDatabase();
     bool IsOpen() const { return m_db != nullptr; }
     void SetBusyTimeout(int milliseconds);
+    int BusyTimeout() const { return m_busyTimeout; }
 
     // Runs one statement. Plain: the number of rows changed, -1 on failure. Scalar: the
     // first column of the first row as an integer, -1 when there is none or it is no integer.
@@ -81,6 +89,9 @@ public:
     bool Commit();
     void Rollback();
     bool InTransaction() const;
+    // Undoes the work since the savepoint and ends it; the failure noted before stays the
+    // last one, so the caller still learns why the work failed.
+    void RollbackToSavepoint(const QString &name);
 
     // Key of the row added by the last successful INSERT on this connection.
     int64_t LastInsertRowId() const;
@@ -89,6 +100,7 @@ public:
     // The library's result code of the last failure (SQLITE_BUSY when another connection
     // held the file too long).
     int LastErrorCode() const { return m_lastErrorCode; }
+    TDBFailure LastFailure() const;
 
 private:
     sqlite3_stmt *PrepareStatement(const QString &sql);

@@ -590,8 +590,7 @@ TDBTransaction::~TDBTransaction()
     if (!m_active)
         return;
     if (m_nested) {
-        m_db->Exec(QStringLiteral("ROLLBACK TO PULSAVO_UNIT;"));
-        m_db->Exec(QStringLiteral("RELEASE PULSAVO_UNIT;"));
+        m_db->RollbackToSavepoint(QStringLiteral("PULSAVO_UNIT"));
     } else {
         m_db->Rollback();
     }

@@ -133,6 +133,14 @@ public:
     bool InTransaction() const { return m_query.InTransaction(); }
     int64_t LastInsertRowId() const { return m_query.LastInsertRowId(); }
     QString LastError() const { return m_query.LastError(); }
+    // Why the last statement (or Open) failed, where the user can act on it.
+    TDBFailure LastFailure() const { return m_query.LastFailure(); }
+    void RollbackToSavepoint(const QString &name) { m_query.RollbackToSavepoint(name); }
+
+    // How long a statement waits for a lock another program holds (milliseconds); a minute
+    // unless set otherwise.
+    void SetBusyTimeout(int milliseconds) { m_query.SetBusyTimeout(milliseconds); }
+    int BusyTimeout() const { return m_query.BusyTimeout(); }
 
     // The schema, for the checks on names and for tests.
     static QStringList TableNames();
@@ -153,6 +161,26 @@ private:
 
 // The program's one database.
 extern TDBase *const DBase;
+
+// Makes statements wait for a lock at most this long while it lives, then the wait before
+// is back; for work that must not be held up long (the window's start).
+class TDBLockWait
+{
+public:
+    TDBLockWait(TDBase *db, int milliseconds)
+        : m_db(db)
+        , m_before(db->BusyTimeout())
+    {
+        m_db->SetBusyTimeout(milliseconds);
+    }
+    ~TDBLockWait() { m_db->SetBusyTimeout(m_before); }
+    TDBLockWait(const TDBLockWait &) = delete;
+    TDBLockWait &operator=(const TDBLockWait &) = delete;
+
+private:
+    TDBase *m_db;
+    int m_before;
+};
 
 // Rolls an open transaction back unless it was committed; for early returns. Inside a
 // transaction the caller already holds it becomes a savepoint, so a save can be part of a

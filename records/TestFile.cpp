@@ -420,6 +420,11 @@ bool TPatientInformation::LoadFromFile(const QString &path, TTestFileState *stat
     r.FeO2 = u16(kRMR, key("FeO2"));
     r.FeCO2 = u16(kRMR, key("FeCO2"));
 
-    tell(found);
+    // Keys may be missing from a whole file, but its end never is: every writer of this
+    // layout ends with the RMR section's FeCO2 line, for every kind of test.
+    if (found == TTestFileState::Read && !ini.HasWholeLine(QLatin1String(kRMR), key("FeCO2")))
+        tell(TTestFileState::Cut);
+    else
+        tell(found);
     return maxVCO2 > 0;
 }

@@ -361,6 +361,8 @@ QString TPatientInformation::TestIdKey() const
 
 int TPatientInformation::FindInDataBase(bool wantKey) const
 {
+    if (!HasDeviceIdentity())
+        return wantKey ? -1 : 0;
     if (!wantKey)
         return DBase->Exec(QStringLiteral("select COUNT(*) from TEST_RESULTS where TESTIDKEY = ?;"), true, {TestIdKey()});
     return NewestOfIdentity(TestIdKey()).Key;
@@ -368,7 +370,7 @@ int TPatientInformation::FindInDataBase(bool wantKey) const
 
 void TPatientInformation::TakeStoredTestKey()
 {
-    const TStoredTest stored = NewestOfIdentity(TestIdKey());
+    const TStoredTest stored = HasDeviceIdentity() ? NewestOfIdentity(TestIdKey()) : TStoredTest{};
     TESTKEY = stored.Key;
     if (TESTKEY < 0)
         return;

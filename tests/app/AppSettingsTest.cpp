@@ -2,6 +2,7 @@
 #include "app/Main.h"
 #include "app/WorkoutCommands.h"
 #include "common/FileBytes.h"
+#include "common/SlowDiskVfs.h"
 #include "common/TempProgramFolder.h"
 #include "device/Testprotocolunit.h"
 #include "platform/core/EventLoopWait.h"
@@ -318,6 +319,72 @@ TEST_F(AppSettingsTest, ReadOnlyOrOutdatedDatabaseIsReportedAtStart)
     prompter.asked.clear();
     Start();
     EXPECT_TRUE(prompter.asked.isEmpty());
+}
+
+// On a full disk the start names the full disk, not a read-only file; the stored tests stay
+// readable. A first start there cannot make the tables, and says why.
+TEST_F(AppSettingsTest, FullDiskIsReportedAtStart)
+{
+    TSlowDiskVfs disk;
+    disk.SetFull(true);
+    Start();
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked[0].text, QStringLiteral("The database \"%1\" cannot be opened: the disk is full.\n\n"
+                                                     "The program runs on its built-in settings; tests and settings "
+                                                     "cannot be stored until the file can be opened.")
+                                          .arg(DataBasePath()));
+    EXPECT_FALSE(form->DataBaseOpen);
+    Stop();
+
+    disk.SetFull(false);
+    Seed(FirstRunRows());
+    disk.SetFull(true);
+    prompter.asked.clear();
+    Start();
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked[0].kind, PromptKind::Error);
+    EXPECT_EQ(prompter.asked[0].text, QStringLiteral("The database \"%1\" cannot be written: the disk is full.\n\n"
+                                                     "Tests and settings cannot be stored until there is room on the disk.")
+                                          .arg(DataBasePath()));
+    EXPECT_TRUE(form->DataBaseOpen);
+    EXPECT_EQ(DBase->Exec(QStringLiteral("SELECT COUNT(*) FROM INI_SETTINGS;"), true), FirstRunRows().size());
+    // After the start, work waits for another program's lock as long as ever.
+    EXPECT_EQ(DBase->BusyTimeout(), 60000);
+    Stop();
+    EXPECT_EQ(prompter.asked.size(), 1);
+}
+
+// A database another program holds locked, for reading or for writing, holds the start a
+// few seconds at most (the disk counts the waits without waiting): the start says so and goes
+// on as without a database, and the file is left alone.
+TEST_F(AppSettingsTest, DatabaseInUseByAnotherProgramIsReportedAtOnce)
+{
+    Seed(FirstRunRows());
+    const QMap<QString, QString> seeded = StoredSettings(DataBasePath());
+    for (const char *lock : {"BEGIN EXCLUSIVE;", "BEGIN IMMEDIATE;"}) {
+        SCOPED_TRACE(lock);
+        TSlowDiskVfs disk;
+        disk.SkipSleeps(true);
+        RawDb other(DataBasePath());
+        ASSERT_TRUE(other.exec(lock));
+        prompter.asked.clear();
+        Start();
+        EXPECT_LE(disk.SleptMilliseconds(), 5000);
+        ASSERT_EQ(prompter.asked.size(), 1);
+        EXPECT_EQ(prompter.asked[0].kind, PromptKind::Error);
+        EXPECT_EQ(prompter.asked[0].text,
+                  QStringLiteral("The database \"%1\" is in use by another program.\n\n"
+                                 "The program runs on its built-in settings; tests and settings cannot be stored "
+                                 "until the file can be opened.")
+                      .arg(DataBasePath()));
+        EXPECT_FALSE(form->DataBaseOpen);
+        EXPECT_FALSE(DBase->IsOpen());
+        EXPECT_FALSE(form->windowState() & Qt::WindowMaximized);
+        Stop();
+        EXPECT_EQ(prompter.asked.size(), 1);
+        ASSERT_TRUE(other.exec("COMMIT;"));
+    }
+    EXPECT_EQ(StoredSettings(DataBasePath()), seeded);
 }
 
 // A protocol file far beyond any real size is not read at start: it is named in a message and

@@ -5,6 +5,7 @@
 #include "app/TestImport.h"
 #include "common/FileBytes.h"
 #include "common/QtPrinters.h"
+#include "common/SlowDiskVfs.h"
 #include "common/TestRecords.h"
 #include "ResultsFixture.h"
 #include "dialogs/DialogTimeDate.h"
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -81,6 +83,16 @@ protected:
     {
         const QString cut = folder.filePath(QStringLiteral("cut.rz3"));
         WriteFileBytes(cut, ReadFileBytes(whole).left(1000));
+        return cut;
+    }
+
+    // A whole test file cut short after its samples, just before the given text.
+    QString WriteFileCutBefore(const QString &whole, const char *name, const char *before)
+    {
+        const QString cut = folder.filePath(QString::fromLatin1(name));
+        const QByteArray bytes = ReadFileBytes(whole);
+        EXPECT_GT(bytes.indexOf(before), bytes.indexOf("[Heart_Rate_Zones_Table]"));
+        WriteFileBytes(cut, bytes.left(bytes.indexOf(before)));
         return cut;
     }
 
@@ -171,6 +183,39 @@ TEST_F(RecordsCommandsTest, SaveStoresTheOpenTestAndAsksAboutDuplicates)
             EXPECT_EQ(form->OpenTest().Test().TESTKEY, -1);
         }
     }
+}
+
+// Samples kept after a lost device carry no device identity ("0-000000"). Each kept test
+// saved, or imported from a file, is a test of its own with its own samples, without a
+// question; the device's whole test, retrieved later, is stored beside them.
+TEST_F(RecordsCommandsTest, KeptTestsAreNeverTakenForDuplicates)
+{
+    auto keep = [&](int samples) {
+        Retrieved(0);
+        TPatientInformation &t = form->OpenTest().Test();
+        t.TestRecord.Serial_Num = 0;
+        t.TestRecord.Samples = uint16_t(samples);
+        form->actnSaveDataBase->trigger();
+        return form->OpenTest().Test().TESTKEY;
+    };
+    const int first = keep(3);
+    const int second = keep(7);
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(Count("select count(*) from TEST_RESULTS where TESTIDKEY = '0-000000';"), 2);
+    EXPECT_EQ(DBase->Exec(QStringLiteral("select count(*) from TIMED_15_SEC_DATA_TABLE where TESTKEY = ?;"), true, {first}), 3);
+    EXPECT_EQ(DBase->Exec(QStringLiteral("select count(*) from TIMED_15_SEC_DATA_TABLE where TESTKEY = ?;"), true, {second}), 7);
+
+    const QString file = folder.filePath(QStringLiteral("kept.rz3"));
+    ASSERT_TRUE(form->OpenTest().Test().SaveToFile(file));
+    EXPECT_EQ(form->Records().ImportTestFile(file, mrOk), mrOk);
+    EXPECT_EQ(Count("select count(*) from TEST_RESULTS where TESTIDKEY = '0-000000';"), 3);
+
+    Retrieved(5);
+    form->actnSaveDataBase->trigger();
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    EXPECT_EQ(Count("select count(*) from TEST_RESULTS where TESTIDKEY = '321-000005';"), 1);
+    EXPECT_EQ(Count("select count(*) from TEST_RESULTS;"), 4);
 }
 
 // Yes to the close question stores through the save action; Cancel keeps everything.
@@ -428,6 +473,82 @@ TEST_F(RecordsCommandsTest, RefusedImportLeavesNothingHalfStored)
     form->Dialog<TdlgImportWait>().tmrEndDlgTimer();
 }
 
+// On a full disk the import stops at the first file that does not fit, with one message
+// that says so: nothing of that file is stored and the files after it are not tried. Either
+// the disk refuses every write, or the database file may not grow (SQLite reports a full disk
+// both ways); then a small file before it still fits. That one is stored if its batch was
+// committed before the next file came (the window's message loop runs a few times a second);
+// otherwise the library drops it with the failing file, and the message counts it.
+TEST_F(RecordsCommandsTest, FullDiskStopsTheImportWithOneMessage)
+{
+    ASSERT_EQ(form->Records().ImportTestFile(WriteTestFile(QStringLiteral("a.rz3"), 1), mrOk), mrOk);
+    const QString small = WriteTestFile(QStringLiteral("small.rz3"), 7, QStringLiteral("Full7"));
+    // Tests of 100 samples each: none fits into the room left in the pages the file has.
+    QStringList big;
+    for (int id = 2; id <= 5; ++id) {
+        auto test = MakeTest(uint16_t(id), QStringLiteral("Full%1").arg(id));
+        FillRampTest(*test, kMaxSamples, true);
+        big << folder.filePath(QStringLiteral("%1.rz3").arg(id));
+        ASSERT_TRUE(test->SaveToFile(big.last()));
+    }
+    const QString full = QStringLiteral(" could not be stored in the database: the disk is full.\n\n"
+                                        "The import stops here: make room on the disk, then import this file and "
+                                        "the ones after it again.");
+    const struct {
+        const char *name;
+        bool growthOnly;
+        QStringList chosen;
+        QString failing;
+        bool smallFits;
+    } cases[] = {
+        {"the file may not grow", true, big, big[0], false},
+        {"the file may not grow, after a file that fit", true, QStringList{small} + big, big[0], true},
+        {"the disk refuses every write", false, QStringList{small} + big, small, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<TSlowDiskVfs> disk;
+        if (c.growthOnly) {
+            const int pages = Count("PRAGMA page_count;");
+            ASSERT_GE(DBase->Exec(QStringLiteral("PRAGMA max_page_count = %1;").arg(pages)), 0);
+        } else {
+            // The window's connection goes through the full disk from here on.
+            disk.emplace();
+            DBase->Close();
+            ASSERT_TRUE(DBase->OpenProgramDataBase());
+            disk->SetFull(true);
+        }
+        prompter.asked.clear();
+        prompter.openFileNames = {c.chosen};
+        form->actnImportToDataBaseExecute();
+        EXPECT_FALSE(DBase->InTransaction());
+        const QString summary = form->Dialog<TdlgImportWait>().lblText->text();
+        form->Dialog<TdlgImportWait>().tmrEndDlgTimer();
+        // A fresh connection: no limit, no full disk.
+        DBase->Close();
+        disk.reset();
+        ASSERT_TRUE(DBase->OpenProgramDataBase());
+
+        const int smallStored = Count("select count(*) from TEST_RESULTS where TEST_ID = 7;");
+        if (!c.smallFits) {
+            EXPECT_EQ(smallStored, 0);
+        }
+        const QString lost = c.smallFits && smallStored == 0 ? QStringLiteral(" and the 1 files imported before it") : QString();
+        ASSERT_EQ(prompter.asked.size(), 1);
+        EXPECT_EQ(prompter.asked[0].kind, PromptKind::Error);
+        EXPECT_EQ(prompter.asked[0].text, c.failing + lost + full);
+        EXPECT_TRUE(summary.startsWith(FormatC("%d Files Imported", smallStored)));
+        EXPECT_EQ(Count("select count(*) from TEST_RESULTS;"), 1 + smallStored);
+        EXPECT_EQ(Count("select count(*) from TIMED_15_SEC_DATA_TABLE;"), 40 * (1 + smallStored));
+        EXPECT_EQ(Count("select count(*) from USER_INFO where LNAME like 'Full%';"), smallStored);
+        // The next case starts from the one stored test again.
+        if (smallStored) {
+            ASSERT_TRUE(TPatientInformation().DeleteFromDataBase(Count("select TESTKEY from TEST_RESULTS where TEST_ID = 7;")));
+            ASSERT_EQ(DBase->Exec(QStringLiteral("delete from USER_INFO where LNAME = 'Full7';")), 1);
+        }
+    }
+}
+
 // Export, import and export again give the same file, byte for byte.
 TEST_F(RecordsCommandsTest, ExportImportRoundTripIsByteForByte)
 {
@@ -550,6 +671,7 @@ TEST_F(RecordsCommandsTest, OpenKeepsTheTestOnScreenUntilAWholeFileIsChosen)
 {
     const QString whole = WriteTestFile(QStringLiteral("whole.rz3"), 5);
     const QString cut = WriteCutFile(whole);
+    const QString levels = WriteFileCutBefore(whole, "levels.rz3", "Calories_3=");
     const QString huge = WriteHugeFile(whole);
     Retrieved(12);
     const struct {
@@ -558,6 +680,7 @@ TEST_F(RecordsCommandsTest, OpenKeepsTheTestOnScreenUntilAWholeFileIsChosen)
     } cases[] = {
         {{}, QString()},
         {{cut}, cut + QStringLiteral(" cannot be opened.  Its samples are missing or cut short.")},
+        {{levels}, levels + QStringLiteral(" cannot be opened.  The file is cut short.")},
         {{huge}, huge + QStringLiteral(" cannot be opened.  The file is too large.")},
     };
     for (const auto &c : cases) {
@@ -579,22 +702,41 @@ TEST_F(RecordsCommandsTest, OpenKeepsTheTestOnScreenUntilAWholeFileIsChosen)
     }
 }
 
-// A test file cut short or far too large is refused, naming it, and never stored; the files
-// around it are.
+// A test file cut short anywhere (in its samples, in its level table, an RMR test right after
+// its RMR line) or far too large is refused, naming it, and never stored; the files around it
+// are.
 TEST_F(RecordsCommandsTest, ImportRefusesFilesCutShortOrFarTooLarge)
 {
     const QString whole = WriteTestFile(QStringLiteral("whole.rz3"), 1);
     // Of other identities than the whole file's, so that storing either would show.
     const QString cut = WriteCutFile(WriteTestFile(QStringLiteral("full2.rz3"), 2));
     const QString huge = WriteHugeFile(WriteTestFile(QStringLiteral("full3.rz3"), 3));
-    prompter.openFileNames = {{cut, whole, huge}};
+    const QString levels = WriteFileCutBefore(WriteTestFile(QStringLiteral("full4.rz3"), 4), "levels.rz3", "pCarbs_20=");
+    auto rmrTest = MakeTest(5);
+    rmrTest->TestRecord.Test_Type = ttRMR;
+    rmrTest->TestRecord.RMR = 1650;
+    rmrTest->TestRecord.Pred_RMR = 1600;
+    ASSERT_TRUE(rmrTest->SaveToFile(folder.filePath(QStringLiteral("rmr.rz3"))));
+    const QString rmr = WriteFileCutBefore(folder.filePath(QStringLiteral("rmr.rz3")), "rmrcut.rz3", "Pred_RMR=");
+    prompter.openFileNames = {{cut, levels, whole, rmr, huge}};
     form->actnImportToDataBaseExecute();
-    ASSERT_EQ(prompter.asked.size(), 2);
+    ASSERT_EQ(prompter.asked.size(), 4);
     EXPECT_EQ(prompter.asked[0].text, cut + QStringLiteral(" cannot be opened.  Its samples are missing or cut short."));
-    EXPECT_EQ(prompter.asked[1].text, huge + QStringLiteral(" cannot be opened.  The file is too large."));
+    EXPECT_EQ(prompter.asked[1].text, levels + QStringLiteral(" cannot be opened.  The file is cut short."));
+    EXPECT_EQ(prompter.asked[2].text, rmr + QStringLiteral(" cannot be opened.  The file is cut short."));
+    EXPECT_EQ(prompter.asked[3].text, huge + QStringLiteral(" cannot be opened.  The file is too large."));
     EXPECT_EQ(Count("select count(*) from TEST_RESULTS;"), 1);
     EXPECT_EQ(Count("select TEST_ID from TEST_RESULTS;"), 1);
+    EXPECT_EQ(Count("select count(*) from METABOLIC_LEVEL_TABLE;"), kMetabolicLevels);
     EXPECT_TRUE(form->Dialog<TdlgImportWait>().lblText->text().startsWith(QStringLiteral("1 Files Imported")));
+    form->Dialog<TdlgImportWait>().tmrEndDlgTimer();
+
+    // The whole RMR file comes in.
+    prompter.asked.clear();
+    prompter.openFileNames = {{folder.filePath(QStringLiteral("rmr.rz3"))}};
+    form->actnImportToDataBaseExecute();
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    EXPECT_EQ(Count("select RMR from TEST_RESULTS where TEST_ID = 5;"), 1650);
     form->Dialog<TdlgImportWait>().tmrEndDlgTimer();
 }
 

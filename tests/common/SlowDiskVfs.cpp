@@ -16,6 +16,9 @@ struct TState {
     int Waiting = 0;
     int Refused = 0;
     std::chrono::microseconds Delay{0};
+    bool Full = false;
+    bool SkipSleeps = false;
+    long long SleptMicroseconds = 0;
 };
 TState *g_state = nullptr;
 
@@ -40,6 +43,11 @@ int Read(sqlite3_file *f, void *buf, int n, sqlite3_int64 at)
 }
 int Write(sqlite3_file *f, const void *buf, int n, sqlite3_int64 at)
 {
+    {
+        std::lock_guard lock(g_state->Mutex);
+        if (g_state->Full)
+            return SQLITE_FULL;
+    }
     return Real(f)->pMethods->xWrite(Real(f), buf, n, at);
 }
 int Truncate(sqlite3_file *f, sqlite3_int64 size)
@@ -127,6 +135,17 @@ int Open(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *ou
     return rc;
 }
 
+int Sleep(sqlite3_vfs *, int microseconds)
+{
+    {
+        std::lock_guard lock(g_state->Mutex);
+        g_state->SleptMicroseconds += microseconds;
+        if (g_state->SkipSleeps)
+            return microseconds;
+    }
+    return g_state->Real->xSleep(g_state->Real, microseconds);
+}
+
 } // namespace
 
 TSlowDiskVfs::TSlowDiskVfs()
@@ -138,6 +157,7 @@ TSlowDiskVfs::TSlowDiskVfs()
     g_state->Vfs.zName = "pulsavo-slow-disk";
     g_state->Vfs.pNext = nullptr;
     g_state->Vfs.xOpen = Open;
+    g_state->Vfs.xSleep = Sleep;
     sqlite3_vfs_register(&g_state->Vfs, 1);
 }
 
@@ -181,4 +201,28 @@ int TSlowDiskVfs::RefusedLocks() const
 {
     std::lock_guard lock(g_state->Mutex);
     return g_state->Refused;
+}
+
+void TSlowDiskVfs::SetFull(bool full)
+{
+    std::lock_guard lock(g_state->Mutex);
+    g_state->Full = full;
+}
+
+void TSlowDiskVfs::SkipSleeps(bool skip)
+{
+    std::lock_guard lock(g_state->Mutex);
+    g_state->SkipSleeps = skip;
+}
+
+long long TSlowDiskVfs::SleptMilliseconds() const
+{
+    std::lock_guard lock(g_state->Mutex);
+    return g_state->SleptMicroseconds / 1000;
+}
+
+void TSlowDiskVfs::ResetSleeps()
+{
+    std::lock_guard lock(g_state->Mutex);
+    g_state->SleptMicroseconds = 0;
 }

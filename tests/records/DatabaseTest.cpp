@@ -1,6 +1,7 @@
 #include "records/TarvexDataModule.h"
 
 #include "RawDb.h"
+#include "common/SlowDiskVfs.h"
 #include "common/TempProgramFolder.h"
 
 #include <QFile>
@@ -201,6 +202,71 @@ TEST(DatabaseOpenTest, MigrationFailingHalfWayLeavesTheFileAsItWas)
     RawDb raw(DataBaseFilePath());
     EXPECT_EQ(raw.columns("USER_INFO"), (QStringList{"USERKEY", "FNAME"}));
     EXPECT_EQ(raw.rows(QStringLiteral("select count(*) from sqlite_master where type='table'")), QStringList{"1"});
+}
+
+// A failure tells a full disk (the disk refusing a write, or the file not allowed to grow)
+// and a lock another program holds apart from the rest, so the user can be told the cause.
+TEST(DatabaseOpenTest, FailuresNameAFullDiskOrAFileInUse)
+{
+    TempProgramFolder folder;
+    TSlowDiskVfs disk;
+    disk.SkipSleeps(true);
+    ASSERT_TRUE(DBase->OpenProgramDataBase());
+    const QString insert = QStringLiteral("INSERT INTO EVENT_LOG VALUES (NULL, ?, '2024-01-01 00:00:00');");
+    const QString bigText(3000, QLatin1Char('x'));
+
+    disk.SetFull(true);
+    EXPECT_FALSE(DBase->CanWrite());
+    EXPECT_EQ(DBase->LastFailure(), TDBFailure::DiskFull);
+    EXPECT_EQ(DBase->Exec(insert, false, {bigText}), -1);
+    EXPECT_EQ(DBase->LastFailure(), TDBFailure::DiskFull);
+    disk.SetFull(false);
+    EXPECT_TRUE(DBase->CanWrite());
+
+    const int pages = DBase->Exec(QStringLiteral("PRAGMA page_count;"), true);
+    ASSERT_GE(DBase->Exec(QStringLiteral("PRAGMA max_page_count = %1;").arg(pages)), 0);
+    int result = 0;
+    for (int i = 0; i < 10 && result >= 0; ++i)
+        result = DBase->Exec(insert, false, {bigText});
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(DBase->LastFailure(), TDBFailure::DiskFull);
+
+    EXPECT_EQ(DBase->Exec(QStringLiteral("SELECT NOTHING FROM NOWHERE;")), -1);
+    EXPECT_EQ(DBase->LastFailure(), TDBFailure::Other);
+
+    RawDb other(DataBaseFilePath());
+    ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE;"));
+    EXPECT_EQ(DBase->Exec(QStringLiteral("SELECT COUNT(*) FROM EVENT_LOG;"), true), -1);
+    EXPECT_EQ(DBase->LastFailure(), TDBFailure::InUse);
+    ASSERT_TRUE(other.exec("COMMIT;"));
+    DBase->Close();
+}
+
+// A lock held elsewhere keeps a statement waiting for the busy timeout: a minute for the work
+// with the database, and only as long as asked for within a shorter wait's scope. The disk
+// adds the waits up without waiting.
+TEST(DatabaseOpenTest, ShortLockWaitLastsOnlyItsScope)
+{
+    TempProgramFolder folder;
+    TSlowDiskVfs disk;
+    disk.SkipSleeps(true);
+    ASSERT_TRUE(DBase->OpenProgramDataBase());
+    RawDb other(DataBaseFilePath());
+    ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE;"));
+    {
+        TDBLockWait brief(DBase, 2000);
+        disk.ResetSleeps();
+        EXPECT_EQ(DBase->Exec(QStringLiteral("SELECT COUNT(*) FROM INI_SETTINGS;"), true), -1);
+        EXPECT_GT(disk.SleptMilliseconds(), 0);
+        EXPECT_LE(disk.SleptMilliseconds(), 2000);
+    }
+    disk.ResetSleeps();
+    EXPECT_EQ(DBase->Exec(QStringLiteral("SELECT COUNT(*) FROM INI_SETTINGS;"), true), -1);
+    EXPECT_GE(disk.SleptMilliseconds(), 59000);
+    EXPECT_LE(disk.SleptMilliseconds(), 60000);
+    ASSERT_TRUE(other.exec("COMMIT;"));
+    EXPECT_EQ(DBase->Exec(QStringLiteral("SELECT COUNT(*) FROM INI_SETTINGS;"), true), 0);
+    DBase->Close();
 }
 
 TEST_F(DatabaseTest, SettingsRoundTripInTheirTextForms)

@@ -352,30 +352,60 @@ TEST_F(TestFileTest, MissingFileLeavesTheRecordAlone)
     EXPECT_EQ(p.TestRecord.Samples, kMaxSamples);
 }
 
-// What reading finds: a whole file, one cut short anywhere before its last sample's grade or
-// without its sample section, and one far beyond any real size, which is not read at all.
+// What reading finds. Every test file ends with the RMR section's FeCO2 line and its line
+// end, whatever the test: a file without them was cut short somewhere, even where each key it
+// still holds is whole. A file cut before its last sample's grade, or without its sample
+// section, is told apart. Whole files of every kind read, also ones that lack keys or whole
+// sections before the end, or that end their lines with LF alone.
 TEST_F(TestFileTest, TellsAFileCutShortOrFarTooLarge)
 {
     const TPatientInformation full = makeFullTest();
     ASSERT_TRUE(full.SaveToFile(path("whole.rz3")));
     const QByteArray whole = ReadFileBytes(path("whole.rz3"));
+    TPatientInformation rmrTest = makeFullTest();
+    rmrTest.TestRecord.Test_Type = ttRMR;
+    rmrTest.TestRecord.Samples = 0;
+    ASSERT_TRUE(rmrTest.SaveToFile(path("rmr.rz3")));
+    const QByteArray rmr = ReadFileBytes(path("rmr.rz3"));
+    ASSERT_TRUE(whole.endsWith("FeCO2=420\r\n\r\n"));
+    ASSERT_TRUE(rmr.endsWith("FeCO2=420\r\n\r\n"));
+
     const qsizetype lastGrade = whole.indexOf("Grade_99=");
     const qsizetype afterSamples = whole.indexOf("[Heart_Rate_Zones_Table]");
     ASSERT_GT(lastGrade, 0);
     QByteArray noSection = whole;
     noSection.remove(whole.indexOf("[Timed_15_Second_Data]"), afterSamples - whole.indexOf("[Timed_15_Second_Data]"));
     QByteArray noSamples = whole.left(whole.indexOf("Samples=")) + "Samples=0\r\n\r\n" + whole.mid(afterSamples);
+    QByteArray imperial = whole;
+    imperial.replace("MetricUnits=1\r\n", "")
+        .replace("Height_Cm=180", "Height_In=71")
+        .replace("Weight_Kg=754", "Weight_Lbs=166")
+        .replace("Goal_Weight_Kg=700", "Goal_Weight=154")
+        .replace("Weight_To_Lose_Kg=-54", "Pounds_To_Lose=12");
+    QByteArray sparse = whole;
+    sparse.remove(0, whole.indexOf("[PATIENT_INFO]"));   // no version, no names
+    const qsizetype end = whole.size() - 4;   // before the last line's line end
     const struct {
         const char *name;
         QByteArray bytes;
         TTestFileState state;
     } cases[] = {
-        {"whole", whole, TTestFileState::Read},
+        {"whole exercise test", whole, TTestFileState::Read},
+        {"whole RMR test", rmr, TTestFileState::Read},
+        {"imperial", imperial, TTestFileState::Read},
+        {"no samples", noSamples, TTestFileState::Read},
+        {"without its first sections", sparse, TTestFileState::Read},
+        {"LF line ends", QByteArray(whole).replace("\r\n", "\n"), TTestFileState::Read},
+        {"without the last empty line", whole.left(end + 2), TTestFileState::Read},
         {"first 1,000 bytes", whole.left(1000), TTestFileState::SamplesCut},
         {"cut before the last grade", whole.left(lastGrade), TTestFileState::SamplesCut},
-        {"cut after the samples", whole.left(afterSamples), TTestFileState::Read},
         {"no sample section", noSection, TTestFileState::SamplesCut},
-        {"no samples", noSamples, TTestFileState::Read},
+        {"cut after the samples", whole.left(afterSamples), TTestFileState::Cut},
+        {"cut inside the level table", whole.left(whole.indexOf("Calories_12=")), TTestFileState::Cut},
+        {"RMR test cut after its RMR line", rmr.left(rmr.indexOf("Pred_RMR=")), TTestFileState::Cut},
+        {"cut inside the last value", whole.left(end - 1), TTestFileState::Cut},
+        {"cut before the last line end", whole.left(end), TTestFileState::Cut},
+        {"cut after the last key", whole.left(end - 3), TTestFileState::Cut},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

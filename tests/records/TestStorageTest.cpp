@@ -194,6 +194,32 @@ TEST_F(TestStorageTest, ZeroSampleTestAndRepeatedIdentity)
     EXPECT_EQ(FullTest(2, 9, 0).FindInDataBase(false), 0);
 }
 
+
+// Samples kept from a run that never reached the download carry neither serial number nor
+// test id: such a test is nobody's duplicate, and taking "its" stored key finds none, so
+// every one of them is stored beside the others. A test with either number still is found.
+TEST_F(TestStorageTest, TestWithoutDeviceIdentityIsNeverADuplicate)
+{
+    TPatientInformation kept = FullTest(0, 0, 2);
+    ASSERT_TRUE(kept.SaveToDataBase());
+    TPatientInformation second = FullTest(0, 0, 5);
+    EXPECT_EQ(second.FindInDataBase(false), 0);
+    EXPECT_EQ(second.FindInDataBase(true), -1);
+    second.TakeStoredTestKey();
+    EXPECT_EQ(second.TESTKEY, -1);
+    ASSERT_TRUE(second.SaveToDataBase());
+    EXPECT_NE(second.TESTKEY, kept.TESTKEY);
+    EXPECT_EQ(Count("TIMED_15_SEC_DATA_TABLE", QStringLiteral("TESTKEY = ?"), {kept.TESTKEY}), 2);
+    EXPECT_EQ(Count("TIMED_15_SEC_DATA_TABLE", QStringLiteral("TESTKEY = ?"), {second.TESTKEY}), 5);
+
+    for (const auto &[serial, id] : {std::pair<uint16_t, uint16_t>{0, 7}, {4711, 0}}) {
+        SCOPED_TRACE(testing::Message() << serial << "-" << id);
+        TPatientInformation device = FullTest(serial, id, 1);
+        ASSERT_TRUE(device.SaveToDataBase());
+        EXPECT_EQ(FullTest(serial, id, 1).FindInDataBase(false), 1);
+        EXPECT_EQ(FullTest(serial, id, 1).FindInDataBase(true), device.TESTKEY);
+    }
+}
 TEST_F(TestStorageTest, RewritingWritesOnlyWhatChanged)
 {
     TPatientInformation test = FullTest(5, 5, 40);
