@@ -354,6 +354,14 @@ TEST(ReportLayer, OfficeBoxPrintsWholeLinesInsideIt)
         {"thirty lines", thirty.join('\n'), 0},
         {"unbroken run", QString(20000, QLatin1Char('a')), 0},
     };
+    auto painted = [](TReportRichText &item) {
+        QImage page(760, 140, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        item.Paint(painter);
+        painter.end();
+        return page;
+    };
     for (const Case &c : cases) {
         QTextDocument doc;
         doc.setDefaultFont(QFont(QStringLiteral("Arial"), 10));
@@ -361,11 +369,7 @@ TEST(ReportLayer, OfficeBoxPrintsWholeLinesInsideIt)
         TReportRichText office(int(box.left()), int(box.top()), int(box.width()), int(box.height()));
         office.Stretches = false;
         office.SetDocument(&doc);
-        QImage page(760, 140, QImage::Format_RGB32);
-        page.fill(Qt::white);
-        QPainter painter(&page);
-        office.Paint(painter);
-        painter.end();
+        const QImage page = painted(office);
         QList<TDrawnBox> drawn;
         office.AddDrawnBoxes(drawn);
         ASSERT_FALSE(drawn.isEmpty()) << c.name;
@@ -399,23 +403,14 @@ TEST(ReportLayer, OfficeBoxPrintsWholeLinesInsideIt)
             doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("logo")), picture);
             QTextCursor(&doc).insertImage(QStringLiteral("logo"));
             office.SetDocument(&doc);
-            QImage withPicture(page.size(), QImage::Format_RGB32);
-            withPicture.fill(Qt::white);
-            QPainter p(&withPicture);
-            office.Paint(p);
-            p.end();
+            const QImage withPicture = painted(office);
             EXPECT_EQ(withPicture.pixel(int(box.left()) + 5, int(box.top()) + 5), QColor(Qt::blue).rgb()) << c.name;
         }
         if (c.lines == 3) {
             // A text that fits prints exactly as a growing one does.
             TReportRichText grown(int(box.left()), int(box.top()), int(box.width()), int(box.height()));
             grown.SetDocument(&doc);
-            QImage same(page.size(), QImage::Format_RGB32);
-            same.fill(Qt::white);
-            QPainter p(&same);
-            grown.Paint(p);
-            p.end();
-            EXPECT_EQ(page, same) << c.name;
+            EXPECT_EQ(page, painted(grown)) << c.name;
         }
     }
 }
