@@ -162,13 +162,16 @@ TEST(ZoneTable, ThresholdsOutOfOrderKeepTheTableAndZonesInOrder)
             lowToHigh(l);
         form->Report.RenderImages();
         EXPECT_EQ(TextsThatMeet(form->Report), QStringList()) << name;
+        KeepPdf(form->Report, QStringLiteral("at-below-aet-") + form->Report.Title);
     }
     TFitnessProfileRpt profile;
     profile.Fill(test);
+    KeepPdf(profile.Report, QStringLiteral("at-below-aet-fitness-profile"));
     rowsOnce(profile.memoAnaerobicTable->Lines + profile.memoThresholdTable->Lines + profile.memoAerobicTable->Lines,
              "fitness profile");
     Trpt5RW1140 f1140;
     f1140.Fill(test);
+    KeepPdf(f1140.Report, QStringLiteral("at-below-aet-5RW1140"));
     for (int z = 0; z < kZoneCount; ++z) {
         EXPECT_LE(f1140.lblZoneLowHR[z]->Text().toInt(), f1140.lblZoneHighHR[z]->Text().toInt()) << z;
         EXPECT_LE(f1140.lblZoneLowCals[z]->Text().toInt(), f1140.lblZoneHighCals[z]->Text().toInt()) << z;
