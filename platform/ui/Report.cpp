@@ -413,6 +413,24 @@ int TReportRichText::PrintHeight() const
     return qMax(Height, int(std::ceil(LaidOut().size().height())));
 }
 
+namespace {
+
+// The part of a laid-out document inside the clip, scaled and moved to where it prints.
+void DrawDocument(QPainter &painter, const QTextDocument &doc, const QRectF &clip, double scale, const QPointF &to)
+{
+    painter.save();
+    painter.translate(to.x(), to.y() - clip.top() * scale);
+    painter.scale(scale, scale);
+    painter.setClipRect(clip);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = clip;
+    context.palette.setColor(QPalette::Text, Qt::black);
+    doc.documentLayout()->draw(&painter, context);
+    painter.restore();
+}
+
+} // namespace
+
 void TReportRichText::Paint(QPainter &painter) const
 {
     if (Stretches) {
@@ -420,30 +438,12 @@ void TReportRichText::Paint(QPainter &painter) const
         return;
     }
     const TShown &shown = Shown();
-    painter.save();
-    painter.translate(Left, Top);
-    painter.scale(shown.Scale, shown.Scale);
-    const QRectF clip(0, 0, Width / shown.Scale, shown.Height);
-    painter.setClipRect(clip);
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.clip = clip;
-    context.palette.setColor(QPalette::Text, Qt::black);
-    shown.Doc->documentLayout()->draw(&painter, context);
-    painter.restore();
+    DrawDocument(painter, *shown.Doc, QRectF(0, 0, Width / shown.Scale, shown.Height), shown.Scale, QPointF(Left, Top));
 }
 
 void TReportRichText::PaintPart(QPainter &painter, int offset, int height) const
 {
-    QTextDocument &doc = LaidOut();
-    painter.save();
-    painter.translate(Left, Top - offset);
-    const QRectF clip(0, offset, Width, height);
-    painter.setClipRect(clip);
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.clip = clip;
-    context.palette.setColor(QPalette::Text, Qt::black);
-    doc.documentLayout()->draw(&painter, context);
-    painter.restore();
+    DrawDocument(painter, LaidOut(), QRectF(0, offset, Width, height), 1.0, QPointF(Left, Top));
 }
 
 namespace {
