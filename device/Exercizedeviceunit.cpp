@@ -273,6 +273,21 @@ void TExerciseDevice::RunDeferred()
     }
 }
 
+void TExerciseDevice::StopEquipment(const std::function<void(const TOperation &)> &sendStop)
+{
+    AbandonOperations();
+    TOperation op(*this);
+    PollTimer->stop();
+    sendStop(op);
+    // A newer stop has done it all.
+    if (op.Abandoned())
+        return;
+    ClosePort();
+    ResetSilence();
+    // A set-point asked for while the stop waited is for no run any more.
+    AbandonOperations();
+}
+
 void TExerciseDevice::ResetLoads()
 {
     ProtocolLoad = TWorkLoad();
@@ -355,19 +370,13 @@ bool TErgometer::Start()
 
 void TErgometer::Stop()
 {
-    AbandonOperations();
-    TOperation op(*this);
-    PollTimer->stop();
-    for (const QString &command : StopCommands()) {
-        SendCommand(command, true);
-        // A newer stop has done it all.
-        if (op.Abandoned())
-            return;
-    }
-    ClosePort();
-    ResetSilence();
-    // A set-point asked for while the stop waited is for no run any more.
-    AbandonOperations();
+    StopEquipment([this](const TOperation &op) {
+        for (const QString &command : StopCommands()) {
+            SendCommand(command, true);
+            if (op.Abandoned())
+                return;
+        }
+    });
 }
 
 bool TErgometer::SendCommand(const QString &command, bool waitReply)

@@ -199,6 +199,10 @@ protected:
         int m_level;
     };
 
+    // The stop every driver makes: whatever waits is abandoned, the poll ends, the commands
+    // sendStop sends go out at once, and the port closes unless a newer stop came meanwhile.
+    void StopEquipment(const std::function<void(const TOperation &)> &sendStop);
+
 private:
     bool Busy() const { return m_depth > m_abandonedLevel; }
     void LeaveOperation();

@@ -66,17 +66,7 @@ bool TTrackmasterTreadmill::Start()
 
 void TTrackmasterTreadmill::Stop()
 {
-    AbandonOperations();
-    TOperation op(*this);
-    PollTimer->stop();
-    TrackmasterSendCommand(QByteArray(1, char(0xAA)), true);
-    // A newer stop has done it all.
-    if (op.Abandoned())
-        return;
-    ClosePort();
-    ResetSilence();
-    // A set-point asked for while the stop waited is for no run any more.
-    AbandonOperations();
+    StopEquipment([this](const TOperation &) { TrackmasterSendCommand(QByteArray(1, char(0xAA)), true); });
 }
 
 bool TTrackmasterTreadmill::TrackmasterSendCommand(const QByteArray &command, bool waitReply)
