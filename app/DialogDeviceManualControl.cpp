@@ -138,8 +138,9 @@ void TdlgDeviceManualControl::btnStopClick()
     if (!Device)
         return;
     ChangeCountdown = 0;
+    // The zero load goes out first; the stop follows it on the wire.
     Device->SetWorkLoad(TWorkLoad(), false);
-    Device->Stop();
+    Device->StopAfterQueued();
 }
 
 void TdlgDeviceManualControl::btnPauseClick()

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
+
+#include "device/Exercizedeviceunit.h"
 
 class QFrame;
 class QPushButton;
@@ -28,7 +31,8 @@ public:
     void btnPauseClick();
     void Timer1Timer();
 
-    TExerciseDevice *Device = nullptr;
+    // Gone with the driver when the window lets go of the equipment.
+    QPointer<TExerciseDevice> Device;
     TTestProtocol *Protocol = nullptr;
     int ChangeCountdown = 0;
 

@@ -18,7 +18,6 @@
 #include "device/Exercizedeviceunit.h"
 #include "device/SerComm.h"
 #include "device/Testprotocolunit.h"
-#include "platform/core/EventLoopWait.h"
 #include "platform/core/NumberFormat.h"
 #include "platform/ui/LedReadout.h"
 #include "platform/ui/Prompts.h"
@@ -493,15 +492,8 @@ void TLiveRun::PromptEquipmentSettings()
                             + protocol->StepSettingsText(protocol->CurrentStep, false, true);
     if (TExerciseDevice *equipment = RunningEquipment) {
         equipment->ApplyProtocolStep(protocol);
-        if (RunningEquipment == equipment) {
-            TdlgDeviceManualControl &manual = m_form.Dialog<TdlgDeviceManualControl>();
-            equipment->SetupLoadEdit(manual.eSpeed, manual.eWatts, manual.eGrade);
-        }
-        // The equipment's waits run the event loop: the run may have stopped meanwhile.
-        if (CurrentProtocol != protocol || !protocol->Running) {
-            ClearProtocolLabels();
-            return;
-        }
+        TdlgDeviceManualControl &manual = m_form.Dialog<TdlgDeviceManualControl>();
+        equipment->SetupLoadEdit(manual.eSpeed, manual.eWatts, manual.eGrade);
     }
     const QString set = QStringLiteral("Please set your ") + protocol->Equipment + QStringLiteral(" to:");
     auto q = [protocol](int k) { return protocol->UsedQuantityText(k, true, true); };
@@ -529,10 +521,8 @@ void TLiveRun::StopLiveTest()
     // An old run's step timer must never act on a later test.
     EndProtocolRun();
     ReleaseManualControl();
-    if (RunningEquipment) {
-        StopRunningEquipment();
-        WaitProcessingEvents(100);
-    }
+    // The stop commands go out now; the port closes by itself once they are answered.
+    StopRunningEquipment();
     ClearProtocolLabels();
 }
 
@@ -570,7 +560,7 @@ bool TLiveRun::EndRunKeepingSamples(const QString &logText)
     m_running = false;
     m_open.SetModified(true);
     m_runQuestions.CloseOpen();
-    // The belt and the load go to rest first; stopping them waits with the events running.
+    // The belt and the load go to rest first.
     StopLiveTest();
     m_form.LogEvent(logText);
     // Closed meanwhile: nothing is left to keep.

@@ -154,6 +154,9 @@ void TLiveRun::LoadProtocolFiles()
 
 bool TLiveRun::EquipmentSetupAllowed()
 {
+    // After the window's close the drivers are gone; nothing is left to set up.
+    if (!LodeErgometer)
+        return false;
     if (!m_running && !RunningEquipment)
         return true;
     ShowError(&m_form, QStringLiteral("The equipment cannot be set up while a test is running."));
@@ -171,7 +174,7 @@ void TLiveRun::SetupErgometer(TExerciseDevice *driver, const QString &caption, i
     dlg.PortNumber = kept;
     dlg.setWindowTitle(caption);
     const bool ok = dlg.Execute(mode);
-    // The window closed while the Lode check waited: the drivers and the settings are gone.
+    // The window closed while the dialog was open: the drivers and the settings are gone.
     if (!chosen || chosen->Released())
         return;
     if (ok) {

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 const QString TdlgLodeErgometer::NoneText = QStringLiteral("None");
@@ -82,32 +83,63 @@ bool TdlgLodeErgometer::DriverGone() const
     return !LodeErgometer || LodeErgometer->Released();
 }
 
+void TdlgLodeErgometer::EndCheck()
+{
+    if (!m_checking)
+        return;
+    m_checking = false;
+    ++m_check;
+    if (!DriverGone())
+        LodeErgometer->OnStatus = m_keptStatus;
+    m_keptStatus = nullptr;
+}
+
 void TdlgLodeErgometer::CheckDevice(const QString &port)
 {
     if (DriverGone())
         return;
+    EndCheck();
+    const int check = ++m_check;
+    m_checking = true;
+    m_problems.clear();
     // The driver's texts say why a check failed; the user sees them here.
-    QStringList problems;
-    auto keep = LodeErgometer->OnStatus;
-    LodeErgometer->OnStatus = [&problems](const QString &text) { problems.append(text); };
+    m_keptStatus = LodeErgometer->OnStatus;
+    LodeErgometer->OnStatus = [this, check](const QString &text) {
+        if (check == m_check)
+            m_problems.append(text);
+    };
     LodeErgometer->PortName = port;
-    if (LodeErgometer->Start()) {
-        LodeErgometer->SetPollEnabled(false);
-        lblVersion->setText(LodeErgometer->ReadVersion());
-        lblSerialNumber->setText(LodeErgometer->ReadSerialNumber());
-        if (DriverGone())
-            return;
-        if (lblVersion->text().isEmpty() && lblSerialNumber->text().isEmpty())
-            problems.append(QStringLiteral("The ergometer on ") + port + QStringLiteral(" does not answer."));
-        else
-            problems.clear();
-    }
-    // The window closed meanwhile: nothing is left to tell.
-    if (DriverGone())
+    QPointer<TdlgLodeErgometer> self(this);
+    // The box opens from the event loop, never inside a callback of the driver.
+    auto report = [self](const QStringList &problems) {
+        if (!problems.isEmpty())
+            QTimer::singleShot(0, self, [self, problems] {
+                if (self)
+                    ShowError(self, problems.join(QLatin1Char('\n')));
+            });
+    };
+    if (!LodeErgometer->Start()) {
+        const QStringList problems = m_problems;
+        EndCheck();
+        report(problems);
         return;
-    LodeErgometer->OnStatus = keep;
-    if (!problems.isEmpty())
-        ShowError(this, problems.join(QLatin1Char('\n')));
+    }
+    LodeErgometer->SetPollEnabled(false);
+    LodeErgometer->ReadVersion([self, check](const QString &version) {
+        if (self && check == self->m_check)
+            self->lblVersion->setText(version);
+    });
+    LodeErgometer->ReadSerialNumber([self, check, port, report](const QString &serial) {
+        if (!self || check != self->m_check)
+            return;
+        self->lblSerialNumber->setText(serial);
+        QStringList problems;
+        if (self->lblVersion->text().isEmpty() && serial.isEmpty())
+            problems = self->m_problems
+                       + QStringList{QStringLiteral("The ergometer on ") + port + QStringLiteral(" does not answer.")};
+        self->EndCheck();
+        report(problems);
+    });
 }
 
 bool TdlgLodeErgometer::Execute(int mode)
@@ -145,7 +177,8 @@ bool TdlgLodeErgometer::Execute(int mode)
             ok = false;
         }
     }
-    if (mode == 0 && LodeErgometer)
+    EndCheck();
+    if (mode == 0 && !DriverGone())
         LodeErgometer->Stop();
     return ok;
 }

@@ -24,6 +24,8 @@ public:
     // Reads and, on OK, writes PortNumber; true when the user pressed OK.
     bool Execute(int mode);
     void btnInitDeviceClick();
+    // A check waits for the ergometer's answers.
+    bool Checking() const { return m_checking && !DriverGone(); }
 
     // The port's system name or path; empty for none.
     QString PortNumber;
@@ -46,7 +48,17 @@ public:
 private:
     // The chosen port: empty for none; false for a typed text that is no port.
     bool ChosenPort(QString &port) const;
+    // Starts the driver on the port and asks for its version and serial number; the answers
+    // fill the labels as they come, and what went wrong is shown once the check is over.
     void CheckDevice(const QString &port);
-    // The driver was released (the window closed) while the check waited.
+    // A check still waiting for its answers is over: they no longer count, and the driver's
+    // status texts go where they went before.
+    void EndCheck();
+    // The driver was released (the window closed).
     bool DriverGone() const;
+
+    int m_check = 0;   // counts checks, so answers of an earlier one are not taken
+    bool m_checking = false;
+    QStringList m_problems;
+    std::function<void(const QString &)> m_keptStatus;
 };

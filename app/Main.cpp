@@ -718,6 +718,7 @@ void TMainForm::FormClose()
     CloseDataModules();
     for (TVO2Plotter &p : m_results->Plotters)
         p.Unbind();
+    emit Closed();
 }
 
 bool TMainForm::ConfirmCloseOpenTest()
@@ -775,6 +776,9 @@ void TMainForm::ShowPlots()
 
 void TMainForm::RestoreFromSecondInstance()
 {
+    // A window that has closed is on its way out: it never comes back.
+    if (m_closed)
+        return;
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     show();
     raise();

@@ -40,6 +40,11 @@ public:
     explicit TMainForm(QWidget *parent = nullptr);
     ~TMainForm() override;
 
+signals:
+    // The window has closed for good: the equipment stopped, settings written, database closed.
+    void Closed();
+
+public:
     // ---- The window's parts ----
     TOpenTest &OpenTest() { return m_openTest; }
     TLiveRun &LiveRun() { return *m_liveRun; }

@@ -1,6 +1,5 @@
 #include "PopupForm.h"
 
-#include "platform/core/EventLoopWait.h"
 #include "platform/core/ProgramFolder.h"
 
 #include <QFileInfo>
@@ -66,6 +65,9 @@ TDlgPopupForm::TDlgPopupForm(QWidget *parent)
     JvXPToolButton1->setText(QStringLiteral("X"));
     JvXPToolButton1->setAutoRaise(true);
     connect(JvXPToolButton1, &QToolButton::clicked, this, &TDlgPopupForm::JvXPToolButton1Click);
+    m_stepTimer = new QTimer(this);
+    m_stepTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_stepTimer, &QTimer::timeout, this, &TDlgPopupForm::Step);
     tmrClose = new QTimer(this);
     tmrClose->setInterval(10000);
     connect(tmrClose, &QTimer::timeout, this, &TDlgPopupForm::tmrCloseTimer);
@@ -131,41 +133,53 @@ void TDlgPopupForm::StopAnimation()
     Animator->hide();
 }
 
-bool TDlgPopupForm::Step(int dh, int dw, int run)
+void TDlgPopupForm::Step()
 {
-    resize(width() + dw, height() + dh);
-    repaint();
-    QPointer<TDlgPopupForm> self(this);
-    WaitProcessingEvents(Duration / Steps);
-    return self && run == m_run;
+    if (m_stepsLeft <= 0) {
+        m_stepTimer->stop();
+        return;
+    }
+    resize(width() + m_dw, height() + m_dh);
+    if (--m_stepsLeft > 0)
+        return;
+    m_stepTimer->stop();
+    if (m_closing) {
+        StopAnimation();
+        hide();
+        Shown = 0;
+    }
 }
 
 void TDlgPopupForm::Open()
 {
-    const int run = ++m_run;
     Shown = 1;
+    m_closing = false;
     resize(StartWidth, StartHeight);
     show();
     raise();
-    const int dh = (FinalHeight - StartHeight) / Steps;
-    const int dw = (FinalWidth - StartWidth) / Steps;
-    for (int i = 0; i < Steps; ++i)
-        if (!Step(dh, dw, run))
-            return;
+    m_dh = (FinalHeight - StartHeight) / Steps;
+    m_dw = (FinalWidth - StartWidth) / Steps;
+    m_stepsLeft = Steps;
+    Step();
+    m_stepTimer->start(Duration / Steps);
 }
 
 void TDlgPopupForm::Close()
 {
     tmrClose->stop();
-    const int run = ++m_run;
-    const int dh = (height() - StartHeight) / Steps;
-    const int dw = (width() - StartWidth) / Steps;
-    for (int i = 0; i < Steps; ++i)
-        if (!Step(-dh, -dw, run))
-            return;
-    StopAnimation();
-    hide();
-    Shown = 0;
+    if (isHidden())
+        return;
+    m_closing = true;
+    m_dh = -((height() - StartHeight) / Steps);
+    m_dw = -((width() - StartWidth) / Steps);
+    m_stepsLeft = Steps;
+    Step();
+    m_stepTimer->start(Duration / Steps);
+}
+
+bool TDlgPopupForm::Animating() const
+{
+    return m_stepTimer->isActive();
 }
 
 void TDlgPopupForm::tmrCloseTimer()

@@ -35,6 +35,9 @@ public:
     // Shows the notice over the panel, growing from the panel's size, and closes it after ms.
     void ShowPopup(QWidget *panel, const QString &message, const QString &title, int ms);
 
+    // A grow or shrink is under way.
+    bool Animating() const;
+
     void tmrCloseTimer();
     void JvXPToolButton1Click();
     void FormResize();
@@ -68,9 +71,14 @@ private:
     // Plays "Animate.avi" when it lies beside the program.
     void StartAnimation();
     void StopAnimation();
-    // One step of a grow or shrink: false when the notice went or another grow or shrink
-    // took over meanwhile.
-    bool Step(int dh, int dw, int run);
+    // One step of the grow or shrink under way; the last step of a shrink hides the notice.
+    void Step();
 
-    int m_run = 0;   // counts grows and shrinks, so an older one stops when a newer starts
+    // The grow or shrink under way: steps left and their size change. It runs from a timer,
+    // so nothing waits inside it; a newer grow or shrink takes over from it.
+    QTimer *m_stepTimer = nullptr;
+    int m_stepsLeft = 0;
+    int m_dh = 0;
+    int m_dw = 0;
+    bool m_closing = false;
 };

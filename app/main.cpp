@@ -57,6 +57,10 @@ int main(int argc, char *argv[])
     TMainForm *form = nullptr;
     try {
         form = new TMainForm;
+        // Once the close is answered the program ends, whatever wait or box is on the stack:
+        // exit() ends every event loop at once, where a posted quit could be taken by a wait
+        // that starts meanwhile.
+        QObject::connect(form, &TMainForm::Closed, &app, [] { QCoreApplication::exit(0); });
         if (qEnvironmentVariableIsSet("PULSAVO_REPORT_FIRST_PAINT"))
             app.installEventFilter(new TFirstPaintReport(&app));
         form->show();

@@ -15,31 +15,48 @@ QByteArray TErgoSanaErgometer::FrameCommand(const QString &command) const
     return command.toLatin1() + "\r\n";
 }
 
-QStringList TErgoSanaErgometer::StartCommands() const
+QStringList TErgoSanaErgometer::StartCommandTexts() const
 {
     return {QStringLiteral("s")};
 }
 
-QStringList TErgoSanaErgometer::StopCommands() const
+QStringList TErgoSanaErgometer::StopCommandTexts() const
 {
     return {QStringLiteral("F"), QStringLiteral("W000")};
 }
 
-bool TErgoSanaErgometer::SetPower(int watts)
+void TErgoSanaErgometer::SetPower(int watts, TCommandDone done)
 {
     watts = std::max(0, watts);
-    const bool ok = SendCommand(FormatC("W%03d", watts), true);
-    // The shown power follows the set-point only once the ergometer has taken it.
-    if (ok)
-        PowerSetPoint = watts;
-    else if (!OperationAbandoned())
-        ReportStatus(DeviceName + FormatC(" did not acknowledge the set-point of %d watts.", watts));
-    return ok;
+    TCommand c = Command(FormatC("W%03d", watts), ckSetPoint, [this, watts, done = std::move(done)](bool ok) {
+        // The shown power follows the set-point only once the ergometer has taken it.
+        if (ok)
+            PowerSetPoint = watts;
+        else
+            ReportStatus(DeviceName + FormatC(" did not acknowledge the set-point of %d watts.", watts));
+        if (done)
+            done(ok);
+    });
+    c.Group = NewGroup();
+    Queue(std::move(c));
 }
 
-float TErgoSanaErgometer::ReadCadence()
+void TErgoSanaErgometer::ReadCadence(TReadingDone done)
 {
-    return ReadValue(QStringLiteral("D"));
+    Queue(ReadingCommand(QStringLiteral("D"), {}, std::move(done)));
+}
+
+void TErgoSanaErgometer::QueuePollReadings(TCommandDone firstAnswered, TReadingDone first, TCommandDone,
+                                           TReadingDone second)
+{
+    Queue(ReadingCommand(QStringLiteral("D"), std::move(firstAnswered), std::move(first)));
+    // Its watts reading is the set-point it last took; the ergometer is never asked for it.
+    TCommand power;
+    power.Action = [this, second = std::move(second)] {
+        if (second)
+            second(float(PowerSetPoint));
+    };
+    Queue(std::move(power));
 }
 
 void TErgoSanaErgometer::ParseReply(const QByteArray &line)

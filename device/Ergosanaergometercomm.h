@@ -13,16 +13,16 @@ public:
     // The watts the ergometer last acknowledged; its power reading (it is never asked for it).
     int PowerSetPoint = 0;
 
-    bool SetPower(int watts) override;
-    float ReadCadence() override;
+    void SetPower(int watts, TCommandDone done = {}) override;
+    void ReadCadence(TReadingDone done) override;
     void ParseReply(const QByteArray &line) override;
 
 protected:
     int BaudRate() const override { return 4800; }
     QByteArray FrameCommand(const QString &command) const override;
-    QStringList StartCommands() const override;
-    QStringList StopCommands() const override;
+    QStringList StartCommandTexts() const override;
+    QStringList StopCommandTexts() const override;
     void OnStarted() override { PowerSetPoint = 0; }
-    float PollFirstReading() override { return ReadCadence(); }
-    float PollSecondReading() override { return float(PowerSetPoint); }
+    void QueuePollReadings(TCommandDone firstAnswered, TReadingDone first, TCommandDone secondAnswered,
+                           TReadingDone second) override;
 };

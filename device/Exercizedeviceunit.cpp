@@ -3,20 +3,17 @@
 #include "Testprotocolunit.h"
 #include "dmSerialConnection.h"
 
-#include "platform/core/EventLoopWait.h"
 #include "platform/core/NumberFormat.h"
 #include "platform/serial/SerialPort.h"
 
 #include <QStringList>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
-
-void TReplyClock::WaitReplyWindow(const QString &, int ms)
-{
-    WaitProcessingEvents(ms);
-}
+#include <memory>
 
 TReplyClock &RealReplyClock()
 {
@@ -51,53 +48,78 @@ float TrimmedMean(const float (&ring)[5])
 
 // ---- TExerciseDevice ----
 
+namespace {
+qint64 NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A window whose clock never lets it end gives up after this long.
+constexpr qint64 kLongestWindowMs = 30000;
+// How soon a window that may not end yet asks again.
+constexpr int kWindowRecheckMs = 2;
+// How long a command may take to leave the computer before its window opens all the same.
+constexpr int kDrainPasses = 10;
+constexpr int kDrainPassMs = 20;
+}
+
+// Counts the callbacks of this driver that are running, so a release from inside one does not
+// delete the driver under it.
+class TExerciseDevice::TCallbackScope
+{
+public:
+    explicit TCallbackScope(TExerciseDevice &device)
+        : m_device(device)
+    {
+        ++m_device.m_callbackDepth;
+    }
+    ~TCallbackScope() { --m_device.m_callbackDepth; }
+    TCallbackScope(const TCallbackScope &) = delete;
+    TCallbackScope &operator=(const TCallbackScope &) = delete;
+
+private:
+    TExerciseDevice &m_device;
+};
+
 TExerciseDevice::TExerciseDevice(QObject *parent)
     : QObject(parent)
     , PollTimer(new QTimer(this))
+    , m_window(new QTimer(this))
 {
     connect(PollTimer, &QTimer::timeout, this, &TExerciseDevice::PollTimerTick);
+    m_window->setSingleShot(true);
+    m_window->setTimerType(Qt::PreciseTimer);
+    connect(m_window, &QTimer::timeout, this, &TExerciseDevice::WindowTimeout);
 }
 
 TExerciseDevice::~TExerciseDevice()
 {
     PollTimer->stop();
+    m_window->stop();
     if (Port && Port->Receiver() == this)
         Port->BindReceiver(nullptr, {});
 }
 
 void TExerciseDevice::Release()
 {
+    if (m_released)
+        return;
+    // The stop commands still queued are the last thing the equipment hears.
+    FlushQueuedStop();
     m_released = true;
-    AbandonOperations();
+    Abandon();
     PollTimer->stop();
+    m_pollWanted = false;
     OnStatus = nullptr;
     OnSilenceChanged = nullptr;
     if (Port && Port->Receiver() == this)
         Port->BindReceiver(nullptr, {});
     Port = nullptr;
-    if (m_depth == 0)
+    if (m_callbackDepth > 0)
+        deleteLater();
+    else
         delete this;
-}
-
-void TExerciseDevice::LeaveOperation()
-{
-    --m_depth;
-    m_abandonedLevel = std::min(m_abandonedLevel, m_depth);
-    if (m_depth > 0 && Busy())
-        return;
-    if (m_released) {
-        // The last operation is still returning through its callers: deleted from the event loop.
-        if (m_depth == 0)
-            deleteLater();
-        return;
-    }
-    RunDeferred();
-}
-
-void TExerciseDevice::AbandonOperations()
-{
-    m_abandonedLevel = m_depth;
-    m_hasDeferred = false;
 }
 
 void TExerciseDevice::SetComPort(TdatSerialConnection *port)
@@ -109,19 +131,23 @@ void TExerciseDevice::SetComPort(TdatSerialConnection *port)
 
 int TExerciseDevice::OpenPort(const QString &portName)
 {
+    return OpenPortReporting(portName, true);
+}
+
+int TExerciseDevice::OpenPortReporting(const QString &portName, bool report)
+{
     if (!Port)
         return -10;
-    TOperation op(*this);
-    if (op.Abandoned())
-        return 0;
-    if (Port->Comm().IsOpen()) {
-        Port->Comm().FlushBuffers();
-        Port->Comm().Close();
-        WaitProcessingEvents(50);
-        if (op.Abandoned())
-            return 0;
-    }
+    if (TExerciseDevice *other = Port->Receiver(); other && other != this)
+        other->PortTakenOver();
     TSerialTransport &comm = Port->Comm();
+    if (comm.IsOpen()) {
+        // Only what came in is discarded: a stop command on its way out must still arrive.
+        comm.FlushInput();
+        comm.Close();
+        // The line settles before it opens again; a plain pause, so nothing runs meanwhile.
+        QThread::msleep(50);
+    }
     Port->BindReceiver(this, [this] { PortTriggerAvail(); });
     ReplyText.clear();
     const int result = comm.Open(portName, BaudRate());
@@ -131,6 +157,8 @@ int TExerciseDevice::OpenPort(const QString &portName)
         return 1;
     }
     comm.Close();
+    if (!report)
+        return result;
     if (result == TSerialTransport::OpenInUse)
         ReportStatus(QStringLiteral("The selected Serial Port (") + portName + QStringLiteral(") is already in use."));
     else if (result == TSerialTransport::OpenNoSuchPort)
@@ -165,29 +193,283 @@ void TExerciseDevice::ReceiveBytes(const QByteArray &bytes)
         ReceiveByte(c);
 }
 
-void TExerciseDevice::PollTimerTick()
+void TExerciseDevice::PortTakenOver()
 {
-    if (!IsPortOpen()) {
-        // The port went away under a running driver (unplugged): nothing answers any more.
-        if (PollTimer->isActive())
-            CountPoll(false);
+    FlushQueuedStop();
+    Abandon();
+    PollTimer->stop();
+    m_pollWanted = false;
+}
+
+// ---- The queue ----
+
+void TExerciseDevice::Queue(TCommand command)
+{
+    if (m_released)
+        return;
+    m_queue.push_back(std::move(command));
+    SendNext();
+}
+
+void TExerciseDevice::QueueFirst(TCommand command)
+{
+    if (m_released)
+        return;
+    m_queue.push_front(std::move(command));
+    SendNext();
+}
+
+void TExerciseDevice::WriteAndDrain(const QByteArray &framed)
+{
+    TSerialTransport &comm = Port->Comm();
+    comm.Write(framed);
+    // The reply window starts once the command has left the computer. A few bytes leave at
+    // once; the bound only keeps a stuck line from holding the program.
+    for (int pass = 0; pass < kDrainPasses && comm.OutputBufferUsed() > 0; ++pass)
+        comm.DrainOutput(kDrainPassMs);
+}
+
+void TExerciseDevice::SendNext()
+{
+    while (!m_inFlight && !m_queue.empty() && !m_released) {
+        TCommand c = std::move(m_queue.front());
+        m_queue.pop_front();
+        if (c.Action) {
+            TCallbackScope scope(*this);
+            c.Action();
+            continue;
+        }
+        LastCommand = c.Command;
+        ReplyText.clear();
+        ReplyOk = false;
+        ReplyError = false;
+        ReplyValue = kNoValue;
+        AnswerText.clear();
+        if (!IsPortOpen()) {
+            TCallbackScope scope(*this);
+            if (!c.NotSentStatus.isEmpty())
+                ReportStatus(c.NotSentStatus);
+            if (c.Done)
+                c.Done(false);
+            continue;
+        }
+        OnCommandSent();
+        m_current = std::move(c);
+        m_inFlight = true;
+        WriteAndDrain(m_current.Framed);
+        m_windowOpenedMs = NowMs();
+        m_window->start(kReplyWaitMs);
+        ReplyClock->WindowOpened(Port->Comm().PortName());
+    }
+}
+
+void TExerciseDevice::WindowTimeout()
+{
+    if (!m_inFlight)
+        return;
+    if (IsPortOpen() && NowMs() - m_windowOpenedMs < kLongestWindowMs
+        && !ReplyClock->WindowMayEnd(Port->Comm().PortName())) {
+        m_window->start(kWindowRecheckMs);
         return;
     }
-    TOperation op(*this);
-    if (!op.Entered())
+    // Whatever the port holds already came in the window.
+    if (IsPortOpen())
+        PortTriggerAvail();
+    if (m_inFlight)
+        FinishCommand(ReplyOk);
+}
+
+void TExerciseDevice::FinishCommand(bool ok)
+{
+    m_window->stop();
+    m_inFlight = false;
+    TCommand done = std::move(m_current);
+    m_current = TCommand();
+    {
+        TCallbackScope scope(*this);
+        if (!ok && !done.FailureStatus.isEmpty())
+            ReportStatus(done.FailureStatus);
+        if (done.Done && !m_released)
+            done.Done(ok);
+    }
+    SendNext();
+}
+
+void TExerciseDevice::Abandon()
+{
+    m_queue.clear();
+    m_window->stop();
+    m_inFlight = false;
+    m_current = TCommand();
+    m_pollQueued = false;
+    m_closePending = false;
+}
+
+void TExerciseDevice::FlushQueuedStop()
+{
+    if (!IsPortOpen())
         return;
-    const int repliesBefore = m_validReplies;
-    const float first = PollFirstReading();
-    if (op.Abandoned())
+    for (const TCommand &c : m_queue)
+        if (c.Kind == ckStop && !c.Framed.isEmpty())
+            WriteAndDrain(c.Framed);
+}
+
+void TExerciseDevice::DropQueuedSetPoints()
+{
+    const int sending = m_inFlight && m_current.Kind == ckSetPoint ? m_current.Group : -1;
+    for (auto it = m_queue.begin(); it != m_queue.end();)
+        if (it->Kind == ckSetPoint && it->Group != sending)
+            it = m_queue.erase(it);
+        else
+            ++it;
+}
+
+TExerciseDevice::TCommand TExerciseDevice::Reading(const QByteArray &command, const QByteArray &framed,
+                                                   TCommandDone answered, TReadingDone done)
+{
+    TCommand c;
+    c.Command = command;
+    c.Framed = framed;
+    c.Done = [this, answered = std::move(answered), done = std::move(done)](bool ok) {
+        const float value = ok && ReplyValue != kNoValue ? ReplyValue : 0.0f;
+        if (answered)
+            answered(ok);
+        if (done)
+            done(value);
+    };
+    return c;
+}
+
+// ---- Start, stop, poll ----
+
+bool TExerciseDevice::TakePortForStart()
+{
+    if (m_released)
+        return false;
+    const bool ownStopWaits = m_closePending && IsPortOpen() && Port->Comm().PortName() == PortName;
+    if (ownStopWaits) {
+        // The stop commands still go out first; the port stays open for this start.
+        for (auto it = m_queue.begin(); it != m_queue.end();)
+            if (it->Kind == ckStop && it->Action)
+                it = m_queue.erase(it);
+            else
+                ++it;
+        m_closePending = false;
+    } else {
+        // The port is always taken over, so the driver talks on its own port, line settings
+        // and receive handler, whichever driver or port was open before.
+        FlushQueuedStop();
+        Abandon();
+        OpenPort(PortName);
+    }
+    PollTimer->stop();
+    m_pollWanted = false;
+    m_lastReopenMs = 0;
+    OnStarted();
+    ResetLoads();
+    ResetSilence();
+    return IsPortOpen();
+}
+
+void TExerciseDevice::QueueStart(QList<TCommand> commands, std::function<void(bool allAnswered)> finished)
+{
+    m_pollWanted = true;
+    auto answered = std::make_shared<bool>(true);
+    for (TCommand &c : commands) {
+        c.Done = [answered, inner = std::move(c.Done)](bool ok) {
+            *answered = *answered && ok;
+            if (inner)
+                inner(ok);
+        };
+        m_queue.push_back(std::move(c));
+    }
+    TCommand poll;
+    poll.Action = [this, answered, finished = std::move(finished)] {
+        if (finished)
+            finished(*answered);
+        if (m_pollWanted && !m_released)
+            PollTimer->start();
+    };
+    m_queue.push_back(std::move(poll));
+    SendNext();
+}
+
+void TExerciseDevice::Stop()
+{
+    // A stop already on its way is not sent twice.
+    if (m_released || m_closePending)
         return;
-    const float second = PollSecondReading();
-    if (op.Abandoned())
+    // A stop never waits for what is out: that is dropped, its late reply with it, and the
+    // stop commands go out at once.
+    Abandon();
+    QueueStop();
+}
+
+void TExerciseDevice::StopAfterQueued()
+{
+    if (m_released)
         return;
+    QueueStop();
+}
+
+void TExerciseDevice::QueueStop()
+{
+    PollTimer->stop();
+    m_pollWanted = false;
+    ResetSilence();
+    for (TCommand &c : StopCommands()) {
+        c.Kind = ckStop;
+        m_queue.push_back(std::move(c));
+    }
+    TCommand close;
+    close.Kind = ckStop;
+    close.Action = [this] {
+        m_closePending = false;
+        ClosePort();
+        ResetSilence();
+        // Whatever was asked for after the stop is for no run any more.
+        m_queue.clear();
+    };
+    m_queue.push_back(std::move(close));
+    m_closePending = true;
+    SendNext();
+}
+
+void TExerciseDevice::PollTimerTick()
+{
+    if (m_released)
+        return;
+    if (!IsPortOpen()) {
+        // The port went away under a running driver (unplugged): nothing answers, and the
+        // port is opened again once it is back.
+        if (PollTimer->isActive()) {
+            CountPoll(false);
+            TryReopen();
+        }
+        return;
+    }
+    // A tick that finds a command out skips its poll, as the poll period leaves room for it.
+    if (!Idle() || m_pollQueued)
+        return;
+    m_pollQueued = true;
+    struct TPoll {
+        float First = 0.0f;
+        bool Answered = false;
+    };
+    auto poll = std::make_shared<TPoll>();
+    auto answered = [poll](bool ok) { poll->Answered = poll->Answered || ok; };
+    QueuePollReadings(answered, [poll](float v) { poll->First = v; }, answered, [this, poll](float second) {
+        m_pollQueued = false;
+        StoreReadings(poll->First, second, poll->Answered);
+    });
+}
+
+void TExerciseDevice::StoreReadings(float first, float second, bool answered)
+{
     ReadingIndex = (ReadingIndex + 1) % 5;
     const int i = ReadingIndex;
     SpeedReadings[i] = first;
     LoadReadings[i] = second;
-    const bool answered = m_validReplies != repliesBefore;
     if (answered && IsSilent()) {
         // Back after a silence: the averages start from what it says now, not from the
         // zeros the silence left in the rings.
@@ -199,16 +481,35 @@ void TExerciseDevice::PollTimerTick()
     CountPoll(answered);
 }
 
+void TExerciseDevice::TryReopen()
+{
+    // Only a port that went away under this driver; another driver's port is not taken back.
+    if (!Port || (Port->Receiver() != this && Port->Receiver() != nullptr))
+        return;
+    const qint64 now = NowMs();
+    if (m_lastReopenMs != 0 && now - m_lastReopenMs < kReopenEveryMs)
+        return;
+    m_lastReopenMs = now;
+    // Tried quietly: the silence warning already says the equipment is gone.
+    if (OpenPortReporting(PortName, false) != 1)
+        return;
+    // The load the run is at goes out again; the next poll's answer ends the silence.
+    ReapplyLoad();
+}
+
 void TExerciseDevice::CountPoll(bool answered)
 {
     const bool wasSilent = IsSilent();
     MissedPolls = answered ? 0 : std::min(MissedPolls + 1, kSilentAfterMissedPolls);
-    if (IsSilent() != wasSilent && OnSilenceChanged)
+    if (IsSilent() != wasSilent && OnSilenceChanged) {
+        TCallbackScope scope(*this);
         OnSilenceChanged(IsSilent());
+    }
 }
 
 void TExerciseDevice::SetPollEnabled(bool enabled)
 {
+    m_pollWanted = enabled;
     if (enabled)
         PollTimer->start();
     else
@@ -217,75 +518,10 @@ void TExerciseDevice::SetPollEnabled(bool enabled)
 
 void TExerciseDevice::ReportStatus(const QString &text)
 {
-    if (OnStatus)
+    if (OnStatus) {
+        TCallbackScope scope(*this);
         OnStatus(text);
-}
-
-bool TExerciseDevice::Exchange(const QByteArray &command, const QByteArray &framed, bool waitReply)
-{
-    if (!Port || OperationAbandoned())
-        return false;
-    TOperation op(*this);
-    LastCommand = command;
-    ReplyText.clear();
-    ReplyOk = false;
-    ReplyError = false;
-    if (!IsPortOpen())
-        return false;
-    Port->Comm().Write(framed);
-    // The reply window starts once the command has left the computer. Whatever runs in the
-    // waits may stop or release this driver; then its port is no longer to be touched.
-    for (int pass = 0; pass < 100 && Port->Comm().OutputBufferUsed() > 0; ++pass) {
-        Port->Comm().DrainOutput(20);
-        ProcessPendingEvents();
-        if (op.Abandoned())
-            return false;
     }
-    if (!waitReply)
-        return true;
-    ReplyClock->WaitReplyWindow(Port->Comm().PortName(), kReplyWaitMs);
-    if (op.Abandoned())
-        return false;
-    ProcessPendingEvents();
-    if (op.Abandoned())
-        return false;
-    if (ReplyOk)
-        ++m_validReplies;
-    return ReplyOk;
-}
-
-bool TExerciseDevice::DeferIfBusy(const TWorkLoad &load, bool manual)
-{
-    if (!Busy())
-        return false;
-    // The newest set-point wins; it goes out when the operation in flight has finished.
-    m_hasDeferred = true;
-    m_deferredLoad = load;
-    m_deferredManual = manual;
-    return true;
-}
-
-void TExerciseDevice::RunDeferred()
-{
-    if (m_hasDeferred) {
-        m_hasDeferred = false;
-        SetWorkLoad(m_deferredLoad, m_deferredManual);
-    }
-}
-
-void TExerciseDevice::StopEquipment(const std::function<void(const TOperation &)> &sendStop)
-{
-    AbandonOperations();
-    TOperation op(*this);
-    PollTimer->stop();
-    sendStop(op);
-    // A newer stop has done it all.
-    if (op.Abandoned())
-        return;
-    ClosePort();
-    ResetSilence();
-    // A set-point asked for while the stop waited is for no run any more.
-    AbandonOperations();
 }
 
 void TExerciseDevice::ResetLoads()
@@ -340,66 +576,79 @@ TErgometer::TErgometer(QObject *parent)
     PollTimer->setInterval(200);
 }
 
+TExerciseDevice::TCommand TErgometer::Command(const QString &command, TCommandKind kind, TCommandDone done)
+{
+    TCommand c;
+    c.Command = command.toLatin1();
+    c.Framed = FrameCommand(command);
+    c.Kind = kind;
+    c.Done = std::move(done);
+    return c;
+}
+
+TExerciseDevice::TCommand TErgometer::ReadingCommand(const QString &command, TCommandDone answered, TReadingDone done)
+{
+    return Reading(command.toLatin1(), FrameCommand(command), std::move(answered), std::move(done));
+}
+
+QList<TExerciseDevice::TCommand> TErgometer::StartCommands()
+{
+    QList<TCommand> commands;
+    for (const QString &text : StartCommandTexts())
+        commands.append(Command(text, ckOther, {}));
+    return commands;
+}
+
+QList<TExerciseDevice::TCommand> TErgometer::StopCommands()
+{
+    QList<TCommand> commands;
+    for (const QString &text : StopCommandTexts())
+        commands.append(Command(text, ckStop, {}));
+    return commands;
+}
+
 bool TErgometer::Start()
 {
-    TOperation op(*this);
-    if (!op.Entered())
+    if (!TakePortForStart())
         return false;
-    // The port is always taken over, so the driver talks on its own port, line settings
-    // and receive handler, whichever driver or port was open before.
-    OpenPort(PortName);
-    if (op.Abandoned())
-        return false;
-    const bool open = IsPortOpen();
-    OnStarted();
-    ResetLoads();
-    ResetSilence();
-    if (!open)
-        return false;
-    bool answered = true;
-    for (const QString &command : StartCommands()) {
-        answered = SendCommand(command, true) && answered;
-        if (op.Abandoned())
-            return false;
-    }
-    if (!answered)
-        ReportStatus(DeviceName + QStringLiteral(" did not answer the start commands."));
-    PollTimer->start();
+    QueueStart(StartCommands(), [this](bool allAnswered) {
+        if (!allAnswered)
+            ReportStatus(DeviceName + QStringLiteral(" did not answer the start commands."));
+    });
     return true;
 }
 
-void TErgometer::Stop()
+void TErgometer::SendCommand(const QString &command, TCommandDone done)
 {
-    StopEquipment([this](const TOperation &op) {
-        for (const QString &command : StopCommands()) {
-            SendCommand(command, true);
-            if (op.Abandoned())
-                return;
-        }
-    });
+    Queue(Command(command, ckOther, std::move(done)));
 }
 
-bool TErgometer::SendCommand(const QString &command, bool waitReply)
+bool TErgometer::SetWorkLoad(TWorkLoad load, bool manual, TCommandDone done)
 {
-    m_lineStart = 0;
-    return Exchange(command.toLatin1(), FrameCommand(command), waitReply);
-}
-
-bool TErgometer::SetWorkLoad(TWorkLoad load, bool manual)
-{
-    if (DeferIfBusy(load, manual))
-        return false;
-    TOperation op(*this);
     if (manual) {
         ManualOffset.Speed = 0.0f;
         ManualOffset.Grade = 0.0f;
         ManualOffset.Watts = load.Watts - ProtocolLoad.Watts;
     }
-    if (std::isnan(load.Watts))
+    if (std::isnan(load.Watts)) {
+        if (done)
+            done(true);
         return true;
+    }
+    // The newest set-point wins over one still waiting its turn.
+    DropQueuedSetPoints();
     // Whole watts toward zero; never below 0 on the wire.
     const float watts = std::clamp(load.Watts, 0.0f, 99999.0f);
-    return SetPower(int(watts));
+    const bool open = IsPortOpen();
+    SetPower(int(watts), std::move(done));
+    return open;
+}
+
+void TErgometer::ReapplyLoad()
+{
+    TWorkLoad load;
+    load.Watts = ProtocolLoad.Watts + ManualOffset.Watts;
+    SetWorkLoad(load, false);
 }
 
 bool TErgometer::ApplyProtocolStep(TTestProtocol *protocol)
@@ -474,13 +723,6 @@ void TErgometer::ReceiveByte(char c)
         ReplyError = true;
     }
     ReplyText.append(c);
-}
-
-float TErgometer::ReadValue(const QString &command)
-{
-    ReplyValue = -99999.0f;
-    const bool ok = SendCommand(command, true);
-    return ok && ReplyValue != -99999.0f ? ReplyValue : 0.0f;
 }
 
 bool ScanDecimal(const QByteArray &text, int &pos, int &value)

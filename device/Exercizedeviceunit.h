@@ -3,8 +3,11 @@
 #include "records/PatientInformation.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <deque>
 #include <functional>
 
 class QTimer;
@@ -33,16 +36,28 @@ public:
     virtual double Value() const = 0;
 };
 
-// How a driver waits out the reply window after each command: the given milliseconds of real
-// time, with the event loop running. Tests give the drivers a clock that also waits for the
-// emulated line to go quiet, so a loaded machine cannot make a reply late.
+// When a command's reply window may end. The window lasts its milliseconds of real time; the
+// driver then asks whether it may end and, while not, asks again a moment later. Tests give
+// the drivers a clock that also waits for the emulated line to go quiet, so a loaded machine
+// cannot make a reply late.
 class TReplyClock
 {
 public:
     virtual ~TReplyClock() = default;
-    virtual void WaitReplyWindow(const QString &port, int ms);
+    // A command has left the computer and its window opens.
+    virtual void WindowOpened(const QString &port) { Q_UNUSED(port) }
+    virtual bool WindowMayEnd(const QString &port)
+    {
+        Q_UNUSED(port)
+        return true;
+    }
 };
 TReplyClock &RealReplyClock();
+
+// Told whether the equipment acknowledged a command (a reading: whether it brought a value).
+using TCommandDone = std::function<void(bool ok)>;
+// Told a reading's value: 0 when none came.
+using TReadingDone = std::function<void(float value)>;
 
 // Trimmed mean of a ring of five: drops the first smallest and the first largest value and
 // averages the rest (four when all are equal); 0 when nothing remains.
@@ -51,6 +66,10 @@ float TrimmedMean(const float (&ring)[5]);
 // Every exercise-equipment driver: the test run, the manual-control window and the setup
 // actions handle any equipment through these operations. A driver shares the equipment port
 // with the others and takes it over when it starts.
+//
+// Nothing of a driver waits: a command goes out, its reply window is a timer, and the reply
+// (or the window's end) is handled when it comes; commands asked for meanwhile wait their turn
+// in the driver's queue. So a poll, a set-point or a stop goes on whatever box is open.
 class TExerciseDevice : public QObject
 {
     Q_OBJECT
@@ -105,9 +124,15 @@ public:
     bool ReportsSpeed() const { return HasSpeed; }
     bool ReportsGrade() const { return HasGrade; }
 
+    // Opens the port (taking it over) and sends the start commands; the poll starts once they
+    // are answered. True when the port is open.
     virtual bool Start() = 0;
-    virtual void Stop() = 0;
-    virtual bool SetWorkLoad(TWorkLoad load, bool manual) = 0;
+    // The stop commands go out at once, whatever was waiting is dropped, and the port closes
+    // after them.
+    virtual void Stop();
+    // Sends load after what is already queued. True when the port is open to take it; whether
+    // the equipment acknowledged goes to done (and a refusal to the status texts).
+    virtual bool SetWorkLoad(TWorkLoad load, bool manual, TCommandDone done = {}) = 0;
     virtual bool ApplyProtocolStep(TTestProtocol *protocol) = 0;
     virtual void ShowReadings(TEquipmentLabel *line1, TEquipmentLabel *line2, TEquipmentLabel *line3,
                               TEquipmentLabel *line4, TTestProtocol *protocol) = 0;
@@ -117,10 +142,12 @@ public:
                              TTestProtocol *protocol) = 0;
     virtual void SetupLoadEdit(TEquipmentEdit *speedEdit, TEquipmentEdit *wattsEdit, TEquipmentEdit *gradeEdit) = 0;
 
+    // The stop of the manual-control window: the load queued before it still goes out first.
+    void StopAfterQueued();
     void SetComPort(TdatSerialConnection *port);
-    // Lets go of the driver for good: whatever of it still waits is abandoned, it lets go of
-    // the port, and it is deleted at once when none of its operations runs, else once the
-    // last one has unwound (the waits run the event loop, so a close can come from inside one).
+    // Lets go of the driver for good: stop commands still queued go out at once, everything
+    // else is dropped, it lets go of the port and is deleted (from the event loop when this
+    // comes from one of its own callbacks).
     void Release();
     bool Released() const { return m_released; }
     // Takes the port over and opens it on PortName: 1 opened; -2 in use or hardware fault;
@@ -134,31 +161,59 @@ public:
     void PollTimerTick();
     void SetPollEnabled(bool enabled);
     void ReportStatus(const QString &text);
+    // Nothing queued and no command in flight.
+    bool Idle() const { return !m_inFlight && m_queue.empty(); }
+    // Another driver has taken the shared port: whatever this one had queued is over.
+    void PortTakenOver();
 
     // The reply window after a command, in milliseconds.
     static constexpr int kReplyWaitMs = 75;
+    // ReplyValue before a reading's reply came.
+    static constexpr float kNoValue = -99999.0f;
     // Longest reply kept; a line that never ends is dropped rather than grown.
     static constexpr int kMaxReplyBytes = 64;
+    // While running with its port gone (an adapter pulled), the driver tries to open it again
+    // this often.
+    static constexpr int kReopenEveryMs = 1000;
 
 protected:
+    // One command in the queue.
+    enum TCommandKind { ckOther, ckPoll, ckSetPoint, ckStop };
+    struct TCommand {
+        QByteArray Command;   // as LastCommand holds it
+        QByteArray Framed;    // the bytes sent
+        TCommandKind Kind = ckOther;
+        TCommandDone Done;
+        // Not a command: runs when it reaches the head of the queue (closing the port after a
+        // stop, a reading that needs no command).
+        std::function<void()> Action;
+        // Set-points queued together (speed and grade) are dropped or sent together.
+        int Group = 0;
+        // Reported when the command went out and got no valid reply, or could not go out.
+        QString FailureStatus;
+        QString NotSentStatus;
+    };
+
     virtual int BaudRate() const = 0;
     // One received byte.
     virtual void ReceiveByte(char c) = 0;
-    // The two readings of one poll, into SpeedReadings and LoadReadings.
-    virtual float PollFirstReading() = 0;
-    virtual float PollSecondReading() = 0;
-    // Sends the framed bytes of command; with waitReply waits the reply window and returns
-    // whether a valid reply came.
-    bool Exchange(const QByteArray &command, const QByteArray &framed, bool waitReply);
-    // A set-point asked for while an operation of this driver waits goes out right after
-    // that operation.
-    bool DeferIfBusy(const TWorkLoad &load, bool manual);
-    // A stop never waits for an operation in flight: that one is abandoned, its late reply
-    // discarded, and the stop commands go out at once.
-    void AbandonOperations();
-    // The innermost operation running now was abandoned (a stop or the release came while it
-    // waited): it sends nothing more, reports nothing and changes no reading.
-    bool OperationAbandoned() const { return m_released || (m_depth > 0 && m_depth <= m_abandonedLevel); }
+    // A command is about to go out.
+    virtual void OnCommandSent() {}
+    // The two readings of one poll queued one after the other; each tells its value.
+    virtual void QueuePollReadings(TCommandDone firstAnswered, TReadingDone first, TCommandDone secondAnswered,
+                                   TReadingDone second) = 0;
+    // The start and stop commands, framed.
+    virtual QList<TCommand> StartCommands() = 0;
+    virtual QList<TCommand> StopCommands() = 0;
+    // After the port came back: the load the run is at goes out again.
+    virtual void ReapplyLoad() = 0;
+
+    void Queue(TCommand command);
+    // A reading: ReplyValue (reset before the command goes out) when the command was answered
+    // with a number, else 0.
+    TCommand Reading(const QByteArray &command, const QByteArray &framed, TCommandDone answered, TReadingDone done);
+    // Drops the set-points queued and not yet sent: a newer one replaces them.
+    void DropQueuedSetPoints();
     void ResetLoads();
     // A new start or a stop: whatever silence there was belongs to the run before.
     void ResetSilence() { MissedPolls = 0; }
@@ -173,48 +228,48 @@ protected:
     // Programs a manual set-point edit; its Tag is 1 meanwhile.
     static void ProgramEdit(TEquipmentEdit *edit, double minimum, double maximum, double increment, int decimals,
                             double value);
-
-    // One driver operation at a time: the waits run the event loop, so a poll, a set-point
-    // or a stop can arrive while another operation of the same driver waits for its reply.
-    // Operations nest on the stack; a stop or the release abandons all that are on it.
-    class TOperation
-    {
-    public:
-        explicit TOperation(TExerciseDevice &device)
-            : m_device(device)
-            , m_entered(!device.Busy() && !device.m_released)
-            , m_level(++device.m_depth)
-        {
-        }
-        ~TOperation() { m_device.LeaveOperation(); }
-        TOperation(const TOperation &) = delete;
-        TOperation &operator=(const TOperation &) = delete;
-        // No other operation of this driver is in flight (abandoned ones aside).
-        bool Entered() const { return m_entered; }
-        bool Abandoned() const { return m_device.m_released || m_level <= m_device.m_abandonedLevel; }
-
-    private:
-        TExerciseDevice &m_device;
-        bool m_entered;
-        int m_level;
-    };
-
-    // The stop every driver makes: whatever waits is abandoned, the poll ends, the commands
-    // sendStop sends go out at once, and the port closes unless a newer stop came meanwhile.
-    void StopEquipment(const std::function<void(const TOperation &)> &sendStop);
+    // The first half of every start: the port taken over (or kept, when this driver's own stop
+    // still waits on it), the loads and the silence cleared. True when the port is open.
+    bool TakePortForStart();
+    // The second half: the start commands; the poll starts once they are answered, and
+    // finished learns whether all of them were.
+    void QueueStart(QList<TCommand> commands, std::function<void(bool allAnswered)> finished);
+    void QueueFirst(TCommand command);
+    virtual void OnStarted() {}
 
 private:
-    bool Busy() const { return m_depth > m_abandonedLevel; }
-    void LeaveOperation();
-    void RunDeferred();
+    class TCallbackScope;
+    void SendNext();
+    void StoreReadings(float first, float second, bool answered);
+    int OpenPortReporting(const QString &portName, bool report);
+    void WindowTimeout();
+    void FinishCommand(bool ok);
+    // Whatever was queued or in flight is over: nothing of it is sent, reported or read.
+    void Abandon();
+    // Stop commands still queued go out at once, back to back: the port is about to go.
+    void FlushQueuedStop();
+    void QueueStop();
     void CountPoll(bool answered);
-    int m_validReplies = 0;   // exchanges that brought a valid reply
-    int m_depth = 0;            // operations of this driver on the stack
-    int m_abandonedLevel = 0;   // those at this depth and below are abandoned
+    void TryReopen();
+    void WriteAndDrain(const QByteArray &framed);
+
+    std::deque<TCommand> m_queue;
+    TCommand m_current;
+    bool m_inFlight = false;
+    QTimer *m_window = nullptr;
+    qint64 m_windowOpenedMs = 0;
+    bool m_pollQueued = false;
+    // The poll runs once the start commands are answered, unless switched off meanwhile.
+    bool m_pollWanted = false;
+    // Running with its port gone: the port is opened again now and then.
+    qint64 m_lastReopenMs = 0;
+    int m_callbackDepth = 0;
     bool m_released = false;
-    bool m_hasDeferred = false;
-    TWorkLoad m_deferredLoad;
-    bool m_deferredManual = false;
+    int m_nextGroup = 0;
+    bool m_closePending = false;
+
+protected:
+    int NewGroup() { return ++m_nextGroup; }
 };
 
 // One C "%d" conversion at pos: blanks, a sign, digits; false when no digit follows.
@@ -234,8 +289,7 @@ public:
     float MinWatts = 7.0f;
 
     bool Start() override;
-    void Stop() override;
-    bool SetWorkLoad(TWorkLoad load, bool manual) override;
+    bool SetWorkLoad(TWorkLoad load, bool manual, TCommandDone done = {}) override;
     bool ApplyProtocolStep(TTestProtocol *protocol) override;
     void ShowReadings(TEquipmentLabel *line1, TEquipmentLabel *line2, TEquipmentLabel *line3, TEquipmentLabel *line4,
                       TTestProtocol *protocol) override;
@@ -245,21 +299,27 @@ public:
                      TTestProtocol *protocol) override;
     void SetupLoadEdit(TEquipmentEdit *speedEdit, TEquipmentEdit *wattsEdit, TEquipmentEdit *gradeEdit) override;
 
-    bool SendCommand(const QString &command, bool waitReply);
-    virtual bool SetPower(int watts) = 0;
-    virtual float ReadCadence() = 0;
+    // Queues the command; done learns whether a valid reply came in its window.
+    void SendCommand(const QString &command, TCommandDone done = {});
+    // Queues the watts set-point (a newer one replaces it while it waits its turn).
+    virtual void SetPower(int watts, TCommandDone done = {}) = 0;
+    virtual void ReadCadence(TReadingDone done) = 0;
 
     // Interprets the reply line ended by the CR just received.
     virtual void ParseReply(const QByteArray &line) = 0;
 
 protected:
     virtual QByteArray FrameCommand(const QString &command) const = 0;
-    virtual QStringList StartCommands() const = 0;
-    virtual QStringList StopCommands() const = 0;
-    virtual void OnStarted() {}
+    virtual QStringList StartCommandTexts() const = 0;
+    virtual QStringList StopCommandTexts() const = 0;
+    QList<TCommand> StartCommands() override;
+    QList<TCommand> StopCommands() override;
+    void ReapplyLoad() override;
+    void OnCommandSent() override { m_lineStart = 0; }
     void ReceiveByte(char c) override;
-    // A reading: ReplyValue when the command was answered with a number, else 0.
-    float ReadValue(const QString &command);
+    TCommand Command(const QString &command, TCommandKind kind, TCommandDone done);
+    // A reading command.
+    TCommand ReadingCommand(const QString &command, TCommandDone answered, TReadingDone done);
 
     int m_lineStart = 0;   // where the reply line being received starts in ReplyText
 };

@@ -19,50 +19,63 @@ QByteArray TLodeErgometer::FrameCommand(const QString &command) const
     return FormatCBytes("%d,%s\r", DeviceAddress, command.toLatin1().constData());
 }
 
-QStringList TLodeErgometer::StartCommands() const
+QStringList TLodeErgometer::StartCommandTexts() const
 {
     return {QStringLiteral("TR"), QStringLiteral("SP0")};
 }
 
-QStringList TLodeErgometer::StopCommands() const
+QStringList TLodeErgometer::StopCommandTexts() const
 {
     return {QStringLiteral("MM")};
 }
 
-bool TLodeErgometer::SetPower(int watts)
+void TLodeErgometer::SetPower(int watts, TCommandDone done)
 {
     watts = std::max(0, watts);
-    const bool ok = SendCommand(FormatC("SP%d", watts), true);
-    if (!ok && !OperationAbandoned())
-        ReportStatus(DeviceName + (ReplyError ? FormatC(" refused the set-point of %d watts.", watts)
-                                              : FormatC(" did not acknowledge the set-point of %d watts.", watts)));
-    return ok;
+    TCommand c = Command(FormatC("SP%d", watts), ckSetPoint, [this, watts, done = std::move(done)](bool ok) {
+        if (!ok)
+            ReportStatus(DeviceName + (ReplyError ? FormatC(" refused the set-point of %d watts.", watts)
+                                                  : FormatC(" did not acknowledge the set-point of %d watts.", watts)));
+        if (done)
+            done(ok);
+    });
+    c.Group = NewGroup();
+    Queue(std::move(c));
 }
 
-float TLodeErgometer::ReadCadence()
+void TLodeErgometer::ReadCadence(TReadingDone done)
 {
-    return ReadValue(QStringLiteral("RM"));
+    Queue(ReadingCommand(QStringLiteral("RM"), {}, std::move(done)));
 }
 
-float TLodeErgometer::ReadPower()
+void TLodeErgometer::ReadPower(TReadingDone done)
 {
-    return ReadValue(QStringLiteral("PM"));
+    Queue(ReadingCommand(QStringLiteral("PM"), {}, std::move(done)));
 }
 
-QString TLodeErgometer::ReadText(const QString &command)
+void TLodeErgometer::QueuePollReadings(TCommandDone firstAnswered, TReadingDone first, TCommandDone secondAnswered,
+                                       TReadingDone second)
 {
-    AnswerText.clear();
-    return SendCommand(command, true) ? AnswerText : QString();
+    Queue(ReadingCommand(QStringLiteral("RM"), std::move(firstAnswered), std::move(first)));
+    Queue(ReadingCommand(QStringLiteral("PM"), std::move(secondAnswered), std::move(second)));
 }
 
-QString TLodeErgometer::ReadVersion()
+void TLodeErgometer::ReadText(const QString &command, std::function<void(const QString &)> done)
 {
-    return ReadText(QStringLiteral("VR"));
+    SendCommand(command, [this, done = std::move(done)](bool ok) {
+        if (done)
+            done(ok ? AnswerText : QString());
+    });
 }
 
-QString TLodeErgometer::ReadSerialNumber()
+void TLodeErgometer::ReadVersion(std::function<void(const QString &)> done)
 {
-    return ReadText(QStringLiteral("SN"));
+    ReadText(QStringLiteral("VR"), std::move(done));
+}
+
+void TLodeErgometer::ReadSerialNumber(std::function<void(const QString &)> done)
+{
+    ReadText(QStringLiteral("SN"), std::move(done));
 }
 
 void TLodeErgometer::ParseReply(const QByteArray &line)

@@ -12,21 +12,22 @@ public:
 
     int DeviceAddress = 0;
 
-    bool SetPower(int watts) override;
-    float ReadCadence() override;
-    float ReadPower();
-    QString ReadVersion();
-    QString ReadSerialNumber();
+    void SetPower(int watts, TCommandDone done = {}) override;
+    void ReadCadence(TReadingDone done) override;
+    void ReadPower(TReadingDone done);
+    // The text after the first comma of the answer; empty when none came.
+    void ReadVersion(std::function<void(const QString &)> done);
+    void ReadSerialNumber(std::function<void(const QString &)> done);
     void ParseReply(const QByteArray &line) override;
 
 protected:
     int BaudRate() const override { return 9600; }
     QByteArray FrameCommand(const QString &command) const override;
-    QStringList StartCommands() const override;
-    QStringList StopCommands() const override;
-    float PollFirstReading() override { return ReadCadence(); }
-    float PollSecondReading() override { return ReadPower(); }
+    QStringList StartCommandTexts() const override;
+    QStringList StopCommandTexts() const override;
+    void QueuePollReadings(TCommandDone firstAnswered, TReadingDone first, TCommandDone secondAnswered,
+                           TReadingDone second) override;
 
 private:
-    QString ReadText(const QString &command);
+    void ReadText(const QString &command, std::function<void(const QString &)> done);
 };

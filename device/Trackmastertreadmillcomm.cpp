@@ -41,50 +41,49 @@ int TTrackmasterTreadmill::ReplyLength(uint8_t code) const
     return 0;
 }
 
+TExerciseDevice::TCommand TTrackmasterTreadmill::Command(const QByteArray &command, TCommandKind kind,
+                                                          TCommandDone done)
+{
+    TCommand c;
+    c.Command = command;
+    c.Framed = command;
+    c.Kind = kind;
+    c.Done = std::move(done);
+    c.FailureStatus = QStringLiteral("Command Delay NACK (") + Hex(uint8_t(command.isEmpty() ? 0 : command[0]))
+                      + QStringLiteral(")");
+    c.NotSentStatus = QStringLiteral("Comm Not Open");
+    return c;
+}
+
+QList<TExerciseDevice::TCommand> TTrackmasterTreadmill::StartCommands()
+{
+    const QByteArray stop(1, char(0xAA));
+    // An unanswered first stop is followed by a reset before the second.
+    return {Command(stop, ckOther,
+                    [this](bool ok) {
+                        if (!ok)
+                            QueueFirst(Command(QByteArray(1, char(0xAC)), ckOther));
+                    }),
+            Command(stop, ckOther)};
+}
+
+QList<TExerciseDevice::TCommand> TTrackmasterTreadmill::StopCommands()
+{
+    return {Command(QByteArray(1, char(0xAA)), ckStop)};
+}
+
 bool TTrackmasterTreadmill::Start()
 {
-    TOperation op(*this);
-    if (!op.Entered())
-        return false;
-    // Always taken over: the treadmill's own line settings and receive handler.
-    OpenPort(PortName);
-    if (op.Abandoned())
-        return false;
-    ResetLoads();
-    ResetSilence();
-    if (!IsPortOpen())
+    if (!TakePortForStart())
         return false;
     ReportStatus(QStringLiteral("Trackmaster Comm Open"));
-    if (!TrackmasterSendCommand(QByteArray(1, char(0xAA)), true))
-        TrackmasterSendCommand(QByteArray(1, char(0xAC)), true);
-    TrackmasterSendCommand(QByteArray(1, char(0xAA)), true);
-    if (op.Abandoned())
-        return false;
-    PollTimer->start();
+    QueueStart(StartCommands(), {});
     return true;
 }
 
-void TTrackmasterTreadmill::Stop()
+void TTrackmasterTreadmill::TrackmasterSendCommand(const QByteArray &command, TCommandDone done)
 {
-    StopEquipment([this](const TOperation &) { TrackmasterSendCommand(QByteArray(1, char(0xAA)), true); });
-}
-
-bool TTrackmasterTreadmill::TrackmasterSendCommand(const QByteArray &command, bool waitReply)
-{
-    if (!Port || OperationAbandoned())
-        return false;
-    if (!IsPortOpen()) {
-        LastCommand = command;
-        ReplyText.clear();
-        ReplyOk = ReplyError = false;
-        ReportStatus(QStringLiteral("Comm Not Open"));
-        return false;
-    }
-    const bool ok = Exchange(command, command, waitReply);
-    if (waitReply && !ok && !OperationAbandoned())
-        ReportStatus(QStringLiteral("Command Delay NACK (") + Hex(uint8_t(command.isEmpty() ? 0 : command[0]))
-                     + QStringLiteral(")"));
-    return ok;
+    Queue(Command(command, ckOther, std::move(done)));
 }
 
 void TTrackmasterTreadmill::ReceiveByte(char c)
@@ -185,40 +184,69 @@ QByteArray TTrackmasterTreadmill::GradeCommand(float percent, float maxGrade)
     return FormatCBytes("%c%04d", 0xA4, n);
 }
 
-bool TTrackmasterTreadmill::SetSpeed(float mph)
+void TTrackmasterTreadmill::SetSpeed(float mph, TCommandDone done)
 {
-    const bool ok = TrackmasterSendCommand(SpeedCommand(mph, MaxSpeed), true);
-    TrackmasterSendCommand(QByteArray(1, char(0xA1)), true);
-    return ok;
+    QueueSetPoints(true, mph, false, 0.0f, std::move(done));
 }
 
-bool TTrackmasterTreadmill::SetGrade(float percent)
+void TTrackmasterTreadmill::SetGrade(float percent, TCommandDone done)
 {
-    return TrackmasterSendCommand(GradeCommand(percent, MaxGrade), true);
+    QueueSetPoints(false, 0.0f, true, percent, std::move(done));
 }
 
-float TTrackmasterTreadmill::ReadReading(uint8_t command)
+void TTrackmasterTreadmill::QueueSetPoints(bool sendSpeed, float mph, bool sendGrade, float percent,
+                                           TCommandDone done)
 {
-    ReplyValue = -99999.0f;
-    const bool ok = TrackmasterSendCommand(QByteArray(1, char(command)), true);
-    return ok && ReplyValue != -99999.0f ? ReplyValue : 0.0f;
+    const int group = NewGroup();
+    auto answered = std::make_shared<bool>(true);
+    auto add = [&](const QByteArray &bytes, bool counts) {
+        TCommand c = Command(bytes, ckSetPoint, counts ? TCommandDone([answered](bool ok) { *answered = *answered && ok; })
+                                                       : TCommandDone());
+        c.Group = group;
+        Queue(std::move(c));
+    };
+    if (sendSpeed) {
+        add(SpeedCommand(mph, MaxSpeed), true);
+        add(QByteArray(1, char(0xA1)), false);
+    }
+    if (sendGrade)
+        add(GradeCommand(percent, MaxGrade), true);
+    if (done) {
+        TCommand report;
+        report.Kind = ckSetPoint;
+        report.Group = group;
+        report.Action = [answered, done = std::move(done)] { done(*answered); };
+        Queue(std::move(report));
+    }
 }
 
-float TTrackmasterTreadmill::ReadSpeed()
+void TTrackmasterTreadmill::ReadSpeed(TReadingDone done)
 {
-    return ReadReading(0xC1);
+    TCommand c = Command(QByteArray(1, char(0xC1)), ckOther);
+    c.Done = Reading(c.Command, c.Framed, {}, std::move(done)).Done;
+    Queue(std::move(c));
 }
 
-float TTrackmasterTreadmill::ReadGrade()
+void TTrackmasterTreadmill::ReadGrade(TReadingDone done)
 {
-    return ReadReading(0xC2);
+    TCommand c = Command(QByteArray(1, char(0xC2)), ckOther);
+    c.Done = Reading(c.Command, c.Framed, {}, std::move(done)).Done;
+    Queue(std::move(c));
 }
 
-bool TTrackmasterTreadmill::SetWorkLoad(TWorkLoad load, bool manual)
+void TTrackmasterTreadmill::QueuePollReadings(TCommandDone firstAnswered, TReadingDone first,
+                                              TCommandDone secondAnswered, TReadingDone second)
 {
-    if (DeferIfBusy(load, manual))
-        return false;
-    TOperation op(*this);
+    TCommand speed = Command(QByteArray(1, char(0xC1)), ckOther);
+    speed.Done = Reading(speed.Command, speed.Framed, std::move(firstAnswered), std::move(first)).Done;
+    Queue(std::move(speed));
+    TCommand grade = Command(QByteArray(1, char(0xC2)), ckOther);
+    grade.Done = Reading(grade.Command, grade.Framed, std::move(secondAnswered), std::move(second)).Done;
+    Queue(std::move(grade));
+}
+
+bool TTrackmasterTreadmill::SetWorkLoad(TWorkLoad load, bool manual, TCommandDone done)
+{
     // A quantity given as NaN gets no set-point (the protocol step does not give it).
     const bool sendSpeed = !std::isnan(load.Speed);
     const bool sendGrade = !std::isnan(load.Grade);
@@ -227,9 +255,24 @@ bool TTrackmasterTreadmill::SetWorkLoad(TWorkLoad load, bool manual)
         ManualOffset.Grade = sendGrade ? load.Grade - ProtocolLoad.Grade : ManualOffset.Grade;
         ManualOffset.Watts = 0.0f;
     }
-    const bool speedOk = !sendSpeed || SetSpeed(load.Speed);
-    const bool gradeOk = !sendGrade || SetGrade(load.Grade);
-    return speedOk && gradeOk;
+    // The newest set-point wins over one still waiting its turn.
+    DropQueuedSetPoints();
+    const bool open = IsPortOpen();
+    if (!sendSpeed && !sendGrade) {
+        if (done)
+            done(true);
+        return true;
+    }
+    QueueSetPoints(sendSpeed, load.Speed, sendGrade, load.Grade, std::move(done));
+    return open;
+}
+
+void TTrackmasterTreadmill::ReapplyLoad()
+{
+    TWorkLoad load;
+    load.Speed = ProtocolLoad.Speed + ManualOffset.Speed;
+    load.Grade = ProtocolLoad.Grade + ManualOffset.Grade;
+    SetWorkLoad(load, false);
 }
 
 bool TTrackmasterTreadmill::ApplyProtocolStep(TTestProtocol *protocol)

@@ -20,8 +20,7 @@ public:
     float MaxGrade = 25.0f;   // percent
 
     bool Start() override;
-    void Stop() override;
-    bool SetWorkLoad(TWorkLoad load, bool manual) override;
+    bool SetWorkLoad(TWorkLoad load, bool manual, TCommandDone done = {}) override;
     bool ApplyProtocolStep(TTestProtocol *protocol) override;
     void ShowReadings(TEquipmentLabel *line1, TEquipmentLabel *line2, TEquipmentLabel *line3, TEquipmentLabel *line4,
                       TTestProtocol *protocol) override;
@@ -31,13 +30,15 @@ public:
                      TTestProtocol *protocol) override;
     void SetupLoadEdit(TEquipmentEdit *speedEdit, TEquipmentEdit *wattsEdit, TEquipmentEdit *gradeEdit) override;
 
-    bool TrackmasterSendCommand(const QByteArray &command, bool waitReply);
+    // Queues the one-byte command (with its digits); done learns whether it was acknowledged.
+    void TrackmasterSendCommand(const QByteArray &command, TCommandDone done = {});
     // Interprets the reply at the head of ReplyText; false when it leaves it there.
     bool TrackmasterParseReply();
-    bool SetSpeed(float mph);
-    bool SetGrade(float percent);
-    float ReadSpeed();
-    float ReadGrade();
+    // The speed set-point and then the belt's start; done learns the set-point's answer.
+    void SetSpeed(float mph, TCommandDone done = {});
+    void SetGrade(float percent, TCommandDone done = {});
+    void ReadSpeed(TReadingDone done);
+    void ReadGrade(TReadingDone done);
 
     // The bytes of the set commands, as sent.
     static QByteArray SpeedCommand(float mph, float maxSpeed);
@@ -46,12 +47,16 @@ public:
 protected:
     int BaudRate() const override { return 4800; }
     void ReceiveByte(char c) override;
-    float PollFirstReading() override { return ReadSpeed(); }
-    float PollSecondReading() override { return ReadGrade(); }
+    void QueuePollReadings(TCommandDone firstAnswered, TReadingDone first, TCommandDone secondAnswered,
+                           TReadingDone second) override;
+    QList<TCommand> StartCommands() override;
+    QList<TCommand> StopCommands() override;
+    void ReapplyLoad() override;
 
 private:
     int ReplyLength(uint8_t code) const;
-    // A reading: the value of the reply, or 0 when none came.
-    float ReadReading(uint8_t command);
+    TCommand Command(const QByteArray &command, TCommandKind kind, TCommandDone done = {});
     void ReportUnmatched(uint8_t got);
+    // Queues speed (and the belt's start) and grade as one set-point group.
+    void QueueSetPoints(bool sendSpeed, float mph, bool sendGrade, float percent, TCommandDone done);
 };

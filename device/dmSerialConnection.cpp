@@ -20,7 +20,7 @@ TdatSerialConnection::~TdatSerialConnection()
         delete m_comm;
 }
 
-void TdatSerialConnection::BindReceiver(const void *owner, std::function<void()> handler)
+void TdatSerialConnection::BindReceiver(TExerciseDevice *owner, std::function<void()> handler)
 {
     m_owner = handler ? owner : nullptr;
     m_handler = std::move(handler);

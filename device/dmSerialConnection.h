@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 
+class TExerciseDevice;
 class TSerialTransport;
 
 // The one equipment port that every exercise-equipment driver shares. A driver that starts
@@ -20,12 +21,12 @@ public:
     TSerialTransport &Comm() { return *m_comm; }
 
     // The receive handler of the driver that owns the port now; empty unbinds.
-    void BindReceiver(const void *owner, std::function<void()> handler);
-    const void *Receiver() const { return m_owner; }
+    void BindReceiver(TExerciseDevice *owner, std::function<void()> handler);
+    TExerciseDevice *Receiver() const { return m_owner; }
 
 private:
     TSerialTransport *m_comm;
     bool m_ownsComm;
-    const void *m_owner = nullptr;
+    TExerciseDevice *m_owner = nullptr;
     std::function<void()> m_handler;
 };

@@ -116,6 +116,12 @@ void TSerialPort::Write(const QByteArray &bytes)
         m_port->write(bytes);
 }
 
+void TSerialPort::FlushInput()
+{
+    if (m_port->isOpen())
+        m_port->clear(QSerialPort::Input);
+}
+
 qint64 TSerialPort::OutputBufferUsed()
 {
     return m_port->isOpen() ? m_port->bytesToWrite() : 0;

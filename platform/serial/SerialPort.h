@@ -28,6 +28,8 @@ public:
 
     // Discards whatever waits in the input and output buffers.
     virtual void FlushBuffers() = 0;
+    // Discards only what waits in the input buffer; what is on its way out still leaves.
+    virtual void FlushInput() { FlushBuffers(); }
     virtual void Write(const QByteArray &bytes) = 0;
     // Bytes still waiting to leave the computer.
     virtual qint64 OutputBufferUsed() = 0;
@@ -57,6 +59,7 @@ public:
     bool IsOpen() const override;
     QString PortName() const override;
     void FlushBuffers() override;
+    void FlushInput() override;
     void Write(const QByteArray &bytes) override;
     qint64 OutputBufferUsed() override;
     void DrainOutput(int ms) override;

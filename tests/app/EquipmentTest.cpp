@@ -52,12 +52,20 @@ protected:
             auto *dlg = qobject_cast<TdlgLodeErgometer *>(d);
             if (!dlg)
                 return int(QDialog::Rejected);
+            // The answers of a check come while the dialog is open; what went wrong is said
+            // once it is over.
+            auto settle = [dlg] {
+                EXPECT_TRUE(WaitUntil([dlg] { return !dlg->Checking(); }, 20000));
+                ProcessPendingEvents();
+            };
+            settle();
             shownCaption = dlg->windowTitle();
             shownInfo = dlg->grpInfo->isVisibleTo(dlg);
             openingVersion = dlg->lblVersion->text();
             dlg->PortList->setEditText(port);
             if (check)
                 dlg->btnInitDevice->click();
+            settle();
             shownVersion = dlg->lblVersion->text();
             shownSerial = dlg->lblSerialNumber->text();
             return result;
@@ -73,6 +81,20 @@ void BindRun(TTestProtocol &protocol, TExerciseDevice &driver)
 {
     protocol.OnLevelStart = [&] { driver.ApplyProtocolStep(&protocol); };
     protocol.OnStepChange = [&] { driver.ApplyProtocolStep(&protocol); };
+}
+
+// One poll, answered.
+void Poll(TExerciseDevice &driver)
+{
+    driver.PollTimerTick();
+    SettleDriver(driver);
+}
+
+// The protocol's clock moves on and what it asks of the equipment has been answered.
+void Advance(TManualProtocolClock &clock, int ms, TExerciseDevice &driver)
+{
+    clock.Advance(ms);
+    SettleDriver(driver);
 }
 
 QStringList Errors(const TScriptedPrompter &prompter)
@@ -115,6 +137,7 @@ TEST_F(EquipmentTest, LodeSetupChecksTheChosenPortAndStoresIt)
     lode.SetSerialNumber("LE-123456");
     AnswerSetup(lode.SlavePath(), true, QDialog::Accepted);
     form->actnSetupLode->trigger();
+    SettleDriver(*form->LiveRun().LodeErgometer);
     EXPECT_EQ(shownCaption, QStringLiteral("Lode Ergomter Setup"));
     EXPECT_TRUE(shownInfo);
     EXPECT_EQ(shownVersion, QStringLiteral("V3.07"));
@@ -132,6 +155,7 @@ TEST_F(EquipmentTest, LodeSetupChecksTheChosenPortAndStoresIt)
     lode.ClearLog();
     AnswerSetup(other.SlavePath(), true, QDialog::Rejected);
     form->actnSetupLode->trigger();
+    SettleDriver(*form->LiveRun().LodeErgometer);
     EXPECT_EQ(openingVersion, QStringLiteral("V3.07"));
     EXPECT_EQ(shownVersion, QStringLiteral("V9"));
     EXPECT_EQ(other.Commands(), QList<QByteArray>({"TR", "SP0", "VR", "SN", "MM"}));
@@ -256,18 +280,20 @@ TEST_F(EquipmentTest, LodeProtocolRunWithReadout)
     ASSERT_TRUE(driver.Start());
     driver.SetPollEnabled(false);
     protocol.StartProtocolRun();
-    driver.PollTimerTick();
-    clock.Advance(60000);
-    clock.Advance(60000);
+    SettleDriver(driver);
+    Poll(driver);
+    Advance(clock, 60000, driver);
+    Advance(clock, 60000, driver);
     for (int i = 0; i < 4; ++i)   // the ring of five fills
-        driver.PollTimerTick();
+        Poll(driver);
     form->tmrUpdateEquipementReadingsTimer();
     EXPECT_EQ(form->LiveRun().lblEquipemntSettingsL2P1->text(), QStringLiteral("Lode Ergometer"));
     EXPECT_EQ(form->LiveRun().lblEquipemntSettingsL3P1->text(), QStringLiteral("Resistance: 150 watts"));
     EXPECT_EQ(form->LiveRun().lblEquipemntSettingsL4P1->text(), QStringLiteral("Speed: 64 rpm "));
-    clock.Advance(60000);   // the end position sets 0
+    Advance(clock, 60000, driver);   // the end position sets 0
     protocol.StopProtocolRun();
     form->LiveRun().RunningEquipment->Stop();
+    SettleDriver(driver);
     QList<QByteArray> expected = {"TR", "SP0", "SP50", "RM", "PM", "SP100", "SP150"};
     for (int i = 0; i < 4; ++i)
         expected << "RM" << "PM";
@@ -297,17 +323,19 @@ TEST_F(EquipmentTest, TreadmillProtocolRunInKph)
     ASSERT_TRUE(driver.Start());
     driver.SetPollEnabled(false);
     protocol.StartProtocolRun();
-    clock.Advance(30000);
+    SettleDriver(driver);
+    Advance(clock, 30000, driver);
     EXPECT_EQ(treadmill.SpeedTenths(), 50);   // 8 kph = 4.97 mph
     EXPECT_EQ(treadmill.GradeTenths(), 25);
     for (int i = 0; i < 5; ++i)
-        driver.PollTimerTick();
+        Poll(driver);
     form->LiveRun().CurrentProtocol = &protocol;
     form->tmrUpdateEquipementReadingsTimer();
     EXPECT_EQ(form->LiveRun().lblEquipemntSettingsL3P1->text(), QStringLiteral("Speed: 5.0 mph "));
-    clock.Advance(30000);
+    Advance(clock, 30000, driver);
     protocol.StopProtocolRun();
     form->LiveRun().RunningEquipment->Stop();
+    SettleDriver(driver);
     auto b = [](int code, const char *digits = "") { return QByteArray(1, char(code)) + digits; };
     QList<QByteArray> raw;
     for (const auto &e : treadmill.Log())
@@ -328,6 +356,7 @@ TEST_F(EquipmentTest, ErgoSanaManualRun)
     form->LiveRun().RunningEquipment = &driver;
     ASSERT_TRUE(driver.Start());
     driver.SetPollEnabled(false);
+    SettleDriver(driver);
     form->actnOverrideProtocol->trigger();
     auto &dlg = form->Dialog<TdlgDeviceManualControl>();
     dlg.Timer1->stop();   // ticked by hand below
@@ -350,6 +379,7 @@ TEST_F(EquipmentTest, ErgoSanaManualRun)
         dlg.Timer1Timer();
     EXPECT_EQ(ergo.CountCommand("W120"), 0);
     dlg.Timer1Timer();
+    SettleDriver(driver);
     EXPECT_EQ(ergo.PowerSetPoint(), 120);
     EXPECT_EQ(driver.PowerSetPoint, 120);
     EXPECT_FLOAT_EQ(driver.ManualOffset.Watts, 120);
@@ -361,17 +391,19 @@ TEST_F(EquipmentTest, ErgoSanaManualRun)
     dlg.eWatts->setValue(130);
     for (int i = 0; i < 5; ++i)
         dlg.Timer1Timer();
+    SettleDriver(driver);
     EXPECT_EQ(form->LiveRun().EquipmentWarning->text(),
               QStringLiteral("ErgoSana Ergometer did not acknowledge the set-point of 130 watts."));
     EXPECT_EQ(form->StatusText(0), QStringLiteral("Testing..."));
     EXPECT_EQ(driver.PowerSetPoint, 120);
     for (int i = 0; i < 5; ++i)
-        driver.PollTimerTick();
+        Poll(driver);
     form->tmrUpdateEquipementReadingsTimer();
     EXPECT_EQ(form->LiveRun().lblEquipemntSettingsL3P1->text(), QStringLiteral("120 watts"));
     EXPECT_EQ(form->LiveRun().lblEquipemntSettingsL4P1->text(), QStringLiteral("70 rpm "));
     // The ErgoSana has no stop button; the test run stops it.
     form->LiveRun().RunningEquipment->Stop();
+    SettleDriver(driver);
     EXPECT_EQ(ergo.Commands(), QList<QByteArray>({"s", "W120", "W130", "D", "D", "D", "D", "D", "F", "W000"}));
     form->LiveRun().RunningEquipment = nullptr;
     dlg.hide();
@@ -384,6 +416,7 @@ TEST_F(EquipmentTest, ManualControlRowsPauseAndStop)
     driver.PortName = treadmill.SlavePath();
     ASSERT_TRUE(driver.Start());
     driver.SetPollEnabled(false);
+    SettleDriver(driver);
     TManualProtocolClock clock;
     TTestProtocol protocol(&clock);
     auto &dlg = form->Dialog<TdlgDeviceManualControl>();
@@ -406,6 +439,7 @@ TEST_F(EquipmentTest, ManualControlRowsPauseAndStop)
     EXPECT_EQ(dlg.btnPause->text(), QStringLiteral("Pause Protocol"));
 
     dlg.btnStop->click();
+    SettleDriver(driver);
     auto b = [](int code, const char *digits = "") { return QByteArray(1, char(code)) + digits; };
     QList<QByteArray> raw;
     for (const auto &e : treadmill.Log())
@@ -468,6 +502,7 @@ TEST_F(EquipmentTest, SavesEquipmentPictures)
             return int(QDialog::Rejected);
         dlg->PortList->setEditText(lode.SlavePath());
         dlg->btnInitDevice->click();
+        WaitUntil([dlg] { return !dlg->Checking(); }, 20000);
         dlg->show();
         WaitProcessingEvents(100);
         dlg->grab().save(QDir(dir).filePath(QStringLiteral("lode-setup.png")));

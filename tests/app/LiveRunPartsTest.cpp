@@ -145,6 +145,8 @@ protected:
         ASSERT_NE(popup, nullptr);
         popup->installEventFilter(&recorder);
     }
+    // The grow or shrink runs from a timer: done once it has stopped.
+    void Settle() { ASSERT_TRUE(WaitUntil([&] { return !popup->Animating(); }, 10000)); }
     QWidget *Panel(const QRect &geometry)
     {
         auto *panel = new QWidget(form.get());
@@ -190,6 +192,7 @@ TEST_F(PopupNotice, GrowsFromThePanelInFiveStepsAndShrinksBackOnTheCloseButton)
         recorder.sizes.clear();
         popup->ShowPopup(panel, QStringLiteral("Please set your Lode to: \nWatts 100"),
                          QStringLiteral("Adjust Equipment Settings"), 60000);
+        Settle();
         EXPECT_EQ(recorder.sizes, c.grow) << c.panel.width();
         EXPECT_TRUE(popup->isVisible());
         EXPECT_EQ(popup->Shown, 1);
@@ -204,6 +207,7 @@ TEST_F(PopupNotice, GrowsFromThePanelInFiveStepsAndShrinksBackOnTheCloseButton)
 
         recorder.sizes.clear();
         popup->JvXPToolButton1->click();
+        Settle();
         EXPECT_EQ(recorder.sizes, c.shrink) << c.panel.width();
         EXPECT_FALSE(popup->isVisible());
         EXPECT_EQ(popup->Shown, 0);
@@ -216,6 +220,7 @@ TEST_F(PopupNotice, ClosesWhenItsTimeIsOver)
 {
     QWidget *panel = Panel(QRect(30, 40, 180, 60));
     popup->ShowPopup(panel, QStringLiteral("m"), QStringLiteral("t"), 60000);
+    Settle();
     recorder.sizes.clear();
     // The time runs out now rather than in a minute.
     popup->tmrClose->setInterval(1);
@@ -230,8 +235,10 @@ TEST_F(PopupNotice, ANewNoticeWhileShownStartsAgainOverTheNewPanel)
     QWidget *first = Panel(QRect(30, 40, 180, 60));
     QWidget *second = Panel(QRect(500, 200, 200, 100));
     popup->ShowPopup(first, QStringLiteral("first"), QStringLiteral("one"), 60000);
+    Settle();
     recorder.sizes.clear();
     popup->ShowPopup(second, QStringLiteral("second"), QStringLiteral("two"), 45000);
+    Settle();
     EXPECT_EQ(recorder.sizes, Sizes({200, 100, 215, 105, 230, 110, 245, 115, 260, 120, 275, 125}));
     EXPECT_EQ(popup->pos(), QPoint(500, 200));
     EXPECT_EQ(popup->lblMessage->text(), QStringLiteral("second"));
@@ -242,15 +249,20 @@ TEST_F(PopupNotice, ANewNoticeWhileShownStartsAgainOverTheNewPanel)
     // A new notice that arrives in the middle of a growth takes over: the old growth stops
     // and the notice ends at its final size, not beyond.
     popup->JvXPToolButton1->click();
-    QTimer::singleShot(0, popup, [&] { popup->ShowPopup(first, QStringLiteral("third"), QStringLiteral("three"), 45000); });
+    Settle();
     popup->ShowPopup(second, QStringLiteral("second"), QStringLiteral("two"), 45000);
+    ASSERT_TRUE(popup->Animating());
+    popup->ShowPopup(first, QStringLiteral("third"), QStringLiteral("three"), 45000);
+    Settle();
     EXPECT_EQ(popup->lblMessage->text(), QStringLiteral("third"));
     EXPECT_EQ(popup->size(), QSize(275, 125));
     EXPECT_EQ(popup->pos(), QPoint(30, 40));
     EXPECT_EQ(popup->Shown, 1);
     // And a close in the middle of a growth leaves it closed.
-    QTimer::singleShot(0, popup, [&] { popup->JvXPToolButton1->click(); });
     popup->ShowPopup(second, QStringLiteral("second"), QStringLiteral("two"), 45000);
+    ASSERT_TRUE(popup->Animating());
+    popup->JvXPToolButton1->click();
+    Settle();
     EXPECT_FALSE(popup->isVisible());
     EXPECT_EQ(popup->Shown, 0);
 }
@@ -292,6 +304,7 @@ TEST_F(PopupNotice, PlaysTheAlertBesideTheProgramAndIsSilentWithoutIt)
     popup->ShowPopup(panel, QStringLiteral("m"), QStringLiteral("t"), 60000);
     ASSERT_NE(popup->AlertPlayer, nullptr);
     EXPECT_EQ(popup->AlertPlayer->source(), QUrl::fromLocalFile(wave.fileName()));
+    Settle();
     // Without a sound device nothing is heard and nothing is asked.
     EXPECT_TRUE(prompter.asked.isEmpty());
     EXPECT_EQ(popup->size(), QSize(275, 125));
@@ -333,9 +346,11 @@ TEST_F(PopupNotice, PlaysTheAnimationBesideTheProgramAndIsQuietWithoutIt)
 {
     QWidget *panel = Panel(QRect(30, 40, 180, 60));
     popup->ShowPopup(panel, QStringLiteral("m"), QStringLiteral("t"), 60000);
+    Settle();
     EXPECT_EQ(popup->AnimationPlayer, nullptr);
     EXPECT_EQ(popup->lblMessage->x(), 10);
     popup->JvXPToolButton1Click();
+    Settle();
 
     // A file the player can read, and one it cannot: neither asks or reports anything.
     const QString path = folder.filePath(QStringLiteral("Animate.avi"));
@@ -343,6 +358,7 @@ TEST_F(PopupNotice, PlaysTheAnimationBesideTheProgramAndIsQuietWithoutIt)
         const bool video = bytes.startsWith("RIFF");
         WriteFileBytes(path, bytes);
         popup->ShowPopup(panel, QStringLiteral("m"), QStringLiteral("t"), 60000);
+        Settle();
         ASSERT_NE(popup->AnimationPlayer, nullptr);
         EXPECT_EQ(popup->AnimationPlayer->source(), QUrl::fromLocalFile(path));
         EXPECT_TRUE(popup->Animator->isVisible());
@@ -354,6 +370,7 @@ TEST_F(PopupNotice, PlaysTheAnimationBesideTheProgramAndIsQuietWithoutIt)
             WaitProcessingEvents(200);
         }
         popup->JvXPToolButton1Click();
+        Settle();
         EXPECT_EQ(popup->AnimationPlayer->playbackState(), QMediaPlayer::StoppedState);
         EXPECT_FALSE(popup->Animator->isVisible());
         EXPECT_TRUE(prompter.asked.isEmpty());
@@ -361,6 +378,7 @@ TEST_F(PopupNotice, PlaysTheAnimationBesideTheProgramAndIsQuietWithoutIt)
     // Gone again: the notice shows without it.
     QFile::remove(path);
     popup->ShowPopup(panel, QStringLiteral("m"), QStringLiteral("t"), 60000);
+    Settle();
     EXPECT_FALSE(popup->Animator->isVisible());
     EXPECT_EQ(popup->lblMessage->x(), 10);
 }

@@ -6,6 +6,7 @@
 #include "DeviceFormFixture.h"
 #include "app/DeviceLink.h"
 #include "app/DialogDeviceManualControl.h"
+#include "app/AboutBox.h"
 #include "app/EquipmentControls.h"
 #include "app/LiveRun.h"
 #include "app/Main.h"
@@ -279,7 +280,7 @@ TEST_F(LiveRunTest, ExerciseTestWithAProtocolRunsFromStartToStoredTest)
         Screen(33, 3, 215);
         EXPECT_EQ(form->StatusText(0), "Test Complete");
         EXPECT_FALSE(form->LiveRun().ProtocolTable[0]->Running);
-        EXPECT_EQ(form->LiveRun().DlgPopupForm->Shown, 0);
+        EXPECT_TRUE(WaitUntil([&] { return form->LiveRun().DlgPopupForm->Shown == 0; }, kWait));
         EXPECT_EQ(Labels(), QStringList({"", "", "", ""}));
         EXPECT_TRUE(WaitUntil(row.stopped, kWait));
         EXPECT_EQ(form->LiveRun().RunningEquipment, nullptr);
@@ -1044,9 +1045,8 @@ class HeldPollTest : public LiveRunTest, public ::testing::WithParamInterface<st
 
 // The run ends while a poll of the running equipment waits for its reply (held back): the
 // stop commands go out at once, while the box about the lost device is still open, and the
-// abandoned poll sends nothing more. Closing the window there (Yes, Yes) stops the equipment
-// before its port closes, keeps the samples and releases the driver only once its poll has
-// unwound.
+// dropped poll sends nothing more. Closing the window there (Yes, Yes) stops the equipment
+// before its port closes, keeps the samples and releases the driver.
 TEST_P(HeldPollTest, RunEndingWhileAPollWaitsStopsTheEquipmentAtOnce)
 {
     const auto &[row, closeWindow] = GetParam();
@@ -1067,13 +1067,20 @@ TEST_P(HeldPollTest, RunEndingWhileAPollWaitsStopsTheEquipmentAtOnce)
     Screen(23, 2, 15);
     Sample(0, 1500);
 
+    // Between two polls: everything sent so far has been answered.
+    ASSERT_TRUE(SettleDriver(*driver));
     line.ClearLog();
     line.SetFault(TEquipmentEmulator::Late, 1, row.poll);
     clock.when = [&] { return driver->LastCommand == row.poll && line.WaitForCommand(row.poll, 1, kWait); };
     TLatePrompter boxes;
     QList<QByteArray> sentWhileTheBoxWasOpen;
     boxes.lateText = QStringLiteral("The connection to the Pulsavo was lost");
-    boxes.whileOpen = [&] { sentWhileTheBoxWasOpen = line.Commands(); };
+    const QList<QByteArray> stopped = QList<QByteArray>{row.poll} + row.stop;
+    // While the box is open the program runs on: the stop commands arrive meanwhile.
+    boxes.whileOpen = [&] {
+        WaitUntil([&] { return line.Commands().size() >= stopped.size(); }, kWait);
+        sentWhileTheBoxWasOpen = line.Commands();
+    };
     SetPrompter(&boxes);
     bool ended = false;
     clock.during = [&] {
@@ -1090,12 +1097,10 @@ TEST_P(HeldPollTest, RunEndingWhileAPollWaitsStopsTheEquipmentAtOnce)
     SetPrompter(&prompter);
     ASSERT_TRUE(endedInAPoll);
     line.ReleaseLate();
-    const QList<QByteArray> stopped = QList<QByteArray>{row.poll} + row.stop;
     if (!closeWindow) {
         EXPECT_EQ(sentWhileTheBoxWasOpen, stopped);
-        ProcessPendingEvents();
+        EXPECT_TRUE(WaitUntil([&] { return !driver->IsPortOpen(); }, kWait));
         EXPECT_EQ(line.Commands(), stopped);
-        EXPECT_FALSE(driver->IsPortOpen());
         EXPECT_EQ(form->OpenTest().Test().TestRecord.Samples, 1);
         return;
     }
@@ -1103,8 +1108,9 @@ TEST_P(HeldPollTest, RunEndingWhileAPollWaitsStopsTheEquipmentAtOnce)
     ASSERT_EQ(boxes.asked.size(), 2);
     EXPECT_EQ(boxes.asked[0].text, "A test is running. End it?");
     EXPECT_EQ(boxes.asked[1].text, "Do you want to save the changes to this file?");
+    // The last stop command left before the port closed; the emulator takes it on its own time.
+    EXPECT_TRUE(line.WaitForCommand(row.stop.last(), 1, kWait));
     EXPECT_EQ(line.Commands(), stopped);
-    // The driver goes once its poll has unwound, never under it.
     EXPECT_TRUE(WaitUntil([&] { return driver.isNull(); }, kWait));
     ASSERT_TRUE(DBase->OpenProgramDataBase());
     EXPECT_EQ(DBase->Exec(QStringLiteral("select COUNT(*) from TIMED_15_SEC_DATA_TABLE;"), true), 1);
@@ -1171,4 +1177,91 @@ TEST_F(LiveRunTest, CloseQuestionClosesWhenTheDeviceEndsTheTest)
     ASSERT_TRUE(DBase->OpenProgramDataBase());
     EXPECT_EQ(StoredCopies(62), 1);
     DBase->Close();
+}
+
+namespace {
+// A Lode protocol run at the testing screen: a short first step, then a long one.
+class BoxDuringAPollTest : public LiveRunTest
+{
+protected:
+    void StartLodeRun(int firstStepSeconds)
+    {
+        form->LiveRun().LodeErgometer->PortName = lode.SlavePath();
+        form->LiveRun().LodeErgometer->DeviceAddress = 1;
+        form->LiveRun().LodeErgometer->ReplyClock = &clock;
+        TTestProtocol &p = Protocol(QStringLiteral("Lode Ergometer"), 80, 0, 0, 120, 0, 0);
+        p.Levels[0].Steps[0].Time = firstStepSeconds;
+        emulator.StoreTests({StoredTestRecord(70, 2, true)}, 2500, 90000, 65, 0);
+        ASSERT_TRUE(Start(ttTreadmill, 0, -1));
+        Screen(22, 1);
+        ASSERT_TRUE(WaitUntil([&] { return lode.PowerSetPoint() == 80; }, kWait));
+        Screen(23, 2, 15);
+    }
+    // When the emulator took the command, in its own milliseconds.
+    QList<int64_t> Times(const QByteArray &command) const
+    {
+        QList<int64_t> out;
+        for (const TEquipmentEmulator::Entry &e : lode.Log())
+            if (e.Command == "1," + command + "\r")
+                out.append(e.Ms);
+        return out;
+    }
+    TLodeEmulator lode{1};
+    TInterveningClock clock;
+};
+}
+
+// A box opened while a poll waits for its reply holds nothing up: the polls go on while it is
+// open, and a protocol step that falls due meanwhile reaches the ergometer on time.
+TEST_F(BoxDuringAPollTest, AboutBoxOpenDuringAPollHoldsNoPollAndNoStep)
+{
+    StartLodeRun(3);
+    TLodeErgometer *driver = form->LiveRun().LodeErgometer;
+    int pollsWhileOpen = -1;
+    prompter.runDialog = [&](QDialog *d) {
+        if (!qobject_cast<TAboutDlg *>(d))
+            return int(QDialog::Rejected);
+        // Open for as long as a user reads it, across the step change.
+        const int before = lode.CountCommand("RM");
+        WaitUntil([&] { return lode.PowerSetPoint() == 120 && lode.CountCommand("RM") >= before + 5; }, kWait);
+        WaitUntil([] { return false; }, 500);
+        pollsWhileOpen = lode.CountCommand("RM") - before;
+        return int(QDialog::Accepted);
+    };
+    clock.when = [&] { return driver->LastCommand == "RM"; };
+    clock.during = [&] { form->actnAbout->trigger(); };
+    ASSERT_TRUE(WaitUntil([&] { return pollsWhileOpen >= 0; }, kWait));
+    EXPECT_GE(pollsWhileOpen, 5);
+    EXPECT_EQ(lode.PowerSetPoint(), 120);
+    const QList<int64_t> first = Times("SP80"), second = Times("SP120");
+    ASSERT_EQ(first.size(), 1);
+    ASSERT_EQ(second.size(), 1);
+    // Three seconds after the first step's set-point, give or take a poll.
+    EXPECT_NEAR(double(second[0] - first[0]), 3000.0, 400.0);
+    prompter.runDialog = nullptr;
+}
+
+// The recovery choice opened while a poll waits: the device enters recovery meanwhile and the
+// level's end position reaches the ergometer while the choice is still open.
+TEST_F(BoxDuringAPollTest, RecoveryChoiceOpenDuringAPollLetsTheEndPositionOut)
+{
+    StartLodeRun(600);
+    TLodeErgometer *driver = form->LiveRun().LodeErgometer;
+    bool endPositionWhileOpen = false;
+    bool asked = false;
+    prompter.runDialog = [&](QDialog *d) {
+        auto *recovery = qobject_cast<TdlgRecoveryMode *>(d);
+        if (!recovery)
+            return int(QDialog::Rejected);
+        asked = true;
+        Screen(23, 3, 200);
+        endPositionWhileOpen = WaitUntil([&] { return lode.PowerSetPoint() == 0; }, kWait);
+        recovery->PeakBtn->click();
+        return int(TdlgRecoveryMode::mrYes);
+    };
+    clock.when = [&] { return driver->LastCommand == "RM"; };
+    clock.during = [&] { form->CommandEndCurrentMode->trigger(); };
+    ASSERT_TRUE(WaitUntil([&] { return asked; }, kWait));
+    EXPECT_TRUE(endPositionWhileOpen);
+    prompter.runDialog = nullptr;
 }

@@ -1,4 +1,7 @@
 #include "EquipmentEmulators.h"
+
+#include "WaitUntil.h"
+#include <QTimer>
 #include "PtyPair.h"
 
 #include <cerrno>
@@ -40,6 +43,12 @@ TEquipmentEmulator::~TEquipmentEmulator()
 void TEquipmentEmulator::Shutdown()
 {
     StopLine();
+}
+
+void TEquipmentEmulator::Unplug()
+{
+    StopLine();
+    HangUp();
 }
 
 void TEquipmentEmulator::ReleaseLate()
@@ -194,17 +203,45 @@ void TEquipmentEmulator::Run()
 
 // ---- The reply window measured by the line ----
 
-void TQuietLineReplyClock::WaitReplyWindow(const QString &port, int ms)
+bool TQuietLineReplyClock::WindowMayEnd(const QString &port)
 {
-    WaitForReplyOrQuietLine(port, ms, [] { return false; });
+    const TPtyEmulatorLine *line = TPtyEmulatorLine::OnPort(port);
+    return !line || line->IsLineQuiet();
 }
 
-void TInterveningClock::WaitReplyWindow(const QString &port, int ms)
+void TInterveningClock::WindowOpened(const QString &)
 {
     if (during && (!when || when()))
         if (auto act = std::exchange(during, nullptr))
-            act();
-    QuietLineReplyClock().WaitReplyWindow(port, ms);
+            QTimer::singleShot(0, [act] { act(); });
+}
+
+bool SettleDriver(const TExerciseDevice &driver, int timeoutMs)
+{
+    return WaitUntil([&] { return driver.Idle(); }, timeoutMs);
+}
+
+bool AnsweredOk(const std::function<void(TCommandDone)> &send, int timeoutMs)
+{
+    bool done = false, ok = false;
+    send([&](bool answered) {
+        done = true;
+        ok = answered;
+    });
+    WaitUntil([&] { return done; }, timeoutMs);
+    return ok;
+}
+
+float ReadingOf(const std::function<void(TReadingDone)> &read, int timeoutMs)
+{
+    bool done = false;
+    float value = -1.0f;
+    read([&](float v) {
+        done = true;
+        value = v;
+    });
+    WaitUntil([&] { return done; }, timeoutMs);
+    return value;
 }
 
 TQuietLineReplyClock &QuietLineReplyClock()

@@ -49,6 +49,8 @@ public:
     void SetFault(Fault fault, int count = -1, const QByteArray &onlyFor = QByteArray());
     // Sends the replies the Late fault held back.
     void ReleaseLate();
+    // The adapter is pulled: the line hangs up and nothing answers any more.
+    void Unplug();
 
     // Bytes sent unasked (noise on the line).
     void SendUnasked(const QByteArray &bytes);
@@ -91,19 +93,19 @@ private:
 
 // A driver's reply window ended by the line: it lasts its real time and, beyond that, until the
 // emulator on the driver's port has answered and the driver has read every reply byte. Ports
-// without an emulator wait real time.
+// without an emulator end with their real time.
 class TQuietLineReplyClock : public TReplyClock
 {
 public:
-    void WaitReplyWindow(const QString &port, int ms) override;
+    bool WindowMayEnd(const QString &port) override;
 };
-// A quiet-line clock that runs something once inside a reply window, as a user's click, a
-// timer or a device frame would while a driver waits: the next window, or the first one for
-// which when() holds (for example: the emulator has just held a poll's reply back).
-struct TInterveningClock : TReplyClock {
+// A quiet-line clock that runs something once while a reply window is open, from the event
+// loop, as a user's click, a timer or a device frame would: in the next window, or the first
+// one for which when() holds (for example: the emulator has just held a poll's reply back).
+struct TInterveningClock : TQuietLineReplyClock {
     std::function<void()> during;
     std::function<bool()> when;
-    void WaitReplyWindow(const QString &port, int ms) override;
+    void WindowOpened(const QString &port) override;
 };
 // The one such clock; drivers in tests use it (UseQuietLineReplyClock).
 TQuietLineReplyClock &QuietLineReplyClock();
@@ -113,6 +115,13 @@ void UseQuietLineReplyClock(const Drivers &drivers)
     for (TExerciseDevice *d : drivers)
         d->ReplyClock = &QuietLineReplyClock();
 }
+
+// Runs the event loop until the driver has nothing queued or out; false after timeoutMs.
+bool SettleDriver(const TExerciseDevice &driver, int timeoutMs = 30000);
+// Runs the event loop until the command started by send has been answered (or not); its ok.
+bool AnsweredOk(const std::function<void(TCommandDone)> &send, int timeoutMs = 30000);
+// The same for a reading: its value.
+float ReadingOf(const std::function<void(TReadingDone)> &read, int timeoutMs = 30000);
 
 // A Lode ergometer (or Velotron) at an address: "address,command" CR; answers ACK, readings,
 // version and serial number; commands for other addresses go unanswered.

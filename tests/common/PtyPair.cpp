@@ -1,4 +1,6 @@
 #include "PtyPair.h"
+
+#include <QFileInfo>
 #include "WaitUntil.h"
 
 #include <QCoreApplication>
@@ -87,8 +89,10 @@ QString MissingPortPath()
 
 TPtyEmulatorLine *TPtyEmulatorLine::OnPort(const QString &slavePath)
 {
+    // A link to the line (a port name that stays while the line behind it changes) is the line.
+    const QString target = QFileInfo(slavePath).isSymLink() ? QFileInfo(slavePath).canonicalFilePath() : slavePath;
     for (TPtyEmulatorLine *line : std::as_const(g_lines))
-        if (line->m_slavePath == slavePath)
+        if (line->m_slavePath == slavePath || line->m_slavePath == target)
             return line;
     return nullptr;
 }

@@ -51,14 +51,36 @@ struct TRig {
         driver.OnStatus = [this](const QString &text) { status.append(text); };
         driver.OnSilenceChanged = [this](bool silent) { silences.append(silent); };
     }
-    // Started with the poll off, so every exchange in a test is one the test asked for.
+    // Started with the poll off, so every exchange in a test is one the test asked for; each
+    // step below returns once its commands have been answered.
     bool Start()
     {
         const bool ok = driver.Start();
         driver.SetPollEnabled(false);
+        SettleDriver(driver);
         return ok;
     }
+    bool Load(TWorkLoad load, bool manual = false)
+    {
+        return AnsweredOk([&](TCommandDone done) { driver.SetWorkLoad(load, manual, std::move(done)); });
+    }
+    void Poll()
+    {
+        driver.PollTimerTick();
+        SettleDriver(driver);
+    }
+    void Stop()
+    {
+        driver.Stop();
+        SettleDriver(driver);
+    }
 };
+
+template <class Driver>
+bool Power(TRig<Driver> &rig, int watts)
+{
+    return AnsweredOk([&](TCommandDone done) { rig.driver.SetPower(watts, std::move(done)); });
+}
 
 QByteArray Bytes(std::initializer_list<int> codes, const char *tail = "")
 {
@@ -291,11 +313,11 @@ TEST(EquipmentWire, LodeCommandsOnTheWire)
     ASSERT_TRUE(emulator.IsValid());
     TRig<TLodeErgometer> rig(emulator.SlavePath());
     ASSERT_TRUE(rig.Start());
-    EXPECT_TRUE(rig.driver.SetWorkLoad(TWorkLoad{150.9f, 20, 3, 0, {}}, false));
-    EXPECT_TRUE(rig.driver.SetWorkLoad(TWorkLoad{-20, 0, 0, 0, {}}, false));
+    EXPECT_TRUE(rig.Load(TWorkLoad{150.9f, 20, 3, 0, {}}));
+    EXPECT_TRUE(rig.Load(TWorkLoad{-20, 0, 0, 0, {}}));
     emulator.SetCadence(62);
-    rig.driver.PollTimerTick();
-    rig.driver.Stop();
+    rig.Poll();
+    rig.Stop();
     EXPECT_FALSE(rig.driver.IsPortOpen());
     EXPECT_EQ(RawLog(emulator), QList<QByteArray>({"0,TR\r", "0,SP0\r", "0,SP150\r", "0,SP0\r", "0,RM\r", "0,PM\r",
                                                     "0,MM\r"}));
@@ -325,7 +347,7 @@ TEST(EquipmentWire, LodeFaultsAreReportedNeverTakenAsDone)
     for (const Row &r : rows) {
         rig.status.clear();
         emulator.SetFault(r.fault, 1);
-        EXPECT_FALSE(rig.driver.SetPower(120)) << r.fault;
+        EXPECT_FALSE(Power(rig, 120)) << r.fault;
         EXPECT_EQ(rig.status, QStringList{r.status}) << r.fault;
         // The late or unended reply has reached the driver before the next row.
         emulator.ReleaseLate();
@@ -336,12 +358,17 @@ TEST(EquipmentWire, LodeFaultsAreReportedNeverTakenAsDone)
     // A reading that is not a number, or no reading, gives 0.
     emulator.SetCadence(70);
     emulator.SetFault(TEquipmentEmulator::NotANumber, 1);
-    EXPECT_FLOAT_EQ(rig.driver.ReadPower(), 0.0f);
+    auto power = [&](TReadingDone done) { rig.driver.ReadPower(std::move(done)); };
+    auto cadence = [&](TReadingDone done) { rig.driver.ReadCadence(std::move(done)); };
+    EXPECT_FLOAT_EQ(ReadingOf(power), 0.0f);
     emulator.SetFault(TEquipmentEmulator::Refuse, 1);
-    EXPECT_FLOAT_EQ(rig.driver.ReadCadence(), 0.0f);
-    EXPECT_FLOAT_EQ(rig.driver.ReadCadence(), 70.0f);
-    EXPECT_EQ(rig.driver.ReadVersion(), QStringLiteral("V2.31"));
-    rig.driver.Stop();
+    EXPECT_FLOAT_EQ(ReadingOf(cadence), 0.0f);
+    EXPECT_FLOAT_EQ(ReadingOf(cadence), 70.0f);
+    QString version;
+    rig.driver.ReadVersion([&](const QString &text) { version = text; });
+    SettleDriver(rig.driver);
+    EXPECT_EQ(version, QStringLiteral("V2.31"));
+    rig.Stop();
 }
 
 TEST(EquipmentWire, ErgoSanaShowsOnlyAcknowledgedPower)
@@ -349,27 +376,27 @@ TEST(EquipmentWire, ErgoSanaShowsOnlyAcknowledgedPower)
     TErgoSanaEmulator emulator;
     TRig<TErgoSanaErgometer> rig(emulator.SlavePath());
     ASSERT_TRUE(rig.Start());
-    EXPECT_TRUE(rig.driver.SetPower(7));
-    EXPECT_TRUE(rig.driver.SetPower(1000));
-    EXPECT_TRUE(rig.driver.SetWorkLoad(TWorkLoad{150.9f, 0, 0, 0, {}}, false));
+    EXPECT_TRUE(Power(rig, 7));
+    EXPECT_TRUE(Power(rig, 1000));
+    EXPECT_TRUE(rig.Load(TWorkLoad{150.9f, 0, 0, 0, {}}));
     EXPECT_EQ(rig.driver.PowerSetPoint, 150);
     emulator.SetFault(TEquipmentEmulator::Silence, 1);
-    EXPECT_FALSE(rig.driver.SetWorkLoad(TWorkLoad{200, 0, 0, 0, {}}, true));
+    EXPECT_FALSE(rig.Load(TWorkLoad{200, 0, 0, 0, {}}, true));
     EXPECT_EQ(rig.driver.PowerSetPoint, 150);
     EXPECT_EQ(rig.status, QStringList{"ErgoSana Ergometer did not acknowledge the set-point of 200 watts."});
     EXPECT_FLOAT_EQ(rig.driver.ManualOffset.Watts, 200);
     emulator.SetFault(TEquipmentEmulator::Refuse, 1);
-    EXPECT_FALSE(rig.driver.SetPower(180));
+    EXPECT_FALSE(Power(rig, 180));
     EXPECT_EQ(rig.driver.PowerSetPoint, 150);
-    EXPECT_TRUE(rig.driver.SetWorkLoad(TWorkLoad{-3, 0, 0, 0, {}}, false));
+    EXPECT_TRUE(rig.Load(TWorkLoad{-3, 0, 0, 0, {}}));
     emulator.SetCadence(55);
     emulator.SetFault(TEquipmentEmulator::NotANumber, 1);
-    rig.driver.PollTimerTick();
-    rig.driver.PollTimerTick();
+    rig.Poll();
+    rig.Poll();
     EXPECT_FLOAT_EQ(rig.driver.SpeedReadings[1], 0.0f);
     EXPECT_FLOAT_EQ(rig.driver.SpeedReadings[2], 55.0f);
     EXPECT_FLOAT_EQ(rig.driver.LoadReadings[2], 0.0f);
-    rig.driver.Stop();
+    rig.Stop();
     EXPECT_EQ(RawLog(emulator), QList<QByteArray>({"s\r\n", "W007\r\n", "W1000\r\n", "W150\r\n", "W200\r\n",
                                                     "W180\r\n", "W000\r\n", "D\r\n", "D\r\n", "F\r\n", "W000\r\n"}));
 }
@@ -381,7 +408,7 @@ TEST(EquipmentWire, SilentErgometerStartIsReported)
     TRig<TErgoSanaErgometer> rig(emulator.SlavePath());
     EXPECT_TRUE(rig.Start());
     EXPECT_EQ(rig.status, QStringList{"ErgoSana Ergometer did not answer the start commands."});
-    rig.driver.Stop();
+    rig.Stop();
 
     // A port that does not open leaves the driver idle and says why.
     const QString missing = MissingPortPath();
@@ -403,6 +430,7 @@ TEST(EquipmentWire, TreadmillStartStepsAndStop)
     // 10 kph, 2.75 %: speed in tenths of mph, grade to the half percent.
     TTestProtocol kph = OneStepProtocol(false, 0, true, 1, true, 0, 10, 2.75f);
     EXPECT_TRUE(rig.driver.ApplyProtocolStep(&kph));
+    SettleDriver(rig.driver);
     EXPECT_EQ(emulator.SpeedTenths(), 62);
     EXPECT_EQ(emulator.GradeTenths(), 30);
     EXPECT_TRUE(emulator.BeltRunning());
@@ -410,22 +438,23 @@ TEST(EquipmentWire, TreadmillStartStepsAndStop)
     // rpm is refused: no speed set-point, and the user learns why; the grade still goes out.
     TTestProtocol rpm = OneStepProtocol(false, 0, true, 2, true, 0, 60, 1);
     EXPECT_TRUE(rig.driver.ApplyProtocolStep(&rpm));
+    SettleDriver(rig.driver);
     EXPECT_EQ(emulator.SpeedTenths(), 62);
     EXPECT_EQ(emulator.GradeTenths(), 10);
     EXPECT_EQ(rig.status,
               QStringList{"Trackmaster Treadmill: the protocol's speed is not in mph or kph; no speed set-point sent."});
 
     // By hand, then a refusal and a silence.
-    EXPECT_TRUE(rig.driver.SetWorkLoad(TWorkLoad{0, 4.0f, 2.0f, 0, {}}, true));
+    EXPECT_TRUE(rig.Load(TWorkLoad{0, 4.0f, 2.0f, 0, {}}, true));
     EXPECT_NEAR(rig.driver.ManualOffset.Speed, 4.0f - 6.215f, 1e-3);
     rig.status.clear();
     emulator.SetFault(TEquipmentEmulator::Refuse, 1, Bytes({0xA4}));
-    EXPECT_FALSE(rig.driver.SetGrade(5));
+    EXPECT_FALSE(AnsweredOk([&](TCommandDone done) { rig.driver.SetGrade(5, std::move(done)); }));
     EXPECT_EQ(rig.status, QStringList({"NACK: Illegal Command", "Command Delay NACK (A4)"}));
-    rig.driver.PollTimerTick();
+    rig.Poll();
     EXPECT_FLOAT_EQ(rig.driver.SpeedReadings[1], 4.0f);
     EXPECT_FLOAT_EQ(rig.driver.LoadReadings[1], 2.0f);
-    rig.driver.Stop();
+    rig.Stop();
     EXPECT_EQ(RawLog(emulator),
               QList<QByteArray>({Bytes({0xAA}), Bytes({0xAC}), Bytes({0xAA}), Bytes({0xA3}, "0062"), Bytes({0xA1}),
                                  Bytes({0xA4}, "0030"), Bytes({0xA4}, "0010"), Bytes({0xA3}, "0040"), Bytes({0xA1}),
@@ -433,7 +462,7 @@ TEST(EquipmentWire, TreadmillStartStepsAndStop)
                                  Bytes({0xAA})}));
     // Closed: every command says so.
     rig.status.clear();
-    EXPECT_FALSE(rig.driver.SetSpeed(1));
+    EXPECT_FALSE(AnsweredOk([&](TCommandDone done) { rig.driver.SetSpeed(1, std::move(done)); }));
     EXPECT_EQ(rig.status.first(), QStringLiteral("Comm Not Open"));
 }
 
@@ -445,10 +474,11 @@ TEST(EquipmentWire, ErgometerProtocolStepsClampAndSkip)
     TTestProtocol watts = OneStepProtocol(true, 0, false, 0, false, 125, 0, 0);
     rig.driver.ManualOffset.Watts = -200;
     EXPECT_TRUE(rig.driver.ApplyProtocolStep(&watts));
+    SettleDriver(rig.driver);
     TTestProtocol percent = OneStepProtocol(true, 1, false, 0, false, 50, 0, 0);
     EXPECT_TRUE(rig.driver.ApplyProtocolStep(&percent));   // nothing to set in watts
     EXPECT_FALSE(rig.driver.ApplyProtocolStep(nullptr));
-    rig.driver.Stop();
+    rig.Stop();
     EXPECT_EQ(emulator.Commands(), QList<QByteArray>({"TR", "SP0", "SP0", "MM"}));
 }
 
@@ -465,20 +495,24 @@ TEST(EquipmentPort, StartingDriverTakesThePortOver)
     lode.PortName = lodeEmulator.SlavePath();
     ergo.PortName = ergoEmulator.SlavePath();
 
+    lode.ReplyClock = ergo.ReplyClock = &QuietLineReplyClock();
     ASSERT_TRUE(lode.Start());
     lode.SetPollEnabled(false);
+    SettleDriver(lode);
     EXPECT_EQ(port.Receiver(), &lode);
     // The ErgoSana starts on its own port although the Lode's is open, and gets its replies.
     ASSERT_TRUE(ergo.Start());
     ergo.SetPollEnabled(false);
     EXPECT_EQ(port.Receiver(), &ergo);
     EXPECT_EQ(port.Comm().PortName(), ergoEmulator.SlavePath());
-    EXPECT_TRUE(ergo.SetPower(90));
+    EXPECT_TRUE(AnsweredOk([&](TCommandDone done) { ergo.SetPower(90, std::move(done)); }));
     // The Lode no longer owns the port: its stop sends nothing to the ErgoSana.
     EXPECT_FALSE(lode.IsPortOpen());
     lode.Stop();
+    SettleDriver(lode);
     EXPECT_TRUE(ergo.IsPortOpen());
     ergo.Stop();
+    SettleDriver(ergo);
     EXPECT_EQ(lodeEmulator.Commands(), QList<QByteArray>({"TR", "SP0"}));
     EXPECT_EQ(ergoEmulator.Commands(), QList<QByteArray>({"s", "W090", "F", "W000"}));
 }
@@ -492,8 +526,8 @@ TEST(EquipmentPort, EndlessReplyLineStaysBounded)
     ASSERT_TRUE(WaitUntil([&] { return rig.driver.ReplyText.endsWith('Z'); }, 20000));
     EXPECT_LE(rig.driver.ReplyText.size(), TExerciseDevice::kMaxReplyBytes);
     // The line that never ended is no reply; the next command is answered as usual.
-    EXPECT_TRUE(rig.driver.SetPower(100));
-    rig.driver.Stop();
+    EXPECT_TRUE(Power(rig, 100));
+    rig.Stop();
 }
 
 TEST(EquipmentPort, SetPointDuringAPollGoesOutAfterIt)
@@ -504,19 +538,23 @@ TEST(EquipmentPort, SetPointDuringAPollGoesOutAfterIt)
     ASSERT_TRUE(rig.Start());
     TInterveningClock clock;
     rig.driver.ReplyClock = &clock;
-    bool result = true;
-    clock.during = [&] { result = rig.driver.SetWorkLoad(TWorkLoad{120, 0, 0, 0, {}}, true); };
-    rig.driver.PollTimerTick();
-    EXPECT_FALSE(result);   // not acknowledged yet when asked
-    rig.driver.Stop();
+    bool acknowledged = false, acknowledgedWhenAsked = true;
+    clock.during = [&] {
+        rig.driver.SetWorkLoad(TWorkLoad{120, 0, 0, 0, {}}, true, [&](bool ok) { acknowledged = ok; });
+        acknowledgedWhenAsked = acknowledged;
+    };
+    rig.Poll();
+    EXPECT_FALSE(acknowledgedWhenAsked);
+    EXPECT_TRUE(acknowledged);
+    rig.Stop();
     EXPECT_EQ(emulator.Commands(), QList<QByteArray>({"TR", "SP0", "RM", "PM", "SP120", "MM"}));
     EXPECT_EQ(emulator.PowerSetPoint(), 120);
     EXPECT_FALSE(rig.driver.IsPortOpen());
 }
 
-// A stop while a poll waits for its held-back reply goes out at once: the poll is abandoned,
+// A stop while a poll waits for its held-back reply goes out at once: the poll is dropped,
 // sends nothing more, changes no reading and reports nothing; a set-point asked for meanwhile
-// is dropped with it. Released in the same wait, the driver lives until the poll has unwound.
+// is dropped with it. Released there, the driver goes at once and sends nothing more.
 template <class Driver, class Emulator>
 void StopDuringAHeldPoll(const QByteArray &poll, const QList<QByteArray> &stop, bool release)
 {
@@ -533,38 +571,41 @@ void StopDuringAHeldPoll(const QByteArray &poll, const QList<QByteArray> &stop, 
         driver->DeviceAddress = 1;
     ASSERT_TRUE(driver->Start());
     driver->SetPollEnabled(false);
+    SettleDriver(*driver);
     driver->PollTimerTick();   // one answered poll: the readings to keep
+    SettleDriver(*driver);
     const int index = driver->ReadingIndex;
     const float load = driver->AverageLoad, speed = driver->AverageSpeed;
     driver->OnStatus = [&](const QString &text) { status.append(text); };
     emulator.ClearLog();
     emulator.SetFault(TEquipmentEmulator::Late, 1, poll);
     QList<QByteArray> sentByTheStop;
-    bool aliveInTheWait = false;
     clock.during = [&] {
         driver->SetWorkLoad(TWorkLoad{150, 4, 2, 0, {}}, true);
         driver->Stop();
+        // Out before the stop returns to the event loop: no wait of any kind stands before it.
+        emulator.WaitForCommand(stop.first(), 1, 10000);
         sentByTheStop = emulator.Commands();
         if (release)
             driver->Release();
-        aliveInTheWait = !driver.isNull();
     };
     driver->PollTimerTick();
-    EXPECT_EQ(sentByTheStop, QList<QByteArray>{poll} + stop);
-    EXPECT_TRUE(aliveInTheWait);
-    ASSERT_FALSE(driver.isNull());   // never deleted under its own feet
+    ASSERT_TRUE(WaitUntil([&] { return driver.isNull() || (driver->Idle() && !driver->IsPortOpen()); }, 30000));
+    EXPECT_EQ(sentByTheStop, QList<QByteArray>({poll, stop.first()}));
+    EXPECT_EQ(driver.isNull(), release);
     emulator.ReleaseLate();
+    // The stop commands are all there is, the late reply changes nothing.
+    EXPECT_TRUE(emulator.WaitForCommand(stop.last(), 1, 10000));
+    WaitUntil([] { return false; }, 100);
     EXPECT_EQ(emulator.Commands(), QList<QByteArray>{poll} + stop);
     EXPECT_TRUE(status.isEmpty()) << status.join('|').toStdString();
-    EXPECT_FALSE(driver->IsPortOpen());
+    if (release)
+        return;
     EXPECT_FALSE(driver->PollTimer->isActive());
     EXPECT_EQ(driver->ReadingIndex, index);
     EXPECT_EQ(driver->AverageLoad, load);
     EXPECT_EQ(driver->AverageSpeed, speed);
-    if (release)
-        EXPECT_TRUE(WaitUntil([&] { return driver.isNull(); }, 20000));
-    else
-        delete driver.data();
+    delete driver.data();
 }
 
 TEST(EquipmentPort, StopDuringAPollGoesOutAtOnce)
@@ -576,7 +617,7 @@ TEST(EquipmentPort, StopDuringAPollGoesOutAtOnce)
     }
 }
 
-// A driver released while none of its operations runs goes at once; its port stays.
+// A released driver goes at once; its port stays.
 TEST(EquipmentPort, IdleDriverIsReleasedAtOnce)
 {
     TdatSerialConnection port;
@@ -601,14 +642,14 @@ TEST(EquipmentPort, RealReplyWindowTakesNoReplyAfterIt)
         emulator.SetFault(fault, 1);
         QElapsedTimer elapsed;
         elapsed.start();
-        EXPECT_FALSE(rig.driver.SetPower(90)) << fault;
+        EXPECT_FALSE(Power(rig, 90)) << fault;
         EXPECT_GE(elapsed.elapsed(), TExerciseDevice::kReplyWaitMs) << fault;
     }
     // The late reply does arrive; its command had failed already.
     emulator.ReleaseLate();
     EXPECT_TRUE(WaitUntil([&] { return rig.driver.ReplyText.endsWith("1,\x06"); }, 20000));
     rig.driver.ReplyClock = &QuietLineReplyClock();
-    rig.driver.Stop();
+    rig.Stop();
 }
 
 // Two polls in a row without a reading make the equipment silent: its workload reads as zero
@@ -618,37 +659,38 @@ template <class Emulator, class Driver>
 void SilenceAndReturn(Emulator &emulator, TRig<Driver> &rig, float watts, float rpm)
 {
     for (int i = 0; i < 5; ++i)
-        rig.driver.PollTimerTick();
+        rig.Poll();
     auto load = [&] { return rig.driver.GetWorkLoad(); };
     EXPECT_FLOAT_EQ(load().Watts, watts);
     EXPECT_FLOAT_EQ(load().Speed, rpm);
 
     emulator.SetFault(TEquipmentEmulator::Silence);
-    rig.driver.PollTimerTick();
+    rig.Poll();
     EXPECT_FALSE(rig.driver.IsSilent());   // one missed poll is no silence
     EXPECT_FLOAT_EQ(load().Watts, watts);
-    rig.driver.PollTimerTick();
+    rig.Poll();
     EXPECT_TRUE(rig.driver.IsSilent());
     EXPECT_FLOAT_EQ(load().Watts, 0.0f);
     EXPECT_FLOAT_EQ(load().Speed, 0.0f);
-    rig.driver.PollTimerTick();
+    rig.Poll();
     EXPECT_EQ(rig.silences, QList<bool>{true});
 
     emulator.SetFault(TEquipmentEmulator::NoFault);
-    rig.driver.PollTimerTick();
+    rig.Poll();
     EXPECT_FALSE(rig.driver.IsSilent());
     EXPECT_EQ(rig.silences, QList<bool>({true, false}));
     EXPECT_FLOAT_EQ(load().Watts, watts);
     EXPECT_FLOAT_EQ(load().Speed, rpm);
 
-    // The port goes away under the running driver.
+    // The port goes away under the running driver, and does not come back.
     rig.driver.PollTimer->start(3600000);
+    rig.driver.PortName = MissingPortPath();
     rig.port.Comm().Close();
-    rig.driver.PollTimerTick();
-    rig.driver.PollTimerTick();
+    rig.Poll();
+    rig.Poll();
     EXPECT_TRUE(rig.driver.IsSilent());
     EXPECT_FLOAT_EQ(load().Watts, 0.0f);
-    rig.driver.Stop();
+    rig.Stop();
     EXPECT_FALSE(rig.driver.IsSilent());
 }
 
@@ -661,7 +703,7 @@ TEST(EquipmentSilence, SilentEquipmentReadsAsZeroUntilItAnswers)
         TRig<TLodeErgometer> rig(emulator.SlavePath());
         rig.driver.DeviceAddress = 1;
         ASSERT_TRUE(rig.Start());
-        ASSERT_TRUE(rig.driver.SetPower(75));
+        ASSERT_TRUE(Power(rig, 75));
         SilenceAndReturn(emulator, rig, 75, 60);
     }
     {
@@ -670,7 +712,7 @@ TEST(EquipmentSilence, SilentEquipmentReadsAsZeroUntilItAnswers)
         emulator.SetCadence(62);
         TRig<TErgoSanaErgometer> rig(emulator.SlavePath());
         ASSERT_TRUE(rig.Start());
-        ASSERT_TRUE(rig.driver.SetPower(75));
+        ASSERT_TRUE(Power(rig, 75));
         SilenceAndReturn(emulator, rig, 75, 62);
     }
 }
