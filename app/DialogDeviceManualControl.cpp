@@ -105,6 +105,12 @@ void TdlgDeviceManualControl::ShowFor(TExerciseDevice *driver, TTestProtocol *pr
     }
     btnPause->setText(protocol && protocol->Paused ? QStringLiteral("Resume Protocol") : QStringLiteral("Pause Protocol"));
     setFixedHeight(h - 24);
+    // It stays on top: placed at the window's right edge, it never covers the run's boxes,
+    // which open in the middle of the window.
+    if (!isVisible() && parentWidget()) {
+        const QRect owner = parentWidget()->window()->frameGeometry();
+        move(owner.right() - frameGeometry().width() - 16, owner.top() + 96);
+    }
     show();
     raise();
     ChangeCountdown = 0;

@@ -538,6 +538,15 @@ bool TLiveRun::ConfirmEndRunningTest(bool closing)
         return true;
     if (answer != (closing ? PromptYes : PromptOk))
         return false;
+    // A run that has not brought a sample yet leaves nothing to keep or store.
+    if (m_open.Test().TestRecord.Samples == 0) {
+        m_running = false;
+        m_runQuestions.CloseOpen();
+        StopLiveTest();
+        m_form.CloseCurrentTest(false);
+        m_form.SetStatusText(1, QString());
+        return true;
+    }
     // The samples received stay as the open test, for the save question that follows.
     if (!EndRunKeepingSamples(QStringLiteral("Test Ended By User, Samples Kept"))) {
         StopLiveTest();

@@ -446,7 +446,7 @@ void TSerialCommunications::RunEndOfTest()
     m_host->SetEndCurrentModeEnabled(false, QString::fromLatin1(DeviceTexts::EndModeHint));
     m_host->LogEvent(QStringLiteral("Downloading File Now"));
     m_host->SetStatusText(1, QStringLiteral("Retrieving Test"));
-    ProcessPendingEvents();
+    ProcessPendingEvents(false);
     if (m_host->LoadDownloadedTest(0) != 1) {
         // Nothing half-read is shown or stored; the live samples are kept instead.
         m_host->LogEvent(QStringLiteral("Download Failed"));
@@ -457,7 +457,7 @@ void TSerialCommunications::RunEndOfTest()
     m_host->ShowLoadedTest(true);
     m_host->LogEvent(QStringLiteral("Saving File Now"));
     m_host->SetStatusText(1, QStringLiteral("Saving Test"));
-    ProcessPendingEvents();
+    ProcessPendingEvents(false);
     m_host->ExecuteSaveDataBase();
     m_host->LogEvent(QStringLiteral("Saving Complete"));
     m_host->SetStatusText(1, QString());
@@ -484,7 +484,9 @@ bool TSerialCommunications::WaitUntil(int ms, const std::function<bool()> &done)
     // No answer comes over a port that went away.
     connect(this, &TSerialCommunications::PortLost, &loop, &QEventLoop::quit);
     timer.start(ms);
-    loop.exec();
+    // The device's answer and the port's events come in; a click waits until the answer did,
+    // so no command and no box of one sits inside the wait and holds the link up.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
     return done();
 }
 
@@ -508,7 +510,7 @@ void TSerialCommunications::Delay(int ms)
     if (m_clock)
         m_clock->WaitFor(ms, [] { return false; });
     else
-        WaitProcessingEvents(ms);
+        WaitProcessingEvents(ms, false);
 }
 
 // ---- senders
@@ -522,7 +524,7 @@ void TSerialCommunications::WriteBytes(const QByteArray &bytes)
     // The answer's wait starts once the frame has left the computer.
     for (int pass = 0; pass < 100 && m_transport->OutputBufferUsed() > 0; ++pass) {
         m_transport->DrainOutput(20);
-        ProcessPendingEvents();
+        ProcessPendingEvents(false);
     }
 }
 

@@ -168,7 +168,7 @@ void TStoredTestDownload::RetrieveAllTests()
         m_host.SetTestLoaded(true);
         m_host.SetModified(true);
         m_host.SetStatusText(0, QStringLiteral("Saving Rec ") + ofCount);
-        ProcessPendingEvents();
+        ProcessPendingEvents(false);
         if (m_host.FindInDataBase(test, false) > 0 && answer != TDeviceLinkHost::AnswerYesToAll
             && answer != TDeviceLinkHost::AnswerNoToAll)
             answer = m_host.AskOverwrite(QStringLiteral("Record ") + m_host.TestIdKey(test)

@@ -4,10 +4,17 @@
 #include <QEventLoop>
 #include <QTimer>
 
-void WaitProcessingEvents(int milliseconds)
+namespace {
+QEventLoop::ProcessEventsFlags Flags(bool userInput)
+{
+    return userInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
+}
+}
+
+void WaitProcessingEvents(int milliseconds, bool userInput)
 {
     if (milliseconds <= 0) {
-        ProcessPendingEvents();
+        ProcessPendingEvents(userInput);
         return;
     }
     QEventLoop loop;
@@ -16,11 +23,11 @@ void WaitProcessingEvents(int milliseconds)
     timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     timer.start(milliseconds);
-    loop.exec();
+    loop.exec(Flags(userInput));
 }
 
-void ProcessPendingEvents()
+void ProcessPendingEvents(bool userInput)
 {
     if (QCoreApplication::instance())
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::processEvents(Flags(userInput));
 }

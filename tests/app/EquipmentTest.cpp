@@ -538,3 +538,33 @@ TEST_F(EquipmentTest, SavesEquipmentPictures)
     form->LiveRun().RunningEquipment = nullptr;
     form->LiveRun().CurrentProtocol = nullptr;
 }
+
+// Stop Device sends the zero load and then the stop; the window closing while the zero load
+// waits for its answer (the drivers released) leaves the manual-control window nothing to reach.
+TEST_F(EquipmentTest, ManualStopWhileTheWindowClosesReachesNoGoneDriver)
+{
+    TTreadmillEmulator treadmill;
+    QPointer<TTrackmasterTreadmill> driver = form->LiveRun().TrackmasterTreadmill;
+    driver->PortName = treadmill.SlavePath();
+    TInterveningClock clock;
+    driver->ReplyClock = &clock;
+    ASSERT_TRUE(driver->Start());
+    driver->SetPollEnabled(false);
+    SettleDriver(*driver);
+    treadmill.ClearLog();
+    auto &dlg = form->Dialog<TdlgDeviceManualControl>();
+    dlg.Timer1->stop();
+    dlg.ShowFor(driver, nullptr);
+    const QByteArray zero = QByteArray(1, char(0xA3)) + "0000";
+    clock.when = [&] { return driver->LastCommand == zero; };
+    clock.during = [&] { form->close(); };
+    dlg.btnStop->click();
+    ASSERT_TRUE(WaitUntil([&] { return driver.isNull(); }, 20000));
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(dlg.Device, nullptr);
+    dlg.btnStop->click();   // nothing to reach any more
+    const QByteArray stop(1, char(0xAA));
+    EXPECT_TRUE(treadmill.WaitForCommand(stop, 1, 20000));
+    EXPECT_EQ(treadmill.Log().first().Command, zero);
+    EXPECT_EQ(treadmill.CountCommand(stop), 1);
+}

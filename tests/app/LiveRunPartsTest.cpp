@@ -29,6 +29,7 @@
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QtMath>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -265,6 +266,42 @@ TEST_F(PopupNotice, ANewNoticeWhileShownStartsAgainOverTheNewPanel)
     Settle();
     EXPECT_FALSE(popup->isVisible());
     EXPECT_EQ(popup->Shown, 0);
+}
+
+// The quit the window's close posts reaches the program's main loop even when it comes while
+// the notice grows or shrinks: the notice runs no event loop of its own, which would take the
+// posted quit away, and the program would stay alive without its window.
+TEST_F(PopupNotice, AQuitPostedWhileItGrowsOrShrinksIsNotTakenAway)
+{
+    struct QuitCounter : QObject {
+        int quits = 0;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (o == qApp && e->type() == QEvent::Quit) {
+                ++quits;
+                return true;   // the test program goes on
+            }
+            return false;
+        }
+    } counter;
+    qApp->installEventFilter(&counter);
+    QWidget *panel = Panel(QRect(30, 40, 180, 60));
+    const std::function<void()> moves[] = {
+        [&] { popup->ShowPopup(panel, QStringLiteral("m"), QStringLiteral("t"), 60000); },
+        [&] { popup->JvXPToolButton1->click(); },
+    };
+    for (const auto &move : moves) {
+        counter.quits = 0;
+        QTimer::singleShot(30, qApp, [] { QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit)); });
+        move();
+        // Only the main loop's way of taking events: no event loop of the test's own.
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 1000 && (counter.quits == 0 || popup->Animating()))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(counter.quits, 1);
+    }
+    qApp->removeEventFilter(&counter);
 }
 
 // A short, valid PCM wave file.

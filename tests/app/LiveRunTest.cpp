@@ -864,6 +864,16 @@ TEST_F(LiveRunTest, EquipmentWithoutAProtocolGetsTheManualControlAndFillsTheSamp
     auto &manual = form->Dialog<TdlgDeviceManualControl>();
     EXPECT_TRUE(manual.isVisible());
     EXPECT_EQ(manual.Device, &driver);
+    // Always on top, it stays clear of the start question, which opens over the window's middle.
+    QMessageBox start(QMessageBox::Question, QString(), QStringLiteral("Press OK to start the test."), QMessageBox::Ok,
+                      form.get());
+    start.show();
+    ProcessPendingEvents();
+    EXPECT_FALSE(manual.frameGeometry().intersects(start.frameGeometry()))
+        << manual.frameGeometry().x() << "," << manual.frameGeometry().y() << " / " << start.frameGeometry().x() << ","
+        << start.frameGeometry().y();
+    EXPECT_TRUE(form->frameGeometry().contains(manual.frameGeometry()));
+    start.hide();
     EXPECT_TRUE(form->LiveRun().tmrUpdateEquipementReadings->isActive());
     // Readings as the polls would have averaged them.
     driver.SetPollEnabled(false);
@@ -1264,4 +1274,34 @@ TEST_F(BoxDuringAPollTest, RecoveryChoiceOpenDuringAPollLetsTheEndPositionOut)
     ASSERT_TRUE(WaitUntil([&] { return asked; }, kWait));
     EXPECT_TRUE(endPositionWhileOpen);
     prompter.runDialog = nullptr;
+}
+
+// A run ended before its first sample (a close within a second of the start) leaves nothing to
+// keep: no save question, nothing stored, and the program goes on or ends as asked.
+TEST_F(LiveRunTest, RunEndedBeforeItsFirstSampleOffersNothingToStore)
+{
+    const struct {
+        const char *command;
+        std::function<void()> run;
+        bool closesWindow;
+    } rows[] = {
+        {"File Close", [&] { form->FileClose->trigger(); }, false},
+        {"window", [&] { form->close(); }, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.command);
+        ASSERT_TRUE(Start(ttTreadmill, -1, -1));
+        Screen(23, 2, 1);
+        prompter.asked.clear();
+        prompter.answers = {PromptYes};
+        row.run();
+        ASSERT_EQ(prompter.asked.size(), 1);
+        EXPECT_EQ(prompter.asked[0].text, QStringLiteral("A test is running. End it?"));
+        EXPECT_FALSE(form->LiveRun().Running());
+        EXPECT_FALSE(form->OpenTest().Loaded());
+        EXPECT_EQ(form->isVisible(), !row.closesWindow);
+    }
+    ASSERT_TRUE(DBase->OpenProgramDataBase());
+    EXPECT_EQ(DBase->Exec(QStringLiteral("select COUNT(*) from TEST_RESULTS;"), true), 0);
+    DBase->Close();
 }

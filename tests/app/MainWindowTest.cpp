@@ -543,3 +543,22 @@ TEST_F(MainWindowTest, ToolBarButtonsTakeNoFocus)
     for (QToolButton *b : buttons)
         EXPECT_EQ(b->focusPolicy(), Qt::NoFocus) << b->text().toStdString();
 }
+
+// A closed window is gone for good: it says so once (the program ends on it), a second start
+// of the program does not bring it back, and its equipment commands reach no driver.
+TEST_F(MainWindowTest, ClosedWindowEndsTheProgramAndNeverComesBack)
+{
+    int closed = 0;
+    QObject::connect(form.get(), &TMainForm::Closed, [&] { ++closed; });
+    form->show();
+    ASSERT_TRUE(form->close());
+    EXPECT_EQ(closed, 1);
+    form->RestoreFromSecondInstance();
+    EXPECT_FALSE(form->isVisible());
+    for (QAction *a : {form->actnSetupLode, form->actnSetupErgoSana, form->actnSetupVelotron, form->actnSetupTrackmaster,
+                       form->actnOverrideProtocol})
+        a->trigger();
+    EXPECT_TRUE(prompter.dialogs.isEmpty());
+    form.reset();
+    EXPECT_EQ(closed, 1);
+}

@@ -10,9 +10,12 @@
 #include "platform/serial/SerialPort.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -714,5 +717,59 @@ TEST(EquipmentSilence, SilentEquipmentReadsAsZeroUntilItAnswers)
         ASSERT_TRUE(rig.Start());
         ASSERT_TRUE(Power(rig, 75));
         SilenceAndReturn(emulator, rig, 75, 62);
+    }
+}
+
+// The equipment's adapter is pulled and plugged in again on the same port name: the running
+// driver falls silent, opens the port again once it is back, sends the load the run is at,
+// polls, and is heard again.
+template <class Emulator, class Driver>
+void DropoutAndReturn(const std::function<void(Driver &)> &setLoad, const QByteArray &setPoint,
+                      const QByteArray &poll)
+{
+    QTemporaryDir dir;
+    const QString port = dir.filePath(QStringLiteral("equipment"));
+    auto first = std::make_unique<Emulator>();
+    ASSERT_TRUE(QFile::link(first->SlavePath(), port));
+    TRig<Driver> rig(port);
+    if constexpr (std::is_same_v<Driver, TLodeErgometer>)
+        rig.driver.DeviceAddress = 1;
+    ASSERT_TRUE(rig.driver.Start());
+    setLoad(rig.driver);
+    ASSERT_TRUE(WaitUntil([&] { return first->CountCommand(poll) >= 2; }, 20000));
+
+    first->Unplug();
+    ASSERT_TRUE(WaitUntil([&] { return rig.driver.IsSilent(); }, 20000));
+    // Gone for a while: it stays silent and asks nobody.
+    WaitUntil([] { return false; }, 1500);
+    EXPECT_TRUE(rig.driver.IsSilent());
+
+    Emulator second;
+    QFile::remove(port);
+    ASSERT_TRUE(QFile::link(second.SlavePath(), port));
+    QElapsedTimer back;
+    back.start();
+    EXPECT_TRUE(WaitUntil([&] { return !rig.driver.IsSilent(); }, 20000));
+    EXPECT_LT(back.elapsed(), 5000);
+    const QList<QByteArray> commands = second.Commands();
+    ASSERT_FALSE(commands.isEmpty());
+    EXPECT_EQ(commands.first(), setPoint);
+    EXPECT_TRUE(commands.contains(poll));
+    EXPECT_EQ(rig.silences, QList<bool>({true, false}));
+    rig.Stop();
+}
+
+TEST(EquipmentPort, DriverComesBackAfterADropout)
+{
+    {
+        SCOPED_TRACE("Lode");
+        DropoutAndReturn<TLodeEmulator, TLodeErgometer>(
+            [](TLodeErgometer &d) { d.SetWorkLoad(TWorkLoad{120, 0, 0, 0, {}}, true); }, "SP120", "RM");
+    }
+    {
+        SCOPED_TRACE("Treadmill");
+        DropoutAndReturn<TTreadmillEmulator, TTrackmasterTreadmill>(
+            [](TTrackmasterTreadmill &d) { d.SetWorkLoad(TWorkLoad{0, 3.5f, 2, 0, {}}, true); },
+            Bytes({0xA3}, "0035"), Bytes({0xC1}));
     }
 }
