@@ -191,7 +191,9 @@ QString HeightText(const TPatientInformation &test, bool byCm)
 
 QString RangeText(int low, int high)
 {
-    return low == 0 ? QStringLiteral("*****") : FormatC("%d-%d", low, high);
+    // A threshold marker set in the rest phase leaves a zone's stored bounds the wrong way
+    // round; the range still reads from the smaller to the larger.
+    return low == 0 ? QStringLiteral("*****") : FormatC("%d-%d", std::min(low, high), std::max(low, high));
 }
 
 void AddSectionHeading(TReportBand &band, int y, const QString &text, int x, int ruleWidth)

@@ -59,7 +59,7 @@ QFont ReportFont(const QString &family, int points, bool bold = false, bool ital
 QString WeightText(const TPatientInformation &test);
 // "178 cm (5 ft 10 in)", or "*****" without a height (in inches, or in cm when byCm).
 QString HeightText(const TPatientInformation &test, bool byCm = false);
-// "%d-%d" of a zone's bounds, or "*****" when the lower bound is 0.
+// "%d-%d" of a zone's bounds, the smaller first, or "*****" when the stored lower bound is 0.
 QString RangeText(int low, int high);
 
 // The right end of the plain-paper reports' rules, where their texts end.
