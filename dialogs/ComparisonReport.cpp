@@ -10,6 +10,7 @@
 #include <QAbstractSeries>
 #include <QChart>
 #include <QValueAxis>
+#include <algorithm>
 
 TrptCompare::TrptCompare()
 {
@@ -29,9 +30,11 @@ TrptCompare::TrptCompare()
 
     bndLoopTab = Report.AddBand(TBandKind::Loop, 24);
     const int x[6] = {40, 204, 300, 396, 492, 588};
+    // A cell too narrow for a customer's name takes as many lines as it needs, and its row
+    // grows to hold them.
     for (int k = 0; k < 6; ++k) {
-        lblTab[k] = bndLoopTab->AddLabel(x[k], 4, QString(), Report.Font);
-        lblTab[k]->SetFixedWidth(k == 0 ? 162 : 95, Qt::AlignLeft);
+        Cells[k] = AddTextLines(*bndLoopTab, x[k], 4, Report.Font, k == 0 ? 162 : 95, kCellDepth, kCellLines);
+        lblTab[k] = Cells[k].Labels[0];
     }
     bndLoopTab->BeforePrint = [this](bool &) { bndLoopTabBeforePrint(); };
 
@@ -81,8 +84,12 @@ void TrptCompare::ReportBeforePrint()
 
 void TrptCompare::bndLoopTabBeforePrint()
 {
-    for (int k = 0; k < 6; ++k)
-        lblTab[k]->SetText(m_dialog ? m_dialog->CellText(k, RowCounter) : QString());
+    int bottom = 0;
+    for (int k = 0; k < 6; ++k) {
+        Cells[k].SetText(m_dialog ? m_dialog->CellText(k, RowCounter) : QString());
+        bottom = std::max(bottom, Cells[k].Bottom());
+    }
+    bndLoopTab->Height = std::max(24, bottom + 4);
     ++RowCounter;
 }
 

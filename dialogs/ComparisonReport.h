@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/Report.h"
+#include "reports/ReportCommon.h"
 
 struct TReportInputs;
 class TChart;
@@ -31,7 +32,10 @@ public:
     TReportBand *bndLoopChart = nullptr;
     TReportImage *imgLogo = nullptr;
     TReportRichText *rmOfficeInfo = nullptr;
-    TReportLabel *lblTab[6] = {};   // lblTab0 .. lblTab5
+    // The cells of a row, lblTab0 .. lblTab5 their first lines.
+    TTextLines Cells[6];
+    TReportLabel *lblTab[6] = {};
+    static constexpr int kCellLines = 5, kCellDepth = 66;
     TReportChart *QRChart1 = nullptr;
     int RowCounter = 0;
     int ChartCounter = 0;

@@ -40,16 +40,17 @@ TFitnessProfileRpt::TFitnessProfileRpt()
     rule(4, 36, 709);
     // Customer block; the three names stand on lines, each keeping to its line.
     label(24, 48, QStringLiteral("Name:"));
-    lblPatName = label(64, 48, QString());
-    lblPatName->SetMaxWidth(185);
+    // A long name takes two lines that end on its rule, below the title's rule.
+    PatName = AddTextLines(*b, 64, 48, font, 185, 20, 2, true);
+    lblPatName = PatName.Labels[0];
     b->Add<TReportShape>(TShapeKind::HorzLine, 64, 60, 185, 1);
     label(272, 48, QStringLiteral("Date:"));
     lblDate = label(312, 48, QString());
     lblDate->SetMaxWidth(109);
     b->Add<TReportShape>(TShapeKind::HorzLine, 312, 60, 109, 1);
     label(448, 48, QStringLiteral("Trainer:"));
-    lblTrainerName = label(508, 48, QString());
-    lblTrainerName->SetMaxWidth(185);
+    TrainerName = AddTextLines(*b, 508, 48, font, 185, 20, 2, true);
+    lblTrainerName = TrainerName.Labels[0];
     b->Add<TReportShape>(TShapeKind::HorzLine, 508, 60, 185, 1);
     label(24, 76, QStringLiteral("Height:"));
     lblHeight = label(76, 76, QString());
@@ -173,8 +174,8 @@ void TFitnessProfileRpt::Fill(const TPatientInformation &test)
     const TPulsavoTestRecord &r = test.TestRecord;
     Report.FileName = ReportFileName(QStringLiteral("VO2 Text Report"), test);
     Header.Fill(test, true);
-    lblPatName->SetText(FormatPersonName(test.Patient, 0));
-    lblTrainerName->SetText(FormatPersonName(test.Trainer, 0));
+    PatName.SetText(FormatPersonName(test.Patient, 0));
+    TrainerName.SetText(FormatPersonName(test.Trainer, 0));
     lblDate->SetText(FormatLongDateTime(test.DateTime, true));
     lblAge->SetText(FormatFixedPoint(r.Age, 0));
     lblGender->SetText(GenderName(r.Gender));

@@ -23,6 +23,9 @@ public:
     TReport Report;
     TReportBand *bndZones = nullptr, *bndNotes = nullptr, *bndResults = nullptr;
     TContinuationHeader Header;
+    // The customer and the trainer, on two lines when one is too long; lblPatName and
+    // lblTrainerName are their first lines.
+    TTextLines PatName, TrainerName;
     TReportLabel *lblPatName = nullptr, *lblDate = nullptr, *lblTrainerName = nullptr;
     TReportLabel *lblHeight = nullptr, *lblAge = nullptr, *lblGender = nullptr;
     TReportLabel *lblWeight = nullptr, *lblTestType = nullptr, *lblTestID = nullptr;

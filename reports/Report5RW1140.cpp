@@ -4,6 +4,8 @@
 #include "records/GeneralFunctions.h"
 #include "records/PatientInformation.h"
 
+#include <algorithm>
+
 Trpt5RW1140::Trpt5RW1140()
     : TExerciseFormBase(QStringLiteral("5RW1163"), 3.0)
 {
@@ -58,11 +60,13 @@ void Trpt5RW1140::Fill(const TPatientInformation &test)
     FillCustomer(test, false);
     lblSerialNumber->SetText(FormatFixedPoint(r.Serial_Num, 0));
     auto bound = [](int v) { return v == 0 ? QStringLiteral("*****") : QString::number(v); };
+    // The smaller bound on the lower line, as the ranges of the other forms read.
     for (int z = 0; z < kZoneCount; ++z) {
-        lblZoneHighHR[z]->SetText(bound(r.HR_Zone[z].High));
-        lblZoneHighCals[z]->SetText(bound(r.Cal_Zone[z].High));
-        lblZoneLowHR[z]->SetText(bound(r.HR_Zone[z].Low));
-        lblZoneLowCals[z]->SetText(bound(r.Cal_Zone[z].Low));
+        const TZoneBounds hr = r.HR_Zone[z], cal = r.Cal_Zone[z];
+        lblZoneHighHR[z]->SetText(bound(std::max(hr.Low, hr.High)));
+        lblZoneHighCals[z]->SetText(bound(std::max(cal.Low, cal.High)));
+        lblZoneLowHR[z]->SetText(bound(std::min(hr.Low, hr.High)));
+        lblZoneLowCals[z]->SetText(bound(std::min(cal.Low, cal.High)));
     }
     FillRecovery(test);
     FillKeyValues(test);

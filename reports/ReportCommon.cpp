@@ -12,7 +12,9 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
+#include <vector>
 
 void LoadOfficeInformation(TReportRichText &rich, const QString &path)
 {
@@ -62,45 +64,167 @@ void LoadLogo(TReportImage &image, const QString &path)
 
 namespace {
 
-// A text that does not fit its line even shrunk, cut at the blank that best balances the two
-// halves, or in the middle when no blank gives halves that fit.
-std::pair<QString, QString> Halves(const QString &text, const QFont &font, double width)
-{
-    const QFontMetricsF fm(font, ReportMeasureDevice());
-    qsizetype best = -1;
-    double bestWidth = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != QLatin1Char(' '))
-            continue;
-        const double w = std::max(fm.horizontalAdvance(text.left(i)), fm.horizontalAdvance(text.mid(i + 1)));
-        if (best < 0 || w < bestWidth) {
-            best = i;
-            bestWidth = w;
-        }
-    }
-    if (best >= 0 && bestWidth <= width)
-        return {text.left(best), text.mid(best + 1)};
-    const qsizetype half = (text.size() + 1) / 2;
-    return {text.left(half), text.mid(half)};
-}
+// Where a text may break: after the character at each position a break falls, and whether the
+// break drops that character (a blank) or keeps it (a hyphen, or any letter of a word too long
+// for the line).
+struct TBreak {
+    qsizetype At;
+    bool Drops;
+};
 
-// The largest size, from the font's own down to 6 points, at which both halves fit the line's
-// length and two lines fit the depth.
-QFont TwoLineFont(const QString &first, const QString &second, const QFont &font, double width, double depth)
+// The split of the text at the breaks into at most count lines whose widest is the narrowest:
+// that width and the lines.
+std::pair<double, QStringList> BalancedLines(const QString &text, const QList<TBreak> &breaks, int count,
+                                             const QFontMetricsF &fm)
 {
-    QFont f = font;
-    const double size = font.pointSizeF() > 0 ? font.pointSizeF() : 8.0;
-    for (double points = size; points >= 6.0 - 1e-9; points -= 0.5) {
-        f.setPointSizeF(points);
-        const QFontMetricsF fm(f, ReportMeasureDevice());
-        if (2 * fm.height() <= depth && fm.horizontalAdvance(first) <= width && fm.horizontalAdvance(second) <= width)
-            return f;
+    // Piece k runs from the end of break k - 1 to break k; a line joins pieces i to j.
+    const qsizetype n = breaks.size() + 1;
+    auto line = [&](qsizetype i, qsizetype j) {
+        const qsizetype from = i == 0 ? 0 : breaks[i - 1].At + 1;
+        const qsizetype to = j == n - 1 ? text.size() : breaks[j].At + (breaks[j].Drops ? 0 : 1);
+        return text.mid(from, to - from);
+    };
+    std::vector<double> widths(size_t(n * n), -1);
+    auto width = [&](qsizetype i, qsizetype j) {
+        double &w = widths[size_t(i * n + j)];
+        if (w < 0)
+            w = fm.horizontalAdvance(line(i, j));
+        return w;
+    };
+    constexpr double kNone = std::numeric_limits<double>::max();
+    // best[k][j]: the narrowest widest line of pieces 0..j on k + 1 lines; start[k][j]: the
+    // first piece of the last of those lines.
+    const int lines = int(std::clamp<qsizetype>(count, 1, n));
+    std::vector<std::vector<double>> best(size_t(lines), std::vector<double>(size_t(n), kNone));
+    std::vector<std::vector<qsizetype>> start(size_t(lines), std::vector<qsizetype>(size_t(n), 0));
+    for (qsizetype j = 0; j < n; ++j)
+        best[0][size_t(j)] = width(0, j);
+    for (int k = 1; k < lines; ++k)
+        for (qsizetype j = k; j < n; ++j)
+            for (qsizetype i = k; i <= j; ++i) {
+                const double w = std::max(best[size_t(k - 1)][size_t(i - 1)], width(i, j));
+                if (w < best[size_t(k)][size_t(j)]) {
+                    best[size_t(k)][size_t(j)] = w;
+                    start[size_t(k)][size_t(j)] = i;
+                }
+            }
+    // The fewest lines of the narrowest.
+    int k = 0;
+    for (int c = 1; c < lines; ++c)
+        if (best[size_t(c)][size_t(n - 1)] < best[size_t(k)][size_t(n - 1)])
+            k = c;
+    const double widest = best[size_t(k)][size_t(n - 1)];
+    QStringList out;
+    for (qsizetype j = n - 1; k >= 0; --k) {
+        const qsizetype i = k == 0 ? 0 : start[size_t(k)][size_t(j)];
+        out.prepend(line(i, j));
+        j = i - 1;
     }
-    f.setPointSizeF(std::min(size, 6.0));
-    return f;
+    return {widest, out};
 }
 
 } // namespace
+
+TBrokenLines BreakLines(const QString &text, const QFont &font, double width, double depth, int maxLines,
+                        bool wholePixels)
+{
+    // Blanks first; after hyphens only where a blank leaves a part too long, and inside a word
+    // only where even that does not do.
+    QList<TBreak> blanks, hyphens, letters;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char(' ')) {
+            blanks.append({i, true});
+            hyphens.append({i, true});
+        } else if (text[i] == QLatin1Char('-') && i + 1 < text.size() && text[i + 1] != QLatin1Char(' ')) {
+            hyphens.append({i, false});
+        }
+        if (i + 1 < text.size())
+            letters.append({i, text[i] == QLatin1Char(' ')});
+    }
+    const double size = font.pointSizeF() > 0 ? font.pointSizeF() : 8.0;
+    const double smallest = std::min(size, 6.0);
+    auto linesAt = [&](const QFontMetricsF &fm) {
+        const double pitch = wholePixels ? std::ceil(fm.height()) : fm.height();
+        return std::min(maxLines, 1 + int(std::floor((depth - fm.height()) / pitch + 1e-9)));
+    };
+    TBrokenLines out;
+    out.Font = font;
+    for (const QList<TBreak> *breaks : {&blanks, &hyphens, &letters}) {
+        for (double points = size; points >= smallest - 1e-9; points -= 0.5) {
+            out.Font.setPointSizeF(points);
+            const QFontMetricsF fm(out.Font, ReportMeasureDevice());
+            const int count = linesAt(fm);
+            if (count < 1)
+                continue;
+            for (int lines = 1; lines <= count; ++lines) {
+                auto [widest, split] = BalancedLines(text, *breaks, lines, fm);
+                if (widest <= width) {
+                    out.Lines = split;
+                    out.Pitch = wholePixels ? std::ceil(fm.height()) : fm.height();
+                    return out;
+                }
+            }
+        }
+    }
+    // Not even so: the smallest size, as many lines as the depth holds, each cut to the width.
+    out.Font.setPointSizeF(smallest);
+    const QFontMetricsF fm(out.Font, ReportMeasureDevice());
+    out.Lines = BalancedLines(text, letters, std::max(1, linesAt(fm)), fm).second;
+    out.Pitch = wholePixels ? std::ceil(fm.height()) : fm.height();
+    return out;
+}
+
+void TTextLines::SetText(const QString &text)
+{
+    m_text = text;
+    for (TReportLabel *l : Labels) {
+        l->SetFont(Font);
+        l->SetText(QString());
+        l->Top = Top;
+    }
+    if (Labels.isEmpty())
+        return;
+    if (FitText(text, Font, Width).Text == text || Labels.size() == 1) {
+        Labels[0]->SetText(text);
+        return;
+    }
+    const TBrokenLines lines = BreakLines(text, Font, Width, Depth, int(Labels.size()), true);
+    const double one = QFontMetricsF(Font, ReportMeasureDevice()).height();
+    const double small = QFontMetricsF(lines.Font, ReportMeasureDevice()).height();
+    const double all = (lines.Lines.size() - 1) * lines.Pitch + small;
+    const int first = FromBottom ? Top + int(std::ceil(one)) - int(std::ceil(all)) : Top;
+    for (qsizetype k = 0; k < lines.Lines.size(); ++k) {
+        Labels[k]->SetFont(lines.Font);
+        Labels[k]->SetText(lines.Lines[k]);
+        Labels[k]->Top = first + int(k * lines.Pitch);
+    }
+}
+
+int TTextLines::Bottom() const
+{
+    int bottom = Top;
+    for (const TReportLabel *l : Labels)
+        if (!l->Text().isEmpty())
+            bottom = std::max(bottom, l->Bottom());
+    return bottom;
+}
+
+TTextLines AddTextLines(TReportBand &band, int left, int top, const QFont &font, int width, int depth, int lines,
+                        bool fromBottom)
+{
+    TTextLines t;
+    t.Font = font;
+    t.Top = top;
+    t.Width = width;
+    t.Depth = depth;
+    t.FromBottom = fromBottom;
+    for (int k = 0; k < lines; ++k) {
+        TReportLabel *l = band.AddLabel(left, top, QString(), font);
+        l->SetFixedWidth(width, Qt::AlignLeft);
+        t.Labels << l;
+    }
+    return t;
+}
 
 void DrawRotatedHeaderText(TReportImage &image, const QFont &font, const QString &first, const QString &second,
                            const QString &third)
@@ -147,14 +271,9 @@ void DrawRotatedHeaderText(TReportImage &image, const QFont &font, const QString
                 depth = 20.0 * (j - i) - 1;
                 break;
             }
-        QFont smallest = font;
-        smallest.setPointSizeF(6);
-        const auto [top, bottom] = Halves(texts[i], smallest, length);
-        const QFont small = TwoLineFont(top, bottom, font, length, depth);
-        const TFittedText upper = FitText(top, small, length);
-        const TFittedText lower = FitText(bottom, small, length);
-        draw(x, upper);
-        draw(x - QFontMetricsF(small, ReportMeasureDevice()).height(), lower);
+        const TBrokenLines lines = BreakLines(texts[i], font, length, depth, 2, false);
+        for (qsizetype k = 0; k < lines.Lines.size(); ++k)
+            draw(x - k * lines.Pitch, FitText(lines.Lines[k], lines.Font, length));
     }
     p.end();
     image.Stretch = true;
@@ -191,7 +310,9 @@ QString HeightText(const TPatientInformation &test, bool byCm)
 
 QString RangeText(int low, int high)
 {
-    return low == 0 ? QStringLiteral("*****") : FormatC("%d-%d", low, high);
+    // A threshold marker set in the rest phase leaves a zone's stored bounds the wrong way
+    // round; the range still reads from the smaller to the larger.
+    return low == 0 ? QStringLiteral("*****") : FormatC("%d-%d", std::min(low, high), std::max(low, high));
 }
 
 void AddSectionHeading(TReportBand &band, int y, const QString &text, int x, int ruleWidth)

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <stdexcept>
 
 class QTextDocument;
@@ -27,6 +28,43 @@ public:
 void LoadOfficeInformation(TReportRichText &rich, const QString &path);
 // The logo hidden and, when the file exists, shown and fitted to 100 x 100.
 void LoadLogo(TReportImage &image, const QString &path);
+// A text too long for its line even shrunk, on lines of at most width: broken at the blanks
+// that balance the lines best (after a hyphen only where a blank leaves a part too long, inside
+// a word only where even that does not do), in the fewest lines at the largest size, from the
+// font's own down to 6 points, at which every line fits the width and the lines fit the depth.
+// Lines stand Pitch apart (whole pixels apart with wholePixels). A text that does not fit even
+// so gets the smallest size and as many lines as the depth holds.
+struct TBrokenLines {
+    QFont Font;
+    QStringList Lines;
+    double Pitch = 0;
+};
+TBrokenLines BreakLines(const QString &text, const QFont &font, double width, double depth, int maxLines,
+                        bool wholePixels);
+
+// A name (or any text) on labels one under the other: one line while it fits, shrunk as a label
+// shrinks it; otherwise broken by BreakLines into the room the labels were given, so the whole
+// text prints and nothing of it stands in another text's place.
+struct TTextLines {
+    QList<TReportLabel *> Labels;
+    QFont Font;
+    int Top = 0, Width = 0, Depth = 0;
+    // The last line ends where a single line would (a name standing on a rule): the lines
+    // grow upwards into the depth.
+    bool FromBottom = false;
+    void SetText(const QString &text);
+    // The whole text, as set.
+    const QString &Text() const { return m_text; }
+    // The bottom of the lowest line printed, in the band.
+    int Bottom() const;
+
+private:
+    QString m_text;
+};
+// Labels for up to lines lines of width at (left, top), keeping to depth pixels.
+TTextLines AddTextLines(TReportBand &band, int left, int top, const QFont &font, int width, int depth, int lines,
+                        bool fromBottom = false);
+
 // Paints the image white with the three texts turned to read downwards along its right edge,
 // 5, 25 and 45 pixels in from it. A text too long for the strip even shrunk goes on two lines.
 void DrawRotatedHeaderText(TReportImage &image, const QFont &font, const QString &first, const QString &second,
@@ -59,7 +97,7 @@ QFont ReportFont(const QString &family, int points, bool bold = false, bool ital
 QString WeightText(const TPatientInformation &test);
 // "178 cm (5 ft 10 in)", or "*****" without a height (in inches, or in cm when byCm).
 QString HeightText(const TPatientInformation &test, bool byCm = false);
-// "%d-%d" of a zone's bounds, or "*****" when the lower bound is 0.
+// "%d-%d" of a zone's bounds, the smaller first, or "*****" when the stored lower bound is 0.
 QString RangeText(int low, int high);
 
 // The right end of the plain-paper reports' rules, where their texts end.

@@ -26,7 +26,9 @@ TrptRMRTabular::TrptRMRTabular()
     auto label = [&](int x, int y, const QString &text) { return title->AddLabel(x, y, text, font); };
     // Patient information.
     label(48, 128, QStringLiteral("Name:"));
-    lblPatName = label(120, 128, QString());
+    // A long name takes two lines, down to the row under it.
+    PatName = AddTextLines(*title, 120, 128, font, 336 - 8 - 120, 23, 2);
+    lblPatName = PatName.Labels[0];
     label(48, 152, QStringLiteral("Gender:"));
     lblGender = label(120, 152, QString());
     label(48, 176, QStringLiteral("Age:"));
@@ -48,7 +50,8 @@ TrptRMRTabular::TrptRMRTabular()
     label(336, 128, QStringLiteral("Date Time:"));
     lblDateTime = label(432, 128, QString());
     label(336, 152, QStringLiteral("Trainer:"));
-    lblTrainerName = label(432, 152, QString());
+    TrainerName = AddTextLines(*title, 432, 152, font, kRightEdge - 432, 23, 2);
+    lblTrainerName = TrainerName.Labels[0];
     label(336, 176, QStringLiteral("Test Type:"));
     lblTestType = label(432, 176, QString());
     label(336, 200, QStringLiteral("Test ID:"));
@@ -60,8 +63,7 @@ TrptRMRTabular::TrptRMRTabular()
     lblAppPinLabel = label(336, 270, QString());
     lblAppPin = label(432, 270, QString());
     // Long names and texts keep to their column.
-    lblPatName->SetMaxWidth(336 - 8 - 120);
-    for (TReportLabel *l : {lblDateTime, lblTrainerName, lblTestType, lblTestID, lblSerialNumber, lblAppId, lblAppPin})
+    for (TReportLabel *l : {lblDateTime, lblTestType, lblTestID, lblSerialNumber, lblAppId, lblAppPin})
         l->SetMaxWidth(kRightEdge - 432);
     // Test results and zones.
     label(48, 344, QStringLiteral(" Exercise:"));
@@ -128,8 +130,8 @@ void TrptRMRTabular::Fill(const TPatientInformation &test, const QString &office
                                                 : QStringLiteral("RMR Test Results"),
                                      test);
     Header.Fill(test);
-    lblPatName->SetText(FormatPersonName(test.Patient, 0));
-    lblTrainerName->SetText(FormatPersonName(test.Trainer, 0));
+    PatName.SetText(FormatPersonName(test.Patient, 0));
+    TrainerName.SetText(FormatPersonName(test.Trainer, 0));
     lblAge->SetText(FormatFixedPoint(r.Age, 0));
     lblDateTime->SetText(FormatLongDateTime(test.DateTime));
     lblGender->SetText(GenderName(r.Gender));

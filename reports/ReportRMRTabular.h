@@ -25,6 +25,9 @@ public:
 
     TReport Report;
     TContinuationHeader Header;
+    // The customer and the trainer, on two lines when one is too long; lblPatName and
+    // lblTrainerName are their first lines.
+    TTextLines PatName, TrainerName;
     TReportImage *imgLogo = nullptr;
     TReportRichText *rmOfficeInfo = nullptr;
     TReportLabel *lblPatName = nullptr, *lblGender = nullptr, *lblAge = nullptr;

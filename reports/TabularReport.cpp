@@ -27,13 +27,16 @@ TTabularRpt::TTabularRpt()
     AddSectionHeading(*t, 618, QStringLiteral("Test Data"));
     auto label = [&](int x, int y, const QString &text) { return t->AddLabel(x, y, text, font); };
     label(48, 130, QStringLiteral("Name:"));
-    lblPatName = label(120, 130, QString());
+    // A long name takes two lines, down to the row under it.
+    PatName = AddTextLines(*t, 120, 130, font, 336 - 8 - 120, 23, 2);
+    lblPatName = PatName.Labels[0];
     label(336, 130, QStringLiteral("Date Time:"));
     lblDateTime = label(432, 130, QString());
     label(48, 154, QStringLiteral("Gender:"));
     lblGender = label(120, 154, QString());
     label(336, 154, QStringLiteral("Trainer:"));
-    lblTrainerName = label(432, 154, QString());
+    TrainerName = AddTextLines(*t, 432, 154, font, kRightEdge - 432, 23, 2);
+    lblTrainerName = TrainerName.Labels[0];
     label(48, 178, QStringLiteral("Age:"));
     lblAge = label(120, 178, QString());
     label(336, 178, QStringLiteral("Test Type:"));
@@ -53,8 +56,7 @@ TTabularRpt::TTabularRpt()
     lblAppPinLabel = label(336, 248, QString());
     lblAppPin = label(432, 248, QString());
     // Long names and texts keep to their column.
-    lblPatName->SetMaxWidth(336 - 8 - 120);
-    for (TReportLabel *l : {lblDateTime, lblTrainerName, lblTestType, lblFileName, lblSerialNumber, lblAppPin})
+    for (TReportLabel *l : {lblDateTime, lblTestType, lblFileName, lblSerialNumber, lblAppPin})
         l->SetMaxWidth(kRightEdge - 432);
     const int columns[4] = {216, 312, 408, 504};
     const char *heads[4] = {"Starting", "AeT", "AT", "Peak"};
@@ -108,8 +110,8 @@ void TTabularRpt::Fill(const TPatientInformation &test, const QString &office, c
     LoadLogo(*imgLogo, logo);
     Report.FileName = ReportFileName(QStringLiteral("VO2 Test Results"), test);
     Header.Fill(test);
-    lblPatName->SetText(FormatPersonName(test.Patient, 0));
-    lblTrainerName->SetText(FormatPersonName(test.Trainer, 0));
+    PatName.SetText(FormatPersonName(test.Patient, 0));
+    TrainerName.SetText(FormatPersonName(test.Trainer, 0));
     lblAge->SetText(QString::number(r.Age));
     lblDateTime->SetText(FormatLongDateTime(test.DateTime));
     lblGender->SetText(GenderName(r.Gender));

@@ -21,6 +21,9 @@ public:
 
     TReport Report;
     TContinuationHeader Header;
+    // The customer and the trainer, on two lines when one is too long; lblPatName and
+    // lblTrainerName are their first lines.
+    TTextLines PatName, TrainerName;
     TReportBand *bndTitle = nullptr, *DetailBand = nullptr;
     TReportBand *chldbndPlots[5] = {};
     TReportChart *qrchtPlot[10] = {};

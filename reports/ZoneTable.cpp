@@ -54,10 +54,14 @@ TZoneTableLines BuildZoneTable(const TMetabolicLevel *levels, int vtHR, int atHR
     for (int row = vtRow - 1; row >= first; --row)
         if (levels[row].Calories > 0)
             out.Aerobic << Line(levels[row], middle(row, row == aerobicLabelRow ? aerobicLabel : QString()));
+    // Each threshold's name stands on the row its own heart rate bounds, the AT's on the lower
+    // one when it lies below the VT; one row for both carries the AT's.
+    const bool atBelow = atHR < vtHR;
+    const int atLabelRow = atBelow ? vtRow : atRow, vtLabelRow = atBelow ? atRow : vtRow;
     for (int row = atRow; row >= vtRow; --row) {
-        const QString label = row == atRow   ? QStringLiteral("Anaerobic Threshold")
-                              : row == vtRow ? QStringLiteral("Aerobic Threshold")
-                                             : QString();
+        const QString label = row == atLabelRow   ? QStringLiteral("Anaerobic Threshold")
+                              : row == vtLabelRow ? QStringLiteral("Aerobic Threshold")
+                                                  : QString();
         out.Threshold << Line(levels[row], middle(row, label));
     }
     const int anaerobicLabelRow = atRow + 1 + (last - atRow - 1) / 2;

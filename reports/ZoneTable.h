@@ -16,7 +16,7 @@ struct TZoneTableLines {
 // Labels on the middle lines of the two outer parts; empty labels print each row's percent
 // carbohydrate in the middle field instead. Rows are only ever read inside 0..20, and a test
 // without either threshold gets no table at all. Of two thresholds out of order the lower one
-// bounds the aerobic part and the higher one the anaerobic part.
+// bounds the aerobic part and the higher one the anaerobic part; each keeps its own name.
 TZoneTableLines BuildZoneTable(const TMetabolicLevel *levels, int vtHR, int atHR, const QString &aerobicLabel,
                                const QString &anaerobicLabel, bool percentCarbs);
 // The label centred in the 47-character middle field.

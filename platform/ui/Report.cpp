@@ -316,6 +316,7 @@ struct TLaidPart {
     double Height = 0;       // the bottom of the last line that fits
     double FirstLine = 0;    // the bottom of the first line
     int Lines = 0;           // the lines that fit
+    int End = 0;             // the position after the last line that fits
     bool Whole = false;      // the whole content fits
 };
 
@@ -346,6 +347,7 @@ TLaidPart LayOutPart(const QTextDocument &content, double width, double room, in
                     break;
                 }
                 part.Height = bottom;
+                part.End = b.position() + line.textStart() + line.textLength();
                 ++part.Lines;
             }
         }
@@ -357,7 +359,7 @@ TLaidPart LayOutPart(const QTextDocument &content, double width, double room, in
     }
 }
 
-// How far a box's text may shrink: not below 6 points, nor below 60 % of its size.
+// How far a box's text may shrink: its smallest letters not below 6 points.
 double SmallestScale(const QTextDocument &doc)
 {
     double smallest = 0;
@@ -369,7 +371,7 @@ double SmallestScale(const QTextDocument &doc)
             if (points > 0 && (smallest == 0 || points < smallest))
                 smallest = points;
         }
-    return smallest > 0 ? std::clamp(6.0 / smallest, 0.6, 1.0) : 1.0;
+    return smallest > 0 ? std::min(6.0 / smallest, 1.0) : 1.0;
 }
 
 } // namespace
@@ -390,6 +392,12 @@ const TReportRichText::TShown &TReportRichText::Shown() const
     for (int k = 0; k < 8 && part.Lines == 0 && part.FirstLine > 0; ++k) {
         scale *= Height / scale / part.FirstLine * 0.999;
         part = LayOutPart(*m_doc, Width / scale, Height / scale, count);
+    }
+    // The lines left out are not kept: what is drawn then holds only the lines shown, so
+    // nothing of them stands in a PDF unseen under the clip.
+    if (!part.Whole && part.Lines > 0) {
+        part.Doc = FirstPart(*part.Doc, part.End);
+        LayOut(*part.Doc, Width / scale);
     }
     m_shown = std::make_unique<TShown>();
     m_shown->Scale = scale;

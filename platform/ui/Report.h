@@ -148,9 +148,9 @@ public:
     void SetDocument(const QTextDocument *source);
     QTextDocument *Document() const { return m_doc.get(); }
     // false (set before SetDocument): kept to its box. A text longer than the box shrinks until
-    // it fits (not below 6 points nor 60 % of its size); what still does not fit is left out by
-    // whole lines. Only the part the box can show is laid out, however long the text, and of a
-    // very long one only the first 64 K characters are kept.
+    // it fits (not below 6 points); what still does not fit is left out by whole lines, and is
+    // not drawn at all. Only the part the box can show is laid out, however long the text, and
+    // of a very long one only the first 64 K characters are kept.
     bool Stretches = true;
     // More characters than a box on a page can show at any size that can still be read.
     static constexpr int kBoxCharacters = 64 * 1024;

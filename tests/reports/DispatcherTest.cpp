@@ -17,6 +17,8 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -143,30 +145,57 @@ TEST_F(Dispatcher, FailedReportLeavesTheWindowAsItWas)
 }
 
 // A ten-line office text as the editor writes it prints whole inside its box beside the logo,
-// clear of the texts under it.
+// clear of the texts under it, shrunk as far as it needs; a text too long even at 6 points prints
+// its first lines, and the lines left out are nowhere in the PDF.
 TEST_F(Dispatcher, TenLineOfficeTextPrintsWholeInItsBox)
 {
-    QTemporaryDir dir;
-    const QString office = dir.filePath(QStringLiteral("Signature.rtf"));
-    QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ";
-    for (int i = 1; i <= 10; ++i)
-        rtf += "Northside Fitness Clinic, line " + QByteArray::number(i) + "\\par ";
-    QFile file(office);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(rtf + "}");
-    file.close();
+    struct Case {
+        int halfPoints;   // the RTF's font size
+        int lines;        // of the text
+        int printed;      // 0: fewer than lines, at least six
+    };
+    const Case cases[] = {{20, 10, 10}, {22, 10, 10}, {24, 10, 10}, {24, 20, 0}};
     Show(ExerciseFixture(true), true);
     TTabularRpt &report = form->ReportForm<TTabularRpt>();
-    report.Fill(ExerciseFixture(true), office, QString(), form->ReportInputs());
-    report.Report.RenderImages();
-    QStringList lines;
-    for (const TDrawnBox &b : report.Report.Drawn)
-        if (b.Item == report.rmOfficeInfo)
-            lines << b.Text;
-    EXPECT_EQ(lines.size(), 10);
-    EXPECT_EQ(lines.value(9), QStringLiteral("Northside Fitness Clinic, line 10"));
-    EXPECT_EQ(TextsThatMeet(report.Report), QStringList());
-    KeepPdf(report.Report, QStringLiteral("TabularReport-office"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.halfPoints / 2.0);
+        SCOPED_TRACE(c.lines);
+        QTemporaryDir dir;
+        const QString office = dir.filePath(QStringLiteral("Signature.rtf"));
+        QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs" + QByteArray::number(c.halfPoints) + " ";
+        for (int i = 1; i <= c.lines; ++i)
+            rtf += "Northside Fitness Clinic, line " + QByteArray::number(i) + "\\par ";
+        QFile file(office);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(rtf + "}");
+        file.close();
+        report.Fill(ExerciseFixture(true), office, QString(), form->ReportInputs());
+        report.Report.RenderImages();
+        QStringList lines;
+        for (const TDrawnBox &b : report.Report.Drawn)
+            if (b.Item == report.rmOfficeInfo)
+                lines << b.Text;
+        if (c.printed) {
+            EXPECT_EQ(lines.size(), c.printed);
+        } else {
+            EXPECT_GE(lines.size(), 6);
+            EXPECT_LT(lines.size(), c.lines);
+        }
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i], QStringLiteral("Northside Fitness Clinic, line %1").arg(i + 1));
+        EXPECT_EQ(TextsThatMeet(report.Report), QStringList());
+        // The PDF holds the lines printed and none of those left out.
+        const QString pdf = dir.filePath(QStringLiteral("office.pdf"));
+        ASSERT_TRUE(report.Report.ExportPdf(pdf));
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        if (!text.waitForFinished(20000) || text.exitCode() != 0)
+            GTEST_SKIP() << "pdftotext cannot be run";
+        const QString all = QString::fromUtf8(text.readAllStandardOutput());
+        for (int i = 1; i <= c.lines; ++i)
+            EXPECT_EQ(all.contains(QRegularExpression(QStringLiteral("line %1\\b").arg(i))), i <= lines.size()) << i;
+        KeepPdf(report.Report, QStringLiteral("TabularReport-office-%1pt-%2-lines").arg(c.halfPoints / 2).arg(c.lines));
+    }
 }
 
 // The tabular report: the grid, recovery, METS and its ten chart copies, two to a page.

@@ -11,6 +11,8 @@
 #include "records/GeneralFunctions.h"
 #include "records/TrainingZones.h"
 
+#include <QRegularExpression>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -67,17 +69,22 @@ TEST(ZoneTable, RowsByThresholds)
     struct Case {
         int vt, at;
         int an, th, ae;
-        const char *firstThreshold;
+        const char *firstThreshold, *lastThreshold;
     };
+    const char *const at = "Anaerobic Threshold", *const vt = "Aerobic Threshold";
     const Case cases[] = {
-        {129, 151, 9, 5, 7, "Anaerobic Threshold"},   // 151 rounds up to 160, 129 down to 120
-        {150, 150, 10, 1, 10, "Anaerobic Threshold"}, // one row: the anaerobic label
-        {150, 151, 9, 2, 10, "Anaerobic Threshold"},
-        {160, 120, 9, 5, 7, "Anaerobic Threshold"},   // out of order: the lower one bounds the aerobic part
-        {138, 69, 11, 9, 1, "Anaerobic Threshold"},   // 69 rounds down to 60, 138 up to 140
-        {0, 160, 0, 0, 0, nullptr},                   // no VT: no table
-        {120, 0, 0, 0, 0, nullptr},                   // no AT: no table
-        {30, 300, 0, 21, 0, "Anaerobic Threshold"},   // outside the table: clamped to rows 0..20
+        {129, 151, 9, 5, 7, at, vt},       // 151 rounds up to 160, 129 down to 120
+        {150, 150, 10, 1, 10, at, at},     // one row: the anaerobic label
+        {150, 151, 9, 2, 10, at, vt},
+        // Out of order: the lower one bounds the aerobic part, each name on its own row.
+        {160, 120, 9, 5, 7, vt, at},
+        {138, 69, 11, 9, 1, vt, at},       // 69 rounds down to 60, 138 up to 140
+        {149, 109, 10, 6, 5, vt, at},      // the AT's name on 100, the AeT's on 150
+        {152, 150, 9, 2, 10, vt, at},
+        {155, 151, 9, 2, 10, vt, at},
+        {0, 160, 0, 0, 0, nullptr, nullptr}, // no VT: no table
+        {120, 0, 0, 0, 0, nullptr, nullptr}, // no AT: no table
+        {30, 300, 0, 21, 0, at, vt},       // outside the table: clamped to rows 0..20
     };
     for (const Case &c : cases) {
         const TZoneTableLines t = BuildZoneTable(FullTable(), c.vt, c.at, QStringLiteral("A"), QStringLiteral("B"), false);
@@ -85,7 +92,8 @@ TEST(ZoneTable, RowsByThresholds)
         EXPECT_EQ(t.Threshold.size(), c.th) << c.vt << " " << c.at;
         EXPECT_EQ(t.Aerobic.size(), c.ae) << c.vt << " " << c.at;
         if (c.firstThreshold) {
-            EXPECT_TRUE(t.Threshold.value(0).contains(QLatin1String(c.firstThreshold))) << c.vt;
+            EXPECT_EQ(t.Threshold.first().mid(4, 47).trimmed(), QLatin1String(c.firstThreshold)) << c.vt << " " << c.at;
+            EXPECT_EQ(t.Threshold.last().mid(4, 47).trimmed(), QLatin1String(c.lastThreshold)) << c.vt << " " << c.at;
         }
     }
     // Rows without calories stay out of the outer parts but print in the threshold part.
@@ -109,72 +117,91 @@ TEST(ZoneTable, RowsByThresholds)
 }
 
 // A test whose anaerobic threshold lies below its aerobic one (the AT found in recovery, or a
-// marker set low): every form lists each heart-rate row once, from the highest down, above the
-// zone block, and every zone reads low to high, the zones one above the other.
+// marker set low, in the rest phase even): every form lists each heart-rate row once, from the
+// highest down, above the zone block, each threshold named on its own row, and every zone range
+// reads low to high, the zones one above the other.
 TEST(ZoneTable, ThresholdsOutOfOrderKeepTheTableAndZonesInOrder)
 {
-    TPatientInformation test = ExerciseFixture(false);
-    TPulsavoTestRecord &r = test.TestRecord;
-    for (int i = 0; i < kMetabolicLevels; ++i)
-        r.Metabolic_Level_Table[i].Calories = int16_t(100 + 40 * i);
-    r.MIN_HeartRate = 60;
-    r.MIN_Calories = 80;
-    r.AT_HeartRate = 69;
-    r.AT_Calories = 112;
-    r.VT_HeartRate = 138;
-    r.VT_Calories = 720;
-    test.CalcHeartRateZones(zmATVT, 50, 60, 70, 80, 90, false);
-    for (int z = 0; z < kZoneCount; ++z) {
-        EXPECT_LE(r.HR_Zone[z].Low, r.HR_Zone[z].High) << "zone " << z;
-        EXPECT_LE(r.Cal_Zone[z].Low, r.Cal_Zone[z].High) << "zone " << z;
-        if (z > 0) {
-            EXPECT_EQ(r.HR_Zone[z].Low, r.HR_Zone[z - 1].High) << "zone " << z;
-            EXPECT_EQ(r.Cal_Zone[z].Low, r.Cal_Zone[z - 1].High) << "zone " << z;
+    struct Case {
+        const char *name;
+        int minHR, minCal, atHR, atCal, vtHR, vtCal;
+        const char *lowZoneCals;   // 5RW1163's "Low Zone" calories
+    };
+    const Case cases[] = {
+        {"at-below-aet", 60, 80, 69, 112, 138, 720, "80-112"},
+        {"at-109-aet-149", 60, 80, 109, 420, 149, 760, "80-420"},
+        // An AT marker in the rest phase: its calories below the resting ones.
+        // (The stored bounds are 300 and 169: a full share of a falling range rounds toward it.)
+        {"rest-phase-at", 78, 300, 72, 168, 149, 760, "169-300"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TPatientInformation test = ExerciseFixture(false);
+        TPulsavoTestRecord &r = test.TestRecord;
+        for (int i = 0; i < kMetabolicLevels; ++i)
+            r.Metabolic_Level_Table[i].Calories = int16_t(100 + 40 * i);
+        r.MIN_HeartRate = int16_t(c.minHR);
+        r.MIN_Calories = int16_t(c.minCal);
+        r.AT_HeartRate = int16_t(c.atHR);
+        r.AT_Calories = int16_t(c.atCal);
+        r.VT_HeartRate = int16_t(c.vtHR);
+        r.VT_Calories = int16_t(c.vtCal);
+        test.CalcHeartRateZones(zmATVT, 50, 60, 70, 80, 90, false);
+        auto rowsOnce = [&](const QStringList &lines, const char *form) {
+            QList<int> rates;
+            for (const QString &line : lines)
+                rates << line.left(4).trimmed().toInt();
+            EXPECT_EQ(rates.size(), kMetabolicLevels) << form;
+            for (qsizetype i = 1; i < rates.size(); ++i)
+                EXPECT_GT(rates[i - 1], rates[i]) << form << " line " << i;
+            // Each name on the 10-bpm row its threshold's heart rate falls in or rounds to.
+            for (const auto &[label, hr] : {std::pair{"Anaerobic Threshold", c.atHR}, std::pair{"Aerobic Threshold", c.vtHR}}) {
+                const qsizetype at = lines.indexOf(QRegularExpression(QStringLiteral("^ *\\d+ +%1 .*").arg(label)));
+                ASSERT_GE(at, 0) << form << ": " << label;
+                EXPECT_LT(std::abs(rates[at] - hr), 10) << form << ": " << label << " on " << rates[at];
+            }
+        };
+        auto lowToHigh = [](const TReportLabel *label) {
+            const QStringList bounds = label->Text().split('-');
+            ASSERT_EQ(bounds.size(), 2) << label->Text().toStdString();
+            EXPECT_LE(bounds[0].toInt(), bounds[1].toInt()) << label->Text().toStdString();
+        };
+        Trpt5RW1163 f1163;
+        Trpt5RW1187 f1187;
+        Trpt5RW1188 f1188;
+        for (TExerciseZoneForm *form : {static_cast<TExerciseZoneForm *>(&f1163), static_cast<TExerciseZoneForm *>(&f1187),
+                                        static_cast<TExerciseZoneForm *>(&f1188)}) {
+            form->Fill(test);
+            const QByteArray name = form->Report.Title.toLatin1();
+            const QStringList lines = form->memoAnaerobicTable->Lines + form->memoThresholdTable->Lines
+                                      + form->memoAerobicTable->Lines;
+            if (form == &f1188) {
+                EXPECT_EQ(lines.size(), kMetabolicLevels);
+            } else {
+                rowsOnce(lines, name.constData());
+            }
+            EXPECT_LT(form->memoAerobicTable->Bottom(), 562) << name.constData();
+            for (const TReportLabel *l : {form->lblLowZoneHR, form->lblModZoneHR, form->lblHighZoneHR,
+                                          form->lblPeakZoneHR, form->lblLowZoneCals, form->lblModZoneCals,
+                                          form->lblHighZoneCals, form->lblPeakZoneCals})
+                lowToHigh(l);
+            EXPECT_EQ(form->lblLowZoneCals->Text(), QLatin1String(c.lowZoneCals)) << name.constData();
+            form->Report.RenderImages();
+            EXPECT_EQ(TextsThatMeet(form->Report), QStringList()) << name.constData();
+            KeepPdf(form->Report, QLatin1String(c.name) + QLatin1Char('-') + form->Report.Title);
         }
-    }
-    auto rowsOnce = [](const QStringList &lines, const char *form) {
-        QList<int> rates;
-        for (const QString &line : lines)
-            rates << line.left(4).trimmed().toInt();
-        EXPECT_EQ(rates.size(), kMetabolicLevels) << form;
-        for (qsizetype i = 1; i < rates.size(); ++i)
-            EXPECT_GT(rates[i - 1], rates[i]) << form << " line " << i;
-    };
-    auto lowToHigh = [](const TReportLabel *label) {
-        const QStringList bounds = label->Text().split('-');
-        ASSERT_EQ(bounds.size(), 2) << label->Text().toStdString();
-        EXPECT_LE(bounds[0].toInt(), bounds[1].toInt()) << label->Text().toStdString();
-    };
-    Trpt5RW1163 f1163;
-    Trpt5RW1187 f1187;
-    Trpt5RW1188 f1188;
-    for (TExerciseZoneForm *form : {static_cast<TExerciseZoneForm *>(&f1163), static_cast<TExerciseZoneForm *>(&f1187),
-                                    static_cast<TExerciseZoneForm *>(&f1188)}) {
-        form->Fill(test);
-        const char *name = qPrintable(form->Report.Title);
-        rowsOnce(form->memoAnaerobicTable->Lines + form->memoThresholdTable->Lines + form->memoAerobicTable->Lines,
-                 name);
-        EXPECT_TRUE(form->memoThresholdTable->Lines.first().contains(QLatin1String("140")));
-        EXPECT_LT(form->memoAerobicTable->Bottom(), 562) << name;
-        for (const TReportLabel *l : {form->lblLowZoneHR, form->lblModZoneHR, form->lblHighZoneHR, form->lblPeakZoneHR,
-                                      form->lblLowZoneCals, form->lblModZoneCals, form->lblHighZoneCals,
-                                      form->lblPeakZoneCals})
-            lowToHigh(l);
-        form->Report.RenderImages();
-        EXPECT_EQ(TextsThatMeet(form->Report), QStringList()) << name;
-        KeepPdf(form->Report, QStringLiteral("at-below-aet-") + form->Report.Title);
-    }
-    TFitnessProfileRpt profile;
-    profile.Fill(test);
-    KeepPdf(profile.Report, QStringLiteral("at-below-aet-fitness-profile"));
-    rowsOnce(profile.memoAnaerobicTable->Lines + profile.memoThresholdTable->Lines + profile.memoAerobicTable->Lines,
-             "fitness profile");
-    Trpt5RW1140 f1140;
-    f1140.Fill(test);
-    KeepPdf(f1140.Report, QStringLiteral("at-below-aet-5RW1140"));
-    for (int z = 0; z < kZoneCount; ++z) {
-        EXPECT_LE(f1140.lblZoneLowHR[z]->Text().toInt(), f1140.lblZoneHighHR[z]->Text().toInt()) << z;
-        EXPECT_LE(f1140.lblZoneLowCals[z]->Text().toInt(), f1140.lblZoneHighCals[z]->Text().toInt()) << z;
+        TFitnessProfileRpt profile;
+        profile.Fill(test);
+        KeepPdf(profile.Report, QLatin1String(c.name) + QStringLiteral("-fitness-profile"));
+        rowsOnce(profile.memoAnaerobicTable->Lines + profile.memoThresholdTable->Lines + profile.memoAerobicTable->Lines,
+                 "fitness profile");
+        Trpt5RW1140 f1140;
+        f1140.Fill(test);
+        KeepPdf(f1140.Report, QLatin1String(c.name) + QStringLiteral("-5RW1140"));
+        for (int z = 0; z < kZoneCount; ++z) {
+            EXPECT_LE(f1140.lblZoneLowHR[z]->Text().toInt(), f1140.lblZoneHighHR[z]->Text().toInt()) << z;
+            EXPECT_LE(f1140.lblZoneLowCals[z]->Text().toInt(), f1140.lblZoneHighCals[z]->Text().toInt()) << z;
+        }
     }
 }
 

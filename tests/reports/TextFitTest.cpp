@@ -67,15 +67,22 @@ protected:
         const QString keep = KeptPdfFolder();
         return QDir(keep.isEmpty() ? pdfs.path() : keep).filePath(QStringLiteral("long-names-") + name + QStringLiteral(".pdf"));
     }
-    // No text meets another, and the customer's name printed (whole or cut).
-    void ExpectFits(const TReport &report, const QString &name)
+    // No text meets another, the customer's name printed, and each of the names given printed
+    // whole on the first page, on one line or on lines one after the other (a line ending in a
+    // hyphen goes on without a blank).
+    void ExpectFits(const TReport &report, const QString &name, const QStringList &whole)
     {
         EXPECT_TRUE(TextsThatMeet(report).isEmpty()) << name.toStdString() << ":\n"
                                                      << TextsThatMeet(report).join('\n').toStdString();
-        bool customer = false;
+        // The first page's, where the names stand in full (later pages repeat the customer in
+        // a line of their own).
+        QString printed;
         for (const TDrawnBox &b : report.Drawn)
-            customer = customer || b.Text.startsWith(kCustomer.left(12));
-        EXPECT_TRUE(customer) << name.toStdString();
+            if (b.Page == report.Drawn.first().Page)
+                printed += (printed.endsWith(QLatin1Char('-')) ? QString() : QStringLiteral(" ")) + b.Text;
+        EXPECT_TRUE(printed.contains(kCustomer.left(12))) << name.toStdString();
+        for (const QString &n : whole)
+            EXPECT_TRUE(printed.contains(n)) << name.toStdString() << ": " << n.toStdString() << " not whole";
     }
     QTemporaryDir pdfs;
 };
@@ -113,7 +120,7 @@ TEST_F(TextFit, EveryFormKeepsEveryTextInItsPlace)
             PrintToFile(path);
             c.command->trigger();
             ASSERT_GE(PdfPageCount(path), 1) << c.name;
-            ExpectFits(c.report(*form), QString::fromLatin1(c.name));
+            ExpectFits(c.report(*form), QString::fromLatin1(c.name), {kCustomer, kTrainer});
         }
     }
 
@@ -130,7 +137,7 @@ TEST_F(TextFit, EveryFormKeepsEveryTextInItsPlace)
         ASSERT_GE(PdfPageCount(path), 1) << name;
         ExpectFits(index == 5 ? form->ReportForm<TrptWorkoutPlan>().Report
                               : form->ReportForm<TrptWorkoutPlanCalendar>().Report,
-                   QString::fromLatin1(name));
+                   QString::fromLatin1(name), {});
     }
 
     // The comparison of three such tests of two customers, printed from its own command: the
@@ -154,5 +161,8 @@ TEST_F(TextFit, EveryFormKeepsEveryTextInItsPlace)
     };
     form->Dialog<TdlgCompareTests>().Execute(3, tests);
     ASSERT_GE(PdfPageCount(path), 1);
-    ExpectFits(form->ReportForm<TrptCompare>().Report, QStringLiteral("comparison"));
+    // The table names a customer by first and last name.
+    ExpectFits(form->ReportForm<TrptCompare>().Report, QStringLiteral("comparison"),
+               {QStringLiteral("Alexandrina-Josephine Vandermeulen-Oppenheimer-Castellanos"),
+                QStringLiteral("Bartholomew-Maximilian Fitzgerald-Oyelaran-Wojciechowskiej")});
 }
