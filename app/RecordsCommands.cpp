@@ -100,6 +100,7 @@ void TRecordsCommands::SaveToDataBase()
         m_form.RefreshMenusExecute();
         return;
     }
+    m_form.ReopenDataBase();
     TPatientInformation &test = m_open.Test();
     const QString previousStatus = m_form.StatusText(0);
     m_form.setCursor(Qt::WaitCursor);
@@ -149,6 +150,7 @@ void TRecordsCommands::OpenFromDataBase()
         return;
     if (m_open.Loaded() && !m_form.CloseCurrentTest(true))
         return;
+    m_form.ReopenDataBase();
     int testKey = -1;
     if (!ExecuteTestBrowser(testKey)) {
         m_form.RefreshMenusExecute();
@@ -274,6 +276,7 @@ int TRecordsCommands::ImportTestFile(const QString &path, int mode)
 {
     int outcome = ioMissing;
     m_importStopped = false;
+    m_form.ReopenDataBase();
     return ImportOneTestFile(path, mode, outcome);
 }
 
@@ -291,6 +294,7 @@ void TRecordsCommands::ImportFromFiles()
     // The import ends with no test open: unsaved changes of the open one are asked about first.
     if (m_open.Loaded() && !m_form.CloseCurrentTest(true))
         return;
+    m_form.ReopenDataBase();
     m_chosenFileCount = int(files.size());
     m_form.setCursor(Qt::WaitCursor);
     QElapsedTimer elapsed;
@@ -467,6 +471,7 @@ void TRecordsCommands::EditTestDate()
 
 void TRecordsCommands::ListUsers()
 {
+    m_form.ReopenDataBase();
     TdlgManageUsers &users = m_form.Dialog<TdlgManageUsers>();
     users.Execute(m_form.UseMetricUnits);
     m_form.UseMetricUnits = users.MetricUnits;
