@@ -55,12 +55,55 @@ void TMainForm::OpenSettingsDatabase()
     // Each statement that meets another program's lock waits the whole busy timeout: the
     // start waits a few seconds at most, and the long wait is back for the work after it.
     TDBLockWait briefly(DBase, kStartLockWaitMs);
+    if (!OpenDataBaseFile(true))
+        return;
+    if (DBase->Exec(QStringLiteral("SELECT COUNT(*) FROM INI_SETTINGS;"), true) < 2) {
+        SetDefaultSettings();
+        WriteSettings();
+    }
+    ReadSettings();
+}
+
+bool TMainForm::ReopenDataBase()
+{
+    if (DataBaseOpen)
+        return true;
+    // A command waits no longer for another program's lock than the start did; the start
+    // has said why the file could not be opened, so a second failure says nothing.
+    TDBLockWait briefly(DBase, kStartLockWaitMs);
+    if (!OpenDataBaseFile(false))
+        return false;
+    const int stored = DBase->Exec(QStringLiteral("SELECT COUNT(*) FROM INI_SETTINGS;"), true);
+    if (stored < 0) {
+        // The settings cannot be read after all: writing the window's over them could lose
+        // the user's.
+        CloseSettingsDatabase();
+        return false;
+    }
+    // The window runs on the built-in settings and what was changed since; a new file takes
+    // those, a file with the user's settings gives them.
+    if (stored < 2)
+        WriteSettings();
+    const bool co2Mode = CO2Mode;
+    ReadSettings(false);
+    // The test on show decides the CO2 mode, not the stored one.
+    if (m_openTest.Loaded())
+        CO2Mode = co2Mode;
+    LogoFile = ReadLogoFileSetting(LogoFile);
+    return true;
+}
+
+bool TMainForm::OpenDataBaseFile(bool tellUnopened)
+{
     const QString unopened = QStringLiteral("\n\nThe program runs on its built-in settings; tests and settings "
                                             "cannot be stored until the file can be opened.");
     const QString inUse = QStringLiteral("The database \"%1\" is in use by another program.").arg(DataBaseFileName);
     DataBaseOpen = DBase->Open(DataBaseFileName);
     if (!DataBaseOpen) {
-        // Said once, here; from now on nothing is read from or written to the file.
+        // Said once, at start; nothing is read from or written to the file until a database
+        // command opens it.
+        if (!tellUnopened)
+            return false;
         const QString problem = DBase->Problem();
         switch (DBase->LastFailure()) {
         case TDBFailure::InUse:
@@ -76,7 +119,7 @@ void TMainForm::OpenSettingsDatabase()
                                 + unopened);
             break;
         }
-        return;
+        return false;
     }
     // Said at start rather than at the first test that cannot be stored; the stored tests
     // can still be read.
@@ -90,8 +133,9 @@ void TMainForm::OpenSettingsDatabase()
             // Another program is writing to it: nothing of it can be counted on.
             DBase->Close();
             DataBaseOpen = false;
-            ShowError(this, inUse + unopened);
-            return;
+            if (tellUnopened)
+                ShowError(this, inUse + unopened);
+            return false;
         case TDBFailure::DiskFull:
             ShowError(this, QStringLiteral("The database \"%1\" cannot be written: the disk is full.\n\n"
                                            "Tests and settings cannot be stored until there is room on the disk.")
@@ -104,11 +148,7 @@ void TMainForm::OpenSettingsDatabase()
             break;
         }
     }
-    if (DBase->Exec(QStringLiteral("SELECT COUNT(*) FROM INI_SETTINGS;"), true) < 2) {
-        SetDefaultSettings();
-        WriteSettings();
-    }
-    ReadSettings();
+    return true;
 }
 
 void TMainForm::CloseSettingsDatabase()
@@ -125,17 +165,19 @@ QString TMainForm::ReadLogoFileSetting(const QString &def)
     return DBase->ReadSettingString(sReports, QStringLiteral("Logo File"), def);
 }
 
-void TMainForm::ReadSettings()
+void TMainForm::ReadSettings(bool placement)
 {
     TDBase &db = *DBase;
-    move(x(), db.ReadSettingInteger(sForm, QStringLiteral("Top"), y()));
-    move(db.ReadSettingInteger(sForm, QStringLiteral("Left"), x()), y());
-    resize(db.ReadSettingInteger(sForm, QStringLiteral("Width"), width()), height());
-    resize(width(), db.ReadSettingInteger(sForm, QStringLiteral("Height"), height()));
-    setWindowState(db.ReadSettingBool(sForm, QStringLiteral("Maximized"), true) ? Qt::WindowMaximized
-                                                                                 : Qt::WindowNoState);
-    SetSidePanelWidth(db.ReadSettingInteger(sForm, QStringLiteral("Splitter"), SidePanelWidth()));
-    actnSplitterBevelSize->trigger();
+    if (placement) {
+        move(x(), db.ReadSettingInteger(sForm, QStringLiteral("Top"), y()));
+        move(db.ReadSettingInteger(sForm, QStringLiteral("Left"), x()), y());
+        resize(db.ReadSettingInteger(sForm, QStringLiteral("Width"), width()), height());
+        resize(width(), db.ReadSettingInteger(sForm, QStringLiteral("Height"), height()));
+        setWindowState(db.ReadSettingBool(sForm, QStringLiteral("Maximized"), true) ? Qt::WindowMaximized
+                                                                                     : Qt::WindowNoState);
+        SetSidePanelWidth(db.ReadSettingInteger(sForm, QStringLiteral("Splitter"), SidePanelWidth()));
+        actnSplitterBevelSize->trigger();
+    }
 
     AutoUpdateCheck = db.ReadSettingBool(sSettings, QStringLiteral("AutoUpdate"), true);
     actnAutoUpdate->setChecked(AutoUpdateCheck);
@@ -191,6 +233,12 @@ QString TMainForm::ChosenDevicePort() const
 
 void TMainForm::ReadDevicePortSetting()
 {
+    // A port the window has open already (chosen while the database could not be opened)
+    // stays, and is the one stored.
+    if (DeviceLink && DeviceLink->Link().IsPortOpen()) {
+        DBase->WriteSettingString(sCommunications, QStringLiteral("Port"), DeviceLink->Link().PortName());
+        return;
+    }
     // The stored port survives only when it opens again, so a port that failed is not
     // tried at the next start.
     const QString port = ChosenDevicePort();

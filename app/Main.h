@@ -91,6 +91,10 @@ public:
     void RestoreFromSecondInstance();
     // The commands by name, for code that runs them as steps and for tests.
     QAction *ActionByName(const QString &name) const;
+    // The database commands call it first: a database that could not be opened at start
+    // (another program held it, the disk was full) is tried again, and once open its settings
+    // come in as at a start, the window's placement aside. True when it is open.
+    bool ReopenDataBase();
 
     // ---- Settings held in memory ----
     QString HelpFilePath;
@@ -194,10 +198,14 @@ private:
     // Application settings and the database they are kept in (AppSettings.cpp).
     void SetDefaultColors(TSignalColors &colors) const;
     bool SetDefaultSettings();
-    void ReadSettings();
+    // Without placement, the window stays where and as large as it is.
+    void ReadSettings(bool placement = true);
     void WriteSettings();
     void ReadDevicePortSetting();
     void OpenSettingsDatabase();
+    // Opens the database file and checks it can take tests; false (and closed) when it cannot
+    // be opened or another program holds it, said only when told to.
+    bool OpenDataBaseFile(bool tellUnopened);
     void CloseSettingsDatabase();
     QString ReadLogoFileSetting(const QString &def);
 

@@ -100,6 +100,7 @@ void TRecordsCommands::SaveToDataBase()
         m_form.RefreshMenusExecute();
         return;
     }
+    m_form.ReopenDataBase();
     TPatientInformation &test = m_open.Test();
     const QString previousStatus = m_form.StatusText(0);
     m_form.setCursor(Qt::WaitCursor);
@@ -149,6 +150,7 @@ void TRecordsCommands::OpenFromDataBase()
         return;
     if (m_open.Loaded() && !m_form.CloseCurrentTest(true))
         return;
+    m_form.ReopenDataBase();
     int testKey = -1;
     if (!ExecuteTestBrowser(testKey)) {
         m_form.RefreshMenusExecute();
@@ -188,44 +190,60 @@ void TRecordsCommands::OpenStoredTest(int testKey)
 
 // ---- Import and export ----
 
-int TRecordsCommands::CommitImportBatch(bool &diskFull)
+int TRecordsCommands::CommitImportBatch(bool &diskFull, QString &firstLost)
 {
     diskFull = false;
+    firstLost.clear();
     if (!m_importBatchOpen)
         return 0;
     m_importBatchOpen = false;
     const int files = m_importBatchFiles;
+    const QString first = m_importBatchFirst;
     m_importBatchFiles = 0;
+    m_importBatchFirst.clear();
     if (DBase->Commit())
         return 0;
     diskFull = DBase->LastFailure() == TDBFailure::DiskFull;
     m_importLostFiles += files;
+    firstLost = first;
     return files;
 }
 
 void TRecordsCommands::SettleImportBatch()
 {
     bool diskFull = false;
-    const int lost = CommitImportBatch(diskFull);
+    QString firstLost;
+    const int lost = CommitImportBatch(diskFull, firstLost);
     if (lost == 0)
         return;
     if (diskFull)
-        StopImportOnFullDisk(QString(), lost);
+        StopImportOnFullDisk(QString(), lost, firstLost);
     else
-        ShowError(&m_form, FormatC("%d imported files could not be stored in the database.", lost));
+        ShowError(&m_form, LostFilesText(QString(), lost, firstLost) + QStringLiteral(" could not be stored in the database."));
 }
 
-void TRecordsCommands::StopImportOnFullDisk(const QString &path, int lostFiles)
+QString TRecordsCommands::LostFilesText(const QString &path, int lostFiles, const QString &firstLost)
+{
+    // The first file not stored is named: the user starts the import again from it.
+    if (path.isEmpty())
+        return lostFiles == 1 ? firstLost : FormatC("%d imported files, the first of them ", lostFiles) + firstLost + QLatin1Char(',');
+    if (lostFiles <= 0)
+        return path;
+    if (lostFiles == 1)
+        return path + QStringLiteral(" and the one file imported before it, ") + firstLost + QLatin1Char(',');
+    return path + FormatC(" and the %d files imported before it, the first of them ", lostFiles) + firstLost + QLatin1Char(',');
+}
+
+void TRecordsCommands::StopImportOnFullDisk(const QString &path, int lostFiles, const QString &firstLost)
 {
     // Every later file would fail the same way: one message, and the import ends.
     m_importStopped = true;
-    QString what = path.isEmpty() ? FormatC("%d imported files", lostFiles) : path;
-    if (!path.isEmpty() && lostFiles > 0)
-        what += FormatC(" and the %d files imported before it", lostFiles);
-    const QString again = path.isEmpty() ? QStringLiteral("these files and the ones after them")
-                                         : QStringLiteral("this file and the ones after it");
-    ShowError(&m_form, what + QStringLiteral(" could not be stored in the database: the disk is full.\n\n"
-                                             "The import stops here: make room on the disk, then import ")
+    const bool one = (path.isEmpty() ? 0 : 1) + lostFiles == 1;
+    const QString again = one ? QStringLiteral("this file and the ones after it")
+                              : QStringLiteral("these files and the ones after them");
+    ShowError(&m_form, LostFilesText(path, lostFiles, firstLost)
+                           + QStringLiteral(" could not be stored in the database: the disk is full.\n\n"
+                                            "The import stops here: make room on the disk, then import ")
                            + again + QStringLiteral(" again."));
 }
 
@@ -243,12 +261,14 @@ int TRecordsCommands::ImportOneTestFile(const QString &path, int mode, int &outc
             Prompter().Ask(&m_form, PromptKind::Confirmation, QString(), OverwriteQuestion(testIdKey), buttons));
     });
     outcome = result.Outcome;
-    if (outcome == ioStored && m_importBatchOpen)
-        ++m_importBatchFiles;
+    if (outcome == ioStored && m_importBatchOpen && m_importBatchFiles++ == 0)
+        m_importBatchFirst = path;
     if (outcome == ioDiskFull) {
         // The files before it go in if the disk still takes their commit.
         bool diskFull = false;
-        StopImportOnFullDisk(path, CommitImportBatch(diskFull));
+        QString firstLost;
+        const int lost = CommitImportBatch(diskFull, firstLost);
+        StopImportOnFullDisk(path, lost, firstLost);
         return result.Answer;
     }
     if (outcome == ioUnknownType || outcome == ioUnreadable || outcome == ioFailed)
@@ -274,6 +294,7 @@ int TRecordsCommands::ImportTestFile(const QString &path, int mode)
 {
     int outcome = ioMissing;
     m_importStopped = false;
+    m_form.ReopenDataBase();
     return ImportOneTestFile(path, mode, outcome);
 }
 
@@ -291,6 +312,7 @@ void TRecordsCommands::ImportFromFiles()
     // The import ends with no test open: unsaved changes of the open one are asked about first.
     if (m_open.Loaded() && !m_form.CloseCurrentTest(true))
         return;
+    m_form.ReopenDataBase();
     m_chosenFileCount = int(files.size());
     m_form.setCursor(Qt::WaitCursor);
     QElapsedTimer elapsed;
@@ -467,6 +489,7 @@ void TRecordsCommands::EditTestDate()
 
 void TRecordsCommands::ListUsers()
 {
+    m_form.ReopenDataBase();
     TdlgManageUsers &users = m_form.Dialog<TdlgManageUsers>();
     users.Execute(m_form.UseMetricUnits);
     m_form.UseMetricUnits = users.MetricUnits;

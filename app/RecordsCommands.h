@@ -55,13 +55,17 @@ private:
     // whether the test was stored, and whether the user cancelled the import.
     int ImportOneTestFile(const QString &path, int mode, int &outcome);
     // Commits the open batch of imported files; the number of its files that were lost
-    // (all of them when the commit failed), and whether for want of room on the disk.
-    int CommitImportBatch(bool &diskFull);
+    // (all of them when the commit failed), the first of them, and whether for want of room
+    // on the disk.
+    int CommitImportBatch(bool &diskFull, QString &firstLost);
     // Commits the open batch and says what was lost.
     void SettleImportBatch();
-    // The one message of a full disk, naming the file that did not fit (if any) and how many
-    // files of the batch before it were lost; the import ends.
-    void StopImportOnFullDisk(const QString &path, int lostFiles);
+    // Names what was not stored: the file that failed (if any) and the files of the batch
+    // before it, from the first of them.
+    static QString LostFilesText(const QString &path, int lostFiles, const QString &firstLost);
+    // The one message of a full disk, naming the file that did not fit (if any) and the files
+    // of the batch before it that were lost; the import ends.
+    void StopImportOnFullDisk(const QString &path, int lostFiles, const QString &firstLost);
 
     TMainForm &m_form;
     TOpenTest &m_open;
@@ -72,6 +76,7 @@ private:
     // or asks something; each file is still all or nothing (a savepoint of its own).
     bool m_importBatchOpen = false;
     int m_importBatchFiles = 0;   // files stored in the open batch
+    QString m_importBatchFirst;   // the first of them
     int m_importLostFiles = 0;    // files of batches whose commit failed
     bool m_importStopped = false; // the disk is full: no further file is tried
 };

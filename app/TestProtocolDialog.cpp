@@ -7,6 +7,7 @@
 
 #include "platform/ui/Prompts.h"
 #include "platform/core/NumberFormat.h"
+#include "platform/core/TextCodec.h"
 #include "records/GeneralFunctions.h"
 
 #include <QAction>
@@ -148,8 +149,19 @@ int TdlgTestProtocol::SelectedRow() const
 void TdlgTestProtocol::LoadProtocolForEdit(const QString &fileName)
 {
     TMainForm *main = Main();
-    if (!main || (!fileName.isEmpty() && RefuseTooLargeFile(main, ProtocolFileName(fileName))))
+    if (!main)
         return;
+    // A missing file starts a new protocol under its name; one that is there but cannot be
+    // read is refused, or a later Save would write another protocol over it.
+    bool loaded = false;
+    if (!fileName.isEmpty()) {
+        TFileRead why = TFileRead::Read;
+        loaded = Protocol.LoadProtocolFile(ProtocolFileName(fileName), &why);
+        if (!loaded && why != TFileRead::Missing) {
+            ShowError(main, FileRefusedMessage(ProtocolFileName(fileName), why));
+            return;
+        }
+    }
     TdlgProtocolStep &step = main->Dialog<TdlgProtocolStep>();
     step.Step.Watts = step.Step.Speed = step.Step.Grade = 0;
     step.Step.Time = 0;
@@ -167,7 +179,7 @@ void TdlgTestProtocol::LoadProtocolForEdit(const QString &fileName)
         }
     } else {
         FileName = ProtocolFileName(fileName);
-        if (!Protocol.LoadProtocolFile(FileName))
+        if (!loaded)
             Protocol.ClearProtocol();
     }
     RefreshProtocolView();
@@ -394,11 +406,17 @@ bool TdlgTestProtocol::FileSaveAsExecute()
 void TdlgTestProtocol::FileOpenExecute()
 {
     const QStringList files = AskOpenFileNames(this, QStringLiteral("Open"), QString::fromLatin1(kProtocolFilter), ProtocolsFolder, false);
-    if (files.isEmpty() || RefuseTooLargeFile(this, files.first()))
+    if (files.isEmpty())
         return;
+    // A file that cannot be read leaves the protocol and its name as they were, so that Save
+    // never writes this protocol over the file chosen.
+    TFileRead why = TFileRead::Read;
+    if (!Protocol.LoadProtocolFile(files.first(), &why)) {
+        ShowError(this, FileRefusedMessage(files.first(), why));
+        return;
+    }
     Updating = true;
     FileName = files.first();
-    Protocol.LoadProtocolFile(FileName);
     RefreshProtocolView();
     Modified = false;
     Updating = false;

@@ -4,11 +4,15 @@
 #include "common/FileBytes.h"
 #include "common/SlowDiskVfs.h"
 #include "common/TempProgramFolder.h"
+#include "common/TestRecords.h"
+#include "dialogs/ImportFileWaitDialog.h"
+#include "dialogs/OpenDataBaseDialog.h"
 #include "device/Testprotocolunit.h"
 #include "platform/core/EventLoopWait.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/TColor.h"
+#include "records/PatientInformation.h"
 #include "records/RawDb.h"
 #include "records/TarvexDataModule.h"
 
@@ -18,6 +22,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QSplitter>
+#include <QTreeWidget>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -385,6 +390,99 @@ TEST_F(AppSettingsTest, DatabaseInUseByAnotherProgramIsReportedAtOnce)
         ASSERT_TRUE(other.exec("COMMIT;"));
     }
     EXPECT_EQ(StoredSettings(DataBasePath()), seeded);
+}
+
+// A database another program held at start opens at the next database command once the
+// program lets go: the browser lists the stored tests and opens one, an import stores its file.
+// Until then a command tries briefly and says nothing more. Once open, the stored settings
+// come in (the window stays where it is) and the close keeps them.
+TEST_F(AppSettingsTest, DatabaseFreedAfterStartOpensAtTheNextDatabaseCommand)
+{
+    QMap<QString, QString> rows = FirstRunRows();
+    rows["Settings-Metric_Units"] = "1";
+    rows["Plot_Settings-RQ_Color"] = "1193046";
+    rows["Reports-5RW1187"] = "1";
+    rows["Form-Left"] = "300";
+    auto test = [](uint16_t id) {
+        auto t = std::make_unique<TPatientInformation>();
+        t->Clear();
+        FillRampTest(*t, 40, true);
+        t->TestRecord.Serial_Num = 321;
+        t->TestRecord.Test_ID = id;
+        t->Patient = {QStringLiteral("Ann"), QStringLiteral("Lee"), 'Q'};
+        return t;
+    };
+    const QString importFile = folder.filePath(QStringLiteral("13.rz3"));
+    ASSERT_TRUE(test(13)->SaveToFile(importFile));
+    const auto storedTests = [] { return DBase->Exec(QStringLiteral("SELECT COUNT(*) FROM TEST_RESULTS;"), true); };
+
+    // The browser, answered by opening the first test it lists; whether it listed one.
+    bool listed = false;
+    prompter.runDialog = [&listed](QDialog *d) {
+        auto *browser = qobject_cast<TdlgOpenDataBase *>(d);
+        QTreeWidgetItem *node = browser ? browser->tvDBase->topLevelItem(0) : nullptr;
+        while (node && node->childCount() > 0)
+            node = node->child(0);
+        listed = node != nullptr;
+        if (!listed)
+            return int(QDialog::Rejected);
+        browser->tvDBase->setCurrentItem(node);
+        return int(QDialog::Accepted);
+    };
+
+    for (const char *lock : {"BEGIN EXCLUSIVE;", "BEGIN IMMEDIATE;"}) {
+        for (const bool browseFirst : {true, false}) {
+            SCOPED_TRACE(std::string(lock) + (browseFirst ? " browser" : " import"));
+            QFile::remove(DataBasePath());
+            Seed(rows);
+            ASSERT_TRUE(DBase->OpenProgramDataBase());
+            ASSERT_TRUE(test(12)->SaveToDataBase());
+            DBase->Close();
+
+            TSlowDiskVfs disk;
+            disk.SkipSleeps(true);
+            RawDb other(DataBasePath());
+            ASSERT_TRUE(other.exec(lock));
+            prompter.asked.clear();
+            Start();
+            ASSERT_EQ(prompter.asked.size(), 1);
+            ASSERT_FALSE(form->DataBaseOpen);
+            const QPoint placement = form->pos();
+
+            // Still held: tried briefly, nothing listed, nothing more said.
+            disk.ResetSleeps();
+            form->actnOpenDataBase->trigger();
+            EXPECT_FALSE(listed);
+            EXPECT_FALSE(form->DataBaseOpen);
+            EXPECT_LE(disk.SleptMilliseconds(), 5000);
+            EXPECT_EQ(prompter.asked.size(), 1);
+
+            ASSERT_TRUE(other.exec("COMMIT;"));
+            if (browseFirst) {
+                form->actnOpenDataBase->trigger();
+                EXPECT_TRUE(listed);
+                EXPECT_EQ(form->OpenTest().Loaded(), 1);
+                EXPECT_EQ(form->OpenTest().Test().TestRecord.Test_ID, 12);
+            } else {
+                prompter.openFileNames = {QStringList{importFile}};
+                form->actnImportToDataBaseExecute();
+                form->Dialog<TdlgImportWait>().tmrEndDlgTimer();
+                EXPECT_EQ(storedTests(), 2);
+            }
+            EXPECT_EQ(prompter.asked.size(), 1) << prompter.asked.last().text.toStdString();
+            EXPECT_TRUE(form->DataBaseOpen);
+            EXPECT_TRUE(form->UseMetricUnits);
+            EXPECT_EQ(form->SignalColors.RQColor, 0x123456);
+            EXPECT_TRUE(form->actnPrint5RW1187->isChecked());
+            EXPECT_EQ(form->pos(), placement);
+            Stop();
+
+            const QMap<QString, QString> stored = StoredSettings(DataBasePath());
+            EXPECT_EQ(stored.value("Settings-Metric_Units"), QStringLiteral("1"));
+            EXPECT_EQ(stored.value("Plot_Settings-RQ_Color"), QStringLiteral("1193046"));
+            EXPECT_EQ(stored.value("Reports-5RW1187"), QStringLiteral("1"));
+        }
+    }
 }
 
 // A protocol file far beyond any real size is not read at start: it is named in a message and

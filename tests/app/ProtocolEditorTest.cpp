@@ -1,6 +1,7 @@
 #include "DialogAnswers.h"
 #include "app/LiveRun.h"
 #include "MainFormFixture.h"
+#include "common/FileBytes.h"
 
 #include "app/ProtocolStepDialog.h"
 #include "app/TestProtocolDialog.h"
@@ -287,6 +288,87 @@ TEST_F(ProtocolEditorTest, EditOpenAndCloseOfFiles)
     TTestProtocol reread;
     ASSERT_TRUE(reread.LoadProtocolFile(file));
     EXPECT_EQ(reread.Levels[0].StepCount, 1);
+}
+
+// A chosen file the editor cannot read (no regular file, a folder, far too large) is refused with
+// the reader's message, by Open and by Edit Protocol alike: the editor keeps its protocol, its
+// changes and its file name, so Save still writes to the file the protocol came from.
+TEST_F(ProtocolEditorTest, UnreadableFileIsRefusedAndSaveKeepsItsFile)
+{
+    TTestProtocol p;
+    p.ClearProtocol();
+    p.Title = QStringLiteral("Stairs");
+    p.UseGrade = true;
+    p.Levels[0].AddStep(0, 0, 4, 45, QStringLiteral("Go"));
+    p.Levels[0].AddStep(0, 0, 6, 45, QStringLiteral("Up"));
+    const QDir protocols(form->LiveRun().ProtocolsFolder);
+    const QString stairs = protocols.filePath(QStringLiteral("stairs.ptcl"));
+    ASSERT_TRUE(p.SaveProtocolFile(stairs));
+
+    const struct {
+        const char *name;
+        std::function<void(const QString &)> make;
+        const char *said;
+    } cases[] = {
+        {"fifo.ptcl", MakeFifo, " cannot be opened."},
+        {"zero.ptcl", LinkToZeroDevice, " cannot be opened."},
+        {"folder.ptcl", [](const QString &path) { ASSERT_TRUE(QDir().mkdir(path)); }, " cannot be opened."},
+        {"huge.ptcl", [&](const QString &path) { WriteTooLargeFile(path, p.ProtocolFileBytes()); },
+         " cannot be opened.  The file is too large."},
+    };
+    QStringList refused;
+    for (const auto &c : cases) {
+        refused << protocols.filePath(QString::fromLatin1(c.name));
+        c.make(refused.last());
+    }
+
+    prompter.openFileNames << QStringList{stairs};
+    for (const QString &path : std::as_const(refused))
+        prompter.openFileNames << QStringList{path};
+    InEditor([&](TdlgTestProtocol *d) {
+        Select(d->ListView, 0);
+        d->actnDeleteStepExecute();
+        ASSERT_TRUE(d->Modified);
+        for (int i = 0; i < refused.size(); ++i) {
+            SCOPED_TRACE(cases[i].name);
+            prompter.asked.clear();
+            d->FileOpenExecute();
+            ASSERT_EQ(prompter.asked.size(), 1);
+            EXPECT_EQ(prompter.asked[0].kind, PromptKind::Error);
+            EXPECT_EQ(prompter.asked[0].text.toStdString(), (refused[i] + QLatin1String(cases[i].said)).toStdString());
+            EXPECT_EQ(d->FileName, stairs);
+            EXPECT_EQ(d->eTitle->text(), "Stairs");
+            EXPECT_EQ(d->ListView->topLevelItemCount(), 1);
+            EXPECT_EQ(Row(d->ListView, 0).last(), "Up");
+            EXPECT_TRUE(d->Modified);
+        }
+        EXPECT_TRUE(d->FileSaveExecute());
+        EXPECT_FALSE(d->Modified);
+    });
+    form->actnEditProtocolExecute();
+    EXPECT_EQ(answers->Shown(), 1);
+
+    TTestProtocol reread;
+    ASSERT_TRUE(reread.LoadProtocolFile(stairs));
+    EXPECT_EQ(reread.Levels[0].StepCount, 1);
+    EXPECT_EQ(reread.Levels[0].Steps[0].Desc, "Up");
+    struct stat fifo {};
+    ASSERT_EQ(::lstat(QFile::encodeName(refused[0]).constData(), &fifo), 0);
+    EXPECT_TRUE(S_ISFIFO(fifo.st_mode));
+    EXPECT_TRUE(QFileInfo(refused[2]).isDir());
+    EXPECT_EQ(QFileInfo(refused[3]).size(), kMaxReadFileBytes + 1);
+
+    // Edit Protocol on them: the message, and no editor on another protocol under their names.
+    for (int i = 0; i < refused.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        prompter.asked.clear();
+        prompter.openFileNames << QStringList{refused[i]};
+        form->actnEditProtocolExecute();
+        // Then the protocol table is read again, and says once more that huge.ptcl is too large.
+        ASSERT_GE(prompter.asked.size(), 1);
+        EXPECT_EQ(prompter.asked[0].text.toStdString(), (refused[i] + QLatin1String(cases[i].said)).toStdString());
+    }
+    EXPECT_EQ(answers->Shown(), 1);
 }
 
 // The setup dialog: a driver's name presets quantities and units; "Cycle" changes nothing.

@@ -492,8 +492,7 @@ TEST_F(RecordsCommandsTest, FullDiskStopsTheImportWithOneMessage)
         ASSERT_TRUE(test->SaveToFile(big.last()));
     }
     const QString full = QStringLiteral(" could not be stored in the database: the disk is full.\n\n"
-                                        "The import stops here: make room on the disk, then import this file and "
-                                        "the ones after it again.");
+                                        "The import stops here: make room on the disk, then import ");
     const struct {
         const char *name;
         bool growthOnly;
@@ -533,10 +532,14 @@ TEST_F(RecordsCommandsTest, FullDiskStopsTheImportWithOneMessage)
         if (!c.smallFits) {
             EXPECT_EQ(smallStored, 0);
         }
-        const QString lost = c.smallFits && smallStored == 0 ? QStringLiteral(" and the 1 files imported before it") : QString();
+        const bool smallLost = c.smallFits && smallStored == 0;
+        const QString lost = smallLost ? QStringLiteral(" and the one file imported before it, ") + small + QLatin1Char(',')
+                                       : QString();
+        const QString again = smallLost ? QStringLiteral("these files and the ones after them again.")
+                                        : QStringLiteral("this file and the ones after it again.");
         ASSERT_EQ(prompter.asked.size(), 1);
         EXPECT_EQ(prompter.asked[0].kind, PromptKind::Error);
-        EXPECT_EQ(prompter.asked[0].text, c.failing + lost + full);
+        EXPECT_EQ(prompter.asked[0].text.toStdString(), (c.failing + lost + full + again).toStdString());
         EXPECT_TRUE(summary.startsWith(FormatC("%d Files Imported", smallStored)));
         EXPECT_EQ(Count("select count(*) from TEST_RESULTS;"), 1 + smallStored);
         EXPECT_EQ(Count("select count(*) from TIMED_15_SEC_DATA_TABLE;"), 40 * (1 + smallStored));
@@ -546,6 +549,71 @@ TEST_F(RecordsCommandsTest, FullDiskStopsTheImportWithOneMessage)
             ASSERT_TRUE(TPatientInformation().DeleteFromDataBase(Count("select TESTKEY from TEST_RESULTS where TEST_ID = 7;")));
             ASSERT_EQ(DBase->Exec(QStringLiteral("delete from USER_INFO where LNAME = 'Full7';")), 1);
         }
+    }
+}
+
+// Files stored in one batch are lost together when the disk refuses the batch's commit (the
+// journal is kept in memory here, so only the commit meets the full disk): the message names
+// the first file not stored, where the import has to start again, and counts in words that fit.
+TEST_F(RecordsCommandsTest, FullDiskNamesTheFirstFileNotStored)
+{
+    QStringList small;
+    for (int id = 1; id <= 3; ++id)
+        small << WriteTestFile(QStringLiteral("s%1.rz3").arg(id), uint16_t(id), QStringLiteral("Lost%1").arg(id));
+    auto bigTest = MakeTest(9, QStringLiteral("Lost9"));
+    FillRampTest(*bigTest, kMaxSamples, true);
+    const QString big = folder.filePath(QStringLiteral("big.rz3"));
+    ASSERT_TRUE(bigTest->SaveToFile(big));
+    // Room in the file for the small tests, gone again once they are deleted.
+    for (int id = 101; id <= 102; ++id)
+        ASSERT_TRUE(MakeTest(uint16_t(id), QStringLiteral("Room"))->SaveToDataBase());
+    for (int id = 101; id <= 102; ++id) {
+        ASSERT_TRUE(TPatientInformation().DeleteFromDataBase(
+            Count(qPrintable(QStringLiteral("select TESTKEY from TEST_RESULTS where TEST_ID = %1;").arg(id)))));
+    }
+
+    const QString full = QStringLiteral(" could not be stored in the database: the disk is full.\n\n"
+                                        "The import stops here: make room on the disk, then import ");
+    const QString one = QStringLiteral("this file and the ones after it again.");
+    const QString several = QStringLiteral("these files and the ones after them again.");
+    const struct {
+        const char *name;
+        QStringList chosen;
+        bool growthLimited;   // the big test does not fit into the file's pages
+        QString said;
+    } cases[] = {
+        {"three files lost at their commit", small, false,
+         QStringLiteral("3 imported files, the first of them ") + small[0] + QLatin1Char(',') + full + several},
+        {"one file lost at its commit", {small[1]}, false, small[1] + full + one},
+        {"a file that did not fit, after one", {small[0], big}, true,
+         big + QStringLiteral(" and the one file imported before it, ") + small[0] + QLatin1Char(',') + full + several},
+        {"a file that did not fit, after two", {small[0], small[1], big}, true,
+         big + QStringLiteral(" and the 2 files imported before it, the first of them ") + small[0] + QLatin1Char(',')
+             + full + several},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            TSlowDiskVfs disk;
+            DBase->Close();
+            ASSERT_TRUE(DBase->OpenProgramDataBase());
+            ASSERT_GE(DBase->Exec(QStringLiteral("PRAGMA journal_mode = MEMORY;")), 0);
+            if (c.growthLimited) {
+                ASSERT_GE(DBase->Exec(QStringLiteral("PRAGMA max_page_count = %1;").arg(Count("PRAGMA page_count;"))), 0);
+            }
+            disk.SetFull(true);
+            prompter.asked.clear();
+            prompter.openFileNames = {c.chosen};
+            form->actnImportToDataBaseExecute();
+            form->Dialog<TdlgImportWait>().tmrEndDlgTimer();
+            EXPECT_FALSE(DBase->InTransaction());
+            DBase->Close();
+        }
+        ASSERT_TRUE(DBase->OpenProgramDataBase());
+        ASSERT_EQ(prompter.asked.size(), 1);
+        EXPECT_EQ(prompter.asked[0].kind, PromptKind::Error);
+        EXPECT_EQ(prompter.asked[0].text.toStdString(), c.said.toStdString());
+        EXPECT_EQ(Count("select count(*) from USER_INFO where LNAME like 'Lost%';"), 0);
     }
 }
 
@@ -693,7 +761,7 @@ TEST_F(RecordsCommandsTest, OpenKeepsTheTestOnScreenUntilAWholeFileIsChosen)
         } else {
             ASSERT_EQ(prompter.asked.size(), 1);
             EXPECT_EQ(prompter.asked[0].kind, PromptKind::Error);
-            EXPECT_EQ(prompter.asked[0].text, c.said);
+            EXPECT_EQ(prompter.asked[0].text.toStdString(), c.said.toStdString());
         }
         EXPECT_EQ(form->OpenTest().Loaded(), 1);
         EXPECT_EQ(form->OpenTest().Modified(), 1);
