@@ -16,6 +16,8 @@
 #include "records/TestAnalysis.h"
 
 #include <QAction>
+
+#include <algorithm>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
@@ -694,7 +696,9 @@ const TZoneRow kZoneRows[4] = {
 
 QString ZoneRangeText(const TZoneBounds &b)
 {
-    return b.Low == 0 ? kEmpty : FormatC("%d-%d", int(b.Low), int(b.High));
+    // Read from the smaller bound to the larger, as on paper, whichever way round they are kept.
+    const int low = int(b.Low), high = int(b.High);
+    return low == 0 ? kEmpty : FormatC("%d-%d", std::min(low, high), std::max(low, high));
 }
 } // namespace
 

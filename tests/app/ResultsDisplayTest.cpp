@@ -771,3 +771,29 @@ TEST_F(ResultsDisplayTest, SubstrateTableOfTheHiddenSheet)
     EXPECT_TRUE(lines[16].startsWith(FormatC("% 6.2f  % 6.1f", double(rq), double(CarbPercentFromRQ(rq)))))
         << lines[16].toStdString();
 }
+
+// A threshold marker set in the rest phase leaves zone bounds stored the wrong way round; the
+// zone read-out still gives every range from its smaller number to its larger.
+TEST_F(ResultsDisplayTest, ZoneRangesReadLowToHighWithARestPhaseMarker)
+{
+    Show(*form, Exercise(true), true);
+    TPulsavoTestRecord &r = form->OpenTest().Test().TestRecord;
+    // The AT's heart rate and calories below the resting ones.
+    r.MIN_HeartRate = 78;
+    r.MIN_Calories = 300;
+    r.AT_HeartRate = 72;
+    r.AT_Calories = 168;
+    r.VT_HeartRate = 149;
+    r.VT_Calories = 760;
+    form->Results().UpdateWorkoutZones();
+    bool reversedStored = false;
+    for (int z = 0; z < kZoneCount; ++z)
+        reversedStored = reversedStored || r.Cal_Zone[z].Low > r.Cal_Zone[z].High || r.HR_Zone[z].Low > r.HR_Zone[z].High;
+    ASSERT_TRUE(reversedStored);
+    for (const char *name : {"lblLowZoneHR", "lblLowZoneCals", "lblModZoneHR", "lblModZoneCals", "lblHighZoneHR",
+                             "lblHighZoneCals", "lblPeakZoneHR", "lblPeakZoneCals"}) {
+        const QStringList bounds = Text(name).split(QLatin1Char('-'));
+        ASSERT_EQ(bounds.size(), 2) << name << " " << Text(name).toStdString();
+        EXPECT_LE(bounds[0].toInt(), bounds[1].toInt()) << name << " " << Text(name).toStdString();
+    }
+}
