@@ -28,7 +28,7 @@ QStringList TErgoSanaErgometer::StopCommandTexts() const
 void TErgoSanaErgometer::SetPower(int watts, TCommandDone done)
 {
     watts = std::max(0, watts);
-    TCommand c = Command(FormatC("W%03d", watts), ckSetPoint, [this, watts, done = std::move(done)](bool ok) {
+    QueueSetPoint(FormatC("W%03d", watts), [this, watts, done = std::move(done)](bool ok) {
         // The shown power follows the set-point only once the ergometer has taken it.
         if (ok)
             PowerSetPoint = watts;
@@ -37,8 +37,6 @@ void TErgoSanaErgometer::SetPower(int watts, TCommandDone done)
         if (done)
             done(ok);
     });
-    c.Group = NewGroup();
-    Queue(std::move(c));
 }
 
 void TErgoSanaErgometer::ReadCadence(TReadingDone done)

@@ -586,6 +586,13 @@ TExerciseDevice::TCommand TErgometer::Command(const QString &command, TCommandKi
     return c;
 }
 
+void TErgometer::QueueSetPoint(const QString &command, TCommandDone done)
+{
+    TCommand c = Command(command, ckSetPoint, std::move(done));
+    c.Group = NewGroup();
+    Queue(std::move(c));
+}
+
 TExerciseDevice::TCommand TErgometer::ReadingCommand(const QString &command, TCommandDone answered, TReadingDone done)
 {
     return Reading(command.toLatin1(), FrameCommand(command), std::move(answered), std::move(done));

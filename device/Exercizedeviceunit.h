@@ -318,6 +318,8 @@ protected:
     void OnCommandSent() override { m_lineStart = 0; }
     void ReceiveByte(char c) override;
     TCommand Command(const QString &command, TCommandKind kind, TCommandDone done);
+    // Queues a watts set-point: a newer one replaces it while it waits its turn.
+    void QueueSetPoint(const QString &command, TCommandDone done);
     // A reading command.
     TCommand ReadingCommand(const QString &command, TCommandDone answered, TReadingDone done);
 

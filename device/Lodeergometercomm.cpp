@@ -32,15 +32,13 @@ QStringList TLodeErgometer::StopCommandTexts() const
 void TLodeErgometer::SetPower(int watts, TCommandDone done)
 {
     watts = std::max(0, watts);
-    TCommand c = Command(FormatC("SP%d", watts), ckSetPoint, [this, watts, done = std::move(done)](bool ok) {
+    QueueSetPoint(FormatC("SP%d", watts), [this, watts, done = std::move(done)](bool ok) {
         if (!ok)
             ReportStatus(DeviceName + (ReplyError ? FormatC(" refused the set-point of %d watts.", watts)
                                                   : FormatC(" did not acknowledge the set-point of %d watts.", watts)));
         if (done)
             done(ok);
     });
-    c.Group = NewGroup();
-    Queue(std::move(c));
 }
 
 void TLodeErgometer::ReadCadence(TReadingDone done)
