@@ -136,9 +136,8 @@ enum class TTestFileState {
     Read,          // read to its end
     Missing,       // no such file, or it cannot be read
     TooLarge,      // far beyond any real test file: not read
-    SamplesCut,    // its sample section is missing or ends before its last sample
-    Cut,           // it ends before its last line: every test file ends with the RMR
-                   // section's FeCO2 line and its line end
+    SamplesCut,    // its sample section or count is missing, or it ends inside its samples
+    Cut,           // it ends inside a later section before that section is whole, or inside a key
 };
 
 class TPatientInformation
