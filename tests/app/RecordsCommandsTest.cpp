@@ -212,6 +212,52 @@ TEST_F(RecordsCommandsTest, SaveStoresTheOpenTestAndAsksAboutDuplicates)
     }
 }
 
+// After a memory reset the device numbers its tests from 1 again: a stored test of the same
+// serial number and test id but another date and time is another test, stored beside it
+// with its own samples and without a question, by Save as by Import. The same test stored
+// again, at its own date and time, is still asked about.
+TEST_F(RecordsCommandsTest, AReusedTestNumberIsAnotherTest)
+{
+    auto earlier = MakeTest(43, QStringLiteral("Kim"));
+    earlier->DateTime = EncodeDateTime(2014, 6, 1, 16, 30, 15);
+    earlier->TestRecord.Samples = 12;
+    ASSERT_TRUE(earlier->SaveToDataBase());
+
+    Retrieved(43);   // 4 March 2015 09:05, 40 samples
+    form->actnSaveDataBase->trigger();
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    const int reused = form->OpenTest().Test().TESTKEY;
+    EXPECT_NE(reused, earlier->TESTKEY);
+    EXPECT_EQ(Count("select count(*) from TEST_RESULTS where TESTIDKEY = '321-000043';"), 2);
+    EXPECT_EQ(DBase->Exec(QStringLiteral("select count(*) from TIMED_15_SEC_DATA_TABLE where TESTKEY = ?;"), true, {earlier->TESTKEY}), 12);
+    EXPECT_EQ(DBase->Exec(QStringLiteral("select count(*) from TIMED_15_SEC_DATA_TABLE where TESTKEY = ?;"), true, {reused}), 40);
+
+    // The same test again asks, and Yes overwrites it, not the earlier one.
+    Retrieved(43);
+    prompter.answers = {PromptYes};
+    form->actnSaveDataBase->trigger();
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked[0].text, Overwrite(43));
+    EXPECT_EQ(form->OpenTest().Test().TESTKEY, reused);
+    EXPECT_EQ(Count("select count(*) from TEST_RESULTS where TESTIDKEY = '321-000043';"), 2);
+
+    // A file of a third test with that number comes in beside them; the same file again asks.
+    auto later = MakeTest(43, QStringLiteral("Ray"));
+    later->DateTime = EncodeDateTime(2015, 3, 4, 9, 5, 1);
+    later->TestRecord.Timed_15_Second_Data[5].HR += 7;
+    const QString file = folder.filePath(QStringLiteral("later.rz3"));
+    ASSERT_TRUE(later->SaveToFile(file));
+    prompter.asked.clear();
+    EXPECT_EQ(form->Records().ImportTestFile(file, mrOk), mrOk);
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    EXPECT_EQ(Count("select count(*) from TEST_RESULTS where TESTIDKEY = '321-000043';"), 3);
+    prompter.answers = {PromptNo};
+    EXPECT_EQ(form->Records().ImportTestFile(file, mrOk), mrNo);
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked[0].text, Overwrite(43));
+    EXPECT_EQ(Count("select count(*) from TEST_RESULTS where TESTIDKEY = '321-000043';"), 4);
+}
+
 // Samples kept after a lost device carry no device identity ("0-000000"). Each kept test
 // saved, or imported from a file, is a test of its own with its own samples, without a
 // question; the device's whole test, retrieved later, is stored beside them.
@@ -325,8 +371,8 @@ TEST_F(RecordsCommandsTest, ImportsAFolderAnsweringTheDuplicateQuestion)
 }
 
 // An import finds the same files already stored, and each answer does the same with them,
-// among 50,000 stored tests as among 10: the identity text alone decides, a test in the
-// trash counts, a test of the same device and number under another identity text does not,
+// among 50,000 stored tests as among 10: copies stored under another date are the same tests
+// by their measurement, a test in the trash counts, a test of the same device and number under another identity text does not,
 // and Yes overwrites the newest of several copies. The Save command finds them alike.
 TEST_F(RecordsCommandsTest, DuplicatesAreFoundAlikeAmongManyStoredTests)
 {
