@@ -136,9 +136,8 @@ enum class TTestFileState {
     Read,          // read to its end
     Missing,       // no such file, or it cannot be read
     TooLarge,      // far beyond any real test file: not read
-    SamplesCut,    // its sample section is missing or ends before its last sample
-    Cut,           // it ends before its last line: every test file ends with the RMR
-                   // section's FeCO2 line and its line end
+    SamplesCut,    // its sample section or count is missing, or it ends inside its samples
+    Cut,           // it ends inside a later section before that section is whole, or inside a key
 };
 
 class TPatientInformation
@@ -206,11 +205,14 @@ public:
     // that ended before the download carry neither ("0-000000"): such a test is nobody's
     // duplicate, so it is never counted, found or overwritten by its identity.
     bool HasDeviceIdentity() const { return TestRecord.Serial_Num != 0 || TestRecord.Test_ID != 0; }
-    // wantKey: the newest stored key of this test's identity, -1 when none; otherwise the
-    // number of stored tests with that identity (-1 when the count fails). A test without
-    // device identity finds none.
+    // The stored copies of this very test: stored tests of its identity with its date and time
+    // to the second, or with its measurement (type and samples; a download dates a test by
+    // the download). A stored test of the same identity, another date and other samples is
+    // another test: the device's test ids start again after a memory reset. wantKey: the
+    // newest stored copy's key, -1 when none; otherwise the number of stored copies. A test
+    // without device identity finds none.
     int FindInDataBase(bool wantKey) const;
-    // Takes the key of the newest stored test of this identity (-1 when none), so that
+    // Takes the key of the newest stored copy of this test (-1 when none), so that
     // saving overwrites it. A customer or trainer this test has no key for (-1) takes the
     // stored test's: a test from a file or the device carries no keys, and overwriting must
     // not cut the stored test from its people. A trashed person stays -1 here, as loading

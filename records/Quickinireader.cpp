@@ -175,12 +175,21 @@ bool TQuickIniReader::HasValue(const QString &section, const QString &key)
     return value && !value->isEmpty();
 }
 
-bool TQuickIniReader::HasWholeLine(const QString &section, const QString &key)
+bool TQuickIniReader::HasKey(const QString &section, const QString &key)
 {
-    if (!HasValue(section, key))
-        return false;
-    // Keys hold every line of the section in order, from its header on.
-    return CurrentStart + FindKey(key) < Lines.size() - 1 || LastLineEnded;
+    return FindValue(section, key) != nullptr;
+}
+
+QString TQuickIniReader::FinalHeader() const
+{
+    if (!FileLoaded || SectionCount == 0)
+        return QString();
+    return Lines[SectionStart[SectionCount - 1]];
+}
+
+QString TQuickIniReader::UnendedLastLine() const
+{
+    return FileLoaded && !LastLineEnded && !Lines.isEmpty() ? Lines.last() : QString();
 }
 
 int32_t TQuickIniReader::ReadIniInteger(const QString &section, const QString &key, int32_t def)

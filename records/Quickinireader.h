@@ -34,9 +34,12 @@ public:
 
     // Whether the section holds the key with a value that is not empty.
     bool HasValue(const QString &section, const QString &key);
-    // HasValue, on a line that ends with a line end: the last line of a file cut short has
-    // none, so its value may be cut too.
-    bool HasWholeLine(const QString &section, const QString &key);
+    // Whether the section holds a line of the key, whatever its value.
+    bool HasKey(const QString &section, const QString &key);
+    // The header line of the section the file ends in ("[name]"); empty when it has none.
+    QString FinalHeader() const;
+    // The file's last line when it has no line end (the file may stop inside it); else empty.
+    QString UnendedLastLine() const;
 
     int32_t ReadIniInteger(const QString &section, const QString &key, int32_t def);
     float ReadIniFloat(const QString &section, const QString &key, float def);

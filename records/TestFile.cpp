@@ -228,6 +228,62 @@ bool TPatientInformation::SaveToFile(const QString &path) const
     return w.WriteTo(ReplaceFileExtension(path, QStringLiteral(".rz3")));
 }
 
+namespace {
+// Whether the last of a section's rows is whole: it holds some key of its row, and every key
+// the first row holds. Rows of old files may lack keys (samples without their workload), but
+// all rows of one file are alike.
+bool LastRowWhole(TQuickIniReader &ini, const char *section, std::initializer_list<const char *> keys, int rows)
+{
+    if (rows <= 0)
+        return true;
+    const QString name = QLatin1String(section);
+    bool any = false;
+    for (const char *k : keys) {
+        const bool last = ini.HasKey(name, FormatC(k, rows - 1));
+        if (!last && ini.HasKey(name, FormatC(k, 0)))
+            return false;
+        any = any || last;
+    }
+    return any;
+}
+
+// A test file is whole unless it shows where it was cut: sections and keys it lacks take
+// their defaults, as they always have. It shows a cut when
+// - it has no sample section, or the section no "Samples" count (every writer writes both);
+// - it ends inside a section before that section's rows are whole (fewer samples than
+//   "Samples", fewer than the 4 zone rows or the 21 level rows);
+// - it ends inside [RMR_Test_Data] before "Body_Fat", the end of the budget; the gas values
+//   after it may be missing, as a device without them leaves them;
+// - its last line has no line end and no "=": it stops inside a key. A last key line with its
+//   "=" counts as whole: a cut value cannot be told from a whole one.
+TTestFileState CutShown(TQuickIniReader &ini, int samples)
+{
+    const auto header = [](const char *section) { return QLatin1Char('[') + QLatin1String(section) + QLatin1Char(']'); };
+    if (!ini.HasKey(QLatin1String(kSamples), QStringLiteral("Samples")))
+        return TTestFileState::SamplesCut;
+    const QString last = ini.FinalHeader();
+    const QString unended = ini.UnendedLastLine();
+    const bool insideKey = !unended.trimmed().isEmpty() && !unended.contains(QLatin1Char('='));
+    if (last == header(kSamples)) {
+        const bool whole = LastRowWhole(ini, kSamples,
+                                        {"VO2_%d", "HR_%d", "Delta_%d", "VeVO2_%d", "VE_%d", "FeO2_%d", "Mode_%d",
+                                         "State_%d", "Error_%d", "VCO2_%d", "FeCO2_%d", "VeVCO2_%d", "Watts_%d",
+                                         "Speed_%d", "Grade_%d"},
+                                        samples);
+        return whole && !insideKey ? TTestFileState::Read : TTestFileState::SamplesCut;
+    }
+    bool whole = true;
+    if (last == header(kZones))
+        whole = LastRowWhole(ini, kZones, {"HR_Zone_Low_%d", "Cal_Zone_Low_%d", "HR_Zone_High_%d", "Cal_Zone_High_%d"},
+                             kZoneCount);
+    else if (last == header(kLevels))
+        whole = LastRowWhole(ini, kLevels, {"Heart_Rate_%d", "Calories_%d", "pCarbs_%d"}, kMetabolicLevels);
+    else if (last == header(kRMR))
+        whole = ini.HasKey(QLatin1String(kRMR), QStringLiteral("Body_Fat"));
+    return whole && !insideKey ? TTestFileState::Read : TTestFileState::Cut;
+}
+} // namespace
+
 TDateTime TPatientInformation::DateTimeFromText(const QString &text)
 {
     if (text.isEmpty())
@@ -350,13 +406,6 @@ bool TPatientInformation::LoadFromFile(const QString &path, TTestFileState *stat
 
     // A count beyond the record's room reads the samples that fit.
     r.Samples = std::min<uint16_t>(u16(kSamples, key("Samples")), kMaxSamples);
-    // The samples are written in order, each ending in its grade: a file cut short lacks the
-    // last sample's grade, or the whole section.
-    const TTestFileState found
-        = ini.HasValue(QLatin1String(kSamples), key("Samples"))
-                  && (r.Samples == 0 || ini.HasValue(QLatin1String(kSamples), FormatC("Grade_%d", r.Samples - 1)))
-              ? TTestFileState::Read
-              : TTestFileState::SamplesCut;
     int16_t maxVCO2 = 0;
     const auto fl = [&ini](const QString &k) { return ini.ReadIniFloat(QLatin1String(kSamples), k, 0.0f); };
     for (int i = 0; i < r.Samples; ++i) {
@@ -420,11 +469,6 @@ bool TPatientInformation::LoadFromFile(const QString &path, TTestFileState *stat
     r.FeO2 = u16(kRMR, key("FeO2"));
     r.FeCO2 = u16(kRMR, key("FeCO2"));
 
-    // Keys may be missing from a whole file, but its end never is: every writer of this
-    // layout ends with the RMR section's FeCO2 line, for every kind of test.
-    if (found == TTestFileState::Read && !ini.HasWholeLine(QLatin1String(kRMR), key("FeCO2")))
-        tell(TTestFileState::Cut);
-    else
-        tell(found);
+    tell(CutShown(ini, r.Samples));
     return maxVCO2 > 0;
 }

@@ -6,10 +6,12 @@
 #include "TarvexDataModule.h"
 #include "TestAnalysis.h"
 
+#include "platform/core/DateTime.h"
 #include "platform/core/NumberFormat.h"
 
 #include <QHash>
 #include <QStringList>
+#include <optional>
 #include <type_traits>
 
 namespace {
@@ -332,24 +334,84 @@ bool PersonIsTrashed(int key)
         && DBase->Exec(QStringLiteral("select count(*) from USER_INFO where USERKEY = ? and TRASHED = 1;"), true, {key}) > 0;
 }
 
-// The newest stored test of an identity (the highest key, trashed or not) and its people;
-// key -1 when none is stored.
-struct TStoredTest {
+// A stored test of the same identity (serial number and test id) as the one in hand.
+struct TStoredCandidate {
     int Key = -1;
+    int Patient = -1;
+    int Trainer = -1;
+    int Type = -1;
+    std::optional<TDateTime> When;   // none when the stored time makes no date
+};
+
+// Whether the stored test holds the test's measurement: its type and, sample by sample, the
+// values every record layout of the device gives. Nothing in the program changes them.
+bool SameMeasurement(const TPatientInformation &test, const TStoredCandidate &stored)
+{
+    const TPulsavoTestRecord &r = test.TestRecord;
+    if (stored.Type != r.Test_Type)
+        return false;
+    const int count = ValidSampleCount(r);
+    const QHash<int, TStoredRow> rows = StoredRows(
+        QStringLiteral("TIMED_15_SEC_DATA_TABLE"), stored.Key,
+        {QStringLiteral("VO2"), QStringLiteral("HR"), QStringLiteral("VEVO2"), QStringLiteral("TEST_MODE"), QStringLiteral("TEST_STATE")});
+    if (rows.size() != count)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        const auto found = rows.constFind(i);
+        if (found == rows.constEnd())
+            return false;
+        const T15SecDataSample &s = r.Timed_15_Second_Data[i];
+        const int values[5] = {s.VO2, s.HR, s.VeVO2, s.Mode, s.State};
+        for (int c = 0; c < 5; ++c)
+            if (found->Values[c].isNull() || found->Values[c].toInt() != values[c])
+                return false;
+    }
+    return true;
+}
+
+// The stored copies of one test. The device numbers its tests from 1 again after a memory
+// reset, so the identity alone does not make the same test: a stored test of that identity
+// is this test when it has the same date and time to the second (as the database and the
+// test file keep it), or the same measurement. A test downloaded from the device is dated by
+// the download, so downloaded again it is known by its measurement alone.
+struct TStoredCopies {
+    int Count = 0;
+    int Newest = -1;   // the highest key, trashed or not; -1 when none
     int Patient = -1;
     int Trainer = -1;
 };
 
-TStoredTest NewestOfIdentity(const QString &testIdKey)
+TStoredCopies StoredCopiesOf(const TPatientInformation &test)
 {
-    DBase->Query(QStringLiteral("select TESTKEY, P_KEY, T_KEY from TEST_RESULTS where TESTIDKEY = ? order by TESTKEY desc limit 1;"),
-                 {testIdKey});
-    TStoredTest stored;
-    stored.Key = DBase->FieldAsInteger(QStringLiteral("TESTKEY"), -1);
-    stored.Patient = DBase->FieldAsInteger(QStringLiteral("P_KEY"), -1);
-    stored.Trainer = DBase->FieldAsInteger(QStringLiteral("T_KEY"), -1);
+    TStoredCopies copies;
+    if (!test.HasDeviceIdentity())
+        return copies;
+    QList<TStoredCandidate> candidates;
+    DBase->Query(QStringLiteral("select TESTKEY, TESTTIME, TESTTYPE, P_KEY, T_KEY from TEST_RESULTS where TESTIDKEY = ? order by TESTKEY desc;"),
+                 {test.TestIdKey()});
+    for (; !DBase->Eof(); DBase->Next()) {
+        TStoredCandidate c;
+        c.Key = DBase->FieldAsInteger(QStringLiteral("TESTKEY"), -1);
+        c.Patient = DBase->FieldAsInteger(QStringLiteral("P_KEY"), -1);
+        c.Trainer = DBase->FieldAsInteger(QStringLiteral("T_KEY"), -1);
+        c.Type = DBase->FieldAsInteger(QStringLiteral("TESTTYPE"), -1);
+        c.When = ScanDateTime(DBase->FieldAsString(QStringLiteral("TESTTIME")));
+        candidates << c;
+    }
     DBase->CloseQuery();
-    return stored;
+
+    const QString when = FormatDateTimeISO(test.DateTime);
+    for (const TStoredCandidate &c : std::as_const(candidates)) {
+        const bool sameTime = c.When && FormatDateTimeISO(*c.When) == when;
+        if (!sameTime && !SameMeasurement(test, c))
+            continue;
+        if (copies.Count++ == 0) {
+            copies.Newest = c.Key;
+            copies.Patient = c.Patient;
+            copies.Trainer = c.Trainer;
+        }
+    }
+    return copies;
 }
 
 } // namespace
@@ -361,17 +423,14 @@ QString TPatientInformation::TestIdKey() const
 
 int TPatientInformation::FindInDataBase(bool wantKey) const
 {
-    if (!HasDeviceIdentity())
-        return wantKey ? -1 : 0;
-    if (!wantKey)
-        return DBase->Exec(QStringLiteral("select COUNT(*) from TEST_RESULTS where TESTIDKEY = ?;"), true, {TestIdKey()});
-    return NewestOfIdentity(TestIdKey()).Key;
+    const TStoredCopies copies = StoredCopiesOf(*this);
+    return wantKey ? copies.Newest : copies.Count;
 }
 
 void TPatientInformation::TakeStoredTestKey()
 {
-    const TStoredTest stored = HasDeviceIdentity() ? NewestOfIdentity(TestIdKey()) : TStoredTest{};
-    TESTKEY = stored.Key;
+    const TStoredCopies stored = StoredCopiesOf(*this);
+    TESTKEY = stored.Newest;
     if (TESTKEY < 0)
         return;
     if (P_KEY == -1 && !PersonIsTrashed(stored.Patient))

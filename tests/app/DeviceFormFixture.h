@@ -43,10 +43,8 @@ protected:
     // Stored tests of the emulated device with this test number.
     static int StoredCopies(uint16_t testId)
     {
-        TPatientInformation probe;
-        probe.TestRecord.Serial_Num = 4711;
-        probe.TestRecord.Test_ID = testId;
-        return probe.FindInDataBase(false);
+        return DBase->Exec(QStringLiteral("select count(*) from TEST_RESULTS where TESTIDKEY = ?;"), true,
+                           {QStringLiteral("4711-%1").arg(testId, 6, 10, QLatin1Char('0'))});
     }
 
     // The event log as stored, once everything logged so far has reached the file.

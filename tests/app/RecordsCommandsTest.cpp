@@ -24,6 +24,7 @@
 #include <QTimeEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -94,6 +95,32 @@ protected:
         EXPECT_GT(bytes.indexOf(before), bytes.indexOf("[Heart_Rate_Zones_Table]"));
         WriteFileBytes(cut, bytes.left(bytes.indexOf(before)));
         return cut;
+    }
+
+    // A whole test file of the given form, made from the program's own file of test id.
+    QString WriteForm(const char *name, uint16_t id, const std::function<QByteArray(const QByteArray &)> &form,
+                      const QString &last = QStringLiteral("Lee"), bool rmr = false)
+    {
+        auto test = MakeTest(id, last);
+        if (rmr) {
+            test->TestRecord.Test_Type = ttRMR;
+            test->TestRecord.RMR = 1650;
+            test->TestRecord.Body_Fat = 21;
+            test->TestRecord.VO2 = 240;
+        }
+        const QString path = folder.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(test->SaveToFile(path));
+        WriteFileBytes(path, form(ReadFileBytes(path)));
+        return path;
+    }
+
+    // [VERSION], [NAMES], [PATIENT_INFO] and the samples only, the last line without its end.
+    static QByteArray FourSections(const QByteArray &whole)
+    {
+        const qsizetype samples = whole.indexOf("[Timed_15_Second_Data]");
+        const QByteArray four = whole.left(whole.indexOf("[TEST_RESULTS]"))
+                                + whole.mid(samples, whole.indexOf("[Heart_Rate_Zones_Table]") - samples);
+        return four.left(four.size() - 4);
     }
 
     // "huge.rz3": a whole test file made larger than any file the program reads.
@@ -183,6 +210,52 @@ TEST_F(RecordsCommandsTest, SaveStoresTheOpenTestAndAsksAboutDuplicates)
             EXPECT_EQ(form->OpenTest().Test().TESTKEY, -1);
         }
     }
+}
+
+// After a memory reset the device numbers its tests from 1 again: a stored test of the same
+// serial number and test id but another date and time is another test, stored beside it
+// with its own samples and without a question, by Save as by Import. The same test stored
+// again, at its own date and time, is still asked about.
+TEST_F(RecordsCommandsTest, AReusedTestNumberIsAnotherTest)
+{
+    auto earlier = MakeTest(43, QStringLiteral("Kim"));
+    earlier->DateTime = EncodeDateTime(2014, 6, 1, 16, 30, 15);
+    earlier->TestRecord.Samples = 12;
+    ASSERT_TRUE(earlier->SaveToDataBase());
+
+    Retrieved(43);   // 4 March 2015 09:05, 40 samples
+    form->actnSaveDataBase->trigger();
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    const int reused = form->OpenTest().Test().TESTKEY;
+    EXPECT_NE(reused, earlier->TESTKEY);
+    EXPECT_EQ(Count("select count(*) from TEST_RESULTS where TESTIDKEY = '321-000043';"), 2);
+    EXPECT_EQ(DBase->Exec(QStringLiteral("select count(*) from TIMED_15_SEC_DATA_TABLE where TESTKEY = ?;"), true, {earlier->TESTKEY}), 12);
+    EXPECT_EQ(DBase->Exec(QStringLiteral("select count(*) from TIMED_15_SEC_DATA_TABLE where TESTKEY = ?;"), true, {reused}), 40);
+
+    // The same test again asks, and Yes overwrites it, not the earlier one.
+    Retrieved(43);
+    prompter.answers = {PromptYes};
+    form->actnSaveDataBase->trigger();
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked[0].text, Overwrite(43));
+    EXPECT_EQ(form->OpenTest().Test().TESTKEY, reused);
+    EXPECT_EQ(Count("select count(*) from TEST_RESULTS where TESTIDKEY = '321-000043';"), 2);
+
+    // A file of a third test with that number comes in beside them; the same file again asks.
+    auto later = MakeTest(43, QStringLiteral("Ray"));
+    later->DateTime = EncodeDateTime(2015, 3, 4, 9, 5, 1);
+    later->TestRecord.Timed_15_Second_Data[5].HR += 7;
+    const QString file = folder.filePath(QStringLiteral("later.rz3"));
+    ASSERT_TRUE(later->SaveToFile(file));
+    prompter.asked.clear();
+    EXPECT_EQ(form->Records().ImportTestFile(file, mrOk), mrOk);
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    EXPECT_EQ(Count("select count(*) from TEST_RESULTS where TESTIDKEY = '321-000043';"), 3);
+    prompter.answers = {PromptNo};
+    EXPECT_EQ(form->Records().ImportTestFile(file, mrOk), mrNo);
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked[0].text, Overwrite(43));
+    EXPECT_EQ(Count("select count(*) from TEST_RESULTS where TESTIDKEY = '321-000043';"), 4);
 }
 
 // Samples kept after a lost device carry no device identity ("0-000000"). Each kept test
@@ -298,8 +371,8 @@ TEST_F(RecordsCommandsTest, ImportsAFolderAnsweringTheDuplicateQuestion)
 }
 
 // An import finds the same files already stored, and each answer does the same with them,
-// among 50,000 stored tests as among 10: the identity text alone decides, a test in the
-// trash counts, a test of the same device and number under another identity text does not,
+// among 50,000 stored tests as among 10: copies stored under another date are the same tests
+// by their measurement, a test in the trash counts, a test of the same device and number under another identity text does not,
 // and Yes overwrites the newest of several copies. The Save command finds them alike.
 TEST_F(RecordsCommandsTest, DuplicatesAreFoundAlikeAmongManyStoredTests)
 {
@@ -806,6 +879,97 @@ TEST_F(RecordsCommandsTest, ImportRefusesFilesCutShortOrFarTooLarge)
     EXPECT_TRUE(prompter.asked.isEmpty());
     EXPECT_EQ(Count("select RMR from TEST_RESULTS where TEST_ID = 5;"), 1650);
     form->Dialog<TdlgImportWait>().tmrEndDlgTimer();
+}
+
+// A file of [VERSION], [NAMES], [PATIENT_INFO] and the samples alone, its last line without
+// a line end, is a whole test: it opens, saves, exports, is asked about when closed, is
+// stored, and imported again is asked about as already stored.
+TEST_F(RecordsCommandsTest, TheFourSectionFileOpensSavesExportsAndIsStored)
+{
+    const QString four = WriteForm("four.rz3", 9, FourSections);
+    const QByteArray fourBytes = ReadFileBytes(four);
+    prompter.openFileNames = {{four}};
+    form->FileOpen->trigger();
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    EXPECT_EQ(form->OpenTest().Loaded(), 1);
+    EXPECT_EQ(form->OpenTest().FileName(), four);
+    EXPECT_EQ(form->OpenTest().Test().TestRecord.Test_ID, 9);
+    EXPECT_EQ(form->OpenTest().Test().TestRecord.Samples, 40);
+
+    form->OpenTest().SetModified(true);
+    form->FileSaveExecute();
+    EXPECT_EQ(form->OpenTest().Modified(), 0);
+    EXPECT_TRUE(ReadFileBytes(four).endsWith("FeCO2=0\r\n\r\n"));   // written whole
+
+    const QString exported = folder.filePath(QStringLiteral("exported.rz3"));
+    prompter.saveFileNames = {exported};
+    form->actnExportFromDataBase->trigger();
+    EXPECT_TRUE(QFileInfo::exists(exported));
+
+    form->OpenTest().SetModified(true);
+    form->RefreshMenusExecute();
+    prompter.answers = {PromptYes};
+    form->FileClose->trigger();
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked[0].text, QStringLiteral("Do you want to save the changes to this file?"));
+    EXPECT_EQ(Count("select count(*) from TEST_RESULTS where TEST_ID = 9;"), 1);
+    EXPECT_EQ(Count("select count(*) from TIMED_15_SEC_DATA_TABLE;"), 40);
+    EXPECT_EQ(form->OpenTest().Loaded(), 0);
+
+    WriteFileBytes(four, fourBytes);
+    prompter.asked.clear();
+    prompter.answers = {PromptNo};
+    prompter.openFileNames = {{four}};
+    form->actnImportToDataBase->trigger();
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked[0].text, Overwrite(9));
+    EXPECT_EQ(Count("select count(*) from TEST_RESULTS where TEST_ID = 9;"), 2);
+    form->Dialog<TdlgImportWait>().tmrEndDlgTimer();
+}
+
+// An import of whole files of the forms the reader has always taken, among files cut short:
+// the whole ones are stored, each cut one is refused naming it and leaves nothing behind.
+TEST_F(RecordsCommandsTest, ImportOfMixedFilesStoresTheWholeOnes)
+{
+    const auto upTo = [](const char *text, int extra = 0) {
+        return [text, extra](const QByteArray &whole) { return whole.left(whole.indexOf(text) + extra); };
+    };
+    const auto withoutWorkload = [](const QByteArray &whole) {
+        QList<QByteArray> kept;
+        for (const QByteArray &line : whole.split('\n'))
+            if (!line.startsWith("Watts_") && !line.startsWith("Speed_") && !line.startsWith("Grade_"))
+                kept << line;
+        return kept.join('\n');
+    };
+    const auto noLastLineEnd = [](const QByteArray &whole) { return whole.left(whole.size() - 4); };
+    const QString four = WriteForm("1.rz3", 1, FourSections);
+    const QString levels = WriteForm("5.rz3", 5, upTo("Calories_12="), QStringLiteral("Cut5"));
+    const QString noGas = WriteForm("2.rz3", 2, upTo("\r\nVO2=", 2), QStringLiteral("Lee"), true);
+    const QString samples = WriteForm("6.rz3", 6, upTo("VO2_20="), QStringLiteral("Cut6"));
+    const QString noWorkload = WriteForm("3.rz3", 3, withoutWorkload);
+    const QString rmrCut = WriteForm("7.rz3", 7, upTo("RMR=", 4), QStringLiteral("Cut7"), true);
+    const QString noEnd = WriteForm("4.rz3", 4, noLastLineEnd);
+    prompter.openFileNames = {{four, levels, noGas, samples, noWorkload, rmrCut, noEnd}};
+    form->actnImportToDataBaseExecute();
+
+    QStringList said;
+    for (const auto &a : std::as_const(prompter.asked))
+        said << a.text;
+    EXPECT_EQ(said, QStringList({levels + QStringLiteral(" cannot be opened.  The file is cut short."),
+                                 samples + QStringLiteral(" cannot be opened.  Its samples are missing or cut short."),
+                                 rmrCut + QStringLiteral(" cannot be opened.  The file is cut short.")}));
+    EXPECT_TRUE(form->Dialog<TdlgImportWait>().lblText->text().startsWith(QStringLiteral("4 Files Imported")));
+    form->Dialog<TdlgImportWait>().tmrEndDlgTimer();
+    EXPECT_EQ(Count("select count(*) from TEST_RESULTS;"), 4);
+    EXPECT_EQ(Count("select count(*) from TEST_RESULTS where TEST_ID between 1 and 4;"), 4);
+    EXPECT_EQ(Count("select count(*) from TIMED_15_SEC_DATA_TABLE;"), 4 * 40);
+    EXPECT_EQ(Count("select count(*) from USER_INFO where LNAME like 'Cut%';"), 0);
+    EXPECT_EQ(Count("select RMR from TEST_RESULTS where TEST_ID = 2;"), 1650);
+    EXPECT_EQ(Count("select BODY_FAT from TEST_RESULTS where TEST_ID = 2;"), 21);
+    EXPECT_EQ(Count("select VO2 from TEST_RESULTS where TEST_ID = 2;"), 0);
+    EXPECT_EQ(Count("select count(*) from TIMED_15_SEC_DATA_TABLE where cast(WATTS as real) <> 0 and TESTKEY = "
+                    "(select TESTKEY from TEST_RESULTS where TEST_ID = 3);"),
+              0);
 }
 
 // A test from a file or from the device carries no customer or trainer key. Written over

@@ -5,6 +5,9 @@
 #include "device/StoredTestDownload.h"
 #include "device/TestHost.h"
 #include "common/WaitUntil.h"
+#include "common/TempProgramFolder.h"
+#include "platform/core/DateTime.h"
+#include "records/TarvexDataModule.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -34,6 +37,39 @@ struct DownloadFixture : public ::testing::Test {
     void StoreThree(int recordSize)
     {
         emulator.StoreTests({StoredTestRecord(10, 3, true), StoredTestRecord(11, 4, false), StoredTestRecord(12, 2, true)}, recordSize, 100000, 40, 1);
+    }
+};
+
+// The test host keeping its tests in the program's database, as the window does.
+struct TDataBaseHost : public TTestHost {
+    int FindInDataBase(const TPatientInformation &t, bool wantKey) override { return t.FindInDataBase(wantKey); }
+    void TakeStoredTestKey(TPatientInformation &t) override { t.TakeStoredTestKey(); }
+    bool SaveToDataBase(TPatientInformation &t) override { return t.SaveToDataBase(); }
+};
+
+struct DataBaseDownloadFixture : public ::testing::Test {
+    TempProgramFolder folder;
+    TDeviceEmulator emulator;
+    TDataBaseHost host;
+    TSerialCommunications link;
+    TQuietLineLinkClock clock{link};
+    TStoredTestDownload download{link, host};
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(DBase->OpenProgramDataBase());
+        ASSERT_TRUE(emulator.IsValid());
+        link.SetHost(&host);
+        link.SetClock(&clock);
+        host.loadDownloadedTest = [this](int n) { return download.LoadDownloadedTest(n); };
+        emulator.SetSerialNumber("4711");
+        ASSERT_EQ(link.OpenPort(emulator.SlavePath(), 19200), 1);
+    }
+    void TearDown() override { DBase->Close(); }
+    static int Copies(const char *testIdKey)
+    {
+        return DBase->Exec(QStringLiteral("select count(*) from TEST_RESULTS where TESTIDKEY = ?;"), true,
+                           {QString::fromLatin1(testIdKey)});
     }
 };
 
@@ -339,4 +375,39 @@ TEST_F(DownloadFixture, RetrieveAllTestsThatStopsLeavesNoOpenTest)
         EXPECT_EQ(host.calls.last(), "RefreshMenus") << row.name;
         EXPECT_EQ(host.test.TestRecord.Test_ID, 0) << row.name;
     }
+}
+
+// After a memory reset the device numbers its tests from 1 again: a stored test of the same
+// serial number and test id but another date is another test, and the download stores the
+// device's test beside it without a question. The same test downloaded again is asked about.
+TEST_F(DataBaseDownloadFixture, AReusedTestNumberIsStoredBesideTheEarlierTest)
+{
+    TPatientInformation earlier;
+    earlier.TestRecord.Serial_Num = 4711;
+    earlier.TestRecord.Test_ID = 12;
+    earlier.DateTime = EncodeDateTime(2001, 2, 3, 4, 5, 6);
+    earlier.TestRecord.Samples = 5;
+    ASSERT_TRUE(earlier.SaveToDataBase());
+
+    emulator.StoreTests({StoredTestRecord(10, 3, true), StoredTestRecord(11, 4, false), StoredTestRecord(12, 2, true)}, 2500,
+                        100000, 40, 1);
+    download.RetrieveAllTests();
+    EXPECT_EQ(host.questions, QStringList({"Download and add 3 tests to database?"}));
+    EXPECT_EQ(host.information, QStringList({"Success:  All tests downloaded."}));
+    EXPECT_EQ(Copies("4711-000012"), 2);
+    EXPECT_EQ(Copies("4711-000010"), 1);
+    EXPECT_EQ(DBase->Exec(QStringLiteral("select count(*) from TIMED_15_SEC_DATA_TABLE where TESTKEY = ?;"), true,
+                          {earlier.TESTKEY}),
+              5);
+    EXPECT_EQ(DBase->Exec(QStringLiteral("select count(*) from TIMED_15_SEC_DATA_TABLE where TESTKEY = (select max(TESTKEY) "
+                                         "from TEST_RESULTS where TESTIDKEY = '4711-000012');"),
+                          true),
+              12);
+
+    host.questions.clear();
+    host.overwriteAnswers = {TDeviceLinkHost::AnswerCancel};
+    download.RetrieveAllTests();
+    EXPECT_EQ(host.questions,
+              QStringList({"Download and add 3 tests to database?", "Record 4711-000012 alread exists. Overwrite?"}));
+    EXPECT_EQ(Copies("4711-000012"), 2);
 }

@@ -352,11 +352,12 @@ TEST_F(TestFileTest, MissingFileLeavesTheRecordAlone)
     EXPECT_EQ(p.TestRecord.Samples, kMaxSamples);
 }
 
-// What reading finds. Every test file ends with the RMR section's FeCO2 line and its line
-// end, whatever the test: a file without them was cut short somewhere, even where each key it
-// still holds is whole. A file cut before its last sample's grade, or without its sample
-// section, is told apart. Whole files of every kind read, also ones that lack keys or whole
-// sections before the end, or that end their lines with LF alone.
+// What reading finds. A file is whole unless it shows where it was cut: sections and keys it
+// lacks take their defaults. It is cut when its sample section or count is missing, when it
+// ends inside a section before that section's rows are whole (the last sample, zone or level
+// row lacks a key the first row has), inside [RMR_Test_Data] before "Body_Fat", or inside a
+// key (a last line without line end and without "="). A last line whose value was cut cannot
+// be told from a whole one and reads as whole.
 TEST_F(TestFileTest, TellsAFileCutShortOrFarTooLarge)
 {
     const TPatientInformation full = makeFullTest();
@@ -370,12 +371,17 @@ TEST_F(TestFileTest, TellsAFileCutShortOrFarTooLarge)
     ASSERT_TRUE(whole.endsWith("FeCO2=420\r\n\r\n"));
     ASSERT_TRUE(rmr.endsWith("FeCO2=420\r\n\r\n"));
 
-    const qsizetype lastGrade = whole.indexOf("Grade_99=");
-    const qsizetype afterSamples = whole.indexOf("[Heart_Rate_Zones_Table]");
-    ASSERT_GT(lastGrade, 0);
+    const auto at = [](const QByteArray &bytes, const char *text) {
+        const qsizetype i = bytes.indexOf(text);
+        EXPECT_GE(i, 0) << text;
+        return i;
+    };
+    const qsizetype lastGrade = at(whole, "Grade_99=");
+    const qsizetype samplesStart = at(whole, "[Timed_15_Second_Data]");
+    const qsizetype afterSamples = at(whole, "[Heart_Rate_Zones_Table]");
     QByteArray noSection = whole;
-    noSection.remove(whole.indexOf("[Timed_15_Second_Data]"), afterSamples - whole.indexOf("[Timed_15_Second_Data]"));
-    QByteArray noSamples = whole.left(whole.indexOf("Samples=")) + "Samples=0\r\n\r\n" + whole.mid(afterSamples);
+    noSection.remove(samplesStart, afterSamples - samplesStart);
+    QByteArray noSamples = whole.left(at(whole, "Samples=")) + "Samples=0\r\n\r\n" + whole.mid(afterSamples);
     QByteArray imperial = whole;
     imperial.replace("MetricUnits=1\r\n", "")
         .replace("Height_Cm=180", "Height_In=71")
@@ -383,7 +389,20 @@ TEST_F(TestFileTest, TellsAFileCutShortOrFarTooLarge)
         .replace("Goal_Weight_Kg=700", "Goal_Weight=154")
         .replace("Weight_To_Lose_Kg=-54", "Pounds_To_Lose=12");
     QByteArray sparse = whole;
-    sparse.remove(0, whole.indexOf("[PATIENT_INFO]"));   // no version, no names
+    sparse.remove(0, at(whole, "[PATIENT_INFO]"));   // no version, no names
+    // [VERSION], [NAMES], [PATIENT_INFO] and the samples, nothing else.
+    const QByteArray minimal = whole.left(at(whole, "[TEST_RESULTS]")) + whole.mid(samplesStart, afterSamples - samplesStart);
+    // Samples without their workload lines.
+    const auto withoutWorkload = [](QByteArray bytes) {
+        QList<QByteArray> kept;
+        for (const QByteArray &line : bytes.split('\n'))
+            if (!line.startsWith("Watts_") && !line.startsWith("Speed_") && !line.startsWith("Grade_"))
+                kept << line;
+        return kept.join('\n');
+    };
+    const QByteArray noWorkload = withoutWorkload(whole);
+    const QByteArray minimalNoWorkload = withoutWorkload(minimal);
+    const qsizetype rmrBudgetEnd = at(rmr, "\r\nVO2=") + 2;   // the RMR section's gas values follow
     const qsizetype end = whole.size() - 4;   // before the last line's line end
     const struct {
         const char *name;
@@ -397,15 +416,41 @@ TEST_F(TestFileTest, TellsAFileCutShortOrFarTooLarge)
         {"without its first sections", sparse, TTestFileState::Read},
         {"LF line ends", QByteArray(whole).replace("\r\n", "\n"), TTestFileState::Read},
         {"without the last empty line", whole.left(end + 2), TTestFileState::Read},
+        {"without the last line end", whole.left(end), TTestFileState::Read},
+        {"only version, names, customer and samples", minimal, TTestFileState::Read},
+        {"the four sections without the last empty line", minimal.left(minimal.size() - 2), TTestFileState::Read},
+        {"the four sections without the last line end", minimal.left(minimal.size() - 4), TTestFileState::Read},
+        {"samples without workload", noWorkload, TTestFileState::Read},
+        {"the four sections, samples without workload", minimalNoWorkload, TTestFileState::Read},
+        {"RMR test without gas values", rmr.left(rmrBudgetEnd), TTestFileState::Read},
+        {"RMR test without gas values or last line end", rmr.left(rmrBudgetEnd - 2), TTestFileState::Read},
+        {"RMR test ending in an empty Body_Fat", rmr.left(at(rmr, "Body_Fat=") + 9) + "\r\n", TTestFileState::Read},
+        {"ending after the samples", whole.left(afterSamples), TTestFileState::Read},
+        {"ending after the zone table", whole.left(at(whole, "[Metabolic_Level_Table]")), TTestFileState::Read},
+        {"ending after the level table", whole.left(at(whole, "[RMR_Test_Data]")), TTestFileState::Read},
+        // A cut value on the last line cannot be told from a whole one.
+        {"last value shortened", whole.left(end - 1), TTestFileState::Read},
+        {"last value gone", whole.left(end - 3), TTestFileState::Read},
+
         {"first 1,000 bytes", whole.left(1000), TTestFileState::SamplesCut},
-        {"cut before the last grade", whole.left(lastGrade), TTestFileState::SamplesCut},
         {"no sample section", noSection, TTestFileState::SamplesCut},
-        {"cut after the samples", whole.left(afterSamples), TTestFileState::Cut},
-        {"cut inside the level table", whole.left(whole.indexOf("Calories_12=")), TTestFileState::Cut},
-        {"RMR test cut after its RMR line", rmr.left(rmr.indexOf("Pred_RMR=")), TTestFileState::Cut},
-        {"cut inside the last value", whole.left(end - 1), TTestFileState::Cut},
-        {"cut before the last line end", whole.left(end), TTestFileState::Cut},
-        {"cut after the last key", whole.left(end - 3), TTestFileState::Cut},
+        {"sample section without its count", whole.left(samplesStart + 24), TTestFileState::SamplesCut},
+        {"no sample after the count", whole.left(at(whole, "VO2_0=")), TTestFileState::SamplesCut},
+        {"cut inside the samples", whole.left(at(whole, "VO2_57=")), TTestFileState::SamplesCut},
+        {"cut before the last grade", whole.left(lastGrade), TTestFileState::SamplesCut},
+        {"the four sections cut before the last grade", minimal.left(at(minimal, "Grade_99=")), TTestFileState::SamplesCut},
+        {"samples without workload cut before the last VeVCO2", noWorkload.left(at(noWorkload, "VeVCO2_99=")),
+         TTestFileState::SamplesCut},
+        {"cut inside the last grade's key", whole.left(lastGrade + 3), TTestFileState::SamplesCut},
+        {"cut inside the zone table", whole.left(at(whole, "Cal_Zone_High_3=")), TTestFileState::Cut},
+        {"cut after the level table's header", whole.left(at(whole, "Heart_Rate_0=")), TTestFileState::Cut},
+        {"cut inside the level table", whole.left(at(whole, "Calories_12=")), TTestFileState::Cut},
+        {"cut before the last level row's pCarbs", whole.left(at(whole, "pCarbs_20=")), TTestFileState::Cut},
+        {"RMR test cut after its RMR line", rmr.left(at(rmr, "Pred_RMR=")), TTestFileState::Cut},
+        {"RMR test cut right after RMR=", rmr.left(at(rmr, "RMR=") + 4), TTestFileState::Cut},
+        {"RMR test cut before Body_Fat", rmr.left(at(rmr, "Body_Fat=")), TTestFileState::Cut},
+        {"RMR test cut inside the Body_Fat key", rmr.left(at(rmr, "Body_Fat=") + 8), TTestFileState::Cut},
+        {"cut inside the last key", whole.left(end - 4), TTestFileState::Cut},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -415,6 +460,26 @@ TEST_F(TestFileTest, TellsAFileCutShortOrFarTooLarge)
         p.LoadFromFile(path("t.rz3"), &state);
         EXPECT_EQ(state, c.state);
     }
+
+    // The whole forms read what they hold, the rest takes its defaults.
+    WriteFileBytes(path("t.rz3"), minimalNoWorkload.left(minimalNoWorkload.size() - 4));
+    TPatientInformation four;
+    EXPECT_TRUE(four.LoadFromFile(path("t.rz3")));
+    EXPECT_EQ(four.TestRecord.Test_ID, 65535);
+    EXPECT_EQ(four.TestRecord.Samples, kMaxSamples);
+    EXPECT_EQ(four.TestRecord.Timed_15_Second_Data[99].VeVCO2, 2701);
+    EXPECT_EQ(four.TestRecord.Timed_15_Second_Data[99].WorkLoad.Watts, 0.0f);
+    EXPECT_EQ(four.TestRecord.MAX_HeartRate, 0);
+    EXPECT_EQ(four.TestRecord.HR_Zone[0].Low, 0);
+    EXPECT_EQ(four.TestRecord.Metabolic_Level_Table[20].Calories, 0);
+    EXPECT_EQ(four.TestRecord.RMR, 0);
+    WriteFileBytes(path("t.rz3"), rmr.left(rmrBudgetEnd - 2));
+    TPatientInformation noGas;
+    noGas.LoadFromFile(path("t.rz3"));
+    EXPECT_EQ(noGas.TestRecord.RMR, 1650);
+    EXPECT_EQ(noGas.TestRecord.Body_Fat, 26);
+    EXPECT_EQ(noGas.TestRecord.VO2, 0);
+    EXPECT_EQ(noGas.TestRecord.FeCO2, 0);
 
     WriteTooLargeFile(path("huge.rz3"), whole);
     TPatientInformation p = makeFullTest();

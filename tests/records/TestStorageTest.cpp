@@ -194,6 +194,85 @@ TEST_F(TestStorageTest, ZeroSampleTestAndRepeatedIdentity)
     EXPECT_EQ(FullTest(2, 9, 0).FindInDataBase(false), 0);
 }
 
+// A stored test of the same identity is the same test when it has the same date and time to
+// the second (the database and the test file keep whole seconds, a live test's clock more) or
+// the same measurement: its type and the device's values of every sample (a download dates
+// a test by the download). The device's test ids start from 1 again after a memory reset: a
+// stored test of the same identity, another date and another measurement is another test,
+// found by neither count nor key, and stored beside it with its own samples. A trashed copy
+// counts; a stored time that makes no date matches nothing by its time.
+TEST_F(TestStorageTest, TheSameTestHasTheSameIdentityAndDateOrMeasurement)
+{
+    const TDateTime stored = EncodeDateTime(2024, 3, 9, 13, 45, 59);
+    const TDateTime later = EncodeDateTime(2024, 3, 9, 13, 46, 0);
+    enum Change { None, OtherType, OtherHeartRate, OtherMode };
+    const struct {
+        const char *name;
+        uint16_t serial, id;
+        TDateTime when;
+        int samples;
+        Change change;
+        bool trashed;
+        bool same;
+    } cases[] = {
+        {"same time and measurement", 7, 3, stored, 30, None, false, true},
+        {"same second, other milliseconds and samples", 7, 3, EncodeDateTime(2024, 3, 9, 13, 45, 59, 400), 12, None, false, true},
+        {"same time, in the trash", 7, 3, stored, 12, None, true, true},
+        {"downloaded again: another time, same measurement", 7, 3, later, 30, None, false, true},
+        {"one second later, fewer samples", 7, 3, later, 12, None, false, false},
+        {"another day, another type", 7, 3, EncodeDateTime(2023, 3, 9, 13, 45, 59), 30, OtherType, false, false},
+        {"another time, one heart rate differs", 7, 3, later, 30, OtherHeartRate, false, false},
+        {"another time, one mode differs", 7, 3, later, 30, OtherMode, false, false},
+        {"another test id", 7, 4, stored, 30, None, false, false},
+        {"another device", 8, 3, stored, 30, None, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        DBase->Exec(QStringLiteral("delete from TIMED_15_SEC_DATA_TABLE;"));
+        DBase->Exec(QStringLiteral("delete from TEST_RESULTS;"));
+        TPatientInformation first = FullTest(7, 3, 30);
+        first.DateTime = stored;
+        ASSERT_TRUE(first.SaveToDataBase());
+        if (c.trashed) {
+            ASSERT_TRUE(first.SetTrashed(true));
+        }
+
+        TPatientInformation next = FullTest(c.serial, c.id, c.samples);
+        next.DateTime = c.when;
+        if (c.change == OtherType)
+            next.TestRecord.Test_Type = ttRMR;
+        else if (c.change == OtherHeartRate)
+            next.TestRecord.Timed_15_Second_Data[29].HR += 1;
+        else if (c.change == OtherMode)
+            next.TestRecord.Timed_15_Second_Data[0].Mode = 9;
+        EXPECT_EQ(next.FindInDataBase(false), c.same ? 1 : 0);
+        EXPECT_EQ(next.FindInDataBase(true), c.same ? first.TESTKEY : -1);
+        next.TakeStoredTestKey();
+        EXPECT_EQ(next.TESTKEY, c.same ? first.TESTKEY : -1);
+        if (c.same)
+            continue;
+        ASSERT_TRUE(next.SaveToDataBase());
+        EXPECT_NE(next.TESTKEY, first.TESTKEY);
+        EXPECT_EQ(Count("TIMED_15_SEC_DATA_TABLE", QStringLiteral("TESTKEY = ?"), {first.TESTKEY}), 30);
+        EXPECT_EQ(Count("TIMED_15_SEC_DATA_TABLE", QStringLiteral("TESTKEY = ?"), {next.TESTKEY}), c.samples);
+        // Each is found as itself.
+        EXPECT_EQ(next.FindInDataBase(true), next.TESTKEY);
+        EXPECT_EQ(first.FindInDataBase(true), first.TESTKEY);
+        EXPECT_EQ(first.FindInDataBase(false), 1);
+    }
+
+    // Stored times that make no date match nothing by time; a test without device identity
+    // matches nothing at all.
+    DBase->Exec(QStringLiteral("delete from TEST_RESULTS;"));
+    DBase->Exec(QStringLiteral("insert into TEST_RESULTS (TESTIDKEY, TESTTIME) values ('7-000003', NULL), ('7-000003', 'garbage');"));
+    TPatientInformation test = FullTest(7, 3, 1);
+    EXPECT_EQ(test.FindInDataBase(false), 0);
+    EXPECT_EQ(test.FindInDataBase(true), -1);
+    TPatientInformation kept = FullTest(0, 0, 1);
+    ASSERT_TRUE(kept.SaveToDataBase());
+    EXPECT_EQ(FullTest(0, 0, 1).FindInDataBase(false), 0);
+    EXPECT_EQ(FullTest(0, 0, 1).FindInDataBase(true), -1);
+}
 
 // Samples kept from a run that never reached the download carry neither serial number nor
 // test id: such a test is nobody's duplicate, and taking "its" stored key finds none, so
