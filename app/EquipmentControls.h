@@ -51,11 +51,27 @@ public:
     // The equipment stopped: nothing of its run stays.
     void Clear();
     bool ShowsSilence() const { return !m_silentEquipment.isEmpty(); }
+    // Whether the text is broken onto a second line: only when the bar, with every other
+    // panel at its text's width, has no room for it on one.
+    bool ShowsTwoLines() const { return m_twoLines; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void Show(const QString &text, bool alarm);
+    void FitToBar();
+    // The text's width on one line, and on two lines broken at the best space (contents only).
+    int OneLineWidth() const;
+    int TwoLineWidth() const;
+    QSize WithFrame(int textWidth, int lines) const;
 
     std::function<void(const QString &)> m_logEvent;
     QString m_silentEquipment;
     QSet<QString> m_loggedReports;
+    bool m_twoLines = false;
 };

@@ -29,6 +29,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -42,6 +43,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TMainForm *MainForm = nullptr;
 
@@ -398,15 +401,57 @@ void TMainForm::CreateToolBar()
         button->setFocusPolicy(Qt::NoFocus);
 }
 
+namespace {
+
+// A status panel as wide as designed while the bar has room, never narrower than its text:
+// a short bar takes the designed room beyond the texts first. A text longer than the whole
+// bar (a long file name) is shortened in the middle and shown whole as the tip.
+class TStatusPanel : public QLabel
+{
+public:
+    TStatusPanel(int designedWidth, QWidget *parent) : QLabel(parent), m_designedWidth(designedWidth) {}
+
+    QSize sizeHint() const override
+    {
+        const QSize s = QLabel::sizeHint();
+        return {std::max(s.width(), m_designedWidth), s.height()};
+    }
+    QSize minimumSizeHint() const override
+    {
+        const QMargins m = contentsMargins();
+        const int textWidth = text().isEmpty() ? 0 : fontMetrics().horizontalAdvance(text()) + 1;
+        return {textWidth + m.left() + m.right() + 2 * margin(), QLabel::minimumSizeHint().height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+        const bool fits = fontMetrics().horizontalAdvance(text()) <= room.width();
+        setToolTip(fits ? QString() : text());
+        if (fits) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter p(this);
+        drawFrame(&p);
+        p.drawText(room, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideMiddle, room.width()));
+    }
+
+private:
+    int m_designedWidth;
+};
+
+} // namespace
+
 void TMainForm::CreateStatusBar()
 {
     const int widths[3] = {350, 125, 100};
     for (int i = 0; i < 3; ++i) {
-        StatusPanels[i] = new QLabel(this);
+        StatusPanels[i] = new TStatusPanel(widths[i], this);
         StatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        // At least as wide as designed, wider for a text that needs it.
-        StatusPanels[i]->setMinimumWidth(widths[i]);
         StatusPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        StatusPanels[i]->setMargin(2);
         statusBar()->addWidget(StatusPanels[i]);
     }
     statusBar()->setSizeGripEnabled(true);

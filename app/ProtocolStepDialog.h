@@ -27,7 +27,9 @@ public:
     int StepNumber = 1;
     TWorkLoad Step;
 
+    // The designed panel width; a caption that needs more widens every panel.
     static constexpr int kPanelWidth = 90;
+    int PanelWidth() const;
 
     QLabel *lblStepIdValue;
     QWidget *pnlWatts, *pnlSpeed, *pnlGrade, *pnlTime;

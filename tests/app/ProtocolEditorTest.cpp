@@ -147,7 +147,7 @@ TEST_F(ProtocolEditorTest, StepsAreEditedAndSavedUnderAProposedName)
             EXPECT_DOUBLE_EQ(s->eSpeed->value(), 0.0);
             EXPECT_EQ(s->eTime->text(), "1:00");
             EXPECT_FALSE(s->pnlGrade->isVisibleTo(s));
-            EXPECT_EQ(s->width(), 3 * TdlgProtocolStep::kPanelWidth);
+            EXPECT_EQ(s->width(), 3 * s->PanelWidth());
             s->eWatts->setValue(100);
         };
         d->actnAddStepExecute();
