@@ -267,6 +267,12 @@ void TExerciseDevice::WindowTimeout()
 {
     if (!m_inFlight)
         return;
+    if (IsPortOpen() && Port->Comm().OutputBufferUsed() > 0 && NowMs() - m_windowOpenedMs < kLongestWindowMs) {
+        // The command has not left the computer yet: its window starts once it has.
+        Port->Comm().DrainOutput(0);
+        m_window->start(kReplyWaitMs);
+        return;
+    }
     if (IsPortOpen() && NowMs() - m_windowOpenedMs < kLongestWindowMs
         && !ReplyClock->WindowMayEnd(Port->Comm().PortName())) {
         m_window->start(kWindowRecheckMs);

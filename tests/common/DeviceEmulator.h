@@ -3,6 +3,7 @@
 #include "PtyPair.h"
 
 #include "device/SerComm.h"
+#include "platform/serial/SerialPort.h"
 
 #include <QByteArray>
 #include <QList>
@@ -150,12 +151,15 @@ private:
 class TQuietLineLinkClock : public TLinkClock
 {
 public:
-    explicit TQuietLineLinkClock(const TSerialCommunications &link) : m_link(link) {}
+    explicit TQuietLineLinkClock(TSerialCommunications &link) : m_link(link) {}
     bool WaitFor(int ms, const std::function<bool()> &done) override
     {
-        return WaitForReplyOrQuietLine(m_link.PortName(), ms, done);
+        // A frame still in the port's own buffer has not reached the line: on a loaded machine
+        // the line looks quiet before the emulator ever saw it.
+        return WaitForReplyOrQuietLine(m_link.PortName(), ms, done,
+                                       [this] { return m_link.Transport().OutputBufferUsed() == 0; });
     }
 
 private:
-    const TSerialCommunications &m_link;
+    TSerialCommunications &m_link;
 };

@@ -105,6 +105,12 @@ bool TPtyEmulatorLine::IsLineQuiet() const
 
 bool WaitForReplyOrQuietLine(const QString &port, int ms, const std::function<bool()> &done)
 {
+    return WaitForReplyOrQuietLine(port, ms, done, [] { return true; });
+}
+
+bool WaitForReplyOrQuietLine(const QString &port, int ms, const std::function<bool()> &done,
+                             const std::function<bool()> &sent)
+{
     const TPtyEmulatorLine *line = TPtyEmulatorLine::OnPort(port);
     if (!line)
         return WaitUntil(done, ms);
@@ -112,7 +118,7 @@ bool WaitForReplyOrQuietLine(const QString &port, int ms, const std::function<bo
     elapsed.start();
     // Never shorter than the real wait, so what would happen meanwhile still does; the extra
     // time is generous: only a hung emulator would use it.
-    WaitUntil([&] { return done() || (elapsed.elapsed() >= ms && line->IsLineQuiet()); }, ms + 30000);
+    WaitUntil([&] { return done() || (elapsed.elapsed() >= ms && sent() && line->IsLineQuiet()); }, ms + 30000);
     return done();
 }
 

@@ -64,3 +64,6 @@ protected:
 // has gone quiet; returns done(). A wait for a reply that the line ends, not the clock, so a
 // loaded machine cannot make a reply late. Without an emulator on the port it waits up to ms.
 bool WaitForReplyOrQuietLine(const QString &port, int ms, const std::function<bool()> &done);
+// The same, the line counting as quiet only once sent() says nothing waits to be sent.
+bool WaitForReplyOrQuietLine(const QString &port, int ms, const std::function<bool()> &done,
+                             const std::function<bool()> &sent);
