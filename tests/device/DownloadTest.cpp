@@ -16,10 +16,11 @@ namespace {
 
 const QString NotResponding = QString::fromLatin1(DeviceTexts::NotResponding);
 
-// A download host: the test host with the real download behind LoadDownloadedTest.
-struct DownloadFixture : public ::testing::Test {
+// The link on the emulator's line, with the real download behind the host's LoadDownloadedTest.
+template <class Host>
+struct TDownloadRig : public ::testing::Test {
     TDeviceEmulator emulator;
-    TTestHost host;
+    Host host;
     TSerialCommunications link;
     TQuietLineLinkClock clock{link};
     TStoredTestDownload download{link, host};
@@ -33,6 +34,9 @@ struct DownloadFixture : public ::testing::Test {
         emulator.SetSerialNumber("4711");
         ASSERT_EQ(link.OpenPort(emulator.SlavePath(), 19200), 1);
     }
+};
+
+struct DownloadFixture : public TDownloadRig<TTestHost> {
     // Three stored tests, newest (id 12) last; the ring wraps between them.
     void StoreThree(int recordSize)
     {
@@ -47,23 +51,13 @@ struct TDataBaseHost : public TTestHost {
     bool SaveToDataBase(TPatientInformation &t) override { return t.SaveToDataBase(); }
 };
 
-struct DataBaseDownloadFixture : public ::testing::Test {
+struct DataBaseDownloadFixture : public TDownloadRig<TDataBaseHost> {
     TempProgramFolder folder;
-    TDeviceEmulator emulator;
-    TDataBaseHost host;
-    TSerialCommunications link;
-    TQuietLineLinkClock clock{link};
-    TStoredTestDownload download{link, host};
 
     void SetUp() override
     {
         ASSERT_TRUE(DBase->OpenProgramDataBase());
-        ASSERT_TRUE(emulator.IsValid());
-        link.SetHost(&host);
-        link.SetClock(&clock);
-        host.loadDownloadedTest = [this](int n) { return download.LoadDownloadedTest(n); };
-        emulator.SetSerialNumber("4711");
-        ASSERT_EQ(link.OpenPort(emulator.SlavePath(), 19200), 1);
+        TDownloadRig::SetUp();
     }
     void TearDown() override { DBase->Close(); }
     static int Copies(const char *testIdKey)
