@@ -178,7 +178,7 @@ public:
 
 protected:
     // One command in the queue.
-    enum TCommandKind { ckOther, ckPoll, ckSetPoint, ckStop };
+    enum TCommandKind { ckOther, ckSetPoint, ckStop };
     struct TCommand {
         QByteArray Command;   // as LastCommand holds it
         QByteArray Framed;    // the bytes sent

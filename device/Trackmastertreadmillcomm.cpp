@@ -220,29 +220,29 @@ void TTrackmasterTreadmill::QueueSetPoints(bool sendSpeed, float mph, bool sendG
     }
 }
 
+TExerciseDevice::TCommand TTrackmasterTreadmill::ReadingCommand(uint8_t code, TCommandDone answered, TReadingDone done)
+{
+    // A reading keeps the treadmill's status texts for a missing or refused reply.
+    TCommand c = Command(QByteArray(1, char(code)), ckOther);
+    c.Done = Reading(c.Command, c.Framed, std::move(answered), std::move(done)).Done;
+    return c;
+}
+
 void TTrackmasterTreadmill::ReadSpeed(TReadingDone done)
 {
-    TCommand c = Command(QByteArray(1, char(0xC1)), ckOther);
-    c.Done = Reading(c.Command, c.Framed, {}, std::move(done)).Done;
-    Queue(std::move(c));
+    Queue(ReadingCommand(0xC1, {}, std::move(done)));
 }
 
 void TTrackmasterTreadmill::ReadGrade(TReadingDone done)
 {
-    TCommand c = Command(QByteArray(1, char(0xC2)), ckOther);
-    c.Done = Reading(c.Command, c.Framed, {}, std::move(done)).Done;
-    Queue(std::move(c));
+    Queue(ReadingCommand(0xC2, {}, std::move(done)));
 }
 
 void TTrackmasterTreadmill::QueuePollReadings(TCommandDone firstAnswered, TReadingDone first,
                                               TCommandDone secondAnswered, TReadingDone second)
 {
-    TCommand speed = Command(QByteArray(1, char(0xC1)), ckOther);
-    speed.Done = Reading(speed.Command, speed.Framed, std::move(firstAnswered), std::move(first)).Done;
-    Queue(std::move(speed));
-    TCommand grade = Command(QByteArray(1, char(0xC2)), ckOther);
-    grade.Done = Reading(grade.Command, grade.Framed, std::move(secondAnswered), std::move(second)).Done;
-    Queue(std::move(grade));
+    Queue(ReadingCommand(0xC1, std::move(firstAnswered), std::move(first)));
+    Queue(ReadingCommand(0xC2, std::move(secondAnswered), std::move(second)));
 }
 
 bool TTrackmasterTreadmill::SetWorkLoad(TWorkLoad load, bool manual, TCommandDone done)

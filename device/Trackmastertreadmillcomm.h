@@ -56,6 +56,7 @@ protected:
 private:
     int ReplyLength(uint8_t code) const;
     TCommand Command(const QByteArray &command, TCommandKind kind, TCommandDone done = {});
+    TCommand ReadingCommand(uint8_t code, TCommandDone answered, TReadingDone done);
     void ReportUnmatched(uint8_t got);
     // Queues speed (and the belt's start) and grade as one set-point group.
     void QueueSetPoints(bool sendSpeed, float mph, bool sendGrade, float percent, TCommandDone done);
