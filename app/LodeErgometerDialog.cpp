@@ -83,6 +83,11 @@ bool TdlgLodeErgometer::DriverGone() const
     return !LodeErgometer || LodeErgometer->Released();
 }
 
+bool TdlgLodeErgometer::CheckCutShort() const
+{
+    return DriverGone() || LodeErgometer->Stopping();
+}
+
 void TdlgLodeErgometer::EndCheck()
 {
     if (!m_checking)
@@ -125,12 +130,13 @@ void TdlgLodeErgometer::CheckDevice(const QString &port)
         return;
     }
     LodeErgometer->SetPollEnabled(false);
+    // A driver stopped or let go meanwhile (the window closed) ends the check without a word.
     LodeErgometer->ReadVersion([self, check](const QString &version) {
-        if (self && check == self->m_check)
+        if (self && check == self->m_check && !self->CheckCutShort())
             self->lblVersion->setText(version);
     });
     LodeErgometer->ReadSerialNumber([self, check, port, report](const QString &serial) {
-        if (!self || check != self->m_check)
+        if (!self || check != self->m_check || self->CheckCutShort())
             return;
         self->lblSerialNumber->setText(serial);
         QStringList problems;

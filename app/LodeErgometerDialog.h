@@ -56,6 +56,7 @@ private:
     void EndCheck();
     // The driver was released (the window closed).
     bool DriverGone() const;
+    bool CheckCutShort() const;
 
     int m_check = 0;   // counts checks, so answers of an earlier one are not taken
     bool m_checking = false;

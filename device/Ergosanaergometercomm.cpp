@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <memory>
+
 TErgoSanaErgometer::TErgoSanaErgometer(QObject *parent)
     : TErgometer(parent)
 {
@@ -15,7 +17,7 @@ QByteArray TErgoSanaErgometer::FrameCommand(const QString &command) const
     return command.toLatin1() + "\r\n";
 }
 
-QStringList TErgoSanaErgometer::StartCommandTexts() const
+QStringList TErgoSanaErgometer::ControlCommandTexts() const
 {
     return {QStringLiteral("s")};
 }
@@ -28,31 +30,36 @@ QStringList TErgoSanaErgometer::StopCommandTexts() const
 void TErgoSanaErgometer::SetPower(int watts, TCommandDone done)
 {
     watts = std::max(0, watts);
-    QueueSetPoint(FormatC("W%03d", watts), [this, watts, done = std::move(done)](bool ok) {
+    QueueSetPoint(FormatC("W%03d", watts), [this, watts, done = std::move(done)](TCommandOutcome outcome) {
         // The shown power follows the set-point only once the ergometer has taken it.
-        if (ok)
+        if (outcome == TCommandOutcome::Answered)
             PowerSetPoint = watts;
-        else
+        else if (outcome != TCommandOutcome::Dropped)
             ReportStatus(DeviceName + FormatC(" did not acknowledge the set-point of %d watts.", watts));
         if (done)
-            done(ok);
+            done(outcome == TCommandOutcome::Answered);
     });
 }
 
 void TErgoSanaErgometer::ReadCadence(TReadingDone done)
 {
-    Queue(ReadingCommand(QStringLiteral("D"), {}, std::move(done)));
+    Queue(ReadingCommand(QStringLiteral("D"), ValueOf(std::move(done))));
 }
 
-void TErgoSanaErgometer::QueuePollReadings(TCommandDone firstAnswered, TReadingDone first, TCommandDone,
-                                           TReadingDone second)
+void TErgoSanaErgometer::QueuePollReadings(TReadingOutcome first, TReadingOutcome second)
 {
-    Queue(ReadingCommand(QStringLiteral("D"), std::move(firstAnswered), std::move(first)));
-    // Its watts reading is the set-point it last took; the ergometer is never asked for it.
+    auto heard = std::make_shared<TCommandOutcome>(TCommandOutcome::Failed);
+    Queue(ReadingCommand(QStringLiteral("D"), [heard, first = std::move(first)](TCommandOutcome outcome, float value) {
+        *heard = outcome;
+        if (first)
+            first(outcome, value);
+    }));
+    // Its watts reading is the set-point it last took; the ergometer is never asked for it, so
+    // it counts as heard when the cadence was.
     TCommand power;
-    power.Action = [this, second = std::move(second)] {
+    power.Action = [this, heard, second = std::move(second)] {
         if (second)
-            second(float(PowerSetPoint));
+            second(*heard, float(PowerSetPoint));
     };
     Queue(std::move(power));
 }

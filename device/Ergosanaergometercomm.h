@@ -20,9 +20,8 @@ public:
 protected:
     int BaudRate() const override { return 4800; }
     QByteArray FrameCommand(const QString &command) const override;
-    QStringList StartCommandTexts() const override;
+    QStringList ControlCommandTexts() const override;
     QStringList StopCommandTexts() const override;
     void OnStarted() override { PowerSetPoint = 0; }
-    void QueuePollReadings(TCommandDone firstAnswered, TReadingDone first, TCommandDone secondAnswered,
-                           TReadingDone second) override;
+    void QueuePollReadings(TReadingOutcome first, TReadingOutcome second) override;
 };

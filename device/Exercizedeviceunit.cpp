@@ -101,18 +101,32 @@ TExerciseDevice::~TExerciseDevice()
         Port->BindReceiver(nullptr, {});
 }
 
+TExerciseDevice::TOutcomeDone TExerciseDevice::OkOf(TCommandDone done)
+{
+    if (!done)
+        return {};
+    return [done = std::move(done)](TCommandOutcome outcome) { done(outcome == TCommandOutcome::Answered); };
+}
+
+TExerciseDevice::TReadingOutcome TExerciseDevice::ValueOf(TReadingDone done)
+{
+    if (!done)
+        return {};
+    return [done = std::move(done)](TCommandOutcome, float value) { done(value); };
+}
+
 void TExerciseDevice::Release()
 {
     if (m_released)
         return;
-    // The stop commands still queued are the last thing the equipment hears.
-    FlushQueuedStop();
+    // The stop commands still to go are the last thing the equipment hears.
+    FinishStopNow();
     m_released = true;
+    OnStatus = nullptr;
+    OnSilenceChanged = nullptr;
     Abandon();
     PollTimer->stop();
     m_pollWanted = false;
-    OnStatus = nullptr;
-    OnSilenceChanged = nullptr;
     if (Port && Port->Receiver() == this)
         Port->BindReceiver(nullptr, {});
     Port = nullptr;
@@ -184,7 +198,11 @@ void TExerciseDevice::PortTriggerAvail()
 {
     if (!Port)
         return;
-    ReceiveBytes(Port->Comm().ReadAll());
+    const QByteArray bytes = Port->Comm().ReadAll();
+    // Only a command's own window takes a reply: what comes between commands, or in the window
+    // of a dropped command, is late and answers nothing asked now.
+    if (m_inFlight && !m_ghost)
+        ReceiveBytes(bytes);
 }
 
 void TExerciseDevice::ReceiveBytes(const QByteArray &bytes)
@@ -195,7 +213,7 @@ void TExerciseDevice::ReceiveBytes(const QByteArray &bytes)
 
 void TExerciseDevice::PortTakenOver()
 {
-    FlushQueuedStop();
+    FinishStopNow();
     Abandon();
     PollTimer->stop();
     m_pollWanted = false;
@@ -205,18 +223,38 @@ void TExerciseDevice::PortTakenOver()
 
 void TExerciseDevice::Queue(TCommand command)
 {
-    if (m_released)
+    if (m_released) {
+        Deliver(command, TCommandOutcome::Dropped);
         return;
+    }
+    // A stop is on its way: the equipment takes no new load before it.
+    if (m_stopping && command.Kind == ckSetPoint) {
+        Deliver(command, TCommandOutcome::NotSent);
+        return;
+    }
     m_queue.push_back(std::move(command));
     SendNext();
 }
 
 void TExerciseDevice::QueueFirst(TCommand command)
 {
-    if (m_released)
+    if (m_released) {
+        Deliver(command, TCommandOutcome::Dropped);
         return;
+    }
     m_queue.push_front(std::move(command));
     SendNext();
+}
+
+void TExerciseDevice::Deliver(TCommand &command, TCommandOutcome outcome)
+{
+    TCallbackScope scope(*this);
+    if (outcome == TCommandOutcome::Failed && !command.FailureStatus.isEmpty())
+        ReportStatus(command.FailureStatus);
+    else if (outcome == TCommandOutcome::NotSent && !command.NotSentStatus.isEmpty())
+        ReportStatus(command.NotSentStatus);
+    if (auto done = std::exchange(command.Done, nullptr))
+        done(outcome);
 }
 
 void TExerciseDevice::WriteAndDrain(const QByteArray &framed)
@@ -231,7 +269,15 @@ void TExerciseDevice::WriteAndDrain(const QByteArray &framed)
 
 void TExerciseDevice::SendNext()
 {
-    while (!m_inFlight && !m_queue.empty() && !m_released) {
+    while (!m_queue.empty() && !m_released) {
+        if (m_inFlight) {
+            // Only a stop goes out before a dropped command's window has run out; its answer
+            // is not checked.
+            if (!m_ghost || m_queue.front().Kind != ckStop)
+                return;
+            m_window->stop();
+            m_inFlight = m_ghost = false;
+        }
         TCommand c = std::move(m_queue.front());
         m_queue.pop_front();
         if (c.Action) {
@@ -246,13 +292,11 @@ void TExerciseDevice::SendNext()
         ReplyValue = kNoValue;
         AnswerText.clear();
         if (!IsPortOpen()) {
-            TCallbackScope scope(*this);
-            if (!c.NotSentStatus.isEmpty())
-                ReportStatus(c.NotSentStatus);
-            if (c.Done)
-                c.Done(false);
+            Deliver(c, TCommandOutcome::NotSent);
             continue;
         }
+        // Whatever came before this command left answers nothing it asks.
+        Port->Comm().ReadAll();
         OnCommandSent();
         m_current = std::move(c);
         m_inFlight = true;
@@ -267,13 +311,14 @@ void TExerciseDevice::WindowTimeout()
 {
     if (!m_inFlight)
         return;
-    if (IsPortOpen() && Port->Comm().OutputBufferUsed() > 0 && NowMs() - m_windowOpenedMs < kLongestWindowMs) {
+    const qint64 open = NowMs() - m_windowOpenedMs;
+    if (IsPortOpen() && Port->Comm().OutputBufferUsed() > 0 && open < kLongestUnsentMs) {
         // The command has not left the computer yet: its window starts once it has.
         Port->Comm().DrainOutput(0);
         m_window->start(kReplyWaitMs);
         return;
     }
-    if (IsPortOpen() && NowMs() - m_windowOpenedMs < kLongestWindowMs
+    if (IsPortOpen() && open < kLongestWindowMs && Port->Comm().OutputBufferUsed() == 0
         && !ReplyClock->WindowMayEnd(Port->Comm().PortName())) {
         m_window->start(kWindowRecheckMs);
         return;
@@ -282,66 +327,120 @@ void TExerciseDevice::WindowTimeout()
     if (IsPortOpen())
         PortTriggerAvail();
     if (m_inFlight)
-        FinishCommand(ReplyOk);
+        FinishCommand(ReplyOk ? TCommandOutcome::Answered : TCommandOutcome::Failed);
 }
 
-void TExerciseDevice::FinishCommand(bool ok)
+void TExerciseDevice::FinishCommand(TCommandOutcome outcome)
 {
     m_window->stop();
     m_inFlight = false;
+    if (std::exchange(m_ghost, false)) {
+        SendNext();
+        return;
+    }
     TCommand done = std::move(m_current);
     m_current = TCommand();
-    {
-        TCallbackScope scope(*this);
-        if (!ok && !done.FailureStatus.isEmpty())
-            ReportStatus(done.FailureStatus);
-        if (done.Done && !m_released)
-            done.Done(ok);
-    }
+    Deliver(done, outcome);
     SendNext();
+}
+
+void TExerciseDevice::Drop(bool keepStops)
+{
+    std::deque<TCommand> dropped;
+    for (auto it = m_queue.begin(); it != m_queue.end();) {
+        if (keepStops && it->Kind == ckStop) {
+            ++it;
+        } else {
+            dropped.push_back(std::move(*it));
+            it = m_queue.erase(it);
+        }
+    }
+    if (m_inFlight && !m_ghost && !(keepStops && m_current.Kind == ckStop)) {
+        dropped.push_front(std::move(m_current));
+        m_current = TCommand();
+        // Its window runs out with no one listening, unless the port goes.
+        m_ghost = true;
+        if (!IsPortOpen()) {
+            m_window->stop();
+            m_inFlight = m_ghost = false;
+        }
+    }
+    m_pollQueued = false;
+    if (!keepStops)
+        m_stopping = false;
+    for (TCommand &c : dropped)
+        Deliver(c, TCommandOutcome::Dropped);
 }
 
 void TExerciseDevice::Abandon()
 {
-    m_queue.clear();
+    Drop(false);
     m_window->stop();
-    m_inFlight = false;
-    m_current = TCommand();
-    m_pollQueued = false;
-    m_closePending = false;
+    m_inFlight = m_ghost = false;
 }
 
-void TExerciseDevice::FlushQueuedStop()
+bool TExerciseDevice::HasStopToGo() const
 {
-    if (!IsPortOpen())
+    if (m_inFlight && !m_ghost && m_current.Kind == ckStop)
+        return true;
+    return std::any_of(m_queue.begin(), m_queue.end(), [](const TCommand &c) { return c.Kind == ckStop; });
+}
+
+void TExerciseDevice::FinishStopNow()
+{
+    // Runs the queue here and now, each window a plain pause: the event loop may not come
+    // back before the port goes. What is not a stop is dropped, so only the stop goes out.
+    if (!HasStopToGo() || !IsPortOpen())
         return;
-    for (const TCommand &c : m_queue)
-        if (c.Kind == ckStop && !c.Framed.isEmpty())
-            WriteAndDrain(c.Framed);
+    Drop(true);
+    while (IsPortOpen() && HasStopToGo()) {
+        if (!m_inFlight || m_ghost) {
+            const size_t waiting = m_queue.size();
+            SendNext();
+            if ((!m_inFlight || m_ghost) && m_queue.size() == waiting)
+                break;
+            continue;
+        }
+        const qint64 left = m_windowOpenedMs + kReplyWaitMs - NowMs();
+        if (left > 0)
+            QThread::msleep(static_cast<unsigned long>(left));
+        if (IsPortOpen()) {
+            Port->Comm().DrainOutput(0);
+            PortTriggerAvail();
+        }
+        FinishCommand(ReplyOk ? TCommandOutcome::Answered : TCommandOutcome::Failed);
+    }
 }
 
 void TExerciseDevice::DropQueuedSetPoints()
 {
-    const int sending = m_inFlight && m_current.Kind == ckSetPoint ? m_current.Group : -1;
-    for (auto it = m_queue.begin(); it != m_queue.end();)
-        if (it->Kind == ckSetPoint && it->Group != sending)
+    // Once a stop waits, the load queued before it (the manual stop's zero load) still goes.
+    if (m_stopping)
+        return;
+    const int sending = m_inFlight && !m_ghost && m_current.Kind == ckSetPoint ? m_current.Group : -1;
+    std::deque<TCommand> dropped;
+    for (auto it = m_queue.begin(); it != m_queue.end();) {
+        if (it->Kind == ckSetPoint && it->Group != sending) {
+            dropped.push_back(std::move(*it));
             it = m_queue.erase(it);
-        else
+        } else {
             ++it;
+        }
+    }
+    for (TCommand &c : dropped)
+        Deliver(c, TCommandOutcome::Dropped);
 }
 
 TExerciseDevice::TCommand TExerciseDevice::Reading(const QByteArray &command, const QByteArray &framed,
-                                                   TCommandDone answered, TReadingDone done)
+                                                   TReadingOutcome done)
 {
     TCommand c;
     c.Command = command;
     c.Framed = framed;
-    c.Done = [this, answered = std::move(answered), done = std::move(done)](bool ok) {
-        const float value = ok && ReplyValue != kNoValue ? ReplyValue : 0.0f;
-        if (answered)
-            answered(ok);
+    c.Done = [this, done = std::move(done)](TCommandOutcome outcome) {
+        const bool valued = outcome == TCommandOutcome::Answered && ReplyValue != kNoValue;
         if (done)
-            done(value);
+            done(outcome, valued ? ReplyValue : 0.0f);
     };
     return c;
 }
@@ -352,20 +451,22 @@ bool TExerciseDevice::TakePortForStart()
 {
     if (m_released)
         return false;
-    const bool ownStopWaits = m_closePending && IsPortOpen() && Port->Comm().PortName() == PortName;
+    const bool ownStopWaits = m_stopping && IsPortOpen() && Port->Comm().PortName() == PortName;
     if (ownStopWaits) {
         // The stop commands still go out first; the port stays open for this start.
+        Drop(true);
         for (auto it = m_queue.begin(); it != m_queue.end();)
             if (it->Kind == ckStop && it->Action)
                 it = m_queue.erase(it);
             else
                 ++it;
-        m_closePending = false;
+        m_stopping = false;
     } else {
         // The port is always taken over, so the driver talks on its own port, line settings
-        // and receive handler, whichever driver or port was open before.
-        FlushQueuedStop();
-        Abandon();
+        // and receive handler, whichever driver or port was open before. A command dropped
+        // here keeps its window: the first start command waits for its end.
+        FinishStopNow();
+        Drop(false);
         OpenPort(PortName);
     }
     PollTimer->stop();
@@ -382,10 +483,10 @@ void TExerciseDevice::QueueStart(QList<TCommand> commands, std::function<void(bo
     m_pollWanted = true;
     auto answered = std::make_shared<bool>(true);
     for (TCommand &c : commands) {
-        c.Done = [answered, inner = std::move(c.Done)](bool ok) {
-            *answered = *answered && ok;
+        c.Done = [answered, inner = std::move(c.Done)](TCommandOutcome outcome) {
+            *answered = *answered && outcome == TCommandOutcome::Answered;
             if (inner)
-                inner(ok);
+                inner(outcome);
         };
         m_queue.push_back(std::move(c));
     }
@@ -402,18 +503,21 @@ void TExerciseDevice::QueueStart(QList<TCommand> commands, std::function<void(bo
 
 void TExerciseDevice::Stop()
 {
-    // A stop already on its way is not sent twice.
-    if (m_released || m_closePending)
+    if (m_released)
         return;
-    // A stop never waits for what is out: that is dropped, its late reply with it, and the
-    // stop commands go out at once.
-    Abandon();
-    QueueStop();
+    // A stop never waits for what is out or queued before it: that is dropped (a late reply
+    // with it), and the stop commands go out at once. Those told of the drop see the stop.
+    const bool queued = std::exchange(m_stopping, true);
+    Drop(true);
+    if (queued)
+        SendNext();
+    else
+        QueueStop();
 }
 
 void TExerciseDevice::StopAfterQueued()
 {
-    if (m_released)
+    if (m_released || m_stopping)
         return;
     QueueStop();
 }
@@ -423,22 +527,33 @@ void TExerciseDevice::QueueStop()
     PollTimer->stop();
     m_pollWanted = false;
     ResetSilence();
-    for (TCommand &c : StopCommands()) {
-        c.Kind = ckStop;
-        m_queue.push_back(std::move(c));
+    m_stopping = true;
+    // Stop commands kept from a stop a start cut short are not sent twice.
+    if (!HasStopToGo()) {
+        for (TCommand &c : StopCommands()) {
+            c.Kind = ckStop;
+            // An unanswered stop says nothing: its answer is not checked.
+            c.FailureStatus.clear();
+            c.NotSentStatus.clear();
+            m_queue.push_back(std::move(c));
+        }
     }
     TCommand close;
     close.Kind = ckStop;
     close.Action = [this] {
-        m_closePending = false;
         ClosePort();
         ResetSilence();
         // Whatever was asked for after the stop is for no run any more.
-        m_queue.clear();
+        Drop(false);
     };
     m_queue.push_back(std::move(close));
-    m_closePending = true;
     SendNext();
+}
+
+bool TExerciseDevice::CommandStuck() const
+{
+    return m_inFlight && !m_ghost && IsPortOpen() && Port->Comm().OutputBufferUsed() > 0
+           && NowMs() - m_windowOpenedMs >= PollTimer->interval();
 }
 
 void TExerciseDevice::PollTimerTick()
@@ -449,9 +564,14 @@ void TExerciseDevice::PollTimerTick()
         // The port went away under a running driver (unplugged): nothing answers, and the
         // port is opened again once it is back.
         if (PollTimer->isActive()) {
-            CountPoll(false);
+            PollMissed();
             TryReopen();
         }
+        return;
+    }
+    // A command that cannot leave the computer (a stuck adapter) brings no reading either.
+    if (CommandStuck()) {
+        PollMissed();
         return;
     }
     // A tick that finds a command out skips its poll, as the poll period leaves room for it.
@@ -460,31 +580,90 @@ void TExerciseDevice::PollTimerTick()
     m_pollQueued = true;
     struct TPoll {
         float First = 0.0f;
-        bool Answered = false;
+        bool Any = false;
+        bool All = true;
+        bool Dropped = false;
+        void Note(TCommandOutcome outcome)
+        {
+            Any = Any || outcome == TCommandOutcome::Answered;
+            All = All && outcome == TCommandOutcome::Answered;
+            Dropped = Dropped || outcome == TCommandOutcome::Dropped;
+        }
     };
     auto poll = std::make_shared<TPoll>();
-    auto answered = [poll](bool ok) { poll->Answered = poll->Answered || ok; };
-    QueuePollReadings(answered, [poll](float v) { poll->First = v; }, answered, [this, poll](float second) {
-        m_pollQueued = false;
-        StoreReadings(poll->First, second, poll->Answered);
-    });
+    QueuePollReadings(
+        [poll](TCommandOutcome outcome, float value) {
+            poll->Note(outcome);
+            poll->First = value;
+        },
+        [this, poll](TCommandOutcome outcome, float second) {
+            poll->Note(outcome);
+            // A poll dropped by a stop or a restart reads nothing.
+            if (poll->Dropped)
+                return;
+            m_pollQueued = false;
+            PollDone(poll->First, second, poll->Any, poll->All);
+        });
 }
 
-void TExerciseDevice::StoreReadings(float first, float second, bool answered)
+void TExerciseDevice::PollDone(float first, float second, bool anyAnswered, bool allAnswered)
 {
     ReadingIndex = (ReadingIndex + 1) % 5;
     const int i = ReadingIndex;
     SpeedReadings[i] = first;
     LoadReadings[i] = second;
-    if (answered && IsSilent()) {
+    if (!IsSilent()) {
+        AverageLoad = TrimmedMean(LoadReadings);
+        AverageSpeed = TrimmedMean(SpeedReadings);
+        if (anyAnswered)
+            MissedPolls = 0;
+        else
+            PollMissed();
+        return;
+    }
+    if (allAnswered && m_retaken) {
         // Back after a silence: the averages start from what it says now, not from the
         // zeros the silence left in the rings.
         std::fill(std::begin(SpeedReadings), std::end(SpeedReadings), SpeedReadings[i]);
         std::fill(std::begin(LoadReadings), std::end(LoadReadings), LoadReadings[i]);
+        AverageLoad = TrimmedMean(LoadReadings);
+        AverageSpeed = TrimmedMean(SpeedReadings);
+        SetSilent(false);
+        return;
     }
     AverageLoad = TrimmedMean(LoadReadings);
     AverageSpeed = TrimmedMean(SpeedReadings);
-    CountPoll(answered);
+    if (allAnswered) {
+        // Heard again: under control first, and the silence ends with the next whole poll,
+        // whose readings are then those of the load the run is at.
+        m_retaken = true;
+        Retake();
+    }
+}
+
+void TExerciseDevice::PollMissed()
+{
+    if (IsSilent())
+        return;
+    if (++MissedPolls >= kSilentAfterMissedPolls)
+        SetSilent(true);
+}
+
+void TExerciseDevice::SetSilent(bool silent)
+{
+    MissedPolls = silent ? kSilentAfterMissedPolls : 0;
+    if (silent)
+        m_retaken = false;
+    if (OnSilenceChanged) {
+        TCallbackScope scope(*this);
+        OnSilenceChanged(silent);
+    }
+}
+
+void TExerciseDevice::ResetSilence()
+{
+    MissedPolls = 0;
+    m_retaken = false;
 }
 
 void TExerciseDevice::TryReopen()
@@ -499,18 +678,10 @@ void TExerciseDevice::TryReopen()
     // Tried quietly: the silence warning already says the equipment is gone.
     if (OpenPortReporting(PortName, false) != 1)
         return;
-    // The load the run is at goes out again; the next poll's answer ends the silence.
-    ReapplyLoad();
-}
-
-void TExerciseDevice::CountPoll(bool answered)
-{
-    const bool wasSilent = IsSilent();
-    MissedPolls = answered ? 0 : std::min(MissedPolls + 1, kSilentAfterMissedPolls);
-    if (IsSilent() != wasSilent && OnSilenceChanged) {
-        TCallbackScope scope(*this);
-        OnSilenceChanged(IsSilent());
-    }
+    // Whatever answers on the port now may be other equipment, or the same switched off and
+    // on: it is taken under control again before the next poll's answer ends the silence.
+    m_retaken = true;
+    Retake();
 }
 
 void TExerciseDevice::SetPollEnabled(bool enabled)
@@ -522,9 +693,14 @@ void TExerciseDevice::SetPollEnabled(bool enabled)
         PollTimer->stop();
 }
 
+bool TExerciseDevice::Quiet() const
+{
+    return m_stopping || (m_inFlight && !m_ghost && m_current.Kind == ckStop);
+}
+
 void TExerciseDevice::ReportStatus(const QString &text)
 {
-    if (OnStatus) {
+    if (OnStatus && !Quiet()) {
         TCallbackScope scope(*this);
         OnStatus(text);
     }
@@ -582,7 +758,7 @@ TErgometer::TErgometer(QObject *parent)
     PollTimer->setInterval(200);
 }
 
-TExerciseDevice::TCommand TErgometer::Command(const QString &command, TCommandKind kind, TCommandDone done)
+TExerciseDevice::TCommand TErgometer::Command(const QString &command, TCommandKind kind, TOutcomeDone done)
 {
     TCommand c;
     c.Command = command.toLatin1();
@@ -592,16 +768,16 @@ TExerciseDevice::TCommand TErgometer::Command(const QString &command, TCommandKi
     return c;
 }
 
-void TErgometer::QueueSetPoint(const QString &command, TCommandDone done)
+void TErgometer::QueueSetPoint(const QString &command, TOutcomeDone done)
 {
     TCommand c = Command(command, ckSetPoint, std::move(done));
     c.Group = NewGroup();
     Queue(std::move(c));
 }
 
-TExerciseDevice::TCommand TErgometer::ReadingCommand(const QString &command, TCommandDone answered, TReadingDone done)
+TExerciseDevice::TCommand TErgometer::ReadingCommand(const QString &command, TReadingOutcome done)
 {
-    return Reading(command.toLatin1(), FrameCommand(command), std::move(answered), std::move(done));
+    return Reading(command.toLatin1(), FrameCommand(command), std::move(done));
 }
 
 QList<TExerciseDevice::TCommand> TErgometer::StartCommands()
@@ -633,7 +809,7 @@ bool TErgometer::Start()
 
 void TErgometer::SendCommand(const QString &command, TCommandDone done)
 {
-    Queue(Command(command, ckOther, std::move(done)));
+    Queue(Command(command, ckOther, OkOf(std::move(done))));
 }
 
 bool TErgometer::SetWorkLoad(TWorkLoad load, bool manual, TCommandDone done)
@@ -652,13 +828,15 @@ bool TErgometer::SetWorkLoad(TWorkLoad load, bool manual, TCommandDone done)
     DropQueuedSetPoints();
     // Whole watts toward zero; never below 0 on the wire.
     const float watts = std::clamp(load.Watts, 0.0f, 99999.0f);
-    const bool open = IsPortOpen();
+    const bool open = IsPortOpen() && !Stopping();
     SetPower(int(watts), std::move(done));
     return open;
 }
 
-void TErgometer::ReapplyLoad()
+void TErgometer::Retake()
 {
+    for (const QString &text : ControlCommandTexts())
+        Queue(Command(text, ckOther, {}));
     TWorkLoad load;
     load.Watts = ProtocolLoad.Watts + ManualOffset.Watts;
     SetWorkLoad(load, false);

@@ -54,7 +54,15 @@ public:
 };
 TReplyClock &RealReplyClock();
 
-// Told whether the equipment acknowledged a command (a reading: whether it brought a value).
+// What became of a queued command; every command learns exactly one.
+enum class TCommandOutcome {
+    Answered,   // a valid reply came in its window
+    Failed,     // it went out and no valid reply came (silence, a refusal, a stuck line)
+    NotSent,    // the port was not open to take it, or a stop waits and it was a set-point
+    Dropped     // a stop, a newer set-point, a restart or the driver's end came first
+};
+// Told whether the equipment acknowledged a command (a reading: whether it brought a value);
+// told false when the command was not answered, whatever the reason.
 using TCommandDone = std::function<void(bool ok)>;
 // Told a reading's value: 0 when none came.
 using TReadingDone = std::function<void(float value)>;
@@ -70,6 +78,12 @@ float TrimmedMean(const float (&ring)[5]);
 // Nothing of a driver waits: a command goes out, its reply window is a timer, and the reply
 // (or the window's end) is handled when it comes; commands asked for meanwhile wait their turn
 // in the driver's queue. So a poll, a set-point or a stop goes on whatever box is open.
+//
+// Every queued command ends in one outcome, always delivered. A command dropped while out
+// keeps its window to the end with no one listening, so its late reply is never taken for the
+// next command's; only a stop goes out at once. A driver ends one way: its stop commands go
+// out, each in its window, and then the port closes (at once, with plain pauses, when the
+// port is about to go).
 class TExerciseDevice : public QObject
 {
     Q_OBJECT
@@ -109,6 +123,7 @@ public:
     QString PortName;
 
     // Receives the driver's status texts (refusals, unanswered commands); may stay empty.
+    // A stop says nothing: its answers are not checked, and the run it ends is over.
     std::function<void(const QString &)> OnStatus;
     // Told when the running equipment falls silent (true) and when it answers again (false).
     std::function<void(bool silent)> OnSilenceChanged;
@@ -127,11 +142,12 @@ public:
     // Opens the port (taking it over) and sends the start commands; the poll starts once they
     // are answered. True when the port is open.
     virtual bool Start() = 0;
-    // The stop commands go out at once, whatever was waiting is dropped, and the port closes
-    // after them.
+    // The stop commands go out at once, whatever else was waiting is dropped, and the port
+    // closes after them. A stop already queued goes out now instead of after what waits.
     virtual void Stop();
     // Sends load after what is already queued. True when the port is open to take it; whether
-    // the equipment acknowledged goes to done (and a refusal to the status texts).
+    // the equipment acknowledged goes to done (and a refusal to the status texts). While a stop
+    // waits, no set-point is taken.
     virtual bool SetWorkLoad(TWorkLoad load, bool manual, TCommandDone done = {}) = 0;
     virtual bool ApplyProtocolStep(TTestProtocol *protocol) = 0;
     virtual void ShowReadings(TEquipmentLabel *line1, TEquipmentLabel *line2, TEquipmentLabel *line3,
@@ -142,12 +158,13 @@ public:
                              TTestProtocol *protocol) = 0;
     virtual void SetupLoadEdit(TEquipmentEdit *speedEdit, TEquipmentEdit *wattsEdit, TEquipmentEdit *gradeEdit) = 0;
 
-    // The stop of the manual-control window: the load queued before it still goes out first.
+    // The stop of the manual-control window: what is queued before it (the zero load) still
+    // goes out first.
     void StopAfterQueued();
     void SetComPort(TdatSerialConnection *port);
-    // Lets go of the driver for good: stop commands still queued go out at once, everything
-    // else is dropped, it lets go of the port and is deleted (from the event loop when this
-    // comes from one of its own callbacks).
+    // Lets go of the driver for good: the stop commands still to go out leave now, each in its
+    // window, the port closes after them, everything else is dropped, and the driver is
+    // deleted (from the event loop when this comes from one of its own callbacks).
     void Release();
     bool Released() const { return m_released; }
     // Takes the port over and opens it on PortName: 1 opened; -2 in use or hardware fault;
@@ -161,13 +178,18 @@ public:
     void PollTimerTick();
     void SetPollEnabled(bool enabled);
     void ReportStatus(const QString &text);
-    // Nothing queued and no command in flight.
+    // Nothing queued and no reply window open.
     bool Idle() const { return !m_inFlight && m_queue.empty(); }
-    // Another driver has taken the shared port: whatever this one had queued is over.
+    // A stop is queued or going out.
+    bool Stopping() const { return m_stopping; }
+    // Another driver takes the shared port: this one's stop commands still to go leave first,
+    // each in its window, and whatever else it had queued is over.
     void PortTakenOver();
 
     // The reply window after a command, in milliseconds.
     static constexpr int kReplyWaitMs = 75;
+    // How long a command may take to leave the computer (a stuck adapter) before it fails.
+    static constexpr int kLongestUnsentMs = 2000;
     // ReplyValue before a reading's reply came.
     static constexpr float kNoValue = -99999.0f;
     // Longest reply kept; a line that never ends is dropped rather than grown.
@@ -179,13 +201,16 @@ public:
 protected:
     // One command in the queue.
     enum TCommandKind { ckOther, ckSetPoint, ckStop };
+    using TOutcomeDone = std::function<void(TCommandOutcome)>;
+    // A reading's outcome and value (0 unless answered with a number).
+    using TReadingOutcome = std::function<void(TCommandOutcome, float)>;
     struct TCommand {
         QByteArray Command;   // as LastCommand holds it
         QByteArray Framed;    // the bytes sent
         TCommandKind Kind = ckOther;
-        TCommandDone Done;
+        TOutcomeDone Done;
         // Not a command: runs when it reaches the head of the queue (closing the port after a
-        // stop, a reading that needs no command).
+        // stop, a reading that needs no command); dropped with the rest, it never runs.
         std::function<void()> Action;
         // Set-points queued together (speed and grade) are dropped or sent together.
         int Group = 0;
@@ -193,30 +218,34 @@ protected:
         QString FailureStatus;
         QString NotSentStatus;
     };
+    // A caller's done as an outcome: ok only when answered.
+    static TOutcomeDone OkOf(TCommandDone done);
+    // A caller's reading done as an outcome: the value, 0 unless answered.
+    static TReadingOutcome ValueOf(TReadingDone done);
 
     virtual int BaudRate() const = 0;
     // One received byte.
     virtual void ReceiveByte(char c) = 0;
     // A command is about to go out.
     virtual void OnCommandSent() {}
-    // The two readings of one poll queued one after the other; each tells its value.
-    virtual void QueuePollReadings(TCommandDone firstAnswered, TReadingDone first, TCommandDone secondAnswered,
-                                   TReadingDone second) = 0;
+    // The two readings of one poll queued one after the other; each tells its outcome and value.
+    virtual void QueuePollReadings(TReadingOutcome first, TReadingOutcome second) = 0;
     // The start and stop commands, framed.
     virtual QList<TCommand> StartCommands() = 0;
     virtual QList<TCommand> StopCommands() = 0;
-    // After the port came back: the load the run is at goes out again.
-    virtual void ReapplyLoad() = 0;
+    // The equipment is heard again after a silence or a dropout: it is taken under control
+    // again (it may have been switched off and on, or replaced) and gets the load the run is at.
+    virtual void Retake() = 0;
 
     void Queue(TCommand command);
     // A reading: ReplyValue (reset before the command goes out) when the command was answered
     // with a number, else 0.
-    TCommand Reading(const QByteArray &command, const QByteArray &framed, TCommandDone answered, TReadingDone done);
+    TCommand Reading(const QByteArray &command, const QByteArray &framed, TReadingOutcome done);
     // Drops the set-points queued and not yet sent: a newer one replaces them.
     void DropQueuedSetPoints();
     void ResetLoads();
     // A new start or a stop: whatever silence there was belongs to the run before.
-    void ResetSilence() { MissedPolls = 0; }
+    void ResetSilence();
     // The read-out: empty, the name, then two readings, each after its quantity's label
     // (kind 0 resistance, 1 speed, 2 grade) when a protocol is given.
     void ShowReadingLines(TEquipmentLabel *line1, TEquipmentLabel *line2, TEquipmentLabel *line3,
@@ -236,26 +265,41 @@ protected:
     void QueueStart(QList<TCommand> commands, std::function<void(bool allAnswered)> finished);
     void QueueFirst(TCommand command);
     virtual void OnStarted() {}
+    int NewGroup() { return ++m_nextGroup; }
 
 private:
     class TCallbackScope;
     void SendNext();
-    void StoreReadings(float first, float second, bool answered);
+    void Deliver(TCommand &command, TCommandOutcome outcome);
+    void PollDone(float first, float second, bool anyAnswered, bool allAnswered);
+    void PollMissed();
+    void SetSilent(bool silent);
     int OpenPortReporting(const QString &portName, bool report);
     void WindowTimeout();
-    void FinishCommand(bool ok);
-    // Whatever was queued or in flight is over: nothing of it is sent, reported or read.
+    void FinishCommand(TCommandOutcome outcome);
+    // Drops what is queued (the stop commands too unless keepStops), each told so; a command
+    // out keeps its window with no one listening.
+    void Drop(bool keepStops);
+    // Drop, and the window closes now too: the port is about to go.
     void Abandon();
-    // Stop commands still queued go out at once, back to back: the port is about to go.
-    void FlushQueuedStop();
+    // The stop commands still to go leave now, each in its window measured by plain pauses, and
+    // the port closes after them: the port or the driver is about to go.
+    void FinishStopNow();
+    bool HasStopToGo() const;
     void QueueStop();
-    void CountPoll(bool answered);
     void TryReopen();
     void WriteAndDrain(const QByteArray &framed);
+    // A tick found a command that has not left the computer for a whole poll period.
+    bool CommandStuck() const;
+    // No status text while a stop goes out.
+    bool Quiet() const;
 
     std::deque<TCommand> m_queue;
     TCommand m_current;
+    // A reply window is open: of m_current, or of a dropped command (m_ghost) that runs out
+    // before the next command may go.
     bool m_inFlight = false;
+    bool m_ghost = false;
     QTimer *m_window = nullptr;
     qint64 m_windowOpenedMs = 0;
     bool m_pollQueued = false;
@@ -263,13 +307,12 @@ private:
     bool m_pollWanted = false;
     // Running with its port gone: the port is opened again now and then.
     qint64 m_lastReopenMs = 0;
+    // Heard again after a silence: taken under control again, waiting for a whole poll.
+    bool m_retaken = false;
     int m_callbackDepth = 0;
     bool m_released = false;
     int m_nextGroup = 0;
-    bool m_closePending = false;
-
-protected:
-    int NewGroup() { return ++m_nextGroup; }
+    bool m_stopping = false;
 };
 
 // One C "%d" conversion at pos: blanks, a sign, digits; false when no digit follows.
@@ -310,18 +353,21 @@ public:
 
 protected:
     virtual QByteArray FrameCommand(const QString &command) const = 0;
-    virtual QStringList StartCommandTexts() const = 0;
+    // The commands that take the ergometer under remote control.
+    virtual QStringList ControlCommandTexts() const = 0;
+    virtual QStringList StartCommandTexts() const { return ControlCommandTexts(); }
     virtual QStringList StopCommandTexts() const = 0;
     QList<TCommand> StartCommands() override;
     QList<TCommand> StopCommands() override;
-    void ReapplyLoad() override;
+    // Under control first, then the load the run is at (not the start's zero load).
+    void Retake() override;
     void OnCommandSent() override { m_lineStart = 0; }
     void ReceiveByte(char c) override;
-    TCommand Command(const QString &command, TCommandKind kind, TCommandDone done);
+    TCommand Command(const QString &command, TCommandKind kind, TOutcomeDone done);
     // Queues a watts set-point: a newer one replaces it while it waits its turn.
-    void QueueSetPoint(const QString &command, TCommandDone done);
+    void QueueSetPoint(const QString &command, TOutcomeDone done);
     // A reading command.
-    TCommand ReadingCommand(const QString &command, TCommandDone answered, TReadingDone done);
+    TCommand ReadingCommand(const QString &command, TReadingOutcome done);
 
     int m_lineStart = 0;   // where the reply line being received starts in ReplyText
 };

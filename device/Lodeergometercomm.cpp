@@ -19,9 +19,14 @@ QByteArray TLodeErgometer::FrameCommand(const QString &command) const
     return FormatCBytes("%d,%s\r", DeviceAddress, command.toLatin1().constData());
 }
 
+QStringList TLodeErgometer::ControlCommandTexts() const
+{
+    return {QStringLiteral("TR")};
+}
+
 QStringList TLodeErgometer::StartCommandTexts() const
 {
-    return {QStringLiteral("TR"), QStringLiteral("SP0")};
+    return ControlCommandTexts() << QStringLiteral("SP0");
 }
 
 QStringList TLodeErgometer::StopCommandTexts() const
@@ -32,30 +37,30 @@ QStringList TLodeErgometer::StopCommandTexts() const
 void TLodeErgometer::SetPower(int watts, TCommandDone done)
 {
     watts = std::max(0, watts);
-    QueueSetPoint(FormatC("SP%d", watts), [this, watts, done = std::move(done)](bool ok) {
-        if (!ok)
+    QueueSetPoint(FormatC("SP%d", watts), [this, watts, done = std::move(done)](TCommandOutcome outcome) {
+        // A set-point replaced or dropped by a stop is no fault of the ergometer's.
+        if (outcome == TCommandOutcome::Failed || outcome == TCommandOutcome::NotSent)
             ReportStatus(DeviceName + (ReplyError ? FormatC(" refused the set-point of %d watts.", watts)
                                                   : FormatC(" did not acknowledge the set-point of %d watts.", watts)));
         if (done)
-            done(ok);
+            done(outcome == TCommandOutcome::Answered);
     });
 }
 
 void TLodeErgometer::ReadCadence(TReadingDone done)
 {
-    Queue(ReadingCommand(QStringLiteral("RM"), {}, std::move(done)));
+    Queue(ReadingCommand(QStringLiteral("RM"), ValueOf(std::move(done))));
 }
 
 void TLodeErgometer::ReadPower(TReadingDone done)
 {
-    Queue(ReadingCommand(QStringLiteral("PM"), {}, std::move(done)));
+    Queue(ReadingCommand(QStringLiteral("PM"), ValueOf(std::move(done))));
 }
 
-void TLodeErgometer::QueuePollReadings(TCommandDone firstAnswered, TReadingDone first, TCommandDone secondAnswered,
-                                       TReadingDone second)
+void TLodeErgometer::QueuePollReadings(TReadingOutcome first, TReadingOutcome second)
 {
-    Queue(ReadingCommand(QStringLiteral("RM"), std::move(firstAnswered), std::move(first)));
-    Queue(ReadingCommand(QStringLiteral("PM"), std::move(secondAnswered), std::move(second)));
+    Queue(ReadingCommand(QStringLiteral("RM"), std::move(first)));
+    Queue(ReadingCommand(QStringLiteral("PM"), std::move(second)));
 }
 
 void TLodeErgometer::ReadText(const QString &command, std::function<void(const QString &)> done)

@@ -23,10 +23,10 @@ public:
 protected:
     int BaudRate() const override { return 9600; }
     QByteArray FrameCommand(const QString &command) const override;
+    QStringList ControlCommandTexts() const override;
     QStringList StartCommandTexts() const override;
     QStringList StopCommandTexts() const override;
-    void QueuePollReadings(TCommandDone firstAnswered, TReadingDone first, TCommandDone secondAnswered,
-                           TReadingDone second) override;
+    void QueuePollReadings(TReadingOutcome first, TReadingOutcome second) override;
 
 private:
     void ReadText(const QString &command, std::function<void(const QString &)> done);

@@ -42,7 +42,7 @@ int TTrackmasterTreadmill::ReplyLength(uint8_t code) const
 }
 
 TExerciseDevice::TCommand TTrackmasterTreadmill::Command(const QByteArray &command, TCommandKind kind,
-                                                          TCommandDone done)
+                                                          TOutcomeDone done)
 {
     TCommand c;
     c.Command = command;
@@ -60,8 +60,8 @@ QList<TExerciseDevice::TCommand> TTrackmasterTreadmill::StartCommands()
     const QByteArray stop(1, char(0xAA));
     // An unanswered first stop is followed by a reset before the second.
     return {Command(stop, ckOther,
-                    [this](bool ok) {
-                        if (!ok)
+                    [this](TCommandOutcome outcome) {
+                        if (outcome == TCommandOutcome::Failed)
                             QueueFirst(Command(QByteArray(1, char(0xAC)), ckOther));
                     }),
             Command(stop, ckOther)};
@@ -83,7 +83,7 @@ bool TTrackmasterTreadmill::Start()
 
 void TTrackmasterTreadmill::TrackmasterSendCommand(const QByteArray &command, TCommandDone done)
 {
-    Queue(Command(command, ckOther, std::move(done)));
+    Queue(Command(command, ckOther, OkOf(std::move(done))));
 }
 
 void TTrackmasterTreadmill::ReceiveByte(char c)
@@ -197,13 +197,26 @@ void TTrackmasterTreadmill::SetGrade(float percent, TCommandDone done)
 void TTrackmasterTreadmill::QueueSetPoints(bool sendSpeed, float mph, bool sendGrade, float percent,
                                            TCommandDone done)
 {
-    const int group = NewGroup();
-    auto answered = std::make_shared<bool>(true);
+    // done hears once every command of the group has its outcome: ok when the set-points
+    // were acknowledged (the belt's start is not asked).
+    struct TGroup {
+        int Waiting = 0;
+        bool Ok = true;
+        TCommandDone Done;
+    };
+    auto group = std::make_shared<TGroup>();
+    group->Done = std::move(done);
+    const int id = NewGroup();
+    QList<TCommand> commands;
     auto add = [&](const QByteArray &bytes, bool counts) {
-        TCommand c = Command(bytes, ckSetPoint, counts ? TCommandDone([answered](bool ok) { *answered = *answered && ok; })
-                                                       : TCommandDone());
-        c.Group = group;
-        Queue(std::move(c));
+        TCommand c = Command(bytes, ckSetPoint, [group, counts](TCommandOutcome outcome) {
+            if (counts || outcome == TCommandOutcome::Dropped)
+                group->Ok = group->Ok && outcome == TCommandOutcome::Answered;
+            if (--group->Waiting == 0 && group->Done)
+                group->Done(group->Ok);
+        });
+        c.Group = id;
+        commands.append(std::move(c));
     };
     if (sendSpeed) {
         add(SpeedCommand(mph, MaxSpeed), true);
@@ -211,38 +224,33 @@ void TTrackmasterTreadmill::QueueSetPoints(bool sendSpeed, float mph, bool sendG
     }
     if (sendGrade)
         add(GradeCommand(percent, MaxGrade), true);
-    if (done) {
-        TCommand report;
-        report.Kind = ckSetPoint;
-        report.Group = group;
-        report.Action = [answered, done = std::move(done)] { done(*answered); };
-        Queue(std::move(report));
-    }
+    group->Waiting = int(commands.size());
+    for (TCommand &c : commands)
+        Queue(std::move(c));
 }
 
-TExerciseDevice::TCommand TTrackmasterTreadmill::ReadingCommand(uint8_t code, TCommandDone answered, TReadingDone done)
+TExerciseDevice::TCommand TTrackmasterTreadmill::ReadingCommand(uint8_t code, TReadingOutcome done)
 {
     // A reading keeps the treadmill's status texts for a missing or refused reply.
     TCommand c = Command(QByteArray(1, char(code)), ckOther);
-    c.Done = Reading(c.Command, c.Framed, std::move(answered), std::move(done)).Done;
+    c.Done = Reading(c.Command, c.Framed, std::move(done)).Done;
     return c;
 }
 
 void TTrackmasterTreadmill::ReadSpeed(TReadingDone done)
 {
-    Queue(ReadingCommand(0xC1, {}, std::move(done)));
+    Queue(ReadingCommand(0xC1, ValueOf(std::move(done))));
 }
 
 void TTrackmasterTreadmill::ReadGrade(TReadingDone done)
 {
-    Queue(ReadingCommand(0xC2, {}, std::move(done)));
+    Queue(ReadingCommand(0xC2, ValueOf(std::move(done))));
 }
 
-void TTrackmasterTreadmill::QueuePollReadings(TCommandDone firstAnswered, TReadingDone first,
-                                              TCommandDone secondAnswered, TReadingDone second)
+void TTrackmasterTreadmill::QueuePollReadings(TReadingOutcome first, TReadingOutcome second)
 {
-    Queue(ReadingCommand(0xC1, std::move(firstAnswered), std::move(first)));
-    Queue(ReadingCommand(0xC2, std::move(secondAnswered), std::move(second)));
+    Queue(ReadingCommand(0xC1, std::move(first)));
+    Queue(ReadingCommand(0xC2, std::move(second)));
 }
 
 bool TTrackmasterTreadmill::SetWorkLoad(TWorkLoad load, bool manual, TCommandDone done)
@@ -257,7 +265,7 @@ bool TTrackmasterTreadmill::SetWorkLoad(TWorkLoad load, bool manual, TCommandDon
     }
     // The newest set-point wins over one still waiting its turn.
     DropQueuedSetPoints();
-    const bool open = IsPortOpen();
+    const bool open = IsPortOpen() && !Stopping();
     if (!sendSpeed && !sendGrade) {
         if (done)
             done(true);
@@ -267,7 +275,7 @@ bool TTrackmasterTreadmill::SetWorkLoad(TWorkLoad load, bool manual, TCommandDon
     return open;
 }
 
-void TTrackmasterTreadmill::ReapplyLoad()
+void TTrackmasterTreadmill::Retake()
 {
     TWorkLoad load;
     load.Speed = ProtocolLoad.Speed + ManualOffset.Speed;

@@ -47,16 +47,17 @@ public:
 protected:
     int BaudRate() const override { return 4800; }
     void ReceiveByte(char c) override;
-    void QueuePollReadings(TCommandDone firstAnswered, TReadingDone first, TCommandDone secondAnswered,
-                           TReadingDone second) override;
+    void QueuePollReadings(TReadingOutcome first, TReadingOutcome second) override;
     QList<TCommand> StartCommands() override;
     QList<TCommand> StopCommands() override;
-    void ReapplyLoad() override;
+    // The load the run is at, the belt's start with the speed: a treadmill switched off and on
+    // needs nothing else.
+    void Retake() override;
 
 private:
     int ReplyLength(uint8_t code) const;
-    TCommand Command(const QByteArray &command, TCommandKind kind, TCommandDone done = {});
-    TCommand ReadingCommand(uint8_t code, TCommandDone answered, TReadingDone done);
+    TCommand Command(const QByteArray &command, TCommandKind kind, TOutcomeDone done = {});
+    TCommand ReadingCommand(uint8_t code, TReadingOutcome done);
     void ReportUnmatched(uint8_t got);
     // Queues speed (and the belt's start) and grade as one set-point group.
     void QueueSetPoints(bool sendSpeed, float mph, bool sendGrade, float percent, TCommandDone done);

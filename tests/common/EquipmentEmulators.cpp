@@ -314,12 +314,13 @@ void TLodeEmulator::HandleInput(QByteArray &input)
         const QByteArray ack = head + Ack + '\r';
         const QByteArray nak = head + Nak + '\r';
         if (text == "TR" || text == "MM") {
-            Answer(command, ack, nak);
+            if (Answer(command, ack, nak) != Refuse)
+                m_remote = text == "TR";
         } else if (text.startsWith("SP")) {
             bool number = false;
             const int watts = text.mid(2).toInt(&number);
             if (number && watts >= 0 && watts <= 2500) {
-                if (Answer(command, ack, nak) != Refuse)
+                if (Answer(command, ack, nak) != Refuse && m_remote)
                     m_power = watts;
             } else {
                 Answer(command, nak);
@@ -327,7 +328,7 @@ void TLodeEmulator::HandleInput(QByteArray &input)
         } else if (text == "RM") {
             Answer(command, head + QByteArray::number(m_cadence) + '\r', nak, head + "6x\r");
         } else if (text == "PM") {
-            Answer(command, head + QByteArray::number(m_power) + '\r', nak, head + "1o0\r");
+            Answer(command, head + QByteArray::number(m_remote ? m_power : 0) + '\r', nak, head + "1o0\r");
         } else if (text == "VR") {
             Answer(command, head + m_version + '\r');
         } else if (text == "SN") {
@@ -380,12 +381,13 @@ void TErgoSanaEmulator::HandleInput(QByteArray &input)
         input.remove(0, lf + 2);
         const QByteArray text = Unframe(command);
         if (text == "s" || text == "F") {
-            Answer(command, "B\r\n", "X\r\n");
+            if (Answer(command, "B\r\n", "X\r\n") != Refuse && text == "s")
+                m_remote = true;
         } else if (text.size() >= 2 && text[0] == 'W') {
             bool number = false;
             const int watts = text.mid(1).toInt(&number);
             if (Answer(command, "B" + QByteArray::number(watts).rightJustified(3, '0') + "\r\n", "X\r\n") != Refuse
-                && number)
+                && number && m_remote)
                 m_power = watts;
         } else if (text == "D") {
             Answer(command, "B" + QByteArray::number(m_cadence).rightJustified(3, '0') + "\r\n", "X\r\n", "Bx7\r\n");

@@ -124,7 +124,8 @@ bool AnsweredOk(const std::function<void(TCommandDone)> &send, int timeoutMs = 3
 float ReadingOf(const std::function<void(TReadingDone)> &read, int timeoutMs = 30000);
 
 // A Lode ergometer (or Velotron) at an address: "address,command" CR; answers ACK, readings,
-// version and serial number; commands for other addresses go unanswered.
+// version and serial number; commands for other addresses go unanswered. Switched on, it is out
+// of remote control until "TR": it acknowledges a set-point without taking it and reads 0 watts.
 class TLodeEmulator : public TEquipmentEmulator
 {
 public:
@@ -144,12 +145,13 @@ private:
     int m_address;
     int m_cadence = 60;
     int m_power = 0;
+    bool m_remote = false;
     QByteArray m_version = "V2.31";
     QByteArray m_serial = "LE-004711";
 };
 
 // An ErgoSana ergometer: commands ended by CR LF; every reply line starts with B and ends
-// with CR LF.
+// with CR LF. Switched on, it takes no set-point until "s" (it still acknowledges them).
 class TErgoSanaEmulator : public TEquipmentEmulator
 {
 public:
@@ -166,6 +168,7 @@ protected:
 private:
     int m_cadence = 70;
     int m_power = 0;
+    bool m_remote = false;
 };
 
 // A Trackmaster treadmill: one-byte commands, A3 and A4 with four ASCII digits; fixed-length

@@ -1,3 +1,4 @@
+#include "EquipmentRig.h"
 #include "common/EquipmentEmulators.h"
 #include "common/PtyPair.h"
 #include "common/QtPrinters.h"
@@ -37,69 +38,6 @@ struct TEdit : TEquipmentEdit {
     void SetValue(double v) override { value = v; }
     double Value() const override { return value; }
 };
-
-// A driver on the program's real serial port, the equipment emulator on the other end.
-template <class Driver>
-struct TRig {
-    TdatSerialConnection port;
-    Driver driver;
-    QStringList status;
-    QList<bool> silences;
-
-    explicit TRig(const QString &path)
-    {
-        driver.SetComPort(&port);
-        driver.PortName = path;
-        driver.ReplyClock = &QuietLineReplyClock();
-        driver.OnStatus = [this](const QString &text) { status.append(text); };
-        driver.OnSilenceChanged = [this](bool silent) { silences.append(silent); };
-    }
-    // Started with the poll off, so every exchange in a test is one the test asked for; each
-    // step below returns once its commands have been answered.
-    bool Start()
-    {
-        const bool ok = driver.Start();
-        driver.SetPollEnabled(false);
-        SettleDriver(driver);
-        return ok;
-    }
-    bool Load(TWorkLoad load, bool manual = false)
-    {
-        return AnsweredOk([&](TCommandDone done) { driver.SetWorkLoad(load, manual, std::move(done)); });
-    }
-    void Poll()
-    {
-        driver.PollTimerTick();
-        SettleDriver(driver);
-    }
-    void Stop()
-    {
-        driver.Stop();
-        SettleDriver(driver);
-    }
-};
-
-template <class Driver>
-bool Power(TRig<Driver> &rig, int watts)
-{
-    return AnsweredOk([&](TCommandDone done) { rig.driver.SetPower(watts, std::move(done)); });
-}
-
-QByteArray Bytes(std::initializer_list<int> codes, const char *tail = "")
-{
-    QByteArray b;
-    for (int c : codes)
-        b.append(char(c));
-    return b + tail;
-}
-
-QList<QByteArray> RawLog(const TEquipmentEmulator &emulator)
-{
-    QList<QByteArray> out;
-    for (const TEquipmentEmulator::Entry &e : emulator.Log())
-        out.append(e.Command);
-    return out;
-}
 
 TTestProtocol OneStepProtocol(bool watts, int wattsUnit, bool speed, int speedUnit, bool grade, float w, float s,
                               float g)
@@ -352,11 +290,9 @@ TEST(EquipmentWire, LodeFaultsAreReportedNeverTakenAsDone)
         emulator.SetFault(r.fault, 1);
         EXPECT_FALSE(Power(rig, 120)) << r.fault;
         EXPECT_EQ(rig.status, QStringList{r.status}) << r.fault;
-        // The late or unended reply has reached the driver before the next row.
+        // The late reply has reached the program, answering nothing, before the next row.
         emulator.ReleaseLate();
-        if (r.fault == TEquipmentEmulator::Late || r.fault == TEquipmentEmulator::NoTerminator) {
-            EXPECT_TRUE(WaitUntil([&] { return rig.driver.ReplyText.endsWith("1,\x06"); }, 20000)) << r.fault;
-        }
+        EXPECT_TRUE(WaitUntil([&] { return emulator.IsLineQuiet(); }, 20000)) << r.fault;
     }
     // A reading that is not a number, or no reading, gives 0.
     emulator.SetCadence(70);
@@ -525,9 +461,15 @@ TEST(EquipmentPort, EndlessReplyLineStaysBounded)
     TErgoSanaEmulator emulator;
     TRig<TErgoSanaErgometer> rig(emulator.SlavePath());
     ASSERT_TRUE(rig.Start());
-    emulator.SendUnasked(QByteArray(5000, 'B') + 'Z');
-    ASSERT_TRUE(WaitUntil([&] { return rig.driver.ReplyText.endsWith('Z'); }, 20000));
+    // A line that never ends, in a command's window, where replies are taken.
+    TInterveningClock clock;
+    clock.during = [&] { emulator.SendUnasked(QByteArray(5000, 'B') + 'Z'); };
+    rig.driver.ReplyClock = &clock;
+    Power(rig, 90);
+    ASSERT_FALSE(clock.during);
+    EXPECT_TRUE(rig.driver.ReplyText.contains('Z'));
     EXPECT_LE(rig.driver.ReplyText.size(), TExerciseDevice::kMaxReplyBytes);
+    rig.driver.ReplyClock = &QuietLineReplyClock();
     // The line that never ended is no reply; the next command is answered as usual.
     EXPECT_TRUE(Power(rig, 100));
     rig.Stop();
@@ -648,18 +590,25 @@ TEST(EquipmentPort, RealReplyWindowTakesNoReplyAfterIt)
         EXPECT_FALSE(Power(rig, 90)) << fault;
         EXPECT_GE(elapsed.elapsed(), TExerciseDevice::kReplyWaitMs) << fault;
     }
-    // The late reply does arrive; its command had failed already.
+    // The late reply does arrive; its command had failed already, and it answers no other.
     emulator.ReleaseLate();
-    EXPECT_TRUE(WaitUntil([&] { return rig.driver.ReplyText.endsWith("1,\x06"); }, 20000));
+    EXPECT_TRUE(WaitUntil([&] { return emulator.IsLineQuiet(); }, 20000));
     rig.driver.ReplyClock = &QuietLineReplyClock();
+    rig.status.clear();
+    EXPECT_TRUE(Power(rig, 95));
+    EXPECT_TRUE(rig.status.isEmpty()) << rig.status.join('|').toStdString();
     rig.Stop();
 }
 
 // Two polls in a row without a reading make the equipment silent: its workload reads as zero
-// (the ErgoSana's set-point too) until a poll brings a reading, which is then its reading at
-// once. A running driver whose port went away is silent as well.
+// (the ErgoSana's set-point too). A poll that brings only some of its readings ends no silence.
+// A poll that brings them all first takes the equipment under control again, with the load the
+// run is at (it may have been switched off and on); the silence ends with the next whole poll,
+// whose readings are then the workload at once. A running driver whose port went away is
+// silent as well.
 template <class Emulator, class Driver>
-void SilenceAndReturn(Emulator &emulator, TRig<Driver> &rig, float watts, float rpm)
+void SilenceAndReturn(Emulator &emulator, TRig<Driver> &rig, float watts, float rpm,
+                      const QList<QByteArray> &heardAgain, const QByteArray &halfAnswered)
 {
     for (int i = 0; i < 5; ++i)
         rig.Poll();
@@ -678,12 +627,24 @@ void SilenceAndReturn(Emulator &emulator, TRig<Driver> &rig, float watts, float 
     rig.Poll();
     EXPECT_EQ(rig.silences, QList<bool>{true});
 
+    if (!halfAnswered.isEmpty()) {
+        emulator.SetFault(TEquipmentEmulator::Silence, -1, halfAnswered);
+        rig.Poll();
+        rig.Poll();
+        EXPECT_TRUE(rig.driver.IsSilent());
+        EXPECT_FLOAT_EQ(load().Watts, 0.0f);
+    }
+
     emulator.SetFault(TEquipmentEmulator::NoFault);
+    emulator.ClearLog();
+    rig.Poll();
+    EXPECT_TRUE(rig.driver.IsSilent());
     rig.Poll();
     EXPECT_FALSE(rig.driver.IsSilent());
     EXPECT_EQ(rig.silences, QList<bool>({true, false}));
     EXPECT_FLOAT_EQ(load().Watts, watts);
     EXPECT_FLOAT_EQ(load().Speed, rpm);
+    EXPECT_EQ(emulator.Commands(), heardAgain);
 
     // The port goes away under the running driver, and does not come back.
     rig.driver.PollTimer->start(3600000);
@@ -706,8 +667,8 @@ TEST(EquipmentSilence, SilentEquipmentReadsAsZeroUntilItAnswers)
         TRig<TLodeErgometer> rig(emulator.SlavePath());
         rig.driver.DeviceAddress = 1;
         ASSERT_TRUE(rig.Start());
-        ASSERT_TRUE(Power(rig, 75));
-        SilenceAndReturn(emulator, rig, 75, 60);
+        ASSERT_TRUE(rig.Load(TWorkLoad{75, 0, 0, 0, {}}, true));
+        SilenceAndReturn(emulator, rig, 75, 60, {"RM", "PM", "TR", "SP75", "RM", "PM"}, "RM");
     }
     {
         SCOPED_TRACE("ErgoSana");
@@ -715,17 +676,18 @@ TEST(EquipmentSilence, SilentEquipmentReadsAsZeroUntilItAnswers)
         emulator.SetCadence(62);
         TRig<TErgoSanaErgometer> rig(emulator.SlavePath());
         ASSERT_TRUE(rig.Start());
-        ASSERT_TRUE(Power(rig, 75));
-        SilenceAndReturn(emulator, rig, 75, 62);
+        ASSERT_TRUE(rig.Load(TWorkLoad{75, 0, 0, 0, {}}, true));
+        SilenceAndReturn(emulator, rig, 75, 62, {"D", "s", "W075", "D"}, QByteArray());
     }
 }
 
-// The equipment's adapter is pulled and plugged in again on the same port name: the running
-// driver falls silent, opens the port again once it is back, sends the load the run is at,
-// polls, and is heard again.
+// The equipment's adapter is pulled and plugged in again on the same port name, with equipment
+// just switched on behind it (out of remote control): the running driver falls silent, opens
+// the port again once it is back, takes the equipment under control, sends the load the run is
+// at, polls, and reads that load again.
 template <class Emulator, class Driver>
-void DropoutAndReturn(const std::function<void(Driver &)> &setLoad, const QByteArray &setPoint,
-                      const QByteArray &poll)
+void DropoutAndReturn(const TWorkLoad &load, const QList<QByteArray> &retake, const QByteArray &poll,
+                      const std::function<bool(Emulator &)> &took)
 {
     QTemporaryDir dir;
     const QString port = dir.filePath(QStringLiteral("equipment"));
@@ -735,7 +697,7 @@ void DropoutAndReturn(const std::function<void(Driver &)> &setLoad, const QByteA
     if constexpr (std::is_same_v<Driver, TLodeErgometer>)
         rig.driver.DeviceAddress = 1;
     ASSERT_TRUE(rig.driver.Start());
-    setLoad(rig.driver);
+    rig.driver.SetWorkLoad(load, true);
     ASSERT_TRUE(WaitUntil([&] { return first->CountCommand(poll) >= 2; }, 20000));
 
     first->Unplug();
@@ -751,10 +713,15 @@ void DropoutAndReturn(const std::function<void(Driver &)> &setLoad, const QByteA
     back.start();
     EXPECT_TRUE(WaitUntil([&] { return !rig.driver.IsSilent(); }, 20000));
     EXPECT_LT(back.elapsed(), 5000);
-    const QList<QByteArray> commands = second.Commands();
-    ASSERT_FALSE(commands.isEmpty());
-    EXPECT_EQ(commands.first(), setPoint);
-    EXPECT_TRUE(commands.contains(poll));
+    EXPECT_EQ(second.Commands().mid(0, retake.size()), retake);
+    EXPECT_TRUE(second.Commands().contains(poll));
+    EXPECT_TRUE(took(second));
+    const TWorkLoad now = rig.driver.GetWorkLoad();
+    EXPECT_FLOAT_EQ(now.Watts, rig.driver.HasWatts ? load.Watts : 0.0f);
+    EXPECT_NEAR(now.Grade, load.Grade, 1e-3);
+    if (!rig.driver.HasWatts) {
+        EXPECT_NEAR(now.Speed, load.Speed, 1e-3);
+    }
     EXPECT_EQ(rig.silences, QList<bool>({true, false}));
     rig.Stop();
 }
@@ -763,13 +730,19 @@ TEST(EquipmentPort, DriverComesBackAfterADropout)
 {
     {
         SCOPED_TRACE("Lode");
-        DropoutAndReturn<TLodeEmulator, TLodeErgometer>(
-            [](TLodeErgometer &d) { d.SetWorkLoad(TWorkLoad{120, 0, 0, 0, {}}, true); }, "SP120", "RM");
+        DropoutAndReturn<TLodeEmulator, TLodeErgometer>(TWorkLoad{120, 0, 0, 0, {}}, {"TR", "SP120"}, "RM",
+                                                        [](TLodeEmulator &e) { return e.PowerSetPoint() == 120; });
+    }
+    {
+        SCOPED_TRACE("ErgoSana");
+        DropoutAndReturn<TErgoSanaEmulator, TErgoSanaErgometer>(
+            TWorkLoad{120, 0, 0, 0, {}}, {"s", "W120"}, "D",
+            [](TErgoSanaEmulator &e) { return e.PowerSetPoint() == 120; });
     }
     {
         SCOPED_TRACE("Treadmill");
         DropoutAndReturn<TTreadmillEmulator, TTrackmasterTreadmill>(
-            [](TTrackmasterTreadmill &d) { d.SetWorkLoad(TWorkLoad{0, 3.5f, 2, 0, {}}, true); },
-            Bytes({0xA3}, "0035"), Bytes({0xC1}));
+            TWorkLoad{0, 3.5f, 2, 0, {}}, {Bytes({0xA3}, "0035"), Bytes({0xA1}), Bytes({0xA4}, "0020")},
+            Bytes({0xC1}), [](TTreadmillEmulator &e) { return e.SpeedTenths() == 35 && e.BeltRunning(); });
     }
 }
