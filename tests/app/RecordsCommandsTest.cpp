@@ -928,7 +928,9 @@ TEST_F(RecordsCommandsTest, TheFourSectionFileOpensSavesExportsAndIsStored)
 }
 
 // An import of whole files of the forms the reader has always taken, among files cut short:
-// the whole ones are stored, each cut one is refused naming it and leaves nothing behind.
+// the whole ones are stored, each cut one is refused naming it and leaves nothing behind. A
+// file cut right after its sample count is refused before it is asked about as the stored
+// test it came from, which keeps its samples.
 TEST_F(RecordsCommandsTest, ImportOfMixedFilesStoresTheWholeOnes)
 {
     const auto upTo = [](const char *text, int extra = 0) {
@@ -949,7 +951,8 @@ TEST_F(RecordsCommandsTest, ImportOfMixedFilesStoresTheWholeOnes)
     const QString noWorkload = WriteForm("3.rz3", 3, withoutWorkload);
     const QString rmrCut = WriteForm("7.rz3", 7, upTo("RMR=", 4), QStringLiteral("Cut7"), true);
     const QString noEnd = WriteForm("4.rz3", 4, noLastLineEnd);
-    prompter.openFileNames = {{four, levels, noGas, samples, noWorkload, rmrCut, noEnd}};
+    const QString noCount = WriteForm("8.rz3", 1, upTo("Samples=", 8));
+    prompter.openFileNames = {{four, levels, noGas, samples, noWorkload, rmrCut, noEnd, noCount}};
     form->actnImportToDataBaseExecute();
 
     QStringList said;
@@ -957,7 +960,8 @@ TEST_F(RecordsCommandsTest, ImportOfMixedFilesStoresTheWholeOnes)
         said << a.text;
     EXPECT_EQ(said, QStringList({levels + QStringLiteral(" cannot be opened.  The file is cut short."),
                                  samples + QStringLiteral(" cannot be opened.  Its samples are missing or cut short."),
-                                 rmrCut + QStringLiteral(" cannot be opened.  The file is cut short.")}));
+                                 rmrCut + QStringLiteral(" cannot be opened.  The file is cut short."),
+                                 noCount + QStringLiteral(" cannot be opened.  Its samples are missing or cut short.")}));
     EXPECT_TRUE(form->Dialog<TdlgImportWait>().lblText->text().startsWith(QStringLiteral("4 Files Imported")));
     form->Dialog<TdlgImportWait>().tmrEndDlgTimer();
     EXPECT_EQ(Count("select count(*) from TEST_RESULTS;"), 4);
