@@ -319,6 +319,8 @@ void TRecordsCommands::ImportFromFiles()
     elapsed.start();
     TdlgImportWait &progress = m_form.Dialog<TdlgImportWait>();
     progress.ShowProgress(QStringLiteral("Importing Files, Please Wait..."), 30, int(files.size()) + 1);
+    // The progress window stays on top: it would hide the import's questions and messages.
+    const TWindowAsideWhileAsking aside(&progress);
 
     int answer = mrOk;
     int stored = 0;

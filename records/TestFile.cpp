@@ -249,17 +249,19 @@ bool LastRowWhole(TQuickIniReader &ini, const char *section, std::initializer_li
 
 // A test file is whole unless it shows where it was cut: sections and keys it lacks take
 // their defaults, as they always have. It shows a cut when
-// - it has no sample section, or the section no "Samples" count (every writer writes both);
+// - it has no sample section, or the section no "Samples" count or an empty one (every writer
+//   writes the section and its count);
 // - it ends inside a section before that section's rows are whole (fewer samples than
 //   "Samples", fewer than the 4 zone rows or the 21 level rows);
 // - it ends inside [RMR_Test_Data] before "Body_Fat", the end of the budget; the gas values
 //   after it may be missing, as a device without them leaves them;
 // - its last line has no line end and no "=": it stops inside a key. A last key line with its
-//   "=" counts as whole: a cut value cannot be told from a whole one.
+//   "=" counts as whole: a cut value cannot be told from a whole one, unless it is the empty
+//   count, which would read as a test without samples.
 TTestFileState CutShown(TQuickIniReader &ini, int samples)
 {
     const auto header = [](const char *section) { return QLatin1Char('[') + QLatin1String(section) + QLatin1Char(']'); };
-    if (!ini.HasKey(QLatin1String(kSamples), QStringLiteral("Samples")))
+    if (!ini.HasValue(QLatin1String(kSamples), QStringLiteral("Samples")))
         return TTestFileState::SamplesCut;
     const QString last = ini.FinalHeader();
     const QString unended = ini.UnendedLastLine();

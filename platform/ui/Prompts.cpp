@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QPointer>
 
 #include <optional>
 
@@ -69,6 +70,36 @@ TPrompter *&installed()
     return p;
 }
 
+TPrompter &realPrompter()
+{
+    static TMessageBoxPrompter real;
+    return real;
+}
+
+// A window off the screen for one box: hidden when it was shown, and shown again after.
+class THiddenForBox
+{
+public:
+    explicit THiddenForBox(QWidget *window)
+        : m_window(window)
+        , m_shown(window && window->isVisible())
+    {
+        if (m_shown)
+            m_window->hide();
+    }
+    ~THiddenForBox()
+    {
+        if (m_shown && m_window)
+            m_window->show();
+    }
+    THiddenForBox(const THiddenForBox &) = delete;
+    THiddenForBox &operator=(const THiddenForBox &) = delete;
+
+private:
+    QPointer<QWidget> m_window;
+    bool m_shown;
+};
+
 std::function<void(int)> &helpHandler()
 {
     static std::function<void(int)> handler;
@@ -111,8 +142,68 @@ int TPrompter::AskClosable(TPromptCloser &closer, QWidget *parent, PromptKind ki
 
 TPrompter &Prompter()
 {
-    static TMessageBoxPrompter real;
-    return installed() ? *installed() : real;
+    return installed() ? *installed() : realPrompter();
+}
+
+// The prompter in use, each of its boxes asked with the window hidden.
+class TWindowAsideWhileAsking::TAside : public TPrompter
+{
+public:
+    TAside(TPrompter &inner, QWidget *window)
+        : m_inner(inner)
+        , m_window(window)
+    {
+    }
+    int Ask(QWidget *parent, PromptKind kind, const QString &caption, const QString &text, int buttons) override
+    {
+        THiddenForBox hidden(m_window);
+        return m_inner.Ask(parent, kind, caption, text, buttons);
+    }
+    int AskClosable(TPromptCloser &closer, QWidget *parent, PromptKind kind, const QString &caption,
+                    const QString &text, int buttons) override
+    {
+        THiddenForBox hidden(m_window);
+        return m_inner.AskClosable(closer, parent, kind, caption, text, buttons);
+    }
+    int AskWithHelp(QWidget *parent, PromptKind kind, const QString &caption, const QString &text, int buttons,
+                    int helpContext) override
+    {
+        THiddenForBox hidden(m_window);
+        return m_inner.AskWithHelp(parent, kind, caption, text, buttons, helpContext);
+    }
+    QString AskSaveFileName(QWidget *parent, const QString &caption, const QString &filter,
+                            const QString &proposed) override
+    {
+        THiddenForBox hidden(m_window);
+        return m_inner.AskSaveFileName(parent, caption, filter, proposed);
+    }
+    QStringList AskOpenFileNames(QWidget *parent, const QString &caption, const QString &filter,
+                                 const QString &folder, bool several) override
+    {
+        THiddenForBox hidden(m_window);
+        return m_inner.AskOpenFileNames(parent, caption, filter, folder, several);
+    }
+    int RunDialog(QDialog *dialog) override
+    {
+        THiddenForBox hidden(m_window);
+        return m_inner.RunDialog(dialog);
+    }
+
+private:
+    TPrompter &m_inner;
+    QPointer<QWidget> m_window;
+};
+
+TWindowAsideWhileAsking::TWindowAsideWhileAsking(QWidget *window)
+    : m_aside(std::make_unique<TAside>(Prompter(), window))
+    , m_previous(installed())
+{
+    installed() = m_aside.get();
+}
+
+TWindowAsideWhileAsking::~TWindowAsideWhileAsking()
+{
+    installed() = m_previous;
 }
 
 void SetPrompter(TPrompter *prompter)

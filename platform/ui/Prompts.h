@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <QStringList>
 
 class QDialog;
@@ -89,6 +90,23 @@ public:
 TPrompter &Prompter();
 // Installs a prompter (nullptr restores the real message boxes); the caller keeps ownership.
 void SetPrompter(TPrompter *prompter);
+
+// Keeps a window off every box asked while it lives. A window that stays on top of the others
+// (an import's progress window) would lie over a box and its buttons: it hides while each box
+// of the prompter in use is open and shows again after it.
+class TWindowAsideWhileAsking
+{
+public:
+    explicit TWindowAsideWhileAsking(QWidget *window);
+    ~TWindowAsideWhileAsking();
+    TWindowAsideWhileAsking(const TWindowAsideWhileAsking &) = delete;
+    TWindowAsideWhileAsking &operator=(const TWindowAsideWhileAsking &) = delete;
+
+private:
+    class TAside;
+    std::unique_ptr<TAside> m_aside;
+    TPrompter *m_previous;
+};
 
 // A message box with a Help button besides the given ones: Help opens the help topic and
 // leaves the box up; returns the other button chosen.

@@ -20,7 +20,9 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QTimeEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -486,6 +488,68 @@ TEST_F(RecordsCommandsTest, ImportRefusesOtherFilesAndGoesOn)
     EXPECT_EQ(form->Records().ImportTestFile(folder.filePath(QStringLiteral("gone.rz3")), mrYesToAll), mrYesToAll);
 }
 
+// Notes, in one log, each box asked and each time the window shows or hides.
+class TBoxAndWindowLog : public QObject, public TScriptedPrompter
+{
+public:
+    explicit TBoxAndWindowLog(QWidget *window)
+        : m_window(window)
+    {
+        window->installEventFilter(this);
+    }
+    QStringList log;
+    int Ask(QWidget *parent, PromptKind kind, const QString &caption, const QString &text, int buttons) override
+    {
+        log << (m_window->isVisible() ? QStringLiteral("asked under the window") : QStringLiteral("asked"));
+        return TScriptedPrompter::Ask(parent, kind, caption, text, buttons);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && !event->spontaneous()) {
+            if (event->type() == QEvent::Show)
+                log << QStringLiteral("shown");
+            else if (event->type() == QEvent::Hide)
+                log << QStringLiteral("hidden");
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+};
+
+// The progress window stays on top of every window: while the import asks or tells anything
+// it is off the screen, so the whole box and each of its buttons can be seen, and it comes
+// back after the answer, where it was.
+TEST_F(RecordsCommandsTest, ImportProgressStandsAsideForEveryBox)
+{
+    ASSERT_TRUE(MakeTest(2)->SaveToDataBase());
+    const QString text = folder.filePath(QStringLiteral("notes.txt"));
+    WriteFileBytes(text, "x");
+    const QString stored = WriteTestFile(QStringLiteral("b.rz3"), 2);
+    const QString cut = WriteCutFile(WriteTestFile(QStringLiteral("full3.rz3"), 3));
+    TdlgImportWait &progress = form->Dialog<TdlgImportWait>();
+    TBoxAndWindowLog watching(&progress);
+    watching.answers = {PromptNo};
+    watching.openFileNames = {{stored, cut, text, WriteTestFile(QStringLiteral("d.rz3"), 4)}};
+    SetPrompter(&watching);
+    form->actnImportToDataBaseExecute();
+    SetPrompter(&prompter);
+
+    ASSERT_EQ(watching.asked.size(), 3);
+    EXPECT_EQ(watching.asked[0].text, Overwrite(2));
+    EXPECT_EQ(watching.asked[1].text, cut + QStringLiteral(" cannot be opened.  Its samples are missing or cut short."));
+    EXPECT_EQ(watching.asked[2].text, text + QStringLiteral(" cannot be opened.  Unknown file type."));
+    EXPECT_EQ(watching.log.join(QStringLiteral(", ")),
+              QStringLiteral("shown, hidden, asked, shown, hidden, asked, shown, hidden, asked, shown"));
+    EXPECT_TRUE(progress.isVisible());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(progress.geometry().center(), screen.center());
+    EXPECT_TRUE(progress.lblText->text().startsWith(QStringLiteral("2 Files Imported")));
+    EXPECT_EQ(Count("select count(*) from TEST_RESULTS;"), 3);
+    progress.tmrEndDlgTimer();
+}
+
 // Customers are found by name or made; trainers are only ever found, never written.
 TEST_F(RecordsCommandsTest, ImportMatchesCustomersAndTrainersByName)
 {
@@ -928,7 +992,9 @@ TEST_F(RecordsCommandsTest, TheFourSectionFileOpensSavesExportsAndIsStored)
 }
 
 // An import of whole files of the forms the reader has always taken, among files cut short:
-// the whole ones are stored, each cut one is refused naming it and leaves nothing behind.
+// the whole ones are stored, each cut one is refused naming it and leaves nothing behind. A
+// file cut right after its sample count is refused before it is asked about as the stored
+// test it came from, which keeps its samples.
 TEST_F(RecordsCommandsTest, ImportOfMixedFilesStoresTheWholeOnes)
 {
     const auto upTo = [](const char *text, int extra = 0) {
@@ -949,7 +1015,8 @@ TEST_F(RecordsCommandsTest, ImportOfMixedFilesStoresTheWholeOnes)
     const QString noWorkload = WriteForm("3.rz3", 3, withoutWorkload);
     const QString rmrCut = WriteForm("7.rz3", 7, upTo("RMR=", 4), QStringLiteral("Cut7"), true);
     const QString noEnd = WriteForm("4.rz3", 4, noLastLineEnd);
-    prompter.openFileNames = {{four, levels, noGas, samples, noWorkload, rmrCut, noEnd}};
+    const QString noCount = WriteForm("8.rz3", 1, upTo("Samples=", 8));
+    prompter.openFileNames = {{four, levels, noGas, samples, noWorkload, rmrCut, noEnd, noCount}};
     form->actnImportToDataBaseExecute();
 
     QStringList said;
@@ -957,7 +1024,8 @@ TEST_F(RecordsCommandsTest, ImportOfMixedFilesStoresTheWholeOnes)
         said << a.text;
     EXPECT_EQ(said, QStringList({levels + QStringLiteral(" cannot be opened.  The file is cut short."),
                                  samples + QStringLiteral(" cannot be opened.  Its samples are missing or cut short."),
-                                 rmrCut + QStringLiteral(" cannot be opened.  The file is cut short.")}));
+                                 rmrCut + QStringLiteral(" cannot be opened.  The file is cut short."),
+                                 noCount + QStringLiteral(" cannot be opened.  Its samples are missing or cut short.")}));
     EXPECT_TRUE(form->Dialog<TdlgImportWait>().lblText->text().startsWith(QStringLiteral("4 Files Imported")));
     form->Dialog<TdlgImportWait>().tmrEndDlgTimer();
     EXPECT_EQ(Count("select count(*) from TEST_RESULTS;"), 4);

@@ -357,7 +357,7 @@ TEST_F(TestFileTest, MissingFileLeavesTheRecordAlone)
 // ends inside a section before that section's rows are whole (the last sample, zone or level
 // row lacks a key the first row has), inside [RMR_Test_Data] before "Body_Fat", or inside a
 // key (a last line without line end and without "="). A last line whose value was cut cannot
-// be told from a whole one and reads as whole.
+// be told from a whole one and reads as whole, except an empty sample count.
 TEST_F(TestFileTest, TellsAFileCutShortOrFarTooLarge)
 {
     const TPatientInformation full = makeFullTest();
@@ -435,6 +435,9 @@ TEST_F(TestFileTest, TellsAFileCutShortOrFarTooLarge)
         {"first 1,000 bytes", whole.left(1000), TTestFileState::SamplesCut},
         {"no sample section", noSection, TTestFileState::SamplesCut},
         {"sample section without its count", whole.left(samplesStart + 24), TTestFileState::SamplesCut},
+        {"cut right after Samples=", whole.left(at(whole, "Samples=") + 8), TTestFileState::SamplesCut},
+        {"an empty count, the sections after it whole", whole.left(at(whole, "Samples=") + 8) + "\r\n\r\n" + whole.mid(afterSamples),
+         TTestFileState::SamplesCut},
         {"no sample after the count", whole.left(at(whole, "VO2_0=")), TTestFileState::SamplesCut},
         {"cut inside the samples", whole.left(at(whole, "VO2_57=")), TTestFileState::SamplesCut},
         {"cut before the last grade", whole.left(lastGrade), TTestFileState::SamplesCut},
