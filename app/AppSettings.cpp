@@ -55,8 +55,14 @@ void TMainForm::OpenSettingsDatabase()
     // Each statement that meets another program's lock waits the whole busy timeout: the
     // start waits a few seconds at most, and the long wait is back for the work after it.
     TDBLockWait briefly(DBase, kStartLockWaitMs);
-    if (!OpenDataBaseFile(true))
+    if (!OpenDataBaseFile(true)) {
+        // The window runs on what it holds now; what differs from it when the file opens
+        // was changed by the user meanwhile. Nothing held before this start is of this run.
+        DBase->TakeHeldSettings();
+        WriteSettings();
+        m_settingsAtStart = DBase->TakeHeldSettings();
         return;
+    }
     if (DBase->Exec(QStringLiteral("SELECT COUNT(*) FROM INI_SETTINGS;"), true) < 2) {
         SetDefaultSettings();
         WriteSettings();
@@ -68,6 +74,11 @@ bool TMainForm::ReopenDataBase()
 {
     if (DataBaseOpen)
         return true;
+    // The closed window has stored its settings, and its equipment and device link are gone.
+    if (m_closed)
+        return false;
+    // With the file closed this is held beside what the commands stored meanwhile.
+    WriteSettings();
     // A command waits no longer for another program's lock than the start did; the start
     // has said why the file could not be opened, so a second failure says nothing.
     TDBLockWait briefly(DBase, kStartLockWaitMs);
@@ -80,17 +91,44 @@ bool TMainForm::ReopenDataBase()
         CloseSettingsDatabase();
         return false;
     }
-    // The window runs on the built-in settings and what was changed since; a new file takes
-    // those, a file with the user's settings gives them.
-    if (stored < 2)
-        WriteSettings();
+    // A new file takes all the window's settings; a file with the user's settings gives
+    // those the user has not changed since the start.
+    StoreHeldSettings(stored < 2);
     const bool co2Mode = CO2Mode;
+    TLastFiles &plans = m_workouts->LastWorkoutFiles;
+    const QStringList openedPlans = plans.Files;
+    const QStringList openedDescriptions = plans.Descriptions;
     ReadSettings(false);
     // The test on show decides the CO2 mode, not the stored one.
     if (m_openTest.Loaded())
         CO2Mode = co2Mode;
     LogoFile = ReadLogoFileSetting(LogoFile);
+    // Plans opened meanwhile go above the stored ones, as they would have with the file open.
+    for (qsizetype i = openedPlans.size(); i-- > 0;)
+        plans.AddFile(openedPlans[i], openedDescriptions[i]);
     return true;
+}
+
+void TMainForm::StoreHeldSettings(bool all)
+{
+    const TSettingRows held = DBase->TakeHeldSettings();
+    TDBase &db = *DBase;
+    const bool inTransaction = !db.InTransaction() && db.BeginTransaction();
+    for (auto it = held.begin(); it != held.end(); ++it) {
+        const auto &[section, key] = it.key();
+        // The recent plans are put together after reading, as a list.
+        if (section == TWorkoutCommands::RecentPlansSection())
+            continue;
+        const auto atStart = m_settingsAtStart.constFind(it.key());
+        if (!all && atStart != m_settingsAtStart.cend() && *atStart == *it)
+            continue;
+        if (it->has_value())
+            db.WriteSettingString(section, key, **it);
+        else
+            db.DeleteSetting(section, key);
+    }
+    if (inTransaction && !db.Commit())
+        db.Rollback();
 }
 
 bool TMainForm::OpenDataBaseFile(bool tellUnopened)
@@ -249,9 +287,7 @@ void TMainForm::ReadDevicePortSetting()
 
 void TMainForm::WriteSettings()
 {
-    // Without the database there is nothing to write to; do not act as if it were saved.
-    if (!DataBaseOpen)
-        return;
+    // Without the database the settings are only held (TDBase::TakeHeldSettings).
     TDBase &db = *DBase;
     // One transaction: a first run writes some 150 rows, which one by one take seconds.
     // A write that fails is not reported, so what did get written is always committed.
@@ -307,6 +343,6 @@ void TMainForm::WriteSettings()
 void TMainForm::SetCO2Mode(bool mode, bool store)
 {
     CO2Mode = mode;
-    if (store && DataBaseOpen)
+    if (store)
         DBase->WriteSettingBool(sSettings, QStringLiteral("CO2_Mode"), mode);
 }

@@ -275,6 +275,13 @@ void TMainForm::CreateActions()
     actnHelp->setShortcut(QKeySequence(Qt::Key_F1));
     actnHelp->setShortcutContext(Qt::ApplicationShortcut);
 
+    // A database the start could not open is tried again before each command that reads or
+    // writes it (connected first, so it runs before the handler). Save and Import try it in
+    // their own work: the end of a run and the save question store a test without the command.
+    for (QAction *a : {actnOpenDataBase, actnUserListDatabase, InfoPatientInfo, CommandNew, actnRetrieveTest,
+                       actnRetrieveAllTests, CommSelect, actnSetupLode, actnSetupVelotron, actnSetupErgoSana,
+                       actnSetupTrackmaster, actnReportSignature, actnUpload})
+        connect(a, &QAction::triggered, this, [this]() { ReopenDataBase(); });
     // Every action runs its handler; the recent workout actions share one.
 #define PULSAVO_CONNECT_ACTION(name) connect(name, &QAction::triggered, this, [this]() { name##Execute(); });
     PULSAVO_MAIN_ACTIONS(PULSAVO_CONNECT_ACTION)
@@ -710,8 +717,9 @@ void TMainForm::resizeEvent(QResizeEvent *event)
 
 void TMainForm::FormShow()
 {
+    // The start has only just tried the database.
     if (!IsDevicePortOpen())
-        CommSelect->trigger();
+        CommSelectExecute();
     if (AutoUpdateCheck)
         CheckForUpdates(true);
     m_workouts->CopyZoneColorsToDialogs();

@@ -3,6 +3,7 @@
 #include "app/LastFiles.h"
 #include "app/OpenTest.h"
 #include "platform/ui/DialogOwner.h"
+#include "records/SettingRows.h"
 #include "widgets/ChartSettings.h"
 
 #include <QMainWindow>
@@ -92,8 +93,9 @@ public:
     // The commands by name, for code that runs them as steps and for tests.
     QAction *ActionByName(const QString &name) const;
     // The database commands call it first: a database that could not be opened at start
-    // (another program held it, the disk was full) is tried again, and once open its settings
-    // come in as at a start, the window's placement aside. True when it is open.
+    // (another program held it, the disk was full) is tried again. Once open, the settings the
+    // user changed since the start are stored in it and kept; the others come from it as at a
+    // start, the window's placement aside. True when it is open.
     bool ReopenDataBase();
 
     // ---- Settings held in memory ----
@@ -208,6 +210,9 @@ private:
     bool OpenDataBaseFile(bool tellUnopened);
     void CloseSettingsDatabase();
     QString ReadLogoFileSetting(const QString &def);
+    // Stores the settings held while the database was closed: all of them, or only those
+    // that differ from the start's.
+    void StoreHeldSettings(bool all);
 
     int SidePanelWidth() const;
     void SetSidePanelWidth(int width);
@@ -233,6 +238,9 @@ private:
     std::unique_ptr<TResultsView> m_results;
     std::unique_ptr<TLiveRun> m_liveRun;
 
+    // The settings the window held when the start could not open the database, as they are
+    // stored: a held setting that differs was changed by the user meanwhile.
+    TSettingRows m_settingsAtStart;
     int m_sidePanelWidth = -1;   // wanted width of the side panel until the splitter is laid out
     bool m_shownOnce = false;
     bool m_closed = false;

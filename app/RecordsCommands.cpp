@@ -150,7 +150,6 @@ void TRecordsCommands::OpenFromDataBase()
         return;
     if (m_open.Loaded() && !m_form.CloseCurrentTest(true))
         return;
-    m_form.ReopenDataBase();
     int testKey = -1;
     if (!ExecuteTestBrowser(testKey)) {
         m_form.RefreshMenusExecute();
@@ -491,7 +490,6 @@ void TRecordsCommands::EditTestDate()
 
 void TRecordsCommands::ListUsers()
 {
-    m_form.ReopenDataBase();
     TdlgManageUsers &users = m_form.Dialog<TdlgManageUsers>();
     users.Execute(m_form.UseMetricUnits);
     m_form.UseMetricUnits = users.MetricUnits;

@@ -82,6 +82,11 @@ void TWorkoutCommands::SetDefaults()
     WorkoutReportKind = 5;
 }
 
+QString TWorkoutCommands::RecentPlansSection()
+{
+    return sWorkoutList;
+}
+
 void TWorkoutCommands::ReadSettings(TDBase &db)
 {
     LastWorkoutFiles.Load(sWorkoutList);

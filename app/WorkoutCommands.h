@@ -24,6 +24,8 @@ public:
     void SetDefaults();
     void ReadSettings(TDBase &db);
     void WriteSettings(TDBase &db) const;
+    // The settings section of the recent plan files: one list, not keys of their own.
+    static QString RecentPlansSection();
 
     // The heart-rate zones of test by the zone settings.
     void CalcZones(TPatientInformation &test) const;

@@ -4,6 +4,7 @@
 #include "platform/core/ProgramFolder.h"
 
 #include <QSet>
+#include <utility>
 
 namespace {
 
@@ -491,6 +492,10 @@ bool TDBase::ReadSettingBool(const QString &section, const QString &key, bool de
 
 bool TDBase::WriteSettingString(const QString &section, const QString &key, const QString &value)
 {
+    if (!IsOpen()) {
+        m_heldSettings.insert({section, key}, value);
+        return false;
+    }
     if (ReadSettingString(section, key, QString()) == value)
         return true;
     const QString id = SettingId(section, key);
@@ -516,7 +521,16 @@ bool TDBase::WriteSettingBool(const QString &section, const QString &key, bool v
 
 bool TDBase::DeleteSetting(const QString &section, const QString &key)
 {
+    if (!IsOpen()) {
+        m_heldSettings.insert({section, key}, std::nullopt);
+        return false;
+    }
     return Exec(QStringLiteral("DELETE FROM INI_SETTINGS WHERE FID = ?;"), false, {SettingId(section, key)}) >= 0;
+}
+
+TSettingRows TDBase::TakeHeldSettings()
+{
+    return std::exchange(m_heldSettings, {});
 }
 
 void TDBase::ListColumnValues(const QString &table, const QString &column, QStringList &list)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EventLogWriter.h"
+#include "SettingRows.h"
 #include "Sqlite3queryclass.h"
 
 #include <QString>
@@ -105,6 +106,10 @@ public:
     bool WriteSettingBool(const QString &section, const QString &key, bool value);
     // Removes a setting, so that its default applies again; false when the statement failed.
     bool DeleteSetting(const QString &section, const QString &key);
+    // Settings written or removed while the database is closed are not lost: the newest of
+    // each key is held here (the write still gives false) until the program takes them to
+    // store once the file opens.
+    TSettingRows TakeHeldSettings();
 
     // Adds to the list each value of the column not already in it (stripped, whatever its case),
     // walking the rows in the order they were stored.
@@ -157,6 +162,7 @@ private:
     TSQLite3Query m_query;
     QString m_problem;
     TEventLogWriter m_eventLog;
+    TSettingRows m_heldSettings;
 };
 
 // The program's one database.
