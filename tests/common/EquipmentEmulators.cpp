@@ -4,6 +4,7 @@
 #include <QTimer>
 #include "PtyPair.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -57,6 +58,12 @@ void TEquipmentEmulator::ReleaseLate()
     for (const QByteArray &reply : std::as_const(m_held))
         SendNow(reply);
     m_held.clear();
+}
+
+void TEquipmentEmulator::SetReplyDelay(int ms)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_replyDelayMs = ms;
 }
 
 int64_t TEquipmentEmulator::NowMs() const
@@ -161,7 +168,10 @@ TEquipmentEmulator::Fault TEquipmentEmulator::Answer(const QByteArray &command, 
             reply.chop(1);
         break;
     }
-    SendNow(reply);
+    if (m_replyDelayMs > 0)
+        m_delayed.append({MonotonicNs() + int64_t(m_replyDelayMs) * 1000000, reply});
+    else
+        SendNow(reply);
     return fault;
 }
 
@@ -184,9 +194,20 @@ void TEquipmentEmulator::Run()
     char buf[256];
     while (!m_stop) {
         pollfd fds[2] = {{m_master, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-        const int ready = ::poll(fds, m_wake[0] >= 0 ? 2 : 1, 20);
+        int timeoutMs = 20;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (const Delayed &d : std::as_const(m_delayed))
+                timeoutMs = std::clamp(int((d.DueNs - MonotonicNs()) / 1000000), 0, timeoutMs);
+        }
+        const int ready = ::poll(fds, m_wake[0] >= 0 ? 2 : 1, timeoutMs);
         if (m_stop)
             break;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            while (!m_delayed.isEmpty() && m_delayed.first().DueNs <= MonotonicNs())
+                SendNow(m_delayed.takeFirst().Bytes);
+        }
         if (ready > 0 && (fds[0].revents & POLLIN)) {
             // Read and answered in one go, so IsLineQuiet never sees bytes taken but not answered.
             std::lock_guard<std::mutex> lock(m_mutex);

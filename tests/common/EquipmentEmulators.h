@@ -49,6 +49,9 @@ public:
     void SetFault(Fault fault, int count = -1, const QByteArray &onlyFor = QByteArray());
     // Sends the replies the Late fault held back.
     void ReleaseLate();
+    // Each reply leaves this long after its command arrived, as from equipment that takes its
+    // time to answer (0: at once).
+    void SetReplyDelay(int ms);
     // The adapter is pulled: the line hangs up and nothing answers any more.
     void Unplug();
 
@@ -75,6 +78,7 @@ protected:
     Fault Answer(const QByteArray &command, QByteArray reply, const QByteArray &refused = QByteArray(),
                  const QByteArray &notANumber = QByteArray());
     Fault TakeFault(const QByteArray &command);
+    bool RepliesOnTheirWay() const override { return !m_delayed.isEmpty(); }
 
 private:
     void Run();
@@ -89,6 +93,12 @@ private:
     int m_faultCount = 0;
     QByteArray m_faultFor;
     QList<QByteArray> m_held;   // late replies
+    int m_replyDelayMs = 0;
+    struct Delayed {
+        int64_t DueNs;
+        QByteArray Bytes;
+    };
+    QList<Delayed> m_delayed;   // replies on their way
 };
 
 // A driver's reply window ended by the line: it lasts its real time and, beyond that, until the

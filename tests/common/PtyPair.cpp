@@ -100,7 +100,7 @@ TPtyEmulatorLine *TPtyEmulatorLine::OnPort(const QString &slavePath)
 bool TPtyEmulatorLine::IsLineQuiet() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return !Readable(m_master) && !Readable(m_slaveKeep);
+    return !Readable(m_master) && !Readable(m_slaveKeep) && !RepliesOnTheirWay();
 }
 
 bool WaitForReplyOrQuietLine(const QString &port, int ms, const std::function<bool()> &done)

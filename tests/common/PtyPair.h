@@ -49,6 +49,8 @@ protected:
     void StopLine();
     // Closes the master, which hangs the line up for every slave end still open.
     void HangUp();
+    // Replies the emulator is about to send (with its lock held): the line is not quiet yet.
+    virtual bool RepliesOnTheirWay() const { return false; }
     int m_master = -1;
     int m_slaveKeep = -1;
     int m_wake[2] = {-1, -1};
