@@ -92,13 +92,13 @@ bool TMainForm::ReopenDataBase()
         return false;
     }
     // A new file takes all the window's settings; a file with the user's settings gives
-    // those the user has not changed since the start.
-    StoreHeldSettings(stored < 2);
+    // those the user has not changed since the start, the window's layout among them.
+    const bool layoutChanged = StoreHeldSettings(stored < 2);
     const bool co2Mode = CO2Mode;
     TLastFiles &plans = m_workouts->LastWorkoutFiles;
     const QStringList openedPlans = plans.Files;
     const QStringList openedDescriptions = plans.Descriptions;
-    ReadSettings(false);
+    ReadSettings(!layoutChanged);
     // The test on show decides the CO2 mode, not the stored one.
     if (m_openTest.Loaded())
         CO2Mode = co2Mode;
@@ -109,18 +109,28 @@ bool TMainForm::ReopenDataBase()
     return true;
 }
 
-void TMainForm::StoreHeldSettings(bool all)
+bool TMainForm::StoreHeldSettings(bool all)
 {
     const TSettingRows held = DBase->TakeHeldSettings();
+    const auto changed = [this](TSettingRows::const_iterator it) {
+        const auto atStart = m_settingsAtStart.constFind(it.key());
+        return atStart == m_settingsAtStart.cend() || *atStart != *it;
+    };
+    // The window's layout is one setting: resized, maximised or its side panel moved, all of
+    // it is the user's; else all of it comes from the file. Where the window manager put it
+    // does not count.
+    bool layoutChanged = false;
+    for (const char *key : {"Maximized", "Width", "Height", "Splitter"})
+        if (const auto it = held.constFind({sForm, QLatin1String(key)}); it != held.cend() && changed(it))
+            layoutChanged = true;
     TDBase &db = *DBase;
     const bool inTransaction = !db.InTransaction() && db.BeginTransaction();
-    for (auto it = held.begin(); it != held.end(); ++it) {
+    for (auto it = held.cbegin(); it != held.cend(); ++it) {
         const auto &[section, key] = it.key();
         // The recent plans are put together after reading, as a list.
         if (section == TWorkoutCommands::RecentPlansSection())
             continue;
-        const auto atStart = m_settingsAtStart.constFind(it.key());
-        if (!all && atStart != m_settingsAtStart.cend() && *atStart == *it)
+        if (!all && (section == sForm ? !layoutChanged : !changed(it)))
             continue;
         if (it->has_value())
             db.WriteSettingString(section, key, **it);
@@ -129,6 +139,7 @@ void TMainForm::StoreHeldSettings(bool all)
     }
     if (inTransaction && !db.Commit())
         db.Rollback();
+    return layoutChanged;
 }
 
 bool TMainForm::OpenDataBaseFile(bool tellUnopened)

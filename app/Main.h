@@ -95,7 +95,7 @@ public:
     // The database commands call it first: a database that could not be opened at start
     // (another program held it, the disk was full) is tried again. Once open, the settings the
     // user changed since the start are stored in it and kept; the others come from it as at a
-    // start, the window's placement aside. True when it is open.
+    // start. True when it is open.
     bool ReopenDataBase();
 
     // ---- Settings held in memory ----
@@ -211,8 +211,8 @@ private:
     void CloseSettingsDatabase();
     QString ReadLogoFileSetting(const QString &def);
     // Stores the settings held while the database was closed: all of them, or only those
-    // that differ from the start's.
-    void StoreHeldSettings(bool all);
+    // that differ from the start's. True when the window's layout is one of them.
+    bool StoreHeldSettings(bool all);
 
     int SidePanelWidth() const;
     void SetSidePanelWidth(int width);

@@ -99,6 +99,10 @@ protected:
             {"Reports", "5RW1140", "0"},
             {"Equipment", "Trackmaster Comm", "/dev/stored-treadmill"},
             {"Equipment", "Lode Ergometer Comm", "/dev/stored-lode"},
+            {"Form", "Maximized", "0"},
+            {"Form", "Width", "1000"},
+            {"Form", "Height", "700"},
+            {"Form", "Splitter", "260"},
         };
         for (const auto &r : rows)
             ASSERT_TRUE(DBase->WriteSettingString(QString::fromLatin1(r[0]), QString::fromLatin1(r[1]),
@@ -335,4 +339,33 @@ TEST_F(DatabaseHeldAtStartTest, SettingsChangedMeanwhileAreKeptAndStored)
     }
     EXPECT_EQ(Stored("Workout_List", "1_file"), openedPlan);
     EXPECT_EQ(Stored("Workout_List", "2_file"), storedPlan);
+}
+
+// The window's layout is the user's stored one unless the user changed it while the database
+// was held: then the window keeps it, and the file gets it.
+TEST_F(DatabaseHeldAtStartTest, WindowLayoutIsTheStoredOneUnlessChangedMeanwhile)
+{
+    struct Row {
+        const char *name;
+        std::function<void()> meanwhile;
+        int width, height;
+        const char *splitter;
+    };
+    const Row rows[] = {
+        {"untouched", [] {}, 1000, 700, "260"},
+        {"resized", [&] { form->resize(900, 650); }, 900, 650, "200"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        StartHeld();
+        row.meanwhile();
+        Release();
+        form->actnUserListDatabase->trigger();
+        ASSERT_TRUE(form->DataBaseOpen);
+        EXPECT_EQ(form->size(), QSize(row.width, row.height));
+        form->FormClose();
+        EXPECT_EQ(Stored("Form", "Width"), QString::number(row.width));
+        EXPECT_EQ(Stored("Form", "Height"), QString::number(row.height));
+        EXPECT_EQ(Stored("Form", "Splitter"), QLatin1String(row.splitter));
+    }
 }
