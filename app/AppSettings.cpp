@@ -98,7 +98,10 @@ bool TMainForm::ReopenDataBase()
     TLastFiles &plans = m_workouts->LastWorkoutFiles;
     const QStringList openedPlans = plans.Files;
     const QStringList openedDescriptions = plans.Descriptions;
-    ReadSettings(!layoutChanged);
+    // The window stays where it is; while it keeps its built-in layout, the file keeps the
+    // user's.
+    ReadSettings(false);
+    m_layoutNotStored = layoutChanged ? QList<int>() : WindowLayout();
     // The test on show decides the CO2 mode, not the stored one.
     if (m_openTest.Loaded())
         CO2Mode = co2Mode;
@@ -117,8 +120,8 @@ bool TMainForm::StoreHeldSettings(bool all)
         return atStart == m_settingsAtStart.cend() || *atStart != *it;
     };
     // The window's layout is one setting: resized, maximised or its side panel moved, all of
-    // it is the user's; else all of it comes from the file. Where the window manager put it
-    // does not count.
+    // it is the user's; else the file keeps its own. Where the window manager put it does not
+    // count.
     bool layoutChanged = false;
     for (const char *key : {"Maximized", "Width", "Height", "Splitter"})
         if (const auto it = held.constFind({sForm, QLatin1String(key)}); it != held.cend() && changed(it))
@@ -296,6 +299,11 @@ void TMainForm::ReadDevicePortSetting()
         DBase->WriteSettingString(sCommunications, QStringLiteral("Port"), port);
 }
 
+QList<int> TMainForm::WindowLayout() const
+{
+    return {int(windowState() & Qt::WindowMaximized), x(), y(), width(), height(), SidePanelWidth()};
+}
+
 void TMainForm::WriteSettings()
 {
     // Without the database the settings are only held (TDBase::TakeHeldSettings).
@@ -303,18 +311,23 @@ void TMainForm::WriteSettings()
     // One transaction: a first run writes some 150 rows, which one by one take seconds.
     // A write that fails is not reported, so what did get written is always committed.
     const bool inTransaction = !db.InTransaction() && db.BeginTransaction();
-    if (windowState() & Qt::WindowMaximized) {
-        // The normal placement keeps what the last close in normal state wrote.
-        db.WriteSettingBool(sForm, QStringLiteral("Maximized"), true);
-    } else {
-        db.WriteSettingInteger(sForm, QStringLiteral("Top"), y());
-        db.WriteSettingInteger(sForm, QStringLiteral("Left"), x());
-        db.WriteSettingInteger(sForm, QStringLiteral("Height"), height());
-        db.WriteSettingInteger(sForm, QStringLiteral("Width"), width());
-        db.WriteSettingBool(sForm, QStringLiteral("Maximized"), false);
+    // A window that still has the built-in layout it started with while the file was held
+    // leaves the user's stored layout alone.
+    if (m_layoutNotStored.isEmpty() || m_layoutNotStored != WindowLayout()) {
+        m_layoutNotStored.clear();
+        if (windowState() & Qt::WindowMaximized) {
+            // The normal placement keeps what the last close in normal state wrote.
+            db.WriteSettingBool(sForm, QStringLiteral("Maximized"), true);
+        } else {
+            db.WriteSettingInteger(sForm, QStringLiteral("Top"), y());
+            db.WriteSettingInteger(sForm, QStringLiteral("Left"), x());
+            db.WriteSettingInteger(sForm, QStringLiteral("Height"), height());
+            db.WriteSettingInteger(sForm, QStringLiteral("Width"), width());
+            db.WriteSettingBool(sForm, QStringLiteral("Maximized"), false);
+        }
+        const int side = SidePanelWidth();
+        db.WriteSettingInteger(sForm, QStringLiteral("Splitter"), side <= 50 ? 200 : side);
     }
-    const int side = SidePanelWidth();
-    db.WriteSettingInteger(sForm, QStringLiteral("Splitter"), side <= 50 ? 200 : side);
 
     db.WriteSettingBool(sSettings, QStringLiteral("AutoUpdate"), AutoUpdateCheck);
     db.WriteSettingBool(sReports, QStringLiteral("5RW1163"), actnPrint5RW1163->isChecked());

@@ -95,7 +95,7 @@ public:
     // The database commands call it first: a database that could not be opened at start
     // (another program held it, the disk was full) is tried again. Once open, the settings the
     // user changed since the start are stored in it and kept; the others come from it as at a
-    // start. True when it is open.
+    // start, the window's placement aside. True when it is open.
     bool ReopenDataBase();
 
     // ---- Settings held in memory ----
@@ -213,6 +213,8 @@ private:
     // Stores the settings held while the database was closed: all of them, or only those
     // that differ from the start's. True when the window's layout is one of them.
     bool StoreHeldSettings(bool all);
+    // Maximised, position, size and side panel width, to tell whether the layout changed.
+    QList<int> WindowLayout() const;
 
     int SidePanelWidth() const;
     void SetSidePanelWidth(int width);
@@ -241,6 +243,9 @@ private:
     // The settings the window held when the start could not open the database, as they are
     // stored: a held setting that differs was changed by the user meanwhile.
     TSettingRows m_settingsAtStart;
+    // The window's layout when a database freed after start opened and the user had not
+    // changed the layout: while the window keeps it, the stored layout is not written over.
+    QList<int> m_layoutNotStored;
     int m_sidePanelWidth = -1;   // wanted width of the side panel until the splitter is laid out
     bool m_shownOnce = false;
     bool m_closed = false;

@@ -341,28 +341,31 @@ TEST_F(DatabaseHeldAtStartTest, SettingsChangedMeanwhileAreKeptAndStored)
     EXPECT_EQ(Stored("Workout_List", "2_file"), storedPlan);
 }
 
-// The window's layout is the user's stored one unless the user changed it while the database
-// was held: then the window keeps it, and the file gets it.
-TEST_F(DatabaseHeldAtStartTest, WindowLayoutIsTheStoredOneUnlessChangedMeanwhile)
+// The window stays where it is when the database opens. Its built-in layout is not stored over
+// the user's unless the user changed the layout, before the database opened or after.
+TEST_F(DatabaseHeldAtStartTest, StoredWindowLayoutStaysUnlessChanged)
 {
     struct Row {
         const char *name;
-        std::function<void()> meanwhile;
+        std::function<void()> meanwhile, afterwards;
         int width, height;
         const char *splitter;
     };
     const Row rows[] = {
-        {"untouched", [] {}, 1000, 700, "260"},
-        {"resized", [&] { form->resize(900, 650); }, 900, 650, "200"},
+        {"untouched", [] {}, [] {}, 1000, 700, "260"},
+        {"resized meanwhile", [&] { form->resize(900, 650); }, [] {}, 900, 650, "200"},
+        {"resized afterwards", [] {}, [&] { form->resize(850, 640); }, 850, 640, "200"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         StartHeld();
         row.meanwhile();
+        const QSize meanwhile = form->size();
         Release();
         form->actnUserListDatabase->trigger();
         ASSERT_TRUE(form->DataBaseOpen);
-        EXPECT_EQ(form->size(), QSize(row.width, row.height));
+        EXPECT_EQ(form->size(), meanwhile);
+        row.afterwards();
         form->FormClose();
         EXPECT_EQ(Stored("Form", "Width"), QString::number(row.width));
         EXPECT_EQ(Stored("Form", "Height"), QString::number(row.height));
