@@ -143,30 +143,43 @@ TBrokenLines BreakLines(const QString &text, const QFont &font, double width, do
     }
     const double size = font.pointSizeF() > 0 ? font.pointSizeF() : 8.0;
     const double smallest = std::min(size, 6.0);
+    // A name broken inside a word reads as two names: rather than that, a small box takes it
+    // smaller still.
+    const double tiniest = std::min(size, 4.0);
     auto linesAt = [&](const QFontMetricsF &fm) {
         const double pitch = wholePixels ? std::ceil(fm.height()) : fm.height();
         return std::min(maxLines, 1 + int(std::floor((depth - fm.height()) / pitch + 1e-9)));
     };
     TBrokenLines out;
     out.Font = font;
-    for (const QList<TBreak> *breaks : {&blanks, &hyphens, &letters}) {
-        for (double points = size; points >= smallest - 1e-9; points -= 0.5) {
-            out.Font.setPointSizeF(points);
-            const QFontMetricsF fm(out.Font, ReportMeasureDevice());
-            const int count = linesAt(fm);
-            if (count < 1)
-                continue;
-            for (int lines = 1; lines <= count; ++lines) {
-                auto [widest, split] = BalancedLines(text, *breaks, lines, fm);
-                if (widest <= width) {
-                    out.Lines = split;
-                    out.Pitch = wholePixels ? std::ceil(fm.height()) : fm.height();
-                    return out;
-                }
+    // The fewest lines at that size that break at those places and fit the width.
+    auto fits = [&](const QList<TBreak> &breaks, double points) {
+        out.Font.setPointSizeF(points);
+        const QFontMetricsF fm(out.Font, ReportMeasureDevice());
+        const int count = linesAt(fm);
+        for (int lines = 1; lines <= count; ++lines) {
+            auto [widest, split] = BalancedLines(text, breaks, lines, fm);
+            if (widest <= width) {
+                out.Lines = split;
+                out.Pitch = wholePixels ? std::ceil(fm.height()) : fm.height();
+                return true;
             }
         }
-    }
-    // Not even so: the smallest size, as many lines as the depth holds, each cut to the width.
+        return false;
+    };
+    for (const QList<TBreak> *breaks : {&blanks, &hyphens})
+        for (double points = size; points >= smallest - 1e-9; points -= 0.5)
+            if (fits(*breaks, points))
+                return out;
+    for (double points = smallest - 0.5; points >= tiniest - 1e-9; points -= 0.5)
+        for (const QList<TBreak> *breaks : {&blanks, &hyphens})
+            if (fits(*breaks, points))
+                return out;
+    for (double points = size; points >= tiniest - 1e-9; points -= 0.5)
+        if (fits(letters, points))
+            return out;
+    // Not even so: the smallest usual size, as many lines as the depth holds, each cut to the
+    // width as a label cuts it.
     out.Font.setPointSizeF(smallest);
     const QFontMetricsF fm(out.Font, ReportMeasureDevice());
     out.Lines = BalancedLines(text, letters, std::max(1, linesAt(fm)), fm).second;

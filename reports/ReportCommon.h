@@ -29,11 +29,12 @@ void LoadOfficeInformation(TReportRichText &rich, const QString &path);
 // The logo hidden and, when the file exists, shown and fitted to 100 x 100.
 void LoadLogo(TReportImage &image, const QString &path);
 // A text too long for its line even shrunk, on lines of at most width: broken at the blanks
-// that balance the lines best (after a hyphen only where a blank leaves a part too long, inside
-// a word only where even that does not do), in the fewest lines at the largest size, from the
-// font's own down to 6 points, at which every line fits the width and the lines fit the depth.
-// Lines stand Pitch apart (whole pixels apart with wholePixels). A text that does not fit even
-// so gets the smallest size and as many lines as the depth holds.
+// that balance the lines best (after a hyphen only where a blank leaves a part too long), in the
+// fewest lines at the largest size, from the font's own down to 6 points, at which every line
+// fits the width and the lines fit the depth. A text that breaks so at no size down to 6 points
+// takes a smaller one, down to 4 points, before it is broken inside a word. Lines stand Pitch
+// apart (whole pixels apart with wholePixels). A text that does not fit even so gets the usual
+// smallest size and as many lines as the depth holds, each cut.
 struct TBrokenLines {
     QFont Font;
     QStringList Lines;

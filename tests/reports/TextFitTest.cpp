@@ -29,15 +29,30 @@ namespace {
 const QString kCustomer = QStringLiteral("Alexandrina-Josephine Q Vandermeulen-Oppenheimer-Castellanos");
 const QString kTrainer = QStringLiteral("Bartholomew-Maximilian K Fitzgerald-Oyelaran-Wojciechowskiej");
 
-// A test of 100 samples by a customer and trainer of sixty-character names, uploaded with a
-// long e-mail address; an exercise test has all 21 rows of its heart-rate table.
-TPatientInformation LongNamedTest(bool rmr)
+// A customer and a trainer whose names print at 89 and 78 characters, each with a word longer
+// than a narrow box takes at its smallest usual size.
+struct TLongerNames {
+    TNameSpace Customer, Trainer;
+};
+const TLongerNames kLonger = {
+    {QStringLiteral("Maximiliana-Konstantina Alexandrovna Wolfe"), QStringLiteral("Featherstonehaugh-Montgomery-Worthington III"), 'M'},
+    {QStringLiteral("Bartholomew-Alessandro Christophersonius"), QStringLiteral("Vanderbilt-Oppenheimer-Castellanos Jr"), 0},
+};
+
+// A test of 100 samples by a customer and trainer of sixty-character names (or the longer
+// ones), uploaded with a long e-mail address; an exercise test has all 21 rows of its
+// heart-rate table.
+TPatientInformation LongNamedTest(bool rmr, bool longer = false)
 {
     TPatientInformation t = rmr ? RMRFixture(true) : ExerciseFixture(true);
     const int type = t.TestRecord.Test_Type;
     FillRampTest(t, 100, true, !rmr);
     t.TestRecord.Test_Type = int16_t(type);
     SetLongNames(t);
+    if (longer) {
+        t.Patient = kLonger.Customer;
+        t.Trainer = kLonger.Trainer;
+    }
     for (int i = 0; i < kMetabolicLevels; ++i)
         t.TestRecord.Metabolic_Level_Table[i].Calories = int16_t(120 + 45 * i);
     t.T_UPLOADED = 1;
@@ -70,7 +85,8 @@ protected:
     // No text meets another, the customer's name printed, and each of the names given printed
     // whole on the first page, on one line or on lines one after the other (a line ending in a
     // hyphen goes on without a blank).
-    void ExpectFits(const TReport &report, const QString &name, const QStringList &whole)
+    void ExpectFits(const TReport &report, const QString &name, const QStringList &whole,
+                    const QString &customer = kCustomer)
     {
         EXPECT_TRUE(TextsThatMeet(report).isEmpty()) << name.toStdString() << ":\n"
                                                      << TextsThatMeet(report).join('\n').toStdString();
@@ -80,7 +96,7 @@ protected:
         for (const TDrawnBox &b : report.Drawn)
             if (b.Page == report.Drawn.first().Page)
                 printed += (printed.endsWith(QLatin1Char('-')) ? QString() : QStringLiteral(" ")) + b.Text;
-        EXPECT_TRUE(printed.contains(kCustomer.left(12))) << name.toStdString();
+        EXPECT_TRUE(printed.contains(customer.left(12))) << name.toStdString();
         for (const QString &n : whole)
             EXPECT_TRUE(printed.contains(n)) << name.toStdString() << ": " << n.toStdString() << " not whole";
     }
@@ -113,14 +129,24 @@ TEST_F(TextFit, EveryFormKeepsEveryTextInItsPlace)
     ASSERT_EQ(FormatPersonName(LongNamedTest(false).Trainer, 0), kTrainer);
     ASSERT_EQ(kCustomer.size(), 60);
     ASSERT_EQ(kTrainer.size(), 60);
-    for (const bool isRmr : {false, true}) {
-        Show(LongNamedTest(isRmr), true);
-        for (const Case &c : isRmr ? std::span<const Case>(rmr) : std::span<const Case>(exercise)) {
-            const QString path = PdfPath(QString::fromLatin1(c.name));
-            PrintToFile(path);
-            c.command->trigger();
-            ASSERT_GE(PdfPageCount(path), 1) << c.name;
-            ExpectFits(c.report(*form), QString::fromLatin1(c.name), {kCustomer, kTrainer});
+    const QString customer = FormatPersonName(kLonger.Customer, 0), trainer = FormatPersonName(kLonger.Trainer, 0);
+    ASSERT_EQ(customer.size(), 89);
+    ASSERT_EQ(trainer.size(), 78);
+    // Every form with the sixty-character names, then with the longer ones: each name whole,
+    // broken only at its blanks and hyphens.
+    for (const bool longer : {false, true}) {
+        for (const bool isRmr : {false, true}) {
+            Show(LongNamedTest(isRmr, longer), true);
+            for (const Case &c : isRmr ? std::span<const Case>(rmr) : std::span<const Case>(exercise)) {
+                const QString name = QString::fromLatin1(c.name) + (longer ? QStringLiteral("-longer") : QString());
+                const QString path = PdfPath(name);
+                PrintToFile(path);
+                c.command->trigger();
+                ASSERT_GE(PdfPageCount(path), 1) << name.toStdString();
+                ExpectFits(c.report(*form), name,
+                           longer ? QStringList{customer, trainer} : QStringList{kCustomer, kTrainer},
+                           longer ? customer : kCustomer);
+            }
         }
     }
 
