@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 TReplyClock &RealReplyClock()
 {
@@ -221,7 +222,7 @@ void TExerciseDevice::PortTakenOver()
 
 // ---- The queue ----
 
-void TExerciseDevice::Queue(TCommand command)
+void TExerciseDevice::Queue(TCommand command, bool first)
 {
     if (m_released) {
         Deliver(command, TCommandOutcome::Dropped);
@@ -232,17 +233,10 @@ void TExerciseDevice::Queue(TCommand command)
         Deliver(command, TCommandOutcome::NotSent);
         return;
     }
-    m_queue.push_back(std::move(command));
-    SendNext();
-}
-
-void TExerciseDevice::QueueFirst(TCommand command)
-{
-    if (m_released) {
-        Deliver(command, TCommandOutcome::Dropped);
-        return;
-    }
-    m_queue.push_front(std::move(command));
+    if (first)
+        m_queue.push_front(std::move(command));
+    else
+        m_queue.push_back(std::move(command));
     SendNext();
 }
 
@@ -323,6 +317,11 @@ void TExerciseDevice::WindowTimeout()
         m_window->start(kWindowRecheckMs);
         return;
     }
+    EndWindow();
+}
+
+void TExerciseDevice::EndWindow()
+{
     // Whatever the port holds already came in the window.
     if (IsPortOpen())
         PortTriggerAvail();
@@ -344,20 +343,29 @@ void TExerciseDevice::FinishCommand(TCommandOutcome outcome)
     SendNext();
 }
 
-void TExerciseDevice::Drop(bool keepStops)
+void TExerciseDevice::DropQueued(const std::function<bool(const TCommand &)> &which, std::optional<TCommand> out)
 {
     std::deque<TCommand> dropped;
+    if (out)
+        dropped.push_back(std::move(*out));
     for (auto it = m_queue.begin(); it != m_queue.end();) {
-        if (keepStops && it->Kind == ckStop) {
-            ++it;
-        } else {
+        if (which(*it)) {
             dropped.push_back(std::move(*it));
             it = m_queue.erase(it);
+        } else {
+            ++it;
         }
     }
+    // Told once the queue is settled: a caller told may queue again.
+    for (TCommand &c : dropped)
+        Deliver(c, TCommandOutcome::Dropped);
+}
+
+void TExerciseDevice::Drop(bool keepStops)
+{
+    std::optional<TCommand> out;
     if (m_inFlight && !m_ghost && !(keepStops && m_current.Kind == ckStop)) {
-        dropped.push_front(std::move(m_current));
-        m_current = TCommand();
+        out = std::exchange(m_current, TCommand());
         // Its window runs out with no one listening, unless the port goes.
         m_ghost = true;
         if (!IsPortOpen()) {
@@ -368,8 +376,7 @@ void TExerciseDevice::Drop(bool keepStops)
     m_pollQueued = false;
     if (!keepStops)
         m_stopping = false;
-    for (TCommand &c : dropped)
-        Deliver(c, TCommandOutcome::Dropped);
+    DropQueued([keepStops](const TCommand &c) { return !(keepStops && c.Kind == ckStop); }, std::move(out));
 }
 
 void TExerciseDevice::Abandon()
@@ -404,11 +411,9 @@ void TExerciseDevice::FinishStopNow()
         const qint64 left = m_windowOpenedMs + kReplyWaitMs - NowMs();
         if (left > 0)
             QThread::msleep(static_cast<unsigned long>(left));
-        if (IsPortOpen()) {
+        if (IsPortOpen())
             Port->Comm().DrainOutput(0);
-            PortTriggerAvail();
-        }
-        FinishCommand(ReplyOk ? TCommandOutcome::Answered : TCommandOutcome::Failed);
+        EndWindow();
     }
 }
 
@@ -418,17 +423,7 @@ void TExerciseDevice::DropQueuedSetPoints()
     if (m_stopping)
         return;
     const int sending = m_inFlight && !m_ghost && m_current.Kind == ckSetPoint ? m_current.Group : -1;
-    std::deque<TCommand> dropped;
-    for (auto it = m_queue.begin(); it != m_queue.end();) {
-        if (it->Kind == ckSetPoint && it->Group != sending) {
-            dropped.push_back(std::move(*it));
-            it = m_queue.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (TCommand &c : dropped)
-        Deliver(c, TCommandOutcome::Dropped);
+    DropQueued([sending](const TCommand &c) { return c.Kind == ckSetPoint && c.Group != sending; });
 }
 
 TExerciseDevice::TCommand TExerciseDevice::Reading(const QByteArray &command, const QByteArray &framed,
@@ -455,11 +450,7 @@ bool TExerciseDevice::TakePortForStart()
     if (ownStopWaits) {
         // The stop commands still go out first; the port stays open for this start.
         Drop(true);
-        for (auto it = m_queue.begin(); it != m_queue.end();)
-            if (it->Kind == ckStop && it->Action)
-                it = m_queue.erase(it);
-            else
-                ++it;
+        DropQueued([](const TCommand &c) { return c.Kind == ckStop && c.Action; });
         m_stopping = false;
     } else {
         // The port is always taken over, so the driver talks on its own port, line settings
@@ -612,28 +603,23 @@ void TExerciseDevice::PollDone(float first, float second, bool anyAnswered, bool
     const int i = ReadingIndex;
     SpeedReadings[i] = first;
     LoadReadings[i] = second;
-    if (!IsSilent()) {
-        AverageLoad = TrimmedMean(LoadReadings);
-        AverageSpeed = TrimmedMean(SpeedReadings);
-        if (anyAnswered)
-            MissedPolls = 0;
-        else
-            PollMissed();
-        return;
-    }
-    if (allAnswered && m_retaken) {
+    const bool back = IsSilent() && allAnswered && m_retaken;
+    if (back) {
         // Back after a silence: the averages start from what it says now, not from the
         // zeros the silence left in the rings.
         std::fill(std::begin(SpeedReadings), std::end(SpeedReadings), SpeedReadings[i]);
         std::fill(std::begin(LoadReadings), std::end(LoadReadings), LoadReadings[i]);
-        AverageLoad = TrimmedMean(LoadReadings);
-        AverageSpeed = TrimmedMean(SpeedReadings);
-        SetSilent(false);
-        return;
     }
     AverageLoad = TrimmedMean(LoadReadings);
     AverageSpeed = TrimmedMean(SpeedReadings);
-    if (allAnswered) {
+    if (!IsSilent()) {
+        if (anyAnswered)
+            MissedPolls = 0;
+        else
+            PollMissed();
+    } else if (back) {
+        SetSilent(false);
+    } else if (allAnswered) {
         // Heard again: under control first, and the silence ends with the next whole poll,
         // whose readings are then those of the load the run is at.
         m_retaken = true;
@@ -828,7 +814,7 @@ bool TErgometer::SetWorkLoad(TWorkLoad load, bool manual, TCommandDone done)
     DropQueuedSetPoints();
     // Whole watts toward zero; never below 0 on the wire.
     const float watts = std::clamp(load.Watts, 0.0f, 99999.0f);
-    const bool open = IsPortOpen() && !Stopping();
+    const bool open = TakesSetPoints();
     SetPower(int(watts), std::move(done));
     return open;
 }

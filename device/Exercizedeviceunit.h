@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <deque>
 #include <functional>
+#include <optional>
 
 class QTimer;
 class TTestProtocol;
@@ -237,12 +238,15 @@ protected:
     // again (it may have been switched off and on, or replaced) and gets the load the run is at.
     virtual void Retake() = 0;
 
-    void Queue(TCommand command);
+    // Queues the command, at the head with first.
+    void Queue(TCommand command, bool first = false);
     // A reading: ReplyValue (reset before the command goes out) when the command was answered
     // with a number, else 0.
     TCommand Reading(const QByteArray &command, const QByteArray &framed, TReadingOutcome done);
     // Drops the set-points queued and not yet sent: a newer one replaces them.
     void DropQueuedSetPoints();
+    // The port is open and no stop waits: a set-point can go out.
+    bool TakesSetPoints() const { return IsPortOpen() && !m_stopping; }
     void ResetLoads();
     // A new start or a stop: whatever silence there was belongs to the run before.
     void ResetSilence();
@@ -263,7 +267,6 @@ protected:
     // The second half: the start commands; the poll starts once they are answered, and
     // finished learns whether all of them were.
     void QueueStart(QList<TCommand> commands, std::function<void(bool allAnswered)> finished);
-    void QueueFirst(TCommand command);
     virtual void OnStarted() {}
     int NewGroup() { return ++m_nextGroup; }
 
@@ -276,10 +279,15 @@ private:
     void SetSilent(bool silent);
     int OpenPortReporting(const QString &portName, bool report);
     void WindowTimeout();
+    // The reply window ends: what the port holds is read, and the command is answered or not.
+    void EndWindow();
     void FinishCommand(TCommandOutcome outcome);
     // Drops what is queued (the stop commands too unless keepStops), each told so; a command
     // out keeps its window with no one listening.
     void Drop(bool keepStops);
+    // Takes the queued commands which holds for out of the queue and tells each (and the
+    // command out, when given) that it was dropped.
+    void DropQueued(const std::function<bool(const TCommand &)> &which, std::optional<TCommand> out = {});
     // Drop, and the window closes now too: the port is about to go.
     void Abandon();
     // The stop commands still to go leave now, each in its window measured by plain pauses, and

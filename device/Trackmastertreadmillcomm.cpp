@@ -62,7 +62,7 @@ QList<TExerciseDevice::TCommand> TTrackmasterTreadmill::StartCommands()
     return {Command(stop, ckOther,
                     [this](TCommandOutcome outcome) {
                         if (outcome == TCommandOutcome::Failed)
-                            QueueFirst(Command(QByteArray(1, char(0xAC)), ckOther));
+                            Queue(Command(QByteArray(1, char(0xAC)), ckOther), true);
                     }),
             Command(stop, ckOther)};
 }
@@ -265,7 +265,7 @@ bool TTrackmasterTreadmill::SetWorkLoad(TWorkLoad load, bool manual, TCommandDon
     }
     // The newest set-point wins over one still waiting its turn.
     DropQueuedSetPoints();
-    const bool open = IsPortOpen() && !Stopping();
+    const bool open = TakesSetPoints();
     if (!sendSpeed && !sendGrade) {
         if (done)
             done(true);

@@ -17,7 +17,6 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
-#include <type_traits>
 #include <utility>
 
 namespace {
@@ -512,8 +511,7 @@ void StopDuringAHeldPoll(const QByteArray &poll, const QList<QByteArray> &stop, 
     driver->SetComPort(&port);
     driver->PortName = emulator.SlavePath();
     driver->ReplyClock = &clock;
-    if constexpr (std::is_same_v<Driver, TLodeErgometer>)
-        driver->DeviceAddress = 1;
+    Address(*driver);
     ASSERT_TRUE(driver->Start());
     driver->SetPollEnabled(false);
     SettleDriver(*driver);
@@ -694,8 +692,7 @@ void DropoutAndReturn(const TWorkLoad &load, const QList<QByteArray> &retake, co
     auto first = std::make_unique<Emulator>();
     ASSERT_TRUE(QFile::link(first->SlavePath(), port));
     TRig<Driver> rig(port);
-    if constexpr (std::is_same_v<Driver, TLodeErgometer>)
-        rig.driver.DeviceAddress = 1;
+    Address(rig.driver);
     ASSERT_TRUE(rig.driver.Start());
     rig.driver.SetWorkLoad(load, true);
     ASSERT_TRUE(WaitUntil([&] { return first->CountCommand(poll) >= 2; }, 20000));

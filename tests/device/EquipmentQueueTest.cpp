@@ -20,16 +20,8 @@
 
 #include <functional>
 #include <memory>
-#include <type_traits>
 
 namespace {
-
-template <class Driver>
-void Address(Driver &driver)
-{
-    if constexpr (std::is_same_v<Driver, TLodeErgometer>)
-        driver.DeviceAddress = 1;
-}
 
 // The real serial port, each write timed as the program makes it.
 class TTimedPort : public TSerialPort

@@ -1,13 +1,23 @@
 #pragma once
 
 #include "common/EquipmentEmulators.h"
+#include "device/Lodeergometercomm.h"
 #include "device/dmSerialConnection.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
 #include <initializer_list>
+#include <type_traits>
 #include <utility>
+
+// The Lode emulators answer at address 1.
+template <class Driver>
+void Address(Driver &driver)
+{
+    if constexpr (std::is_same_v<Driver, TLodeErgometer>)
+        driver.DeviceAddress = 1;
+}
 
 // A driver on the program's real serial port, the equipment emulator on the other end.
 template <class Driver>
