@@ -40,8 +40,12 @@ void TLiveRun::CreateEquipment()
     // The equipment's texts have a place of their own, so they never cover the device's.
     EquipmentWarning = new TEquipmentWarning([this](const QString &text) { m_form.LogEvent(text); }, &m_form);
     m_form.statusBar()->addPermanentWidget(EquipmentWarning);
-    // A driver's status texts (refused or unanswered commands) go to that place.
-    auto status = [this](const QString &text) { EquipmentWarning->Report(text); };
+    // A driver's faults (refused or unanswered commands, a port that will not open) go to that
+    // place; its routine steps are no warning.
+    auto status = [this](const QString &text, TStatusKind kind) {
+        if (kind == TStatusKind::Fault)
+            EquipmentWarning->Report(text);
+    };
     LodeErgometer = new TLodeErgometer(&m_form);
     LodeErgometer->SetComPort(datSerialConnection);
     ErgoSanaErgometer = new TErgoSanaErgometer(&m_form);

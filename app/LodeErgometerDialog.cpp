@@ -109,8 +109,8 @@ void TdlgLodeErgometer::CheckDevice(const QString &port)
     m_problems.clear();
     // The driver's texts say why a check failed; the user sees them here.
     m_keptStatus = LodeErgometer->OnStatus;
-    LodeErgometer->OnStatus = [this, check](const QString &text) {
-        if (check == m_check)
+    LodeErgometer->OnStatus = [this, check](const QString &text, TStatusKind kind) {
+        if (check == m_check && kind == TStatusKind::Fault)
             m_problems.append(text);
     };
     LodeErgometer->PortName = port;

@@ -11,6 +11,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class TLodeErgometer;
+enum class TStatusKind;
 
 // The ergometer setup: the port of a Lode, Velotron or ErgoSana ergometer; for the Lode
 // (mode 0) also a check of the ergometer's version and serial number.
@@ -61,5 +62,5 @@ private:
     int m_check = 0;   // counts checks, so answers of an earlier one are not taken
     bool m_checking = false;
     QStringList m_problems;
-    std::function<void(const QString &)> m_keptStatus;
+    std::function<void(const QString &, TStatusKind)> m_keptStatus;
 };

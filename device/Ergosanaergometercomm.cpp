@@ -12,6 +12,11 @@ TErgoSanaErgometer::TErgoSanaErgometer(QObject *parent)
     DeviceName = QStringLiteral("ErgoSana Ergometer");
 }
 
+TErgoSanaErgometer::~TErgoSanaErgometer()
+{
+    EndQueue();
+}
+
 QByteArray TErgoSanaErgometer::FrameCommand(const QString &command) const
 {
     return command.toLatin1() + "\r\n";
@@ -34,7 +39,9 @@ void TErgoSanaErgometer::SetPower(int watts, TCommandDone done)
         // The shown power follows the set-point only once the ergometer has taken it.
         if (outcome == TCommandOutcome::Answered)
             PowerSetPoint = watts;
-        else if (outcome != TCommandOutcome::Dropped)
+        else if (outcome == TCommandOutcome::NotSent)
+            ReportSetPointNotSent(watts);
+        else if (outcome == TCommandOutcome::Failed)
             ReportStatus(DeviceName + FormatC(" did not acknowledge the set-point of %d watts.", watts));
         if (done)
             done(outcome == TCommandOutcome::Answered);

@@ -9,6 +9,8 @@ class TErgoSanaErgometer : public TErgometer
     Q_OBJECT
 public:
     explicit TErgoSanaErgometer(QObject *parent = nullptr);
+    // What is still queued or out learns that it was dropped while the driver is whole.
+    ~TErgoSanaErgometer() override;
 
     // The watts the ergometer last acknowledged; its power reading (it is never asked for it).
     int PowerSetPoint = 0;

@@ -96,10 +96,21 @@ TExerciseDevice::TExerciseDevice(QObject *parent)
 
 TExerciseDevice::~TExerciseDevice()
 {
-    PollTimer->stop();
-    m_window->stop();
+    EndQueue();
     if (Port && Port->Receiver() == this)
         Port->BindReceiver(nullptr, {});
+}
+
+void TExerciseDevice::EndQueue()
+{
+    PollTimer->stop();
+    m_window->stop();
+    m_ending = true;
+    std::optional<TCommand> out;
+    if (m_flight == TFlight::Command)
+        out = std::exchange(m_current, TCommand());
+    m_flight = TFlight::None;
+    DropQueued([](const TCommand &) { return true; }, std::move(out));
 }
 
 TExerciseDevice::TOutcomeDone TExerciseDevice::OkOf(TCommandDone done)
@@ -120,6 +131,12 @@ void TExerciseDevice::Release()
 {
     if (m_released)
         return;
+    if (m_ending) {
+        // Let go from a callback while the port is being taken over: done once that is over.
+        m_releaseWanted = true;
+        return;
+    }
+    m_ending = true;
     // The stop commands still to go are the last thing the equipment hears.
     FinishStopNow();
     m_released = true;
@@ -153,8 +170,13 @@ int TExerciseDevice::OpenPortReporting(const QString &portName, bool report)
 {
     if (!Port)
         return -10;
-    if (TExerciseDevice *other = Port->Receiver(); other && other != this)
+    if (TExerciseDevice *other = Port->Receiver(); other && other != this) {
+        // Those told that the other driver's commands were dropped may let go of this one.
+        TCallbackScope scope(*this);
         other->PortTakenOver();
+        if (m_released || !Port)
+            return 0;
+    }
     TSerialTransport &comm = Port->Comm();
     if (comm.IsOpen()) {
         // Only what came in is discarded: a stop command on its way out must still arrive.
@@ -202,29 +224,57 @@ void TExerciseDevice::PortTriggerAvail()
     const QByteArray bytes = Port->Comm().ReadAll();
     // Only a command's own window takes a reply: what comes between commands, or in the window
     // of a dropped command, is late and answers nothing asked now.
-    if (m_inFlight && !m_ghost)
+    if (m_flight == TFlight::Command)
         ReceiveBytes(bytes);
 }
 
 void TExerciseDevice::ReceiveBytes(const QByteArray &bytes)
 {
+    // What a reply says is told once the bytes are read: whoever hears it may stop the driver
+    // or let it go, which must not happen halfway through a reply.
+    const bool holding = std::exchange(m_holdStatus, true);
     for (char c : bytes)
         ReceiveByte(c);
+    m_holdStatus = holding;
+    if (!holding)
+        TellHeldStatus();
+}
+
+void TExerciseDevice::TellHeldStatus()
+{
+    const QList<std::pair<QString, TStatusKind>> texts = std::exchange(m_heldStatus, {});
+    for (const auto &[text, kind] : texts) {
+        if (m_released)
+            return;
+        ReportStatus(text, kind);
+    }
 }
 
 void TExerciseDevice::PortTakenOver()
 {
+    if (m_ending || m_released)
+        return;
+    m_ending = true;
     FinishStopNow();
     Abandon();
     PollTimer->stop();
     m_pollWanted = false;
+    m_ending = false;
+    if (std::exchange(m_releaseWanted, false))
+        Release();
 }
 
 // ---- The queue ----
 
+void TExerciseDevice::SetFlight(TFlight flight)
+{
+    m_flight = flight;
+    ++m_exchange;
+}
+
 void TExerciseDevice::Queue(TCommand command, bool first)
 {
-    if (m_released) {
+    if (m_released || m_ending) {
         Deliver(command, TCommandOutcome::Dropped);
         return;
     }
@@ -251,26 +301,29 @@ void TExerciseDevice::Deliver(TCommand &command, TCommandOutcome outcome)
         done(outcome);
 }
 
-void TExerciseDevice::WriteAndDrain(const QByteArray &framed)
+void TExerciseDevice::WriteAndDrain(const QByteArray &framed, quint64 exchange)
 {
     TSerialTransport &comm = Port->Comm();
     comm.Write(framed);
     // The reply window starts once the command has left the computer. A few bytes leave at
-    // once; the bound only keeps a stuck line from holding the program.
-    for (int pass = 0; pass < kDrainPasses && comm.OutputBufferUsed() > 0; ++pass)
+    // once; the bound only keeps a stuck line from holding the program. The wait delivers
+    // what comes in meanwhile, and whoever hears of it may end this exchange.
+    for (int pass = 0; pass < kDrainPasses && !MovedOn(exchange) && comm.OutputBufferUsed() > 0; ++pass)
         comm.DrainOutput(kDrainPassMs);
 }
 
 void TExerciseDevice::SendNext()
 {
     while (!m_queue.empty() && !m_released) {
-        if (m_inFlight) {
+        if (m_flight == TFlight::Command)
+            return;
+        if (m_flight == TFlight::Dropped) {
             // Only a stop goes out before a dropped command's window has run out; its answer
             // is not checked.
-            if (!m_ghost || m_queue.front().Kind != ckStop)
+            if (m_queue.front().Kind != ckStop)
                 return;
             m_window->stop();
-            m_inFlight = m_ghost = false;
+            SetFlight(TFlight::None);
         }
         TCommand c = std::move(m_queue.front());
         m_queue.pop_front();
@@ -293,8 +346,11 @@ void TExerciseDevice::SendNext()
         Port->Comm().ReadAll();
         OnCommandSent();
         m_current = std::move(c);
-        m_inFlight = true;
-        WriteAndDrain(m_current.Framed);
+        SetFlight(TFlight::Command);
+        const quint64 exchange = m_exchange;
+        WriteAndDrain(m_current.Framed, exchange);
+        if (MovedOn(exchange))
+            return;
         m_windowOpenedMs = NowMs();
         m_window->start(kReplyWaitMs);
         ReplyClock->WindowOpened(Port->Comm().PortName());
@@ -303,7 +359,7 @@ void TExerciseDevice::SendNext()
 
 void TExerciseDevice::WindowTimeout()
 {
-    if (!m_inFlight)
+    if (m_flight == TFlight::None)
         return;
     const qint64 open = NowMs() - m_windowOpenedMs;
     if (IsPortOpen() && Port->Comm().OutputBufferUsed() > 0 && open < kLongestUnsentMs) {
@@ -322,24 +378,26 @@ void TExerciseDevice::WindowTimeout()
 
 void TExerciseDevice::EndWindow()
 {
+    const quint64 exchange = m_exchange;
     // Whatever the port holds already came in the window.
     if (IsPortOpen())
         PortTriggerAvail();
-    if (m_inFlight)
-        FinishCommand(ReplyOk ? TCommandOutcome::Answered : TCommandOutcome::Failed);
+    // What the reply said may have stopped the driver, let it go or sent a stop: that
+    // command keeps its own window.
+    if (MovedOn(exchange) || m_flight == TFlight::None)
+        return;
+    FinishCommand(ReplyOk ? TCommandOutcome::Answered : TCommandOutcome::Failed);
 }
 
 void TExerciseDevice::FinishCommand(TCommandOutcome outcome)
 {
     m_window->stop();
-    m_inFlight = false;
-    if (std::exchange(m_ghost, false)) {
-        SendNext();
-        return;
+    const bool dropped = m_flight == TFlight::Dropped;
+    SetFlight(TFlight::None);
+    if (!dropped) {
+        TCommand done = std::exchange(m_current, TCommand());
+        Deliver(done, outcome);
     }
-    TCommand done = std::move(m_current);
-    m_current = TCommand();
-    Deliver(done, outcome);
     SendNext();
 }
 
@@ -364,13 +422,14 @@ void TExerciseDevice::DropQueued(const std::function<bool(const TCommand &)> &wh
 void TExerciseDevice::Drop(bool keepStops)
 {
     std::optional<TCommand> out;
-    if (m_inFlight && !m_ghost && !(keepStops && m_current.Kind == ckStop)) {
+    if (m_flight == TFlight::Command && !(keepStops && m_current.Kind == ckStop)) {
         out = std::exchange(m_current, TCommand());
         // Its window runs out with no one listening, unless the port goes.
-        m_ghost = true;
-        if (!IsPortOpen()) {
+        if (IsPortOpen()) {
+            SetFlight(TFlight::Dropped);
+        } else {
             m_window->stop();
-            m_inFlight = m_ghost = false;
+            SetFlight(TFlight::None);
         }
     }
     m_pollQueued = false;
@@ -381,14 +440,16 @@ void TExerciseDevice::Drop(bool keepStops)
 
 void TExerciseDevice::Abandon()
 {
+    // Only while the driver ends: nothing is queued or sent from the callbacks of the drop.
     Drop(false);
     m_window->stop();
-    m_inFlight = m_ghost = false;
+    if (m_flight != TFlight::None)
+        SetFlight(TFlight::None);
 }
 
 bool TExerciseDevice::HasStopToGo() const
 {
-    if (m_inFlight && !m_ghost && m_current.Kind == ckStop)
+    if (m_flight == TFlight::Command && m_current.Kind == ckStop)
         return true;
     return std::any_of(m_queue.begin(), m_queue.end(), [](const TCommand &c) { return c.Kind == ckStop; });
 }
@@ -401,10 +462,10 @@ void TExerciseDevice::FinishStopNow()
         return;
     Drop(true);
     while (IsPortOpen() && HasStopToGo()) {
-        if (!m_inFlight || m_ghost) {
+        if (m_flight != TFlight::Command) {
             const size_t waiting = m_queue.size();
             SendNext();
-            if ((!m_inFlight || m_ghost) && m_queue.size() == waiting)
+            if (m_flight != TFlight::Command && m_queue.size() == waiting)
                 break;
             continue;
         }
@@ -422,7 +483,7 @@ void TExerciseDevice::DropQueuedSetPoints()
     // Once a stop waits, the load queued before it (the manual stop's zero load) still goes.
     if (m_stopping)
         return;
-    const int sending = m_inFlight && !m_ghost && m_current.Kind == ckSetPoint ? m_current.Group : -1;
+    const int sending = m_flight == TFlight::Command && m_current.Kind == ckSetPoint ? m_current.Group : -1;
     DropQueued([sending](const TCommand &c) { return c.Kind == ckSetPoint && c.Group != sending; });
 }
 
@@ -444,7 +505,7 @@ TExerciseDevice::TCommand TExerciseDevice::Reading(const QByteArray &command, co
 
 bool TExerciseDevice::TakePortForStart()
 {
-    if (m_released)
+    if (m_released || m_ending)
         return false;
     const bool ownStopWaits = m_stopping && IsPortOpen() && Port->Comm().PortName() == PortName;
     if (ownStopWaits) {
@@ -458,8 +519,13 @@ bool TExerciseDevice::TakePortForStart()
         // here keeps its window: the first start command waits for its end.
         FinishStopNow();
         Drop(false);
+        if (m_released)
+            return false;
         OpenPort(PortName);
     }
+    // Those told of what was dropped, or that the port did not open, may have let go of it.
+    if (m_released)
+        return false;
     PollTimer->stop();
     m_pollWanted = false;
     m_lastReopenMs = 0;
@@ -471,6 +537,8 @@ bool TExerciseDevice::TakePortForStart()
 
 void TExerciseDevice::QueueStart(QList<TCommand> commands, std::function<void(bool allAnswered)> finished)
 {
+    if (m_released || m_ending)
+        return;
     m_pollWanted = true;
     auto answered = std::make_shared<bool>(true);
     for (TCommand &c : commands) {
@@ -494,23 +562,23 @@ void TExerciseDevice::QueueStart(QList<TCommand> commands, std::function<void(bo
 
 void TExerciseDevice::Stop()
 {
-    if (m_released)
+    if (m_released || m_ending)
         return;
     // A stop never waits for what is out or queued before it: that is dropped (a late reply
-    // with it), and the stop commands go out at once. Those told of the drop see the stop.
-    const bool queued = std::exchange(m_stopping, true);
-    Drop(true);
-    if (queued)
-        SendNext();
-    else
+    // with it), and the stop commands go out at once. They are queued first, so whatever those
+    // told of the drop queue goes after them. A stop already queued goes now.
+    if (!m_stopping)
         QueueStop();
+    Drop(true);
+    SendNext();
 }
 
 void TExerciseDevice::StopAfterQueued()
 {
-    if (m_released || m_stopping)
+    if (m_released || m_ending || m_stopping)
         return;
     QueueStop();
+    SendNext();
 }
 
 void TExerciseDevice::QueueStop()
@@ -538,12 +606,11 @@ void TExerciseDevice::QueueStop()
         Drop(false);
     };
     m_queue.push_back(std::move(close));
-    SendNext();
 }
 
 bool TExerciseDevice::CommandStuck() const
 {
-    return m_inFlight && !m_ghost && IsPortOpen() && Port->Comm().OutputBufferUsed() > 0
+    return m_flight == TFlight::Command && IsPortOpen() && Port->Comm().OutputBufferUsed() > 0
            && NowMs() - m_windowOpenedMs >= PollTimer->interval();
 }
 
@@ -553,10 +620,12 @@ void TExerciseDevice::PollTimerTick()
         return;
     if (!IsPortOpen()) {
         // The port went away under a running driver (unplugged): nothing answers, and the
-        // port is opened again once it is back.
+        // port is opened again once it is back, unless whoever heard of the silence stopped
+        // the driver.
         if (PollTimer->isActive()) {
             PollMissed();
-            TryReopen();
+            if (!m_released && PollTimer->isActive())
+                TryReopen();
         }
         return;
     }
@@ -662,7 +731,7 @@ void TExerciseDevice::TryReopen()
         return;
     m_lastReopenMs = now;
     // Tried quietly: the silence warning already says the equipment is gone.
-    if (OpenPortReporting(PortName, false) != 1)
+    if (OpenPortReporting(PortName, false) != 1 || m_released)
         return;
     // Whatever answers on the port now may be other equipment, or the same switched off and
     // on: it is taken under control again before the next poll's answer ends the silence.
@@ -672,8 +741,8 @@ void TExerciseDevice::TryReopen()
 
 void TExerciseDevice::SetPollEnabled(bool enabled)
 {
-    m_pollWanted = enabled;
-    if (enabled)
+    m_pollWanted = enabled && !m_released;
+    if (m_pollWanted)
         PollTimer->start();
     else
         PollTimer->stop();
@@ -681,15 +750,19 @@ void TExerciseDevice::SetPollEnabled(bool enabled)
 
 bool TExerciseDevice::Quiet() const
 {
-    return m_stopping || (m_inFlight && !m_ghost && m_current.Kind == ckStop);
+    return m_stopping || (m_flight == TFlight::Command && m_current.Kind == ckStop);
 }
 
-void TExerciseDevice::ReportStatus(const QString &text)
+void TExerciseDevice::ReportStatus(const QString &text, TStatusKind kind)
 {
-    if (OnStatus && !Quiet()) {
-        TCallbackScope scope(*this);
-        OnStatus(text);
+    if (!OnStatus || Quiet())
+        return;
+    if (m_holdStatus) {
+        m_heldStatus.append({text, kind});
+        return;
     }
+    TCallbackScope scope(*this);
+    OnStatus(text, kind);
 }
 
 void TExerciseDevice::ResetLoads()
@@ -759,6 +832,11 @@ void TErgometer::QueueSetPoint(const QString &command, TOutcomeDone done)
     TCommand c = Command(command, ckSetPoint, std::move(done));
     c.Group = NewGroup();
     Queue(std::move(c));
+}
+
+void TErgometer::ReportSetPointNotSent(int watts)
+{
+    ReportStatus(DeviceName + FormatC(": its port is not open, so the set-point of %d watts was not sent.", watts));
 }
 
 TExerciseDevice::TCommand TErgometer::ReadingCommand(const QString &command, TReadingOutcome done)

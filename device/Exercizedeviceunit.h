@@ -62,6 +62,10 @@ enum class TCommandOutcome {
     NotSent,    // the port was not open to take it, or a stop waits and it was a set-point
     Dropped     // a stop, a newer set-point, a restart or the driver's end came first
 };
+// What a driver's status text tells of: a fault (a refusal, an unanswered command, a port that
+// cannot be opened) or a routine step (its port opened).
+enum class TStatusKind { Fault, Routine };
+
 // Told whether the equipment acknowledged a command (a reading: whether it brought a value);
 // told false when the command was not answered, whatever the reason.
 using TCommandDone = std::function<void(bool ok)>;
@@ -123,9 +127,9 @@ public:
     // The port's system name or path; empty until chosen.
     QString PortName;
 
-    // Receives the driver's status texts (refusals, unanswered commands); may stay empty.
-    // A stop says nothing: its answers are not checked, and the run it ends is over.
-    std::function<void(const QString &)> OnStatus;
+    // Receives the driver's status texts with what they tell of; may stay empty. A stop says
+    // nothing: its answers are not checked, and the run it ends is over.
+    std::function<void(const QString &, TStatusKind)> OnStatus;
     // Told when the running equipment falls silent (true) and when it answers again (false).
     std::function<void(bool silent)> OnSilenceChanged;
     // Polls in a row that brought no reading; from the second on the equipment counts as silent
@@ -178,9 +182,9 @@ public:
     void ReceiveBytes(const QByteArray &bytes);
     void PollTimerTick();
     void SetPollEnabled(bool enabled);
-    void ReportStatus(const QString &text);
+    void ReportStatus(const QString &text, TStatusKind kind = TStatusKind::Fault);
     // Nothing queued and no reply window open.
-    bool Idle() const { return !m_inFlight && m_queue.empty(); }
+    bool Idle() const { return m_flight == TFlight::None && m_queue.empty(); }
     // A stop is queued or going out.
     bool Stopping() const { return m_stopping; }
     // Another driver takes the shared port: this one's stop commands still to go leave first,
@@ -234,10 +238,13 @@ protected:
     // The start and stop commands, framed.
     virtual QList<TCommand> StartCommands() = 0;
     virtual QList<TCommand> StopCommands() = 0;
-    // The equipment is heard again after a silence or a dropout: it is taken under control
-    // again (it may have been switched off and on, or replaced) and gets the load the run is at.
+    // The equipment is heard again after a silence or a dropout; it may have been switched off
+    // and on, or replaced. Each driver decides what it may safely send it then.
     virtual void Retake() = 0;
 
+    // The driver is being deleted: everything queued or out learns that it was dropped, and
+    // nothing queued by those told goes anywhere.
+    void EndQueue();
     // Queues the command, at the head with first.
     void Queue(TCommand command, bool first = false);
     // A reading: ReplyValue (reset before the command goes out) when the command was answered
@@ -272,6 +279,13 @@ protected:
 
 private:
     class TCallbackScope;
+    // The reply window open: none, the current command's, or that of a dropped command, which
+    // runs out with no one listening before the next command may go.
+    enum class TFlight { None, Command, Dropped };
+    void SetFlight(TFlight flight);
+    // A callback (a status text, an outcome) may stop the driver, let it go or send another
+    // command: true when what was under way at exchange is over.
+    bool MovedOn(quint64 exchange) const { return m_released || m_exchange != exchange; }
     void SendNext();
     void Deliver(TCommand &command, TCommandOutcome outcome);
     void PollDone(float first, float second, bool anyAnswered, bool allAnswered);
@@ -294,9 +308,12 @@ private:
     // the port closes after them: the port or the driver is about to go.
     void FinishStopNow();
     bool HasStopToGo() const;
+    // Queues the stop commands and the port's close after them; the caller sends.
     void QueueStop();
     void TryReopen();
-    void WriteAndDrain(const QByteArray &framed);
+    void WriteAndDrain(const QByteArray &framed, quint64 exchange);
+    // Tells the status texts a reply gave once it has been read whole.
+    void TellHeldStatus();
     // A tick found a command that has not left the computer for a whole poll period.
     bool CommandStuck() const;
     // No status text while a stop goes out.
@@ -304,10 +321,10 @@ private:
 
     std::deque<TCommand> m_queue;
     TCommand m_current;
-    // A reply window is open: of m_current, or of a dropped command (m_ghost) that runs out
-    // before the next command may go.
-    bool m_inFlight = false;
-    bool m_ghost = false;
+    TFlight m_flight = TFlight::None;
+    // Counts the changes of the reply window, so code that ran a callback knows whether it
+    // is still in the exchange it started.
+    quint64 m_exchange = 0;
     QTimer *m_window = nullptr;
     qint64 m_windowOpenedMs = 0;
     bool m_pollQueued = false;
@@ -319,6 +336,14 @@ private:
     bool m_retaken = false;
     int m_callbackDepth = 0;
     bool m_released = false;
+    // Being let go or taken over: only the stop commands still to go leave, and whatever is
+    // queued meanwhile (from a callback) is dropped at once. A release asked for meanwhile
+    // follows.
+    bool m_ending = false;
+    bool m_releaseWanted = false;
+    // The texts of a reply being read wait until it has been read whole.
+    bool m_holdStatus = false;
+    QList<std::pair<QString, TStatusKind>> m_heldStatus;
     int m_nextGroup = 0;
     bool m_stopping = false;
 };
@@ -367,13 +392,16 @@ protected:
     virtual QStringList StopCommandTexts() const = 0;
     QList<TCommand> StartCommands() override;
     QList<TCommand> StopCommands() override;
-    // Under control first, then the load the run is at (not the start's zero load).
+    // Under control first, then the load the run is at (not the start's zero load): a load
+    // on the pedals moves nobody.
     void Retake() override;
     void OnCommandSent() override { m_lineStart = 0; }
     void ReceiveByte(char c) override;
     TCommand Command(const QString &command, TCommandKind kind, TOutcomeDone done);
     // Queues a watts set-point: a newer one replaces it while it waits its turn.
     void QueueSetPoint(const QString &command, TOutcomeDone done);
+    // A set-point that could not go out: the port was not open.
+    void ReportSetPointNotSent(int watts);
     // A reading command.
     TCommand ReadingCommand(const QString &command, TReadingOutcome done);
 

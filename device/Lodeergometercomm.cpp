@@ -14,6 +14,11 @@ TLodeErgometer::TLodeErgometer(QObject *parent)
     DeviceName = QStringLiteral("Lode Ergometer");
 }
 
+TLodeErgometer::~TLodeErgometer()
+{
+    EndQueue();
+}
+
 QByteArray TLodeErgometer::FrameCommand(const QString &command) const
 {
     return FormatCBytes("%d,%s\r", DeviceAddress, command.toLatin1().constData());
@@ -39,7 +44,9 @@ void TLodeErgometer::SetPower(int watts, TCommandDone done)
     watts = std::max(0, watts);
     QueueSetPoint(FormatC("SP%d", watts), [this, watts, done = std::move(done)](TCommandOutcome outcome) {
         // A set-point replaced or dropped by a stop is no fault of the ergometer's.
-        if (outcome == TCommandOutcome::Failed || outcome == TCommandOutcome::NotSent)
+        if (outcome == TCommandOutcome::NotSent)
+            ReportSetPointNotSent(watts);
+        else if (outcome == TCommandOutcome::Failed)
             ReportStatus(DeviceName + (ReplyError ? FormatC(" refused the set-point of %d watts.", watts)
                                                   : FormatC(" did not acknowledge the set-point of %d watts.", watts)));
         if (done)

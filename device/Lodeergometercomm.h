@@ -9,6 +9,8 @@ class TLodeErgometer : public TErgometer
     Q_OBJECT
 public:
     explicit TLodeErgometer(QObject *parent = nullptr);
+    // What is still queued or out learns that it was dropped while the driver is whole.
+    ~TLodeErgometer() override;
 
     int DeviceAddress = 0;
 

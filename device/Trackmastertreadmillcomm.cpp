@@ -33,6 +33,11 @@ TTrackmasterTreadmill::TTrackmasterTreadmill(QObject *parent)
     PollTimer->setInterval(500);
 }
 
+TTrackmasterTreadmill::~TTrackmasterTreadmill()
+{
+    EndQueue();
+}
+
 int TTrackmasterTreadmill::ReplyLength(uint8_t code) const
 {
     for (const TReplyCode &r : ReplyTable)
@@ -76,9 +81,9 @@ bool TTrackmasterTreadmill::Start()
 {
     if (!TakePortForStart())
         return false;
-    ReportStatus(QStringLiteral("Trackmaster Comm Open"));
+    ReportStatus(QStringLiteral("Trackmaster Comm Open"), TStatusKind::Routine);
     QueueStart(StartCommands(), {});
-    return true;
+    return IsPortOpen();
 }
 
 void TTrackmasterTreadmill::TrackmasterSendCommand(const QByteArray &command, TCommandDone done)
@@ -277,10 +282,8 @@ bool TTrackmasterTreadmill::SetWorkLoad(TWorkLoad load, bool manual, TCommandDon
 
 void TTrackmasterTreadmill::Retake()
 {
-    TWorkLoad load;
-    load.Speed = ProtocolLoad.Speed + ManualOffset.Speed;
-    load.Grade = ProtocolLoad.Grade + ManualOffset.Grade;
-    SetWorkLoad(load, false);
+    // A belt is never started by the program on its own: a treadmill switched off and on, or
+    // stopped by its emergency stop, gets its speed and grade from the next step or the trainer.
 }
 
 bool TTrackmasterTreadmill::ApplyProtocolStep(TTestProtocol *protocol)

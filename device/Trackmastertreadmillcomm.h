@@ -10,6 +10,8 @@ class TTrackmasterTreadmill : public TExerciseDevice
     Q_OBJECT
 public:
     explicit TTrackmasterTreadmill(QObject *parent = nullptr);
+    // What is still queued or out learns that it was dropped while the driver is whole.
+    ~TTrackmasterTreadmill() override;
 
     struct TReplyCode {
         uint8_t Code;
@@ -50,8 +52,7 @@ protected:
     void QueuePollReadings(TReadingOutcome first, TReadingOutcome second) override;
     QList<TCommand> StartCommands() override;
     QList<TCommand> StopCommands() override;
-    // The load the run is at, the belt's start with the speed: a treadmill switched off and on
-    // needs nothing else.
+    // Nothing: a returning treadmill is not set going by itself.
     void Retake() override;
 
 private:

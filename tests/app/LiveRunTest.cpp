@@ -246,6 +246,9 @@ TEST_F(LiveRunTest, ExerciseTestWithAProtocolRunsFromStartToStoredTest)
         ASSERT_FALSE(prompter.asked.isEmpty());
         EXPECT_EQ(prompter.asked.last().text, "Press OK to start the test.");
         EXPECT_TRUE(WaitUntil(row.firstStepSet, kWait));
+        // A driver's routine steps (the treadmill's port opened) are no warning.
+        EXPECT_FALSE(form->LiveRun().EquipmentWarning->isVisibleTo(form.get()));
+        EXPECT_EQ(form->LiveRun().EquipmentWarning->text(), QString());
         // The fourth line counts the step's time down.
         EXPECT_EQ(Labels().mid(0, 3), row.labelsAtStart);
         EXPECT_TRUE(Labels()[3].contains(QLatin1Char(':')));
@@ -292,12 +295,9 @@ TEST_F(LiveRunTest, ExerciseTestWithAProtocolRunsFromStartToStoredTest)
         EXPECT_EQ(form->LiveRun().CurrentProtocol, nullptr);
         EXPECT_FALSE(form->LiveRun().ProtocolTable[0]->OnStepChange);
         EXPECT_EQ(FramesFromStart(), QStringList({"Q", "key 3", "key 3", "key 10", "reads", "V", "reads"}));
-        // The treadmill's driver says it opened its port, once however often it starts.
-        QStringList events = {"Starting Test", "Starting Recovery Command", "Status Update: 6",
-                              "Downloading File Now", "Saving File Now", "Saving Complete"};
-        if (row.equipment == QLatin1String("Trackmaster Treadmill"))
-            events.insert(1, QStringLiteral("Trackmaster Comm Open"));
-        EXPECT_EQ(EventRows(), events);
+        // Nothing of the equipment is logged: it told of no fault.
+        EXPECT_EQ(EventRows(), QStringList({"Starting Test", "Starting Recovery Command", "Status Update: 6",
+                                            "Downloading File Now", "Saving File Now", "Saving Complete"}));
         ++testId;
     }
 }

@@ -49,6 +49,9 @@ public:
         m_rx.append(bytes);
         QMetaObject::invokeMethod(this, &TSerialTransport::DataAvailable, Qt::QueuedConnection);
     }
+    // Bytes from the "device" that wait in the port unannounced, read when the link next
+    // reads the port.
+    void Hold(const QByteArray &bytes) { m_rx.append(bytes); }
     // Opens a port named "mem" at once (for tests that need an open port).
     void OpenMem()
     {

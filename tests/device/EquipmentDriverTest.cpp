@@ -161,7 +161,7 @@ TEST(EquipmentReplies, TreadmillRepliesAndTheirTexts)
     for (const Row &r : rows) {
         TTrackmasterTreadmill t;
         QStringList status;
-        t.OnStatus = [&](const QString &s) { status.append(s); };
+        t.OnStatus = [&](const QString &s, TStatusKind) { status.append(s); };
         t.LastCommand = r.command;
         t.ReplyValue = -5;
         // Byte by byte, as the port may deliver them.
@@ -519,7 +519,7 @@ void StopDuringAHeldPoll(const QByteArray &poll, const QList<QByteArray> &stop, 
     SettleDriver(*driver);
     const int index = driver->ReadingIndex;
     const float load = driver->AverageLoad, speed = driver->AverageSpeed;
-    driver->OnStatus = [&](const QString &text) { status.append(text); };
+    driver->OnStatus = [&](const QString &text, TStatusKind) { status.append(text); };
     emulator.ClearLog();
     emulator.SetFault(TEquipmentEmulator::Late, 1, poll);
     QList<QByteArray> sentByTheStop;
@@ -677,15 +677,26 @@ TEST(EquipmentSilence, SilentEquipmentReadsAsZeroUntilItAnswers)
         ASSERT_TRUE(rig.Load(TWorkLoad{75, 0, 0, 0, {}}, true));
         SilenceAndReturn(emulator, rig, 75, 62, {"D", "s", "W075", "D"}, QByteArray());
     }
+    {
+        // Heard again, the treadmill is only read: no speed and no belt start by itself.
+        SCOPED_TRACE("Treadmill");
+        TTreadmillEmulator emulator;
+        TRig<TTrackmasterTreadmill> rig(emulator.SlavePath());
+        ASSERT_TRUE(rig.Start());
+        ASSERT_TRUE(rig.Load(TWorkLoad{0, 3.5f, 0, 0, {}}, true));
+        const QByteArray speed = Bytes({0xC1}), grade = Bytes({0xC2});
+        SilenceAndReturn(emulator, rig, 0, 3.5f, {speed, grade, speed, grade}, grade);
+    }
 }
 
 // The equipment's adapter is pulled and plugged in again on the same port name, with equipment
 // just switched on behind it (out of remote control): the running driver falls silent, opens
-// the port again once it is back, takes the equipment under control, sends the load the run is
-// at, polls, and reads that load again.
+// the port again once it is back, sends what it sends a returning equipment (an ergometer is
+// taken under control and gets the load the run is at; a treadmill's belt is not started),
+// polls, and reads the equipment's workload.
 template <class Emulator, class Driver>
 void DropoutAndReturn(const TWorkLoad &load, const QList<QByteArray> &retake, const QByteArray &poll,
-                      const std::function<bool(Emulator &)> &took)
+                      const std::function<bool(Emulator &)> &took, const TWorkLoad &readAfter)
 {
     QTemporaryDir dir;
     const QString port = dir.filePath(QStringLiteral("equipment"));
@@ -714,10 +725,10 @@ void DropoutAndReturn(const TWorkLoad &load, const QList<QByteArray> &retake, co
     EXPECT_TRUE(second.Commands().contains(poll));
     EXPECT_TRUE(took(second));
     const TWorkLoad now = rig.driver.GetWorkLoad();
-    EXPECT_FLOAT_EQ(now.Watts, rig.driver.HasWatts ? load.Watts : 0.0f);
-    EXPECT_NEAR(now.Grade, load.Grade, 1e-3);
+    EXPECT_FLOAT_EQ(now.Watts, readAfter.Watts);
+    EXPECT_NEAR(now.Grade, readAfter.Grade, 1e-3);
     if (!rig.driver.HasWatts) {
-        EXPECT_NEAR(now.Speed, load.Speed, 1e-3);
+        EXPECT_NEAR(now.Speed, readAfter.Speed, 1e-3);
     }
     EXPECT_EQ(rig.silences, QList<bool>({true, false}));
     rig.Stop();
@@ -728,18 +739,20 @@ TEST(EquipmentPort, DriverComesBackAfterADropout)
     {
         SCOPED_TRACE("Lode");
         DropoutAndReturn<TLodeEmulator, TLodeErgometer>(TWorkLoad{120, 0, 0, 0, {}}, {"TR", "SP120"}, "RM",
-                                                        [](TLodeEmulator &e) { return e.PowerSetPoint() == 120; });
+                                                        [](TLodeEmulator &e) { return e.PowerSetPoint() == 120; },
+                                                        TWorkLoad{120, 0, 0, 0, {}});
     }
     {
         SCOPED_TRACE("ErgoSana");
         DropoutAndReturn<TErgoSanaEmulator, TErgoSanaErgometer>(
             TWorkLoad{120, 0, 0, 0, {}}, {"s", "W120"}, "D",
-            [](TErgoSanaEmulator &e) { return e.PowerSetPoint() == 120; });
+            [](TErgoSanaEmulator &e) { return e.PowerSetPoint() == 120; }, TWorkLoad{120, 0, 0, 0, {}});
     }
     {
+        // Back with its belt stopped, it is only read: the next step or the trainer sets it.
         SCOPED_TRACE("Treadmill");
         DropoutAndReturn<TTreadmillEmulator, TTrackmasterTreadmill>(
-            TWorkLoad{0, 3.5f, 2, 0, {}}, {Bytes({0xA3}, "0035"), Bytes({0xA1}), Bytes({0xA4}, "0020")},
-            Bytes({0xC1}), [](TTreadmillEmulator &e) { return e.SpeedTenths() == 35 && e.BeltRunning(); });
+            TWorkLoad{0, 3.5f, 2, 0, {}}, {Bytes({0xC1}), Bytes({0xC2})}, Bytes({0xC1}),
+            [](TTreadmillEmulator &e) { return e.SpeedTenths() == 0 && !e.BeltRunning(); }, TWorkLoad());
     }
 }

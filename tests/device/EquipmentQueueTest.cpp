@@ -303,4 +303,205 @@ TEST(EquipmentQueue, EveryQueuedCommandLearnsItsOutcome)
     }
 }
 
+// A line in memory with a treadmill and ergometers on it: each reply waits in the port
+// unannounced, so the driver reads it at the end of the command's window, or, with
+// answerWhileDraining, arrives while the command drains. Writes and the close are timed.
+class TAnsweringLine : public TMemoryTransport
+{
+public:
+    TAnsweringLine()
+    {
+        clock.start();
+        for (const char *name : {"mem", "ergo"})
+            openResult.insert(QString::fromLatin1(name), OpenOk);
+        responder = [this](const QByteArray &bytes) {
+            Hold(AnswerTo(bytes));
+            draining = answerWhileDraining;
+        };
+    }
+    void Write(const QByteArray &bytes) override
+    {
+        writes.append({clock.elapsed(), bytes});
+        TMemoryTransport::Write(bytes);
+    }
+    void Close() override
+    {
+        if (IsOpen())
+            closedAt = clock.elapsed();
+        TMemoryTransport::Close();
+    }
+    qint64 OutputBufferUsed() override { return draining ? 1 : 0; }
+    // A real port's wait for written bytes hands on what has come in meanwhile at once.
+    void DrainOutput(int) override
+    {
+        if (std::exchange(draining, false))
+            emit DataAvailable();
+    }
+    qint64 WrittenAt(const QByteArray &bytes) const
+    {
+        for (const auto &w : writes)
+            if (w.second == bytes)
+                return w.first;
+        return -1;
+    }
+    bool Wrote(const QByteArray &bytes) const { return WrittenAt(bytes) >= 0; }
+
+    QList<uint8_t> refused;   // treadmill commands answered with "illegal command"
+    bool answerWhileDraining = false;
+    qint64 closedAt = -1;
+    QList<std::pair<qint64, QByteArray>> writes;
+
+private:
+    QByteArray AnswerTo(const QByteArray &bytes) const
+    {
+        if (bytes.startsWith("1,")) {
+            const QByteArray command = bytes.mid(2, bytes.size() - 3);
+            if (command == "RM" || command == "PM")
+                return "1,60\r";
+            if (command == "VR")
+                return "1,V2.31\r";
+            return "1,\x06\r";
+        }
+        if (bytes.endsWith("\r\n"))
+            return bytes.startsWith('D') ? "B60\r" : "O\r";
+        const uint8_t code = uint8_t(bytes[0]);
+        if (refused.contains(code))
+            return Bytes({0xBF});
+        return code == 0xC1 || code == 0xC2 ? Bytes({code + 0x10}, "0035") : Bytes({code + 0x10});
+    }
+    bool draining = false;
+    QElapsedTimer clock;
+};
+
+// Whoever hears a driver's refusal may stop it or let it go, whether the refusal is read at
+// the end of the command's window or arrives while the command is still draining: nothing
+// breaks, the command learns once that it was dropped, a stop keeps its own reply window
+// before the port closes, and a driver let go is deleted.
+TEST(EquipmentQueue, StopOrReleaseFromAStatusTextLeavesTheDriverSound)
+{
+    const QByteArray speed = Bytes({0xC1}), stop = Bytes({0xAA});
+    for (bool whileDraining : {false, true}) {
+        for (bool release : {false, true}) {
+            SCOPED_TRACE(std::string(whileDraining ? "while draining, " : "at the window's end, ")
+                         + (release ? "let go" : "stopped"));
+            TAnsweringLine line;
+            TdatSerialConnection port(&line);
+            QPointer<TTrackmasterTreadmill> treadmill = new TTrackmasterTreadmill;
+            treadmill->SetComPort(&port);
+            treadmill->PortName = QStringLiteral("mem");
+            ASSERT_TRUE(treadmill->Start());
+            treadmill->SetPollEnabled(false);
+            ASSERT_TRUE(SettleDriver(*treadmill));
+            line.refused = {0xC1};
+            line.answerWhileDraining = whileDraining;
+            line.writes.clear();
+            QStringList heard;
+            treadmill->OnStatus = [&, t = treadmill.data()](const QString &text, TStatusKind) {
+                heard << text;
+                if (release)
+                    t->Release();
+                else
+                    t->Stop();
+            };
+            int told = 0;
+            float value = -1.0f;
+            treadmill->ReadSpeed([&](float v) {
+                ++told;
+                value = v;
+            });
+            if (release) {
+                EXPECT_TRUE(WaitUntil([&] { return treadmill.isNull(); }, 10000));
+            } else {
+                ASSERT_TRUE(WaitUntil([&] { return treadmill->Idle() && !treadmill->IsPortOpen(); }, 10000));
+                ASSERT_TRUE(line.Wrote(stop));
+                EXPECT_GE(line.closedAt - line.WrittenAt(stop), TExerciseDevice::kReplyWaitMs);
+                delete treadmill.data();
+            }
+            EXPECT_EQ(heard, QStringList{"NACK: Illegal Command"});
+            EXPECT_EQ(told, 1);
+            EXPECT_EQ(value, 0.0f);
+            EXPECT_EQ(line.writes.first().second, speed);
+        }
+    }
+}
+
+// Commands queued from the outcome of another (a version read after a set-point that was not
+// answered) learn their own outcome too: when another driver takes the port, when the driver
+// stops (the stop goes out first, at once) and when the driver is deleted.
+TEST(EquipmentQueue, CommandsQueuedFromAnOutcomeLearnTheirsToo)
+{
+    struct Row {
+        const char *what;
+        bool requeue;   // a driver being deleted is not used by those it tells
+        bool stops;
+        std::function<void(TLodeErgometer *&, TErgoSanaErgometer &)> act;
+    };
+    const Row rows[] = {
+        {"taken over", true, false, [](TLodeErgometer *&, TErgoSanaErgometer &other) { EXPECT_TRUE(other.Start()); }},
+        {"stopped", true, true, [](TLodeErgometer *&lode, TErgoSanaErgometer &) { lode->Stop(); }},
+        {"deleted", false, false,
+         [](TLodeErgometer *&lode, TErgoSanaErgometer &) {
+             delete lode;
+             lode = nullptr;
+         }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        TAnsweringLine line;
+        TdatSerialConnection port(&line);
+        auto *lode = new TLodeErgometer;
+        TErgoSanaErgometer other;
+        lode->SetComPort(&port);
+        other.SetComPort(&port);
+        lode->PortName = QStringLiteral("mem");
+        lode->DeviceAddress = 1;
+        other.PortName = QStringLiteral("ergo");
+        ASSERT_TRUE(lode->Start());
+        lode->SetPollEnabled(false);
+        ASSERT_TRUE(SettleDriver(*lode));
+        line.writes.clear();
+
+        int cadenceTold = 0, setPointTold = 0, versionTold = 0;
+        lode->ReadCadence([&](float) { ++cadenceTold; });
+        lode->SetWorkLoad(TWorkLoad{80, 0, 0, 0, {}}, false, [&, l = lode](bool ok) {
+            ++setPointTold;
+            if (!ok && row.requeue)
+                l->ReadVersion([&](const QString &) { ++versionTold; });
+        });
+        row.act(lode, other);
+        EXPECT_TRUE(WaitUntil([&] { return (!lode || lode->Idle()) && other.Idle(); }, 10000));
+        EXPECT_EQ(cadenceTold, 1);
+        EXPECT_EQ(setPointTold, 1);
+        EXPECT_EQ(versionTold, row.requeue ? 1 : 0);
+        EXPECT_FALSE(line.Wrote("1,SP80\r"));
+        EXPECT_FALSE(line.Wrote("1,VR\r"));
+        if (row.stops) {
+            // The stop went out right after the reading whose window it cut short.
+            ASSERT_GE(line.writes.size(), 2);
+            EXPECT_EQ(line.writes[1].second, QByteArray("1,MM\r"));
+        }
+        SettleDriver(other);
+        delete lode;
+    }
+}
+
+// A set-point that cannot go out because the ergometer's port is not open says so; it is not
+// taken for one the ergometer left unanswered.
+TEST(EquipmentQueue, SetPointWithThePortClosedSaysItWasNotSent)
+{
+    TAnsweringLine line;
+    {
+        TRig<TLodeErgometer> rig(QStringLiteral("mem"), &line);
+        EXPECT_FALSE(rig.Load(TWorkLoad{100, 0, 0, 0, {}}));
+        EXPECT_EQ(rig.status, QStringList{"Lode Ergometer: its port is not open, so the set-point of 100 watts was not sent."});
+    }
+    {
+        TRig<TErgoSanaErgometer> rig(QStringLiteral("ergo"), &line);
+        EXPECT_FALSE(rig.Load(TWorkLoad{120, 0, 0, 0, {}}));
+        EXPECT_EQ(rig.status,
+                  QStringList{"ErgoSana Ergometer: its port is not open, so the set-point of 120 watts was not sent."});
+    }
+    EXPECT_TRUE(line.writes.isEmpty());
+}
+
 } // namespace

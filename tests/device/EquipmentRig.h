@@ -34,7 +34,7 @@ struct TRig {
         driver.SetComPort(&port);
         driver.PortName = path;
         driver.ReplyClock = &QuietLineReplyClock();
-        driver.OnStatus = [this](const QString &text) { status.append(text); };
+        driver.OnStatus = [this](const QString &text, TStatusKind) { status.append(text); };
         driver.OnSilenceChanged = [this](bool silent) { silences.append(silent); };
     }
     // Started with the poll off, so every exchange in a test is one the test asked for; each
