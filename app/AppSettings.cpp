@@ -18,6 +18,14 @@ const QString sCommunications = QStringLiteral("Communications");
 const QString sPlot = QStringLiteral("Plot_Settings");
 // How long a statement at start waits for a lock another program holds (milliseconds).
 constexpr int kStartLockWaitMs = 2000;
+
+// Plans opened while the database was closed go above the stored ones, as they would have
+// with the file open.
+void AddPlansOpenedMeanwhile(TLastFiles &plans, const QStringList &files, const QStringList &descriptions)
+{
+    for (qsizetype i = files.size(); i-- > 0;)
+        plans.AddFile(files[i], descriptions[i]);
+}
 }
 
 bool TMainForm::SetDefaultSettings()
@@ -93,7 +101,7 @@ bool TMainForm::ReopenDataBase()
     }
     // A new file takes all the window's settings; a file with the user's settings gives
     // those the user has not changed since the start, the window's layout among them.
-    const bool layoutChanged = StoreHeldSettings(stored < 2);
+    const bool layoutChanged = StoreHeldSettings(DBase->TakeHeldSettings(), stored < 2);
     const bool co2Mode = CO2Mode;
     TLastFiles &plans = m_workouts->LastWorkoutFiles;
     const QStringList openedPlans = plans.Files;
@@ -106,15 +114,47 @@ bool TMainForm::ReopenDataBase()
     if (m_openTest.Loaded())
         CO2Mode = co2Mode;
     LogoFile = ReadLogoFileSetting(LogoFile);
-    // Plans opened meanwhile go above the stored ones, as they would have with the file open.
-    for (qsizetype i = openedPlans.size(); i-- > 0;)
-        plans.AddFile(openedPlans[i], openedDescriptions[i]);
+    AddPlansOpenedMeanwhile(plans, openedPlans, openedDescriptions);
     return true;
 }
 
-bool TMainForm::StoreHeldSettings(bool all)
+void TMainForm::StoreSettingsAtClose()
 {
+    WriteSettings();
+    if (DataBaseOpen)
+        return;
+    // The database was held since the start. What the user changed meanwhile is tried once
+    // more; the rest is the built-in settings, which must not go over the user's stored ones.
     const TSettingRows held = DBase->TakeHeldSettings();
+    bool layoutChanged = false;
+    if (ChangedMeanwhile(held, layoutChanged).isEmpty())
+        return;
+    // Nothing is read into the closing window and no port is opened: the settings are only
+    // stored.
+    TDBLockWait briefly(DBase, kStartLockWaitMs);
+    const int stored =
+        OpenDataBaseFile(false) ? DBase->Exec(QStringLiteral("SELECT COUNT(*) FROM INI_SETTINGS;"), true) : -1;
+    if (stored < 0) {
+        const bool inUse = DBase->LastFailure() == TDBFailure::InUse;
+        CloseSettingsDatabase();
+        ShowError(this, QStringLiteral("The settings changed since the start cannot be stored: the database \"%1\" %2.\n\n"
+                                       "The next start uses the settings stored before.")
+                            .arg(DataBaseFileName, inUse ? QStringLiteral("is in use by another program")
+                                                         : QStringLiteral("cannot be opened")));
+        return;
+    }
+    StoreHeldSettings(held, stored < 2);
+    const TLastFiles &opened = m_workouts->LastWorkoutFiles;
+    if (opened.Count() > 0) {
+        TLastFiles plans;
+        plans.Load(TWorkoutCommands::RecentPlansSection());
+        AddPlansOpenedMeanwhile(plans, opened.Files, opened.Descriptions);
+        plans.Save(TWorkoutCommands::RecentPlansSection());
+    }
+}
+
+TSettingRows TMainForm::ChangedMeanwhile(const TSettingRows &held, bool &layoutChanged) const
+{
     const auto changed = [this](TSettingRows::const_iterator it) {
         const auto atStart = m_settingsAtStart.constFind(it.key());
         return atStart == m_settingsAtStart.cend() || *atStart != *it;
@@ -122,18 +162,28 @@ bool TMainForm::StoreHeldSettings(bool all)
     // The window's layout is one setting: resized, maximised or its side panel moved, all of
     // it is the user's; else the file keeps its own. Where the window manager put it does not
     // count.
-    bool layoutChanged = false;
+    layoutChanged = false;
     for (const char *key : {"Maximized", "Width", "Height", "Splitter"})
         if (const auto it = held.constFind({sForm, QLatin1String(key)}); it != held.cend() && changed(it))
             layoutChanged = true;
+    TSettingRows rows;
+    for (auto it = held.cbegin(); it != held.cend(); ++it)
+        if (it.key().first == sForm ? layoutChanged : changed(it))
+            rows.insert(it.key(), *it);
+    return rows;
+}
+
+bool TMainForm::StoreHeldSettings(const TSettingRows &held, bool all)
+{
+    bool layoutChanged = false;
+    const TSettingRows changed = ChangedMeanwhile(held, layoutChanged);
+    const TSettingRows &rows = all ? held : changed;
     TDBase &db = *DBase;
     const bool inTransaction = !db.InTransaction() && db.BeginTransaction();
-    for (auto it = held.cbegin(); it != held.cend(); ++it) {
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
         const auto &[section, key] = it.key();
-        // The recent plans are put together after reading, as a list.
+        // The recent plans are put together with the stored ones, as a list.
         if (section == TWorkoutCommands::RecentPlansSection())
-            continue;
-        if (!all && (section == sForm ? !layoutChanged : !changed(it)))
             continue;
         if (it->has_value())
             db.WriteSettingString(section, key, **it);
@@ -301,7 +351,7 @@ void TMainForm::ReadDevicePortSetting()
 
 QList<int> TMainForm::WindowLayout() const
 {
-    return {int(windowState() & Qt::WindowMaximized), x(), y(), width(), height(), SidePanelWidth()};
+    return {int(windowState() & Qt::WindowMaximized), width(), height(), SidePanelWidth()};
 }
 
 void TMainForm::WriteSettings()

@@ -766,7 +766,7 @@ void TMainForm::FormClose()
     m_liveRun->StopAllEquipment();
     HtmlHelpUnload();
     SetHelpHandler(nullptr);
-    WriteSettings();
+    StoreSettingsAtClose();
     CloseSettingsDatabase();
     CloseDataModules();
     for (TVO2Plotter &p : m_results->Plotters)

@@ -210,10 +210,16 @@ private:
     bool OpenDataBaseFile(bool tellUnopened);
     void CloseSettingsDatabase();
     QString ReadLogoFileSetting(const QString &def);
-    // Stores the settings held while the database was closed: all of them, or only those
-    // that differ from the start's. True when the window's layout is one of them.
-    bool StoreHeldSettings(bool all);
-    // Maximised, position, size and side panel width, to tell whether the layout changed.
+    // The held settings that differ from the start's, the window's layout counted as one
+    // setting (layoutChanged tells whether it is among them).
+    TSettingRows ChangedMeanwhile(const TSettingRows &held, bool &layoutChanged) const;
+    // Stores settings held while the database was closed: all of them, or only those changed
+    // meanwhile; the recent plans aside. True when the window's layout is one of them.
+    bool StoreHeldSettings(const TSettingRows &held, bool all);
+    // The close's WriteSettings. With the database held since the start, what the user
+    // changed meanwhile is stored if the file opens now, and the user told if it does not.
+    void StoreSettingsAtClose();
+    // Maximised, size and side panel width, to tell whether the user changed the layout.
     QList<int> WindowLayout() const;
 
     int SidePanelWidth() const;

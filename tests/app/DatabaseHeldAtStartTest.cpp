@@ -355,6 +355,7 @@ TEST_F(DatabaseHeldAtStartTest, StoredWindowLayoutStaysUnlessChanged)
         {"untouched", [] {}, [] {}, 1000, 700, "260"},
         {"resized meanwhile", [&] { form->resize(900, 650); }, [] {}, 900, 650, "200"},
         {"resized afterwards", [] {}, [&] { form->resize(850, 640); }, 850, 640, "200"},
+        {"moved afterwards", [] {}, [&] { form->move(form->x() + 40, form->y() + 30); }, 1000, 700, "260"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -370,5 +371,74 @@ TEST_F(DatabaseHeldAtStartTest, StoredWindowLayoutStaysUnlessChanged)
         EXPECT_EQ(Stored("Form", "Width"), QString::number(row.width));
         EXPECT_EQ(Stored("Form", "Height"), QString::number(row.height));
         EXPECT_EQ(Stored("Form", "Splitter"), QLatin1String(row.splitter));
+    }
+}
+
+// Ports chosen while the database was held are stored by the close once the other program has
+// let go, and nothing else of the window's goes over the user's stored settings. A close that
+// still finds the file held says the choices are not stored; with nothing chosen it says nothing.
+TEST_F(DatabaseHeldAtStartTest, CloseStoresPortsChosenWhileHeld)
+{
+    TTreadmillEmulator treadmill;
+    struct Row {
+        const char *name;
+        bool choose, freed;
+    };
+    const Row rows[] = {
+        {"chosen, freed before the close", true, true},
+        {"chosen, still held at the close", true, false},
+        {"nothing chosen, still held at the close", false, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        StartHeld();
+        if (row.choose) {
+            DialogAnswers answers(prompter);
+            Link().ClosePort();
+            for (const auto &[command, port] : {std::pair{form->CommSelect, emulator.SlavePath()},
+                                                std::pair{form->actnSetupTrackmaster, treadmill.SlavePath()}}) {
+                answers.On<TSelectCommPortDlg>([port](TSelectCommPortDlg *d) {
+                    d->PortList->setEditText(port);
+                    return int(QDialog::Accepted);
+                });
+                command->trigger();
+            }
+            form->Workouts().LastWorkoutFiles.AddFile(openedPlan, QStringLiteral("Opened plan"));
+            ASSERT_FALSE(form->DataBaseOpen);
+        }
+        if (row.freed)
+            Release();
+        disk->ResetSleeps();
+        EXPECT_TRUE(form->close());
+        EXPECT_LE(disk->SleptMilliseconds(), 5000);
+
+        struct Kept {
+            const char *section, *key;
+            QString expected;
+        };
+        const QString devicePort = row.freed ? emulator.SlavePath() : MissingPortPath();
+        const QString treadmillPort = row.freed ? treadmill.SlavePath() : QStringLiteral("/dev/stored-treadmill");
+        const QList<Kept> kept = {
+            {"Communications", "Port", devicePort},
+            {"Equipment", "Trackmaster Comm", treadmillPort},
+            {"Workout_List", "1_file", row.freed ? openedPlan : storedPlan},
+            {"Equipment", "Lode Ergometer Comm", "/dev/stored-lode"},
+            {"Settings", "Metric_Units", "1"},
+            {"Settings", "AT_Threshold_Level", "2.500000"},
+            {"Form", "Width", "1000"},
+            {"Form", "Height", "700"},
+        };
+        for (const Kept &k : kept)
+            EXPECT_EQ(Stored(k.section, k.key), k.expected) << k.section << '-' << k.key;
+        if (row.freed) {
+            EXPECT_EQ(Stored("Workout_List", "2_file"), storedPlan);
+        }
+
+        const bool told = row.choose && !row.freed;
+        ASSERT_EQ(prompter.asked.size(), told ? 1 : 0);
+        if (told) {
+            EXPECT_EQ(prompter.asked[0].kind, PromptKind::Error);
+            EXPECT_TRUE(prompter.asked[0].text.contains(DataBaseFilePath())) << prompter.asked[0].text.toStdString();
+        }
     }
 }
