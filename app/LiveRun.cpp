@@ -319,21 +319,34 @@ void TLiveRun::OnDeviceScreenChanged(uint8_t screen, uint8_t mode)
     m_form.SetStatusText(0, QString::fromLatin1(listed->Panel0));
     m_form.SetStatusText(1, QString::fromLatin1(listed->Panel1));
     if (screen == 22) {
-        // Asked from the event loop rather than inside the frame handler: the port delivers
-        // no further frame until the handler returns, and the device's moves while the box
-        // is open must be seen before its key is sent.
-        if (!m_startQuestionQueued) {
-            m_startQuestionQueued = true;
-            QTimer::singleShot(0, &m_form, [this] { AskToStartTest(); });
-        }
+        if (!m_startQuestionQueued)
+            QueueStartQuestion();
     } else if (screen == 33) {
         if (CurrentProtocol)
             CurrentProtocol->StopProtocolRun();
     }
 }
 
+void TLiveRun::QueueStartQuestion()
+{
+    // Asked from the event loop rather than inside the frame handler: the port delivers no
+    // further frame until the handler returns, and the device's moves while the box is open
+    // must be seen before its key is sent.
+    m_startQuestionQueued = true;
+    QTimer::singleShot(0, &m_form, [this] { AskToStartTest(); });
+}
+
 void TLiveRun::AskToStartTest()
 {
+    // The run it fell due in has ended.
+    if (!m_startQuestionQueued)
+        return;
+    // The user is being asked whether to end the run: its start waits for the answer, so no
+    // box covers that question and the device and equipment start only if the run goes on.
+    if (m_endQuestionsOpen > 0) {
+        m_startQuestionHeld = true;
+        return;
+    }
     const bool ok = AskAboutRun(PromptKind::Confirmation, "Press OK to start the test.", PromptOk) == PromptOk;
     m_startQuestionQueued = false;
     // The box runs the event loop: the device may have moved on, or the test ended.
@@ -341,6 +354,20 @@ void TLiveRun::AskToStartTest()
         m_form.DeviceLink->Link().SendDeviceKey(3);
     if (CurrentProtocol && m_running)
         CurrentProtocol->StartProtocolRun();
+}
+
+void TLiveRun::AskHeldStartQuestion()
+{
+    if (!m_startQuestionHeld || m_endQuestionsOpen > 0)
+        return;
+    m_startQuestionHeld = false;
+    QueueStartQuestion();
+}
+
+void TLiveRun::DropStartQuestion()
+{
+    m_startQuestionQueued = false;
+    m_startQuestionHeld = false;
 }
 
 void TLiveRun::OnElapsedTime(int seconds)
@@ -393,6 +420,7 @@ void TLiveRun::OnDeviceTestEnded()
 {
     // Whatever was asked about the run has lost its point.
     m_runQuestions.CloseOpen();
+    DropStartQuestion();
     EndProtocolRun();
     OnExerciseModeEnded();
 }
@@ -518,6 +546,7 @@ void TLiveRun::StopLiveTest()
 {
     tmrUpdateEquipementReadings->stop();
     tmrProtocolUpdate->stop();
+    DropStartQuestion();
     // An old run's step timer must never act on a later test.
     EndProtocolRun();
     ReleaseManualControl();
@@ -530,14 +559,19 @@ bool TLiveRun::ConfirmEndRunningTest(bool closing)
 {
     if (!m_running)
         return true;
+    ++m_endQuestionsOpen;
     const int answer = closing ? AskAboutRun(PromptKind::Confirmation, kEndTestToClose, PromptYes | PromptNo)
                                : AskAboutRun(PromptKind::Confirmation, kEndRunningTest, PromptOk | PromptCancel);
+    --m_endQuestionsOpen;
     // The device may have ended the test while the question was open (which closed it):
     // nothing runs to be ended, and the command goes on.
     if (!m_running)
         return true;
-    if (answer != (closing ? PromptYes : PromptOk))
+    if (answer != (closing ? PromptYes : PromptOk)) {
+        // The run goes on, and with it the start that waited for the answer.
+        AskHeldStartQuestion();
         return false;
+    }
     // A run that has not brought a sample yet leaves nothing to keep or store.
     if (m_open.Test().TestRecord.Samples == 0) {
         m_running = false;

@@ -165,7 +165,12 @@ private:
     // The new-test dialog on the cleared test; false when cancelled.
     bool RunNewTestDialog(TNewTestChoice &choice);
     // The start question of the device's start screen, and whether it waits to be asked.
+    void QueueStartQuestion();
     void AskToStartTest();
+    // A start question held back by a question about ending the run is asked once no such
+    // question is open; dropped when the run ends.
+    void AskHeldStartQuestion();
+    void DropStartQuestion();
     // A question about the running test, closed when the run ends while it is open.
     int AskAboutRun(PromptKind kind, const char *text, int buttons);
     // Ends the live run without the device's stored test: questions about the run close, the
@@ -195,5 +200,8 @@ private:
     // Whether the device is in its resting metabolic rate mode, as New Test found it.
     bool m_deviceRMRMode = false;
     bool m_startQuestionQueued = false;
+    // Questions open that would end the run, and a start question that fell due meanwhile.
+    int m_endQuestionsOpen = 0;
+    bool m_startQuestionHeld = false;
     TPromptCloser m_runQuestions;
 };

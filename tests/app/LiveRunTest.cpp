@@ -1305,3 +1305,122 @@ TEST_F(LiveRunTest, RunEndedBeforeItsFirstSampleOffersNothingToStore)
     EXPECT_EQ(DBase->Exec(QStringLiteral("select COUNT(*) from TEST_RESULTS;"), true), 0);
     DBase->Close();
 }
+
+namespace {
+// An ergometer a protocol drives: its place in the equipment list, how its load commands
+// begin, the first step's load, the loads it gets without any step (its start's or its
+// stop's) and its stop commands.
+struct StartEquipmentRow {
+    const char *name;
+    int equipmentIndex;
+    QByteArray load;
+    QByteArray firstStep;
+    QList<QByteArray> loadsWithoutAStep;
+    QList<QByteArray> stop;
+};
+
+const StartEquipmentRow kStartEquipment[] = {
+    {"Lode", 0, "SP", "SP80", {"SP0"}, {"MM"}},
+    {"ErgoSana", 3, "W", "W080", {"W000"}, {"F", "W000"}},
+};
+
+// A question that would end the run: how it comes up, and the answers that end and keep the run.
+struct EndQuestionRow {
+    const char *name;
+    const char *text;
+    void (*ask)(TMainForm &);
+    int end, keep;
+    bool closesWindow;
+};
+
+const EndQuestionRow kEndQuestions[] = {
+    {"WindowClose", "A test is running. End it?", [](TMainForm &f) { f.close(); }, PromptYes, PromptNo, true},
+    {"Open", "This will terminate the current test.  Do you wish end this test, now?",
+     [](TMainForm &f) { f.actnOpenDataBase->trigger(); }, PromptOk, PromptCancel, false},
+};
+
+void PrintTo(const StartEquipmentRow &row, std::ostream *os) { *os << row.name; }
+void PrintTo(const EndQuestionRow &row, std::ostream *os) { *os << row.name; }
+
+// The ergometer, the question, and whether the question is answered to end the run.
+class StartDuringEndQuestionTest
+    : public LiveRunTest,
+      public ::testing::WithParamInterface<std::tuple<StartEquipmentRow, EndQuestionRow, bool>>
+{
+};
+} // namespace
+
+// The device shows its start screen while a question that would end the run is open: the
+// start waits for the answer. Ended, the device gets no start key and the ergometer no load,
+// only its stop; kept, the start question comes then and the test starts as usual.
+TEST_P(StartDuringEndQuestionTest, StartScreenWaitsForTheAnswer)
+{
+    const auto &[equipment, question, endIt] = GetParam();
+    TLodeEmulator lode(1);
+    TErgoSanaEmulator ergoSana;
+    TEquipmentEmulator &line = equipment.equipmentIndex == 0 ? static_cast<TEquipmentEmulator &>(lode) : ergoSana;
+    TLiveRun &run = form->LiveRun();
+    run.LodeErgometer->PortName = lode.SlavePath();
+    run.LodeErgometer->DeviceAddress = 1;
+    run.ErgoSanaErgometer->PortName = ergoSana.SlavePath();
+    TExerciseDevice *driver = run.EquipmentList[equipment.equipmentIndex];
+    TTestProtocol &protocol = Protocol(driver->DeviceName, 80, 0, 0, 120, 0, 0);
+    ASSERT_TRUE(Start(ttTreadmill, 0, -1));
+    ASSERT_EQ(run.RunningEquipment, driver);
+    Screen(19, 1);
+    ASSERT_TRUE(SettleDriver(*driver));
+
+    TLatePrompter late;
+    late.lateText = QString::fromLatin1(question.text);
+    // A start question asked meanwhile takes its only answer, OK.
+    late.defaultAnswer = endIt ? question.end : question.keep;
+    bool askedWhileOpen = true;
+    // The user takes a moment to answer: whatever the start sent the ergometer is out by then.
+    late.whileOpen = [&] {
+        Screen(22, 1);
+        ProcessPendingEvents();
+        askedWhileOpen = !late.asked.isEmpty();
+        SettleDriver(*driver);
+    };
+    SetPrompter(&late);
+    question.ask(*form);
+    ProcessPendingEvents();
+    SetPrompter(&prompter);
+    EXPECT_FALSE(askedWhileOpen);
+
+    QStringList asked;
+    for (const auto &a : late.asked)
+        asked << a.text;
+    if (!endIt) {
+        EXPECT_TRUE(run.Running());
+        EXPECT_TRUE(form->isVisible());
+        ASSERT_TRUE(WaitUntil([&] { return protocol.Running; }, kWait));
+        EXPECT_EQ(asked, QStringList({question.text, "Press OK to start the test."}));
+        EXPECT_TRUE(emulator.WaitForReceived('d', 1, kWait));
+        EXPECT_EQ(FramesFromStart().filter("key"), QStringList({"key 3"}));
+        EXPECT_TRUE(WaitUntil([&] { return line.CountCommand(equipment.firstStep) == 1; }, kWait));
+        form->LiveRun().DlgPopupForm->JvXPToolButton1Click();
+        return;
+    }
+    EXPECT_EQ(asked, QStringList({question.text}));
+    EXPECT_FALSE(run.Running());
+    EXPECT_FALSE(protocol.Running);
+    EXPECT_EQ(form->isVisible(), !question.closesWindow);
+    EXPECT_EQ(emulator.CountReceived('d'), 0);
+    ASSERT_TRUE(WaitUntil([&] { return line.CountCommand(equipment.stop.last()) == 1; }, kWait));
+    const QList<QByteArray> commands = line.Commands();
+    EXPECT_EQ(commands.mid(commands.size() - equipment.stop.size()), equipment.stop);
+    QList<QByteArray> loads;
+    for (const QByteArray &c : commands)
+        if (c.startsWith(equipment.load))
+            loads << c;
+    EXPECT_EQ(loads, equipment.loadsWithoutAStep);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ergometers, StartDuringEndQuestionTest,
+    ::testing::Combine(::testing::ValuesIn(kStartEquipment), ::testing::ValuesIn(kEndQuestions), ::testing::Bool()),
+    [](const ::testing::TestParamInfo<StartDuringEndQuestionTest::ParamType> &info) {
+        return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name
+               + (std::get<2>(info.param) ? "Ended" : "Kept");
+    });
