@@ -836,6 +836,9 @@ TEST_F(LiveRunTest, DeviceEndOfTestStopsARunningProtocol)
     Sample(0, 1500);
     EXPECT_GT(form->LiveRun().segVO2->value(), 0.0);
     form->LiveRun().DlgPopupForm->JvXPToolButton1Click();
+    // The notice shrinks away first: an end of test quicker than that must not pass for one
+    // that shows no notice.
+    ASSERT_TRUE(WaitUntil([&] { return form->LiveRun().DlgPopupForm->Shown == 0; }, kWait));
     // The device ends the test in the middle of a step.
     EndOfTest();
     EXPECT_FALSE(protocol.Running);
