@@ -1407,7 +1407,10 @@ TEST_P(StartDuringEndQuestionTest, StartScreenWaitsForTheAnswer)
     }
     EXPECT_EQ(asked, QStringList({question.text}));
     EXPECT_FALSE(run.Running());
-    EXPECT_FALSE(protocol.Running);
+    // The window's close frees the protocols with the equipment.
+    if (!question.closesWindow) {
+        EXPECT_FALSE(protocol.Running);
+    }
     EXPECT_EQ(form->isVisible(), !question.closesWindow);
     EXPECT_EQ(emulator.CountReceived('d'), 0);
     ASSERT_TRUE(WaitUntil([&] { return line.CountCommand(equipment.stop.last()) == 1; }, kWait));
