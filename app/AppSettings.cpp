@@ -90,18 +90,15 @@ bool TMainForm::ReopenDataBase()
     // A command waits no longer for another program's lock than the start did; the start
     // has said why the file could not be opened, so a second failure says nothing.
     TDBLockWait briefly(DBase, kStartLockWaitMs);
-    if (!OpenDataBaseFile(false))
+    const int stored = OpenHeldDataBase();
+    if (stored < 0)
         return false;
-    const int stored = DBase->Exec(QStringLiteral("SELECT COUNT(*) FROM INI_SETTINGS;"), true);
-    if (stored < 0) {
-        // The settings cannot be read after all: writing the window's over them could lose
-        // the user's.
-        CloseSettingsDatabase();
-        return false;
-    }
     // A new file takes all the window's settings; a file with the user's settings gives
     // those the user has not changed since the start, the window's layout among them.
-    const bool layoutChanged = StoreHeldSettings(DBase->TakeHeldSettings(), stored < 2);
+    const TSettingRows held = DBase->TakeHeldSettings();
+    bool layoutChanged = false;
+    const TSettingRows changed = ChangedMeanwhile(held, layoutChanged);
+    StoreHeldSettings(stored < 2 ? held : changed);
     const bool co2Mode = CO2Mode;
     TLastFiles &plans = m_workouts->LastWorkoutFiles;
     const QStringList openedPlans = plans.Files;
@@ -127,23 +124,22 @@ void TMainForm::StoreSettingsAtClose()
     // more; the rest is the built-in settings, which must not go over the user's stored ones.
     const TSettingRows held = DBase->TakeHeldSettings();
     bool layoutChanged = false;
-    if (ChangedMeanwhile(held, layoutChanged).isEmpty())
+    const TSettingRows changed = ChangedMeanwhile(held, layoutChanged);
+    if (changed.isEmpty())
         return;
     // Nothing is read into the closing window and no port is opened: the settings are only
     // stored.
     TDBLockWait briefly(DBase, kStartLockWaitMs);
-    const int stored =
-        OpenDataBaseFile(false) ? DBase->Exec(QStringLiteral("SELECT COUNT(*) FROM INI_SETTINGS;"), true) : -1;
+    const int stored = OpenHeldDataBase();
     if (stored < 0) {
         const bool inUse = DBase->LastFailure() == TDBFailure::InUse;
-        CloseSettingsDatabase();
         ShowError(this, QStringLiteral("The settings changed since the start cannot be stored: the database \"%1\" %2.\n\n"
                                        "The next start uses the settings stored before.")
                             .arg(DataBaseFileName, inUse ? QStringLiteral("is in use by another program")
                                                          : QStringLiteral("cannot be opened")));
         return;
     }
-    StoreHeldSettings(held, stored < 2);
+    StoreHeldSettings(stored < 2 ? held : changed);
     const TLastFiles &opened = m_workouts->LastWorkoutFiles;
     if (opened.Count() > 0) {
         TLastFiles plans;
@@ -173,11 +169,20 @@ TSettingRows TMainForm::ChangedMeanwhile(const TSettingRows &held, bool &layoutC
     return rows;
 }
 
-bool TMainForm::StoreHeldSettings(const TSettingRows &held, bool all)
+int TMainForm::OpenHeldDataBase()
 {
-    bool layoutChanged = false;
-    const TSettingRows changed = ChangedMeanwhile(held, layoutChanged);
-    const TSettingRows &rows = all ? held : changed;
+    if (!OpenDataBaseFile(false))
+        return -1;
+    const int stored = DBase->Exec(QStringLiteral("SELECT COUNT(*) FROM INI_SETTINGS;"), true);
+    // The settings cannot be read after all: writing the window's over them could lose the
+    // user's.
+    if (stored < 0)
+        CloseSettingsDatabase();
+    return stored;
+}
+
+void TMainForm::StoreHeldSettings(const TSettingRows &rows)
+{
     TDBase &db = *DBase;
     const bool inTransaction = !db.InTransaction() && db.BeginTransaction();
     for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
@@ -192,7 +197,6 @@ bool TMainForm::StoreHeldSettings(const TSettingRows &held, bool all)
     }
     if (inTransaction && !db.Commit())
         db.Rollback();
-    return layoutChanged;
 }
 
 bool TMainForm::OpenDataBaseFile(bool tellUnopened)

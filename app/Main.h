@@ -213,9 +213,12 @@ private:
     // The held settings that differ from the start's, the window's layout counted as one
     // setting (layoutChanged tells whether it is among them).
     TSettingRows ChangedMeanwhile(const TSettingRows &held, bool &layoutChanged) const;
-    // Stores settings held while the database was closed: all of them, or only those changed
-    // meanwhile; the recent plans aside. True when the window's layout is one of them.
-    bool StoreHeldSettings(const TSettingRows &held, bool all);
+    // Stores settings held while the database was closed (all of them, or those changed
+    // meanwhile), the recent plans aside.
+    void StoreHeldSettings(const TSettingRows &rows);
+    // Opens the file held since the start once more, quietly: the settings rows it stores, or
+    // -1 when it cannot be opened or read (it is closed again then).
+    int OpenHeldDataBase();
     // The close's WriteSettings. With the database held since the start, what the user
     // changed meanwhile is stored if the file opens now, and the user told if it does not.
     void StoreSettingsAtClose();
