@@ -210,6 +210,7 @@ bool TLiveRun::StartNewTest(const TNewTestChoice &choice)
     }
     m_open.SetLoaded(true);
     m_running = true;
+    m_ownStart = TOwnStart::Sent;
     pnlProtocol->hide();
     pnlEquipmentReadings->hide();
     pnlOverride->hide();
@@ -284,6 +285,12 @@ void TLiveRun::OnDeviceScreenChanged(uint8_t screen, uint8_t mode)
     const uint8_t previousMode = DeviceMode;
     DeviceScreen = screen;
     DeviceMode = mode;
+    // Until the device shows the start it was sent, a frame of another screen was sent before it.
+    const bool startSequence = screen == 10 || screen == 11 || (screen >= 19 && screen <= 22);
+    if (startSequence && m_ownStart == TOwnStart::Sent)
+        m_ownStart = TOwnStart::Showing;
+    else if (!startSequence && m_ownStart == TOwnStart::Showing)
+        m_ownStart = TOwnStart::None;
     // Entering recovery ends the protocol's level.
     if (m_open.Test().TestRecord.Test_Type != ttRMR && previousMode != 3 && mode == 3 && CurrentProtocol)
         CurrentProtocol->SkipToLevelEnd();
@@ -319,7 +326,8 @@ void TLiveRun::OnDeviceScreenChanged(uint8_t screen, uint8_t mode)
     m_form.SetStatusText(0, QString::fromLatin1(listed->Panel0));
     m_form.SetStatusText(1, QString::fromLatin1(listed->Panel1));
     if (screen == 22) {
-        if (!m_startQuestionQueued)
+        // The start of a run the user ended is not the device's own: nothing is asked or sent.
+        if (!m_startQuestionQueued && (m_running || m_ownStart == TOwnStart::None))
             QueueStartQuestion();
     } else if (screen == 33) {
         if (CurrentProtocol)

@@ -1430,3 +1430,117 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name
                + (std::get<2>(info.param) ? "Ended" : "Kept");
     });
+
+namespace {
+// A command that ends the run while the device is still on its way to its start screen, the
+// answer that ends it, and the dialog the command goes on to (none: the command is over).
+struct EndedStartRow {
+    const char *name;
+    const char *question;
+    void (*end)(TMainForm &);
+    int answer;
+};
+
+const EndedStartRow kEndedStarts[] = {
+    {"Open", "This will terminate the current test.  Do you wish end this test, now?",
+     [](TMainForm &f) { f.actnOpenDataBase->trigger(); }, PromptOk},
+    {"Close", "A test is running. End it?", [](TMainForm &f) { f.FileClose->trigger(); }, PromptYes},
+    {"NewTest", "This will terminate the current test.  Do you wish end this test, now?",
+     [](TMainForm &f) { f.CommandNewExecute(); }, PromptOk},
+};
+
+void PrintTo(const EndedStartRow &row, std::ostream *os) { *os << row.name; }
+
+class EndedStartTest : public LiveRunTest, public ::testing::WithParamInterface<EndedStartRow>
+{
+};
+} // namespace
+
+// The user ends the run before the device shows its start screen: when that screen comes, the
+// device gets no key and the ergometer no load, and nothing is asked, not even over the dialog
+// the command opened. A New Test afterwards starts, runs and is stored as usual.
+TEST_P(EndedStartTest, StartScreenOfAnEndedRunAsksNothing)
+{
+    const EndedStartRow &row = GetParam();
+    TLodeEmulator lode(1);
+    TLiveRun &run = form->LiveRun();
+    run.LodeErgometer->PortName = lode.SlavePath();
+    run.LodeErgometer->DeviceAddress = 1;
+    TTestProtocol &protocol = Protocol(run.LodeErgometer->DeviceName, 80, 0, 0, 120, 0, 0);
+    ASSERT_TRUE(Start(ttTreadmill, 0, -1));
+    Screen(10, 1);
+    ASSERT_TRUE(SettleDriver(*run.LodeErgometer));
+
+    // The device goes on to its start screen while the command's dialog is open, or after it.
+    bool played = false;
+    QStringList askedAtStartScreen;
+    auto startScreen = [&] {
+        played = true;
+        Screen(19, 1);
+        Screen(22, 1);
+        ProcessPendingEvents();
+        WaitUntil([] { return false; }, 300);
+        for (const auto &a : prompter.asked)
+            askedAtStartScreen << a.text;
+    };
+    prompter.asked.clear();
+    prompter.answers = {row.answer};
+    prompter.runDialog = [&](QDialog *) {
+        startScreen();
+        return int(QDialog::Rejected);
+    };
+    row.end(*form);
+    prompter.runDialog = nullptr;
+    if (!played)
+        startScreen();
+    EXPECT_FALSE(run.Running());
+    EXPECT_EQ(askedAtStartScreen, QStringList({row.question}));
+    EXPECT_EQ(emulator.CountReceived('d'), 0);
+    ASSERT_TRUE(WaitUntil([&] { return lode.CountCommand("MM") == 1; }, kWait));
+    EXPECT_EQ(lode.CountCommand("SP80"), 0);
+    EXPECT_EQ(lode.PowerSetPoint(), 0);
+
+    // New Test again: the device is taken through its start anew.
+    emulator.StoreTests({StoredTestRecord(80, 2, true)}, 2500, 90000, 65, 0);
+    prompter.asked.clear();
+    ASSERT_TRUE(Start(ttTreadmill, 0, -1));
+    Screen(10, 1);
+    Screen(22, 1);
+    ASSERT_TRUE(WaitUntil([&] { return protocol.Running; }, kWait));
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked[0].text, "Press OK to start the test.");
+    EXPECT_TRUE(emulator.WaitForReceived('d', 1, kWait));
+    EXPECT_TRUE(WaitUntil([&] { return lode.PowerSetPoint() == 80; }, kWait));
+    form->LiveRun().DlgPopupForm->JvXPToolButton1Click();
+    Screen(23, 2, 15);
+    Sample(0, 1500);
+    EndOfTest();
+    EXPECT_EQ(FramesFromStart().filter("key"), QStringList({"key 3"}));
+    EXPECT_EQ(StoredCopies(80), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(EndPaths, EndedStartTest, ::testing::ValuesIn(kEndedStarts),
+                         [](const ::testing::TestParamInfo<EndedStartRow> &info) { return std::string(info.param.name); });
+
+// A start the device runs on its own after the ended one (it left the start screen first)
+// asks as always; one shown before the device has shown the ended start is still the ended one.
+TEST_F(LiveRunTest, DevicesOwnStartAfterAnEndedOneAsks)
+{
+    ASSERT_TRUE(Start(ttTreadmill, -1, -1));
+    prompter.asked.clear();
+    prompter.answers = {PromptYes};
+    form->FileClose->trigger();
+    ASSERT_FALSE(form->LiveRun().Running());
+    // A frame of the screen before the start, sent before the device took the start.
+    Screen(1, 0);
+    Screen(22, 1);
+    ProcessPendingEvents();
+    EXPECT_EQ(prompter.asked.size(), 1);
+    // The device leaves that start and later runs one of its own.
+    Screen(1, 0);
+    Screen(10, 1);
+    Screen(22, 1);
+    ASSERT_TRUE(WaitUntil([&] { return prompter.asked.size() == 2; }, kWait));
+    EXPECT_EQ(prompter.asked[1].text, "Press OK to start the test.");
+    EXPECT_TRUE(emulator.WaitForReceived('d', 1, kWait));
+}
