@@ -200,7 +200,7 @@ private:
     // Whether the device is in its resting metabolic rate mode, as New Test found it.
     bool m_deviceRMRMode = false;
     bool m_startQuestionQueued = false;
-    // The device's start sequence (screens 10 to 22) that this program's last start-test frame
+    // The device's start sequence (screens 10, 11 and 19 to 22) that this program's last start-test frame
     // began: sent, until the device shows a screen of it; showing, until it shows another.
     // A start screen of that sequence belongs to the run New Test opened: once the run has
     // ended it asks nothing and the device gets no key.

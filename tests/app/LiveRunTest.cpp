@@ -1432,26 +1432,15 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 namespace {
-// A command that ends the run while the device is still on its way to its start screen, the
-// answer that ends it, and the dialog the command goes on to (none: the command is over).
-struct EndedStartRow {
-    const char *name;
-    const char *question;
-    void (*end)(TMainForm &);
-    int answer;
-};
-
-const EndedStartRow kEndedStarts[] = {
-    {"Open", "This will terminate the current test.  Do you wish end this test, now?",
-     [](TMainForm &f) { f.actnOpenDataBase->trigger(); }, PromptOk},
-    {"Close", "A test is running. End it?", [](TMainForm &f) { f.FileClose->trigger(); }, PromptYes},
+// Commands that end the run while the device is still on its way to its start screen.
+const EndQuestionRow kEndedStarts[] = {
+    kEndQuestions[1],
+    {"Close", "A test is running. End it?", [](TMainForm &f) { f.FileClose->trigger(); }, PromptYes, PromptNo, false},
     {"NewTest", "This will terminate the current test.  Do you wish end this test, now?",
-     [](TMainForm &f) { f.CommandNewExecute(); }, PromptOk},
+     [](TMainForm &f) { f.CommandNewExecute(); }, PromptOk, PromptCancel, false},
 };
 
-void PrintTo(const EndedStartRow &row, std::ostream *os) { *os << row.name; }
-
-class EndedStartTest : public LiveRunTest, public ::testing::WithParamInterface<EndedStartRow>
+class EndedStartTest : public LiveRunTest, public ::testing::WithParamInterface<EndQuestionRow>
 {
 };
 } // namespace
@@ -1461,7 +1450,7 @@ class EndedStartTest : public LiveRunTest, public ::testing::WithParamInterface<
 // the command opened. A New Test afterwards starts, runs and is stored as usual.
 TEST_P(EndedStartTest, StartScreenOfAnEndedRunAsksNothing)
 {
-    const EndedStartRow &row = GetParam();
+    const EndQuestionRow &row = GetParam();
     TLodeEmulator lode(1);
     TLiveRun &run = form->LiveRun();
     run.LodeErgometer->PortName = lode.SlavePath();
@@ -1484,17 +1473,17 @@ TEST_P(EndedStartTest, StartScreenOfAnEndedRunAsksNothing)
             askedAtStartScreen << a.text;
     };
     prompter.asked.clear();
-    prompter.answers = {row.answer};
+    prompter.answers = {row.end};
     prompter.runDialog = [&](QDialog *) {
         startScreen();
         return int(QDialog::Rejected);
     };
-    row.end(*form);
+    row.ask(*form);
     prompter.runDialog = nullptr;
     if (!played)
         startScreen();
     EXPECT_FALSE(run.Running());
-    EXPECT_EQ(askedAtStartScreen, QStringList({row.question}));
+    EXPECT_EQ(askedAtStartScreen, QStringList({row.text}));
     EXPECT_EQ(emulator.CountReceived('d'), 0);
     ASSERT_TRUE(WaitUntil([&] { return lode.CountCommand("MM") == 1; }, kWait));
     EXPECT_EQ(lode.CountCommand("SP80"), 0);
@@ -1520,7 +1509,7 @@ TEST_P(EndedStartTest, StartScreenOfAnEndedRunAsksNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(EndPaths, EndedStartTest, ::testing::ValuesIn(kEndedStarts),
-                         [](const ::testing::TestParamInfo<EndedStartRow> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<EndQuestionRow> &info) { return std::string(info.param.name); });
 
 // A start the device runs on its own after the ended one (it left the start screen first)
 // asks as always; one shown before the device has shown the ended start is still the ended one.
